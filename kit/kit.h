@@ -1,0 +1,282 @@
+// The game kit: window, canvas drawing, text, sound, input, clock, random numbers, files and handles.
+//
+// Everything the game asks of the platform goes through these calls. Handles are positive ints; -1 means
+// failure; -2 names the back buffer as draw target and the default font in text calls. Every string, file
+// name and path is Shift-JIS (code page 932) bytes; the kit converts only at its edges.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------------------------------------
+// Handles and conventions
+// ---------------------------------------------------------------------------------------------------------
+
+using KitHandle = int;
+using ImageHandle = KitHandle;
+using SoundHandle = KitHandle;
+using FontHandle = KitHandle;
+using ModelHandle = KitHandle;
+
+constexpr int kKitScreenWidth = 800;
+constexpr int kKitScreenHeight = 600;
+constexpr KitHandle kKitBackBuffer = -2;  // draw target
+constexpr KitHandle kKitDefaultFont = -2; // text calls
+
+enum BlendMode : int {
+    BlendModeNone = 0,
+    BlendModeAlpha = 1,
+    BlendModeAdd = 2,
+    BlendModeSubtract = 3,
+    BlendModeMultiply = 4,
+    BlendModeInvertedSource = 10,
+    BlendModeAlphaMultiply = 11,
+};
+
+enum SoundPlayType : int {
+    SoundPlayTypeWait = 0,       // play to the end before returning
+    SoundPlayTypeBackground = 1,
+    SoundPlayTypeLoop = 3,
+};
+
+// 0x00RRGGBB.
+uint32_t KitPackColor(int r, int g, int b);
+
+// Deletes an image, sound, font or text-input handle. -1 for a bad, stale or already deleted handle.
+int KitDeleteHandle(KitHandle handle);
+
+// ---------------------------------------------------------------------------------------------------------
+// Window, loop and time
+// ---------------------------------------------------------------------------------------------------------
+
+int KitSetWindowIcon(int resourceId);
+int KitSetWindowTitle(const char* text);
+int ChangeWindowMode(int windowed);                  // 1 window, 0 full screen
+int KitSetWindowScale(double scaleX, double scaleY); // scaleY < 0: same as x
+int KitSetScreenMode(int width, int height, int bits, int refreshRate);
+int KitSetThreadSafeGraphics(int flag);
+int KitSetUseXAudio(int flag);
+int KitSetUseDirectInput(int flag);
+int KitSetLogFile(int enabled);
+int KitWriteLog(const char* text);
+int KitStartup();  // 0, or -1 when the window or the canvas cannot be made
+int KitShutdown(); // safe when the kit never started
+// Non-zero once the window was closed or the game posted its quit.
+int KitPumpMessages();
+void KitPostQuit();
+int KitIsWindowed();
+int KitSetSystemKeyLock(int lock, void* reserved);
+int KitClearScreen();
+int KitFlipScreen();
+// Millisecond clock, 31 bits. Paces the loop and measures play time; never game logic.
+int KitGetMillis();
+int KitWait(int ms);
+void KitSleep(int ms);
+// A modal message box (an error report written to standard error when there is no window).
+int KitMessageBox(const char* text, const char* caption);
+
+struct KitDateTime {
+    int year, month, day, dayOfWeek, hour, minute, second, millisecond;
+};
+int KitGetLocalDateTime(KitDateTime* out);
+
+// ---------------------------------------------------------------------------------------------------------
+// Images
+// ---------------------------------------------------------------------------------------------------------
+
+// PNG or BMP by content, read through the file stream table.
+ImageHandle KitLoadImage(const char* path, int reserved = 0);
+ImageHandle KitLoadMirroredImage(const char* path);
+// Cuts cell k at ((k mod perRow) * w, (k div perRow) * h). 0, or -1 with every handle set to -1.
+int KitLoadImageStrip(const char* path, int cells, int perRow, int rows, int w, int h, ImageHandle* handles);
+int KitLoadMirroredImageStrip(const char* path, int cells, int perRow, int rows, int w, int h, ImageHandle* handles);
+ImageHandle KitCreateSubImage(int x, int y, int w, int h, ImageHandle parent);
+ImageHandle KitCreateImage(int w, int h);
+ImageHandle KitCreateImageFromMemory(const void* data, int size, const void* alphaData, int alphaSize);
+int KitGetImageSize(ImageHandle image, int* w, int* h);
+int KitDeleteAllImages();
+
+// ---------------------------------------------------------------------------------------------------------
+// Draw state and draws (all honour the blend mode, the colour scale and the clip rectangle)
+// ---------------------------------------------------------------------------------------------------------
+
+int KitSetDrawBlendMode(int mode, int param);
+int KitSetDrawBright(int r, int g, int b);
+int KitSetClipRect(int x1, int y1, int x2, int y2); // half-open [x1, x2) x [y1, y2)
+int KitSetDrawTarget(ImageHandle image);            // -2: the back buffer; resets the clip
+int KitSetFilterMode(int mode);                     // 1: bilinear
+
+int KitDrawImage(int x, int y, ImageHandle image, int transparent);
+int KitDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, ImageHandle image, int transparent);
+int KitDrawRotatedImage(int x, int y, double scale, double angle, ImageHandle image, int transparent, int mirror = 0);
+int KitDrawRotatedImageAt(int x, int y, int cx, int cy, double scale, double angle, ImageHandle image,
+                          int transparent, int mirror = 0);
+// Corners in the order image top-left, top-right, bottom-right, bottom-left.
+int KitDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, ImageHandle image,
+                     int transparent);
+// The image centred on (x, y), showing the sector from startPercent to endPercent of a turn
+// (0 at twelve o'clock, clockwise).
+int KitDrawRadialGauge(int x, int y, double endPercent, ImageHandle image, double startPercent = 0.0);
+int KitDrawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness = 1);
+int KitDrawCircle(int x, int y, int r, uint32_t colour, int fill = 1, int thickness = 1);
+int KitDrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill);
+int KitDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t colour, int fill);
+int KitDrawPixel(int x, int y, uint32_t colour);
+
+// Copies the back buffer's current content into an image.
+int KitCaptureScreen(int x1, int y1, int x2, int y2, ImageHandle image);
+// saveType 0 = 24-bit BMP; the JPEG and PNG arguments are kept for the call's shape.
+int KitSaveScreenshot(int x1, int y1, int x2, int y2, const char* fileName, int saveType, int jpegQuality,
+                      int jpegSampling, int pngLevel);
+
+// ---------------------------------------------------------------------------------------------------------
+// Text and fonts
+// ---------------------------------------------------------------------------------------------------------
+
+int KitSetDefaultFontSize(int size);
+int KitSetDefaultFontType(int type);
+// A face name starting with '@' writes vertically. type 2 anti-aliased, 3 anti-aliased with edge.
+FontHandle KitCreateFont(const char* face, int size, int thickness, int type, int edgeSize = -1, int spacing = 0);
+int KitDeleteAllFonts();
+// Registers a TrueType file read through the file stream table; its faces become available by name.
+int KitAddPrivateFont(const char* path);
+int KitDrawText(int x, int y, const char* text, uint32_t colour, FontHandle font = kKitDefaultFont,
+                uint32_t edgeColour = 0);
+int KitDrawScaledText(int x, int y, double scaleX, double scaleY, const char* text, uint32_t colour,
+                      FontHandle font = kKitDefaultFont, uint32_t edgeColour = 0);
+int KitDrawScaledFormattedText(int x, int y, double scaleX, double scaleY, uint32_t colour, FontHandle font,
+                               const char* format, ...);
+int KitDrawVerticalText(int x, int y, const char* text, uint32_t colour, FontHandle font, uint32_t edgeColour = 0);
+// Width in pixels of the first byteCount bytes (-1: the whole string).
+int KitGetTextWidth(const char* text, int byteCount, FontHandle font);
+
+// Text input fields.
+int KitCreateTextInput(int maxBytes, int escCancels, int singleByteOnly, int digitsOnly, int reserved);
+int KitSetActiveTextInput(int handle);
+int KitDrawTextInput(int x, int y, int handle);
+int KitCheckTextInput(int handle); // 0 typing, 1 confirmed, 2 cancelled, -1 bad handle
+int KitGetTextInputString(char* buffer, int handle);
+int KitDeleteTextInput(int handle);
+int KitClearCharBuffer();
+
+// ---------------------------------------------------------------------------------------------------------
+// Sound and music
+// ---------------------------------------------------------------------------------------------------------
+
+SoundHandle KitLoadSound(const char* path, int playBuffers = 3, int reserved = -1);
+SoundHandle KitDuplicateSound(SoundHandle source, int playBuffers = 3);
+int KitPlaySound(SoundHandle sound, int playType, int restart = 1);
+int KitStopSound(SoundHandle sound);
+int KitIsSoundPlaying(SoundHandle sound); // 1, 0, or -1 for a bad handle
+int KitSetSoundVolume(int volume, SoundHandle sound);
+int KitSetNextPlayVolume(int volume, SoundHandle sound);
+int KitSetMusicVolume(int volume);
+int KitSetSoundFrequency(int frequency, SoundHandle sound);
+int KitSetLoopBackTime(int ms, SoundHandle sound);
+int KitSetLoopEndTime(int ms, SoundHandle sound);
+// Volume 0..255 as hundredths of a decibel: 5000 * log10(v / 255), rounded, floor -10000, ceiling 0.
+int KitVolumeToHundredthsDb(int volume);
+
+// ---------------------------------------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------------------------------------
+
+// All 256 entries rewritten, 1 = down, by DirectInput scan code.
+int KitGetKeyStates(uint8_t* states);
+int KitIsKeyDown(int keyCode);
+int KitGetMouseButtons(); // bit 0 left, bit 1 right, bit 2 middle
+int KitGetMousePos(int* x, int* y);
+int KitSetMousePos(int x, int y);
+
+// ---------------------------------------------------------------------------------------------------------
+// Random numbers
+// ---------------------------------------------------------------------------------------------------------
+
+void KitSeedRandom(uint32_t seed);
+int KitGetRandom(int max); // 0..max
+
+struct KitRandomState {
+    uint32_t words[624];
+    int index;
+    int seeded;
+};
+void KitGetRandomState(KitRandomState* out);
+void KitSetRandomState(const KitRandomState* state);
+
+// The C library's linear congruential rand, never seeded: visual jitter only. 0..32767.
+int KitCRand();
+uint32_t KitGetCRandState();
+void KitSetCRandState(uint32_t state);
+
+// ---------------------------------------------------------------------------------------------------------
+// Files: the plain-file layer beneath the archive reader
+// ---------------------------------------------------------------------------------------------------------
+
+struct KitFindData {
+    char name[260]; // stored case, Shift-JIS
+    int isDirectory;
+    uint64_t size;
+    KitDateTime creationTime;
+    KitDateTime lastWriteTime;
+};
+
+// The twelve stream operations every file read of the program goes through.
+struct StreamOpsTable {
+    void* (*open)(const char* path, int plainArg, int third, int async);
+    int (*close)(void* stream);
+    int64_t (*tell)(void* stream);
+    int (*seek)(void* stream, int64_t offset, int whence);
+    size_t (*read)(void* buffer, size_t elementSize, size_t count, void* stream);
+    int (*eof)(void* stream);
+    int (*isIdle)(void* stream);
+    int (*setCurrentDir)(const char* path);
+    int (*getCurrentDir)(char* buffer);
+    intptr_t (*findFirst)(const char* pattern, KitFindData* out);
+    int (*findNext)(intptr_t find, KitFindData* out);
+    int (*findClose)(intptr_t find);
+};
+
+void* KitPlainFileOpen(const char* path, int plainArg, int third, int async);
+int KitPlainFileClose(void* stream);
+int64_t KitPlainFileTell(void* stream);
+int KitPlainFileSeek(void* stream, int64_t offset, int whence);
+size_t KitPlainFileRead(void* buffer, size_t elementSize, size_t count, void* stream);
+int KitPlainFileEof(void* stream);
+int KitPlainFileIsIdle(void* stream);
+int KitPlainSetCurrentDir(const char* path);
+int KitPlainGetCurrentDir(char* buffer); // 512 bytes
+intptr_t KitPlainFindFirst(const char* pattern, KitFindData* out);
+int KitPlainFindNext(intptr_t find, KitFindData* out);
+int KitPlainFindClose(intptr_t find);
+const StreamOpsTable* KitGetPlainStreamOps();
+// The table the kit's loaders read through (the archive layer installs its own); null restores the plain set.
+void KitSetLoaderStreamOps(const StreamOpsTable* table);
+
+// A Windows FILETIME (100 ns ticks since 1601) as a local date.
+int KitFileTimeToLocalDate(uint64_t fileTime, KitDateTime* out);
+// Upper-cases single-byte a-z; a Shift-JIS lead byte and its trail byte are copied unchanged.
+void KitUppercaseString(char* text);
+// Character sets 0 and 1: Shift-JIS lead bytes 0x81-0x9F and 0xE0-0xFC; sets 2-4: any byte with the high bit.
+int KitIsLeadByte(int charset, uint8_t byte);
+void* KitAlloc(size_t size);
+void KitFree(void* memory);
+// Joins a relative path to the current directory (separators '\'); 0, or -1 when it does not fit.
+int KitBuildFullPath(const char* path, char* out, int outSize);
+
+// Handle types of the kit's handle manager for records owned by other layers (asset files are type 17).
+int KitInitHandleType(int type, int recordSize, int maxCount, void (*onCreate)(void* record),
+                      void (*onDelete)(void* record), const char* name);
+int KitCreateHandle(int type);
+void* KitGetHandleRecord(int handle, int type);
+int KitFreeHandleSlot(int handle);
+int KitAddHandleAsyncRef(int handle, int delta);
+int KitIsAsyncLoadMode(); // always 0: this kit loads synchronously
+
+// The game's own files (settings, scores, replays, screenshots): Shift-JIS names mapped to the file system.
+FILE* KitFileOpen(const char* path, const char* mode);
+int KitFileDelete(const char* path);
+int KitFileExists(const char* path);
+int KitMakeDirectory(const char* path);
+// Writes a whole file through a temporary file renamed over the old one, so a failed write loses nothing.
+int KitWriteFileAtomic(const char* path, const void* data, size_t size);

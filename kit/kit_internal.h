@@ -1,0 +1,211 @@
+// What the kit's own files share: pixel stores, the handle tables, draw state, file reading, character
+// conversion and the hooks between the kit's groups. Nothing above kit/ includes this.
+#pragma once
+
+#include "kit/kit.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// ---- start options (see kit_test.h) ----------------------------------------------------------------------
+
+struct StartOptions {
+    bool headless = false;      // no window, no audio device
+    bool manualClock = false;   // the clock moves only by code
+    bool noAudioDevice = false; // mixer stepped by the clock instead of a device
+};
+StartOptions& Options();
+bool IsStarted();
+
+// ---- pixels ----------------------------------------------------------------------------------------------
+
+// 32-bit ARGB, straight alpha. Images without their own alpha treat pure black as transparent when drawn
+// with the transparent flag; their alpha byte is then 0xFF throughout.
+struct Pixels {
+    int w = 0;
+    int h = 0;
+    bool hasAlpha = false;
+    std::vector<uint32_t> px;
+
+    Pixels() = default;
+    Pixels(int width, int height, bool alpha = false)
+        : w(width), h(height), hasAlpha(alpha), px(size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0),
+                                                   0xFF000000u) {}
+    uint32_t* Row(int y) { return px.data() + size_t(y) * size_t(w); }
+    const uint32_t* Row(int y) const { return px.data() + size_t(y) * size_t(w); }
+};
+
+// A loaded image, a strip cell, a sub-image or a drawable image: a view onto a shared pixel store.
+struct Image {
+    std::shared_ptr<Pixels> store;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    bool drawable = false; // may be a draw target
+};
+
+// ---- handles ---------------------------------------------------------------------------------------------
+
+// Handle = kind (bits 27..30) | generation (bits 16..26) | slot (bits 0..15). Never 0, never negative.
+enum class HandleKind : int {
+    Image = 1,
+    Sound = 2,
+    Font = 3,
+    Model = 4,
+    TextInput = 5,
+    User = 6, // records of KitInitHandleType
+};
+
+int MakeHandle(HandleKind kind, int generation, int slot);
+bool SplitHandle(int handle, HandleKind* kind, int* generation, int* slot);
+
+// A table of objects behind generation-checked handles.
+template <class T>
+class HandleTable {
+public:
+    explicit HandleTable(HandleKind kind, int maxCount = 0xFFFF) : kind_(kind), max_(maxCount) {}
+
+    int Add(T value)
+    {
+        int slot = -1;
+        if (!free_.empty()) {
+            slot = free_.back();
+            free_.pop_back();
+        } else if (int(slots_.size()) < max_) {
+            slot = int(slots_.size());
+            slots_.push_back(Slot{});
+        } else {
+            return -1;
+        }
+        Slot& s = slots_[size_t(slot)];
+        s.generation = (s.generation + 1) & 0x7FF;
+        s.live = true;
+        s.value = std::make_unique<T>(std::move(value));
+        return MakeHandle(kind_, s.generation, slot);
+    }
+
+    T* Get(int handle)
+    {
+        Slot* s = Find(handle);
+        return s ? s->value.get() : nullptr;
+    }
+
+    bool Remove(int handle)
+    {
+        Slot* s = Find(handle);
+        if (!s) return false;
+        s->live = false;
+        s->value.reset();
+        free_.push_back(int(s - slots_.data()));
+        return true;
+    }
+
+    template <class F>
+    void ForEach(F&& f)
+    {
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].live) f(MakeHandle(kind_, slots_[i].generation, int(i)), *slots_[i].value);
+    }
+
+    void Clear()
+    {
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].live) {
+                slots_[i].live = false;
+                slots_[i].value.reset();
+                free_.push_back(int(i));
+            }
+    }
+
+    int LiveCount() const
+    {
+        int n = 0;
+        for (auto& s : slots_) n += s.live ? 1 : 0;
+        return n;
+    }
+
+private:
+    struct Slot {
+        int generation = 0;
+        bool live = false;
+        std::unique_ptr<T> value;
+    };
+
+    Slot* Find(int handle)
+    {
+        HandleKind kind;
+        int generation, slot;
+        if (!SplitHandle(handle, &kind, &generation, &slot) || kind != kind_) return nullptr;
+        if (slot >= int(slots_.size())) return nullptr;
+        Slot& s = slots_[size_t(slot)];
+        return (s.live && s.generation == generation) ? &s : nullptr;
+    }
+
+    HandleKind kind_;
+    int max_;
+    std::vector<Slot> slots_;
+    std::vector<int> free_;
+};
+
+HandleTable<Image>& Images();
+Image* GetImage(int handle);
+
+// Deleters of the other groups, for KitDeleteHandle.
+bool DeleteSoundHandle(int handle);
+bool DeleteFontHandle(int handle);
+bool DeleteTextInputHandle(int handle);
+
+// ---- canvas state ----------------------------------------------------------------------------------------
+
+struct DrawState {
+    int blendMode = BlendModeNone;
+    int blendParam = 255; // clamped 0..255
+    int brightR = 255, brightG = 255, brightB = 255;
+    int clipX1 = 0, clipY1 = 0, clipX2 = kKitScreenWidth, clipY2 = kKitScreenHeight;
+    int targetHandle = kKitBackBuffer;
+    int filterMode = 0;
+};
+DrawState& State();
+Pixels& BackBuffer();
+// The pixel store and rectangle the next draw writes into (the back buffer or a drawable image).
+Pixels* TargetPixels(int* originX, int* originY, int* width, int* height);
+
+// Draws a view with the current draw state: image point (cx, cy) lands on (x, y), scaled by (sx, sy)
+// about it and turned clockwise by angle; mirror flips left-right. Text draws its glyph runs through this.
+void CanvasDrawImage(const Image& image, double x, double y, double cx, double cy, double sx, double sy,
+                     double angle, bool transparent, bool mirror);
+
+// ---- files and text conversion ---------------------------------------------------------------------------
+
+// Reads a whole file through the loaders' stream table (the archive when it is installed).
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+// Shift-JIS (code page 932) to UTF-8 / UTF-32. Invalid bytes become U+FFFD.
+std::string SjisToUtf8(std::string_view sjis);
+std::u32string SjisToUtf32(std::string_view sjis);
+std::string Utf8ToSjis(std::string_view utf8);
+// A game path (Shift-JIS, '\' separators) as a host path: UTF-8, '/' separators outside double-byte
+// characters, and each component matched case-insensitively when the exact name does not exist.
+std::string HostPath(const char* sjisPath);
+
+// ---- input, for the text-input fields ----------------------------------------------------------------------
+
+// Printable characters typed since the last KitClearCharBuffer, and DirectInput codes of keys pressed
+// since the previous pump (for Enter, Backspace and Esc in text fields).
+std::string& CharBuffer();
+std::vector<int>& KeyPressEvents();
+
+// ---- group hooks called by the core ----------------------------------------------------------------------
+
+int SoundStart(bool withDevice);
+void SoundShutdown();
+void SoundAdvanceClock(int ms); // mixer steps when there is no device
+void TextShutdown();
+void ImagesShutdown();
+
+} // namespace kit

@@ -1,0 +1,26 @@
+// Start options and injection calls for the headless harness. The game never includes this: it cannot
+// tell a headless kit from a windowed one.
+#pragma once
+
+#include <cstdint>
+
+struct KitStartOptions {
+    int headless;      // no window and no audio device
+    int manualClock;   // KitGetMillis moves only by KitTestAdvanceClock, KitWait and 1 ms per read
+    int noAudioDevice; // the mixer is stepped by the clock
+};
+
+// Before KitStartup.
+void KitSetStartOptions(const KitStartOptions* options);
+
+void KitTestSetKey(int keyCode, int down);           // DirectInput code; a press is also queued as an event
+void KitTestSetMouse(int x, int y, int buttons);     // 800x600 coordinates, kit button bits
+void KitTestTypeText(const char* ascii);             // as if typed into the window
+void KitTestAdvanceClock(int ms);
+void KitTestRequestClose();                          // as if the window's close button was pressed
+// The back buffer, 800x600 ARGB, row by row.
+const uint32_t* KitTestGetCanvas();
+// FNV-1a over the back buffer's RGB bytes.
+uint64_t KitTestHashCanvas();
+// Writes the back buffer as a PNG (for a person to look at). 0 or -1.
+int KitTestSaveCanvasPng(const char* hostPath);

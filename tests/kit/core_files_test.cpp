@@ -1,0 +1,143 @@
+// Game paths are Shift-JIS with '\' separators; the host is UTF-8, '/' and case-sensitive.
+#include "kit/kit.h"
+#include "kit/kit_internal.h"
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class KitFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::path(vqtest::OutputPath("files")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        old_ = fs::current_path();
+        fs::current_path(root_);
+    }
+    void TearDown() override { fs::current_path(old_); }
+    static void Write(const fs::path& p, const std::string& bytes)
+    {
+        fs::create_directories(p.parent_path().empty() ? fs::path(".") : p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    fs::path root_, old_;
+};
+
+TEST_F(KitFiles, ShiftJisNamesAndSeparators)
+{
+    // "おまけ.txt" in code page 932, and "表" whose trail byte is '\'.
+    const char omake[] = "\x82\xA8\x82\xDC\x82\xAF.txt";
+    const char hyou[] = "RES\\\x95\x5C\\a.png";
+    EXPECT_EQ(kit::HostPath(omake), "おまけ.txt");
+    EXPECT_EQ(kit::HostPath(hyou), "RES/表/a.png") << "a trail byte 0x5C is not a separator";
+    EXPECT_EQ(kit::SjisToUtf8("\x82\xA0\x5C"), "あ\\") << "code page 932 keeps 0x5C a backslash";
+
+    Write("おまけ.txt", "bonus");
+    EXPECT_EQ(KitFileExists(omake), 1);
+    FILE* f = KitFileOpen(omake, "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+}
+
+TEST_F(KitFiles, CaseIsFoldedPerComponentWhenTheExactNameIsMissing)
+{
+    Write("Data/Gra/Player.png", "x");
+    Write("RES.vud", "y");
+    EXPECT_EQ(kit::HostPath("DATA\\GRA\\PLAYER.PNG"), "Data/Gra/Player.png");
+    EXPECT_EQ(kit::HostPath("RES.VUD"), "RES.vud");
+    std::string abs = root_.string();
+    for (char& c : abs) c = char(std::toupper(uint8_t(c)));
+    EXPECT_TRUE(fs::equivalent(kit::HostPath((abs + "\\RES.VUD").c_str()), root_ / "RES.vud"))
+        << "an upper-cased absolute path finds the file";
+    EXPECT_EQ(kit::HostPath("data\\missing.png"), "Data/missing.png") << "a new name keeps the found folders";
+}
+
+TEST_F(KitFiles, PlainStreamsReadSeekTellAndEof)
+{
+    Write("f.bin", "0123456789");
+    void* s = KitPlainFileOpen("F.BIN", 0, 1, 0);
+    ASSERT_NE(s, nullptr);
+    char buf[16] = {};
+    EXPECT_EQ(KitPlainFileRead(buf, 1, 4, s), 4u);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    EXPECT_EQ(KitPlainFileTell(s), 4);
+    EXPECT_EQ(KitPlainFileEof(s), 0);
+    EXPECT_EQ(KitPlainFileRead(buf, 1, 16, s), 6u) << "reads are clamped at the end";
+    EXPECT_EQ(KitPlainFileEof(s), 1);
+    EXPECT_EQ(KitPlainFileSeek(s, -3, 2), 0);
+    EXPECT_EQ(KitPlainFileEof(s), 0) << "a seek clears the end flag";
+    EXPECT_EQ(KitPlainFileTell(s), 7);
+    EXPECT_EQ(KitPlainFileIsIdle(s), 1);
+    EXPECT_EQ(KitPlainFileSeek(s, 0, 7), -1);
+    EXPECT_EQ(KitPlainFileClose(s), 0);
+
+    EXPECT_EQ(KitPlainFileOpen("nothing.bin", 0, 1, 0), nullptr);
+    fs::create_directories("adir");
+    EXPECT_EQ(KitPlainFileOpen("adir", 0, 1, 0), nullptr) << "a folder is not a file";
+}
+
+TEST_F(KitFiles, FindListsMatchesInOrder)
+{
+    Write("pics/b.PNG", "12");
+    Write("pics/a.png", "1");
+    Write("pics/c.txt", "1");
+    fs::create_directories("pics/sub");
+    KitFindData fd;
+    intptr_t h = KitPlainFindFirst("PICS\\*.png", &fd);
+    ASSERT_NE(h, -1);
+    EXPECT_STREQ(fd.name, "a.png");
+    EXPECT_EQ(fd.size, 1u);
+    ASSERT_EQ(KitPlainFindNext(h, &fd), 0);
+    EXPECT_STREQ(fd.name, "b.PNG") << "names keep their stored case";
+    EXPECT_EQ(KitPlainFindNext(h, &fd), -1);
+    EXPECT_EQ(KitPlainFindClose(h), 0);
+    h = KitPlainFindFirst("pics\\s*", &fd);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(fd.isDirectory, 1);
+    KitPlainFindClose(h);
+    EXPECT_EQ(KitPlainFindFirst("pics\\*.bmp", &fd), -1);
+}
+
+TEST_F(KitFiles, AtomicWriteReplacesWholeOrNothing)
+{
+    const char data[] = "settings";
+    ASSERT_EQ(KitWriteFileAtomic("setting.ini", data, 8), 0);
+    ASSERT_EQ(KitWriteFileAtomic("setting.ini", "new", 3), 0);
+    std::ifstream in("setting.ini", std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "new");
+    EXPECT_FALSE(fs::exists("setting.ini.tmp"));
+    // A write into a missing folder fails and leaves nothing behind.
+    EXPECT_EQ(KitWriteFileAtomic("nofolder/x.dat", data, 8), -1);
+    EXPECT_EQ(KitMakeDirectory("Replay"), 0);
+    EXPECT_EQ(KitMakeDirectory("Replay"), 0) << "an existing folder is fine";
+    EXPECT_EQ(KitFileDelete("setting.ini"), 0);
+    EXPECT_EQ(KitFileExists("setting.ini"), 0);
+}
+
+TEST(KitText, UppercaseLeadBytesAndDates)
+{
+    char s[] = "res\\\x95\x5c\x82\x61gra.png"; // the trail bytes 0x5C and 0x61 stay as they are
+    KitUppercaseString(s);
+    EXPECT_STREQ(s, "RES\\\x95\x5c\x82\x61GRA.PNG");
+    struct Case { int set; uint8_t byte; int lead; };
+    for (Case c : {Case{0, 0x81, 1}, Case{0, 0x9F, 1}, Case{0, 0xA0, 0}, Case{1, 0xE0, 1}, Case{1, 0xFC, 1},
+                   Case{1, 0xFD, 0}, Case{0, 0x5C, 0}, Case{2, 0xA0, 1}, Case{4, 0x7F, 0}})
+        EXPECT_EQ(KitIsLeadByte(c.set, c.byte), c.lead) << c.set << " " << int(c.byte);
+
+    KitDateTime d{};
+    // 2000-01-01 12:00:00 UTC as a FILETIME; the local date is at most a day away.
+    ASSERT_EQ(KitFileTimeToLocalDate(125911584000000000ull, &d), 0);
+    EXPECT_TRUE((d.year == 2000 && d.month == 1) || (d.year == 1999 && d.month == 12));
+}
+
+} // namespace

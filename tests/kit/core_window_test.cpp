@@ -1,0 +1,91 @@
+// The headless kit: a clock only code moves, injected input, the quit request, and key numbering.
+#include "kit/core/keymap.h"
+#include "kit/kit.h"
+#include "kit/kit_internal.h"
+#include "kit/kit_test.h"
+#include "tests/support/harness.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using KitHeadless = vqtest::HeadlessTest;
+
+TEST_F(KitHeadless, ManualClockMovesOnlyByCode)
+{
+    int t0 = KitGetMillis();
+    EXPECT_EQ(KitGetMillis(), t0 + 1) << "each read moves the clock by 1 ms so busy-waits end";
+    KitSleep(16);
+    EXPECT_EQ(KitGetMillis(), t0 + 18);
+    KitTestAdvanceClock(100);
+    EXPECT_EQ(KitGetMillis(), t0 + 119);
+    // A busy-wait to 17 ms ends after a bounded number of reads.
+    int start = KitGetMillis(), reads = 0;
+    while (KitGetMillis() - start < 17) ++reads;
+    EXPECT_EQ(reads, 16);
+}
+
+TEST_F(KitHeadless, InjectedInputAndQuit)
+{
+    KitTestSetKey(57, 1);
+    KitTestSetMouse(123, 456, 2);
+    uint8_t keys[256];
+    ASSERT_EQ(KitGetKeyStates(keys), 0);
+    EXPECT_EQ(keys[57], 1);
+    EXPECT_EQ(keys[1], 0);
+    EXPECT_EQ(KitIsKeyDown(57), 1);
+    int x, y;
+    KitGetMousePos(&x, &y);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 456);
+    EXPECT_EQ(KitGetMouseButtons(), 2);
+    KitSetMousePos(400, 566);
+    KitGetMousePos(&x, &y);
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y, 566);
+
+    EXPECT_EQ(KitPumpMessages(), 0);
+    ASSERT_EQ(kit::KeyPressEvents().size(), 1u) << "a press injected before the pump is an event after it";
+    EXPECT_EQ(kit::KeyPressEvents()[0], 57);
+    EXPECT_EQ(KitPumpMessages(), 0);
+    EXPECT_TRUE(kit::KeyPressEvents().empty()) << "a held key is not pressed again";
+    KitTestSetKey(57, 0);
+
+    KitPostQuit();
+    EXPECT_NE(KitPumpMessages(), 0);
+}
+
+TEST_F(KitHeadless, ClearAndFlipWithoutAWindow)
+{
+    EXPECT_EQ(KitClearScreen(), 0);
+    EXPECT_EQ(KitFlipScreen(), 0);
+    EXPECT_EQ(KitIsWindowed(), 1);
+    EXPECT_EQ(KitSetScreenMode(800, 600, 32, 60), 0);
+    EXPECT_EQ(KitSetScreenMode(640, 480, 32, 60), -1);
+}
+
+TEST(KitShutdownAlone, IsSafeWhenNeverStarted)
+{
+    EXPECT_EQ(KitShutdown(), 0);
+    EXPECT_EQ(KitShutdown(), 0);
+}
+
+TEST(KitKeyMap, DefaultBindingsAndButtonBits)
+{
+    struct Case { int sdl; int code; };
+    for (Case c : {Case{SDL_SCANCODE_ESCAPE, 1}, Case{SDL_SCANCODE_V, 47}, Case{SDL_SCANCODE_W, 17},
+                   Case{SDL_SCANCODE_S, 31}, Case{SDL_SCANCODE_D, 32}, Case{SDL_SCANCODE_A, 30},
+                   Case{SDL_SCANCODE_SPACE, 57}, Case{SDL_SCANCODE_R, 19}, Case{SDL_SCANCODE_F11, 87},
+                   Case{SDL_SCANCODE_LCTRL, 29}, Case{SDL_SCANCODE_UP, 200}, Case{SDL_SCANCODE_KP_ENTER, 156},
+                   Case{SDL_SCANCODE_DELETE, 211}, Case{SDL_SCANCODE_INTERNATIONAL3, 125}}) {
+        EXPECT_EQ(kit::KeyCodeFromScancode(c.sdl), c.code) << c.sdl;
+        EXPECT_EQ(kit::ScancodeFromKeyCode(c.code), c.sdl) << c.code;
+    }
+    EXPECT_EQ(kit::KeyCodeFromScancode(SDL_SCANCODE_F13), 0) << "keys the game never names map to nothing";
+    EXPECT_EQ(kit::KitButtonsFromSdl(SDL_BUTTON(SDL_BUTTON_LEFT)), 1);
+    EXPECT_EQ(kit::KitButtonsFromSdl(SDL_BUTTON(SDL_BUTTON_RIGHT)), 2);
+    EXPECT_EQ(kit::KitButtonsFromSdl(SDL_BUTTON(SDL_BUTTON_MIDDLE)), 4);
+}
+
+} // namespace
