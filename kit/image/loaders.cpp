@@ -1,0 +1,128 @@
+// Image loaders: files and memory blocks to image handles, plain, mirrored and cut into strips.
+#include "kit/image/image_decode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit {
+
+bool ImageSizeAllowed(int64_t w, int64_t h)
+{
+    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+}
+
+bool DecodeImage(const uint8_t* data, size_t size, Pixels& out)
+{
+    static const uint8_t kPngSignature[4] = {0x89, 'P', 'N', 'G'};
+    if (data && size >= 4 && std::memcmp(data, kPngSignature, 4) == 0) return DecodePng(data, size, out);
+    if (data && size >= 2 && data[0] == 'B' && data[1] == 'M') return DecodeBmp(data, size, out);
+    out = Pixels();
+    return false;
+}
+
+namespace {
+
+void MirrorRows(Pixels& pixels)
+{
+    for (int y = 0; y < pixels.h; ++y) std::reverse(pixels.Row(y), pixels.Row(y) + pixels.w);
+}
+
+std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
+{
+    if (!path) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) return nullptr;
+    auto pixels = std::make_shared<Pixels>();
+    if (!DecodeImage(bytes.data(), bytes.size(), *pixels)) return nullptr;
+    if (mirrored) MirrorRows(*pixels);
+    return pixels;
+}
+
+ImageHandle AddWholeImage(std::shared_ptr<Pixels> pixels)
+{
+    if (!pixels) return -1;
+    Image img;
+    img.w = pixels->w;
+    img.h = pixels->h;
+    img.store = std::move(pixels);
+    return Images().Add(std::move(img));
+}
+
+// Cell k sits at ((k mod perRow) * w, (k div perRow) * h) of the unmirrored file; a mirrored load flips
+// the whole picture, so the same cell is found at the mirrored position and shows its own pixels flipped.
+int CutStrip(const char* path, bool mirrored, int cells, int perRow, int w, int h, ImageHandle* handles)
+{
+    if (!handles || cells <= 0) return -1;
+    for (int k = 0; k < cells; ++k) handles[k] = -1;
+    if (perRow <= 0 || w <= 0 || h <= 0) return -1;
+
+    std::shared_ptr<Pixels> pixels = LoadPixels(path, mirrored);
+    if (!pixels) return -1;
+
+    // Every cell must lie inside the picture, or none is made.
+    const int64_t lastRow = int64_t(cells - 1) / perRow;
+    const int64_t widest = int64_t(std::min(cells, perRow)) * w;
+    if (widest > pixels->w || (lastRow + 1) * h > pixels->h) return -1;
+
+    for (int k = 0; k < cells; ++k) {
+        Image cell;
+        cell.store = pixels;
+        const int x = (k % perRow) * w;
+        cell.x = mirrored ? pixels->w - x - w : x;
+        cell.y = (k / perRow) * h;
+        cell.w = w;
+        cell.h = h;
+        handles[k] = Images().Add(std::move(cell));
+        if (handles[k] == -1) {
+            for (int j = 0; j < k; ++j) {
+                Images().Remove(handles[j]);
+                handles[j] = -1;
+            }
+            return -1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+} // namespace kit
+
+ImageHandle KitLoadImage(const char* path, int)
+{
+    return kit::AddWholeImage(kit::LoadPixels(path, false));
+}
+
+ImageHandle KitLoadMirroredImage(const char* path)
+{
+    return kit::AddWholeImage(kit::LoadPixels(path, true));
+}
+
+// `rows` only describes the file; where each cell lies follows from perRow, w and h.
+int KitLoadImageStrip(const char* path, int cells, int perRow, int, int w, int h, ImageHandle* handles)
+{
+    return kit::CutStrip(path, false, cells, perRow, w, h, handles);
+}
+
+int KitLoadMirroredImageStrip(const char* path, int cells, int perRow, int, int w, int h, ImageHandle* handles)
+{
+    return kit::CutStrip(path, true, cells, perRow, w, h, handles);
+}
+
+// An optional second image gives the alpha channel: its blue channel, pixel for pixel, on a picture of
+// the same size. Without it the image keeps the black key of images without alpha.
+ImageHandle KitCreateImageFromMemory(const void* data, int size, const void* alphaData, int alphaSize)
+{
+    if (!data || size <= 0) return -1;
+    auto pixels = std::make_shared<kit::Pixels>();
+    if (!kit::DecodeImage(static_cast<const uint8_t*>(data), size_t(size), *pixels)) return -1;
+    if (alphaData && alphaSize > 0) {
+        kit::Pixels alpha;
+        if (!kit::DecodeImage(static_cast<const uint8_t*>(alphaData), size_t(alphaSize), alpha)) return -1;
+        if (alpha.w != pixels->w || alpha.h != pixels->h) return -1;
+        for (size_t i = 0; i < pixels->px.size(); ++i)
+            pixels->px[i] = (pixels->px[i] & 0x00FFFFFFu) | ((alpha.px[i] & 0xFFu) << 24);
+        pixels->hasAlpha = true;
+    }
+    return kit::AddWholeImage(std::move(pixels));
+}

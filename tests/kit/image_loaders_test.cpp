@@ -1,0 +1,215 @@
+// Strips, mirrored loads, images from memory and the life of loaded handles.
+#include "tests/kit/image_test_files.h"
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace imagetest;
+using KitImageLoaders = vqtest::HeadlessTest;
+
+// Every pixel of the sheet tells where it is.
+uint32_t SheetPixel(int x, int y)
+{
+    return 0xFF000000u | uint32_t(x * 6 + 1) << 16 | uint32_t(y * 8 + 1) << 8 | 0x40;
+}
+
+constexpr int kSheetW = 40;
+constexpr int kSheetH = 30;
+
+std::string WriteSheet(const char* name)
+{
+    BmpSpec s;
+    s.w = kSheetW;
+    s.h = kSheetH;
+    s.value = [](int x, int y) { return SheetPixel(x, y) & 0xFFFFFF; };
+    const std::string path = vqtest::OutputPath(name);
+    EXPECT_TRUE(WriteFile(path, EncodeBmp(s)));
+    return path;
+}
+
+struct Cut {
+    int cells, perRow, rows, w, h;
+};
+
+// The cell shows the sheet's rectangle at ((k mod perRow) w, (k div perRow) h), flipped when mirrored.
+void ExpectCells(const Cut& cut, const ImageHandle* handles, bool mirrored)
+{
+    for (int k = 0; k < cut.cells; ++k) {
+        ASSERT_GT(handles[k], 0) << "cell " << k;
+        int w = 0, h = 0;
+        EXPECT_EQ(KitGetImageSize(handles[k], &w, &h), 0);
+        EXPECT_EQ(w, cut.w);
+        EXPECT_EQ(h, cut.h);
+        const int x0 = (k % cut.perRow) * cut.w;
+        const int y0 = (k / cut.perRow) * cut.h;
+        int wrong = 0;
+        for (int y = 0; y < cut.h; ++y)
+            for (int x = 0; x < cut.w; ++x) {
+                const int sx = mirrored ? x0 + cut.w - 1 - x : x0 + x;
+                if (PixelAt(handles[k], x, y) != SheetPixel(sx, y0 + y)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "cell " << k;
+    }
+}
+
+TEST_F(KitImageLoaders, OneFileCutThreeWays)
+{
+    const std::string path = WriteSheet("image_sheet.bmp");
+    const Cut cuts[] = {
+        {8, 4, 2, 10, 15}, // covers the sheet exactly
+        {5, 2, 3, 8, 8},   // a corner only, last row half full
+        {1, 1, 1, 16, 16}, // one cell
+        {3, 1, 8, 40, 10}, // a vertical strip; `rows` larger than the cells need
+        {2, 5, 1, 10, 30}, // fewer cells than one row holds
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(testing::Message() << cut.cells << " cells " << cut.w << "x" << cut.h);
+        std::vector<ImageHandle> handles(size_t(cut.cells), 0);
+        ASSERT_EQ(KitLoadImageStrip(path.c_str(), cut.cells, cut.perRow, cut.rows, cut.w, cut.h, handles.data()), 0);
+        ExpectCells(cut, handles.data(), false);
+        EXPECT_FALSE(HasAlpha(handles[0]));
+    }
+}
+
+TEST_F(KitImageLoaders, MirroredStripFlipsEachCell)
+{
+    const std::string path = WriteSheet("image_sheet_mirrored.bmp");
+    const Cut cut = {6, 3, 2, 12, 10}; // leaves 4 columns uncovered on the right
+    std::vector<ImageHandle> handles(6, 0);
+    ASSERT_EQ(KitLoadMirroredImageStrip(path.c_str(), cut.cells, cut.perRow, cut.rows, cut.w, cut.h, handles.data()), 0);
+    ExpectCells(cut, handles.data(), true);
+
+    const ImageHandle whole = KitLoadMirroredImage(path.c_str());
+    ASSERT_GT(whole, 0);
+    EXPECT_EQ(PixelAt(whole, 0, 5), SheetPixel(kSheetW - 1, 5));
+    EXPECT_EQ(PixelAt(whole, kSheetW - 1, 29), SheetPixel(0, 29));
+}
+
+TEST_F(KitImageLoaders, ACellOutsideTheImageFailsTheWholeLoad)
+{
+    const std::string path = WriteSheet("image_sheet_bad_cuts.bmp");
+    const Cut bad[] = {
+        {9, 4, 3, 10, 15},  // the ninth cell starts a third row below the sheet
+        {2, 2, 1, 21, 10},  // two cells side by side are wider than the sheet
+        {1, 1, 1, 41, 1},   // one cell too wide
+        {1, 1, 1, 1, 31},   // one cell too tall
+        {0, 1, 1, 8, 8},    // no cells
+        {4, 0, 1, 8, 8},    // no cells per row
+        {4, 4, 1, 0, 8},    // empty cells
+        {4, 4, 1, 8, -8},
+        {3, 1, 3, 8, 0x40000000}, // rows whose offsets overflow an int
+    };
+    const int before = kit::Images().LiveCount();
+    for (const Cut& cut : bad) {
+        SCOPED_TRACE(testing::Message() << cut.cells << " cells, " << cut.perRow << " per row, " << cut.w << "x" << cut.h);
+        std::vector<ImageHandle> handles(size_t(std::max(cut.cells, 1)), 12345);
+        EXPECT_EQ(KitLoadImageStrip(path.c_str(), cut.cells, cut.perRow, cut.rows, cut.w, cut.h, handles.data()), -1);
+        if (cut.cells > 0) {
+            for (ImageHandle h : handles) EXPECT_EQ(h, -1);
+        }
+    }
+    EXPECT_EQ(kit::Images().LiveCount(), before) << "a failed strip leaves no handles behind";
+
+    ImageHandle handles[4] = {1, 2, 3, 4};
+    EXPECT_EQ(KitLoadImageStrip(vqtest::OutputPath("image_missing.bmp").c_str(), 4, 4, 1, 8, 8, handles), -1);
+    for (ImageHandle h : handles) EXPECT_EQ(h, -1);
+    EXPECT_EQ(KitLoadImageStrip(path.c_str(), 4, 4, 1, 8, 8, nullptr), -1);
+}
+
+// The shield picture arrives as a bottom-up 32-bit BMP whose fourth byte is undefined.
+Bytes ShieldBmp(int fourthByteSeed)
+{
+    BmpSpec s;
+    s.w = 240;
+    s.h = 240;
+    s.bpp = 32;
+    s.value = [fourthByteSeed](int x, int y) {
+        const uint32_t junk = uint32_t(x * 31 + y * 17 + fourthByteSeed) & 0xFF;
+        return (junk << 24) | (SheetPixel(x % 40, y % 30) & 0xFFFFFF);
+    };
+    return EncodeBmp(s);
+}
+
+TEST_F(KitImageLoaders, MemoryBmpIgnoresTheFourthByte)
+{
+    const Bytes bmp = ShieldBmp(0);
+    ASSERT_EQ(bmp.size(), 230454u);
+    const ImageHandle img = KitCreateImageFromMemory(bmp.data(), int(bmp.size()), nullptr, 0);
+    ASSERT_GT(img, 0);
+    EXPECT_FALSE(HasAlpha(img)) << "drawn with transparency, its black background is keyed";
+    int wrong = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x) wrong += PixelAt(img, x, y) != SheetPixel(x % 40, y % 30);
+    EXPECT_EQ(wrong, 0);
+
+    // The same picture with other junk is the same image.
+    const Bytes other = ShieldBmp(99);
+    const ImageHandle img2 = KitCreateImageFromMemory(other.data(), int(other.size()), nullptr, 0);
+    ASSERT_GT(img2, 0);
+    EXPECT_EQ(PixelAt(img2, 17, 201), PixelAt(img, 17, 201));
+}
+
+TEST_F(KitImageLoaders, MemoryImageTakesAlphaFromASecondImage)
+{
+    BmpSpec picture;
+    picture.w = 3;
+    picture.h = 2;
+    picture.value = [](int x, int y) { return SheetPixel(x, y) & 0xFFFFFF; };
+    BmpSpec mask = picture;
+    mask.bpp = 8;
+    for (uint32_t i = 0; i < 256; ++i) mask.palette.push_back(i * 0x010101u);
+    mask.value = [](int x, int y) { return uint32_t(x * 100 + y * 20); };
+    const Bytes p = EncodeBmp(picture), m = EncodeBmp(mask);
+
+    const ImageHandle img = KitCreateImageFromMemory(p.data(), int(p.size()), m.data(), int(m.size()));
+    ASSERT_GT(img, 0);
+    EXPECT_TRUE(HasAlpha(img));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(PixelAt(img, x, y), (uint32_t(x * 100 + y * 20) << 24) | (SheetPixel(x, y) & 0xFFFFFF));
+
+    BmpSpec wrongSize = mask;
+    wrongSize.w = 4;
+    const Bytes bad = EncodeBmp(wrongSize);
+    EXPECT_EQ(KitCreateImageFromMemory(p.data(), int(p.size()), bad.data(), int(bad.size())), -1);
+    EXPECT_EQ(KitCreateImageFromMemory(p.data(), int(p.size()), p.data(), 10), -1) << "a broken alpha image";
+}
+
+TEST_F(KitImageLoaders, StaleAndDeletedHandlesReachNothing)
+{
+    const std::string path = WriteSheet("image_sheet_handles.bmp");
+    ImageHandle cells[4];
+    ASSERT_EQ(KitLoadImageStrip(path.c_str(), 4, 4, 1, 10, 10, cells), 0);
+    const ImageHandle whole = KitLoadImage(path.c_str());
+    ASSERT_GT(whole, 0);
+
+    // Deleting one cell leaves its neighbours, which share the pixels, intact.
+    EXPECT_EQ(KitDeleteHandle(cells[1]), 0);
+    EXPECT_EQ(KitDeleteHandle(cells[1]), -1);
+    int w = -1, h = -1;
+    EXPECT_EQ(KitGetImageSize(cells[1], &w, &h), -1);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(PixelAt(cells[2], 3, 4), SheetPixel(23, 4));
+
+    // A sub-image keeps its pixels after its parent is gone.
+    const ImageHandle sub = KitCreateSubImage(2, 3, 4, 4, cells[3]);
+    ASSERT_GT(sub, 0);
+    EXPECT_EQ(KitDeleteHandle(cells[3]), 0);
+    EXPECT_EQ(PixelAt(sub, 1, 1), SheetPixel(33, 4));
+
+    // After "delete every image" no old number reaches the images loaded next.
+    const std::vector<ImageHandle> old = {cells[0], cells[2], whole, sub};
+    EXPECT_EQ(KitDeleteAllImages(), 0);
+    std::vector<ImageHandle> fresh;
+    for (int i = 0; i < 8; ++i) fresh.push_back(KitLoadImage(path.c_str()));
+    for (ImageHandle o : old) {
+        EXPECT_EQ(KitGetImageSize(o, &w, &h), -1);
+        EXPECT_EQ(KitDeleteHandle(o), -1);
+        for (ImageHandle f : fresh) EXPECT_NE(o, f);
+    }
+    for (ImageHandle f : fresh) EXPECT_GT(f, 0);
+}
+
+} // namespace
