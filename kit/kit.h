@@ -43,7 +43,7 @@ enum SoundPlayType : int {
 // 0x00RRGGBB.
 uint32_t KitPackColor(int r, int g, int b);
 
-// Deletes an image, sound, font or text-input handle. -1 for a bad, stale or already deleted handle.
+// Deletes an image, sound, font, model or text-input handle. -1 for a bad, stale or already deleted handle.
 int KitDeleteHandle(KitHandle handle);
 
 // ---------------------------------------------------------------------------------------------------------
@@ -80,6 +80,23 @@ struct KitDateTime {
     int year, month, day, dayOfWeek, hour, minute, second, millisecond;
 };
 int KitGetLocalDateTime(KitDateTime* out);
+
+// The launcher: a small window shown before the kit starts, with radio items and an OK button.
+struct KitLauncherItem {
+    const char* text; // Shift-JIS
+    int x, y, w, h;   // window pixels
+};
+struct KitLauncherLayout {
+    const char* title; // Shift-JIS
+    int width, height;
+    KitLauncherItem radios[3];
+    KitLauncherItem ok;
+    int fontHeight;    // of the radio texts
+    int initialChoice; // radio index marked at first, -1 none
+};
+// Runs the launcher until it closes: the marked radio index when OK was pressed (-2: OK with none marked),
+// or -1 when the window was closed without OK. Headless: the initial choice at once (-2 for none).
+int KitRunLauncher(const KitLauncherLayout* layout);
 
 // ---------------------------------------------------------------------------------------------------------
 // Images
@@ -280,3 +297,45 @@ int KitFileExists(const char* path);
 int KitMakeDirectory(const char* path);
 // Writes a whole file through a temporary file renamed over the old one, so a failed write loses nothing.
 int KitWriteFileAtomic(const char* path, const void* data, size_t size);
+
+// ---------------------------------------------------------------------------------------------------------
+// 3D models and camera
+// ---------------------------------------------------------------------------------------------------------
+//
+// Text Metasequoia (.mqo) and text X-files, read through the loaders' stream table; textures are looked up
+// in the model's folder. World x points right, y up and z into the screen. A model is placed by
+// world = Rz * Ry * Rx * (scale * vertex) + position (angles in radians, turned about x first, then y,
+// then z). The kit camera looks from (400, 300, -300 / tan(pi / 6)) at (400, 300, 0), so the z = 0 plane
+// shows one world unit per pixel with screen y = 600 - world y. Draws go into the current draw target in
+// draw order with the 2D draws, inside the clip rectangle, depth-tested against the other models drawn
+// into that target since it was last cleared (KitClearScreen); the 2D blend mode and colour scale do not
+// apply. Setters return 0, or -1 for a bad handle or a value out of their domain.
+
+// Handle or -1. A model's meshes are its objects (Metasequoia) or meshes (X-file) in file order.
+ModelHandle KitLoadModel(const char* path);
+int KitDeleteModel(ModelHandle model); // -1 for a bad, stale or already deleted handle
+int KitDrawModel(ModelHandle model);
+
+// Projections shared by every draw: perspective with a vertical field of view (default pi/3), or
+// orthographic `size` world units across the draw target's height (1.2: 0.002 units per pixel).
+int KitSetPerspective(double fov);
+int KitSetOrthographic(double size);
+// Where the camera's axis meets the draw target (default (400, 300)).
+int KitSetCameraScreenCenter(double x, double y);
+// A camera of this model's own, used for its draws instead of the kit camera.
+int KitSetCamera(ModelHandle model, double eyeX, double eyeY, double eyeZ, double targetX, double targetY,
+                 double targetZ, double upX, double upY, double upZ);
+
+// Settings kept with the model until changed.
+int KitSetModelScale(ModelHandle model, double sx, double sy, double sz);
+int KitSetModelPosition(ModelHandle model, double x, double y, double z);
+int KitSetModelRotation(ModelHandle model, double rx, double ry, double rz);
+// Whole-model and per-mesh opacity, each clamped to 0..1 (both default 1).
+int KitSetModelOpacity(ModelHandle model, double rate);
+int KitSetMeshRate(ModelHandle model, int mesh, double rate);
+// A material drawn with one of the kit blend modes at param (0..255) instead of plain alpha blending.
+int KitSetMaterialBlendMode(ModelHandle model, int material, int mode, int param);
+// Poses the model by its animation set `index` (file order); returns the attachment id (0), or -1 when the
+// model has no such set. The time is in the file's own key units, held to the set's length.
+int KitAttachAnimation(ModelHandle model, int index);
+int KitSetModelAnimationTime(ModelHandle model, int attach, double time);

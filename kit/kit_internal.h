@@ -160,6 +160,7 @@ Image* GetImage(int handle);
 bool DeleteSoundHandle(int handle);
 bool DeleteFontHandle(int handle);
 bool DeleteTextInputHandle(int handle);
+bool DeleteModelHandle(int handle);
 
 // ---- canvas state ----------------------------------------------------------------------------------------
 
@@ -173,6 +174,9 @@ struct DrawState {
 };
 DrawState& State();
 Pixels& BackBuffer();
+// Back to the start-up state: blend none, colour scale 255, whole-screen clip, the back buffer as target
+// and black.
+void CanvasReset();
 // The pixel store and rectangle the next draw writes into (the back buffer or a drawable image).
 Pixels* TargetPixels(int* originX, int* originY, int* width, int* height);
 
@@ -207,5 +211,9 @@ void SoundShutdown();
 void SoundAdvanceClock(int ms); // mixer steps when there is no device
 void TextShutdown();
 void ImagesShutdown();
+// Models: the depth buffer under a cleared rectangle of a draw target (KitClearScreen), and the release of
+// every model and depth buffer at shutdown.
+void ClearModelDepth(const Pixels* target, int originX, int originY, int width, int height);
+void ModelsShutdown();
 
 } // namespace kit

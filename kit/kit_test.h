@@ -24,3 +24,5 @@ const uint32_t* KitTestGetCanvas();
 uint64_t KitTestHashCanvas();
 // Writes the back buffer as a PNG (for a person to look at). 0 or -1.
 int KitTestSaveCanvasPng(const char* hostPath);
+// Host path of the font file a Shift-JIS face name resolves to (null: the default face); "" when none.
+const char* KitTestFontFilePath(const char* face);

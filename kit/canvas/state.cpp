@@ -1,7 +1,8 @@
-// Canvas state: the back buffer, the draw target, blend mode, colour scale and clip.
-#include "kit/kit_internal.h"
+// Canvas state: the back buffer, the draw target, blend mode, colour scale, clip and filter.
+#include "kit/canvas/canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kit {
 
@@ -17,19 +18,37 @@ Pixels& BackBuffer()
     return back;
 }
 
+void CanvasReset()
+{
+    State() = DrawState{};
+    Pixels& back = BackBuffer();
+    std::fill(back.px.begin(), back.px.end(), 0xFF000000u);
+}
+
+namespace {
+
+bool ViewInsideStore(const Pixels* store, int x, int y, int w, int h)
+{
+    return store && w > 0 && h > 0 && x >= 0 && y >= 0 && x <= store->w - w && y <= store->h - h &&
+           store->px.size() >= size_t(store->w) * size_t(store->h);
+}
+
+} // namespace
+
 Pixels* TargetPixels(int* originX, int* originY, int* width, int* height)
 {
     DrawState& s = State();
     if (s.targetHandle != kKitBackBuffer) {
         Image* img = GetImage(s.targetHandle);
-        if (img && img->store) {
+        if (img && ViewInsideStore(img->store.get(), img->x, img->y, img->w, img->h)) {
             *originX = img->x;
             *originY = img->y;
             *width = img->w;
             *height = img->h;
             return img->store.get();
         }
-        s.targetHandle = kKitBackBuffer; // the target was deleted: fall back to the screen
+        // The target was deleted: fall back to the screen, whole, as a new target would be.
+        KitSetDrawTarget(kKitBackBuffer);
     }
     Pixels& back = BackBuffer();
     *originX = 0;
@@ -37,6 +56,63 @@ Pixels* TargetPixels(int* originX, int* originY, int* width, int* height)
     *width = back.w;
     *height = back.h;
     return &back;
+}
+
+bool CurrentSurface(Surface* out)
+{
+    int ox, oy, w, h;
+    Pixels* p = TargetPixels(&ox, &oy, &w, &h);
+    const DrawState& s = State();
+    out->store = p;
+    out->stride = size_t(p->w);
+    out->origin = p->px.data() + size_t(oy) * size_t(p->w) + size_t(ox);
+    out->w = w;
+    out->h = h;
+    out->clipX1 = std::max(s.clipX1, 0);
+    out->clipY1 = std::max(s.clipY1, 0);
+    out->clipX2 = std::min(s.clipX2, w);
+    out->clipY2 = std::min(s.clipY2, h);
+    return !out->Empty();
+}
+
+Brush CurrentBrush()
+{
+    const DrawState& s = State();
+    Brush b;
+    b.mode = s.blendMode;
+    b.param = uint32_t(ClampBlendParameter(s.blendParam));
+    b.scale.r = uint32_t(ClampBlendParameter(s.brightR));
+    b.scale.g = uint32_t(ClampBlendParameter(s.brightG));
+    b.scale.b = uint32_t(ClampBlendParameter(s.brightB));
+    return b;
+}
+
+bool MakeSourceView(const Image& image, bool transparent, SourceView* out)
+{
+    const Pixels* p = image.store.get();
+    if (!ViewInsideStore(p, image.x, image.y, image.w, image.h)) return false;
+    out->store = p;
+    out->stride = size_t(p->w);
+    out->origin = p->px.data() + size_t(image.y) * size_t(p->w) + size_t(image.x);
+    out->w = image.w;
+    out->h = image.h;
+    out->kind = !transparent ? SourceKind::Opaque : p->hasAlpha ? SourceKind::Alpha : SourceKind::Keyed;
+    return true;
+}
+
+SourceView DetachedFromSurface(const SourceView& source, const Surface& surface)
+{
+    if (source.store != surface.store) return source;
+    // Kept between draws so drawing an image onto itself allocates only the first time.
+    static std::vector<uint32_t> copy;
+    copy.resize(size_t(source.w) * size_t(source.h));
+    for (int y = 0; y < source.h; ++y)
+        std::memcpy(copy.data() + size_t(y) * size_t(source.w), source.Row(y), size_t(source.w) * sizeof(uint32_t));
+    SourceView detached = source;
+    detached.origin = copy.data();
+    detached.stride = size_t(source.w);
+    detached.store = nullptr;
+    return detached;
 }
 
 } // namespace kit
@@ -50,16 +126,17 @@ uint32_t KitPackColor(int r, int g, int b)
 
 int KitSetDrawBlendMode(int mode, int param)
 {
+    if (!kit::IsBlendMode(mode)) return -1;
     State().blendMode = mode;
-    State().blendParam = std::clamp(param, 0, 255);
+    State().blendParam = kit::ClampBlendParameter(param);
     return 0;
 }
 
 int KitSetDrawBright(int r, int g, int b)
 {
-    State().brightR = std::clamp(r, 0, 255);
-    State().brightG = std::clamp(g, 0, 255);
-    State().brightB = std::clamp(b, 0, 255);
+    State().brightR = kit::ClampBlendParameter(r);
+    State().brightG = kit::ClampBlendParameter(g);
+    State().brightB = kit::ClampBlendParameter(b);
     return 0;
 }
 
@@ -97,10 +174,12 @@ int KitSetFilterMode(int mode)
     return 0;
 }
 
+// The whole target, whatever the clip, and the model depth buffer under it.
 int KitClearScreen()
 {
     int ox, oy, w, h;
     kit::Pixels* p = kit::TargetPixels(&ox, &oy, &w, &h);
     for (int y = 0; y < h; ++y) std::fill_n(p->Row(oy + y) + ox, w, 0xFF000000u);
+    kit::ClearModelDepth(p, ox, oy, w, h);
     return 0;
 }

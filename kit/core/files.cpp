@@ -23,6 +23,11 @@ bool IsSjisLead(uint8_t b)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+bool IsSjisTrail(uint8_t b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 // One iconv conversion; invalid input bytes become the replacement (or '?' going to Shift-JIS).
 std::string Convert(const char* to, const char* from, std::string_view in, const char* replacement)
 {
@@ -47,7 +52,8 @@ std::string Convert(const char* to, const char* from, std::string_view in, const
         }
         // EILSEQ or EINVAL: skip one byte (two for a Shift-JIS lead byte) and emit the replacement.
         size_t skip = 1;
-        if (std::strcmp(from, "CP932") == 0 && srcLeft >= 2 && IsSjisLead(uint8_t(*src))) skip = 2;
+        if (std::strcmp(from, "CP932") == 0 && srcLeft >= 2 && IsSjisLead(uint8_t(*src)) && IsSjisTrail(uint8_t(src[1])))
+            skip = 2;
         src += skip;
         srcLeft -= skip;
         size_t repLen = std::strlen(replacement);

@@ -74,6 +74,8 @@ int KitDeleteHandle(KitHandle handle)
         return kit::DeleteFontHandle(handle) ? 0 : -1;
     case kit::HandleKind::TextInput:
         return kit::DeleteTextInputHandle(handle) ? 0 : -1;
+    case kit::HandleKind::Model:
+        return kit::DeleteModelHandle(handle) ? 0 : -1;
     case kit::HandleKind::User:
         return KitFreeHandleSlot(handle);
     default:

@@ -247,7 +247,7 @@ int KitStartup()
         if (w.iconWanted) kit::ApplyIcon();
     }
     w.started = true;
-    kit::BackBuffer();
+    kit::CanvasReset(); // every run starts from the same canvas state
     kit::SoundStart(!kit::Options().noAudioDevice);
     return 0;
 }
@@ -258,6 +258,7 @@ int KitShutdown()
     if (!w.started) return 0;
     kit::TextShutdown();
     kit::SoundShutdown();
+    kit::ModelsShutdown();
     kit::ImagesShutdown();
     if (w.texture) SDL_DestroyTexture(w.texture);
     if (w.renderer) SDL_DestroyRenderer(w.renderer);

@@ -141,3 +141,15 @@ TEST(KitText, UppercaseLeadBytesAndDates)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KitSjis, InvalidBytesBecomeOneReplacementEach)
+{
+    // A lead byte whose next byte cannot be a trail byte loses only itself.
+    EXPECT_EQ(kit::SjisToUtf32("\x81 a"), std::u32string(U"\uFFFD a"));
+    EXPECT_EQ(kit::SjisToUtf32("\x82\xA0"), std::u32string(U"あ"));
+    EXPECT_EQ(kit::SjisToUtf32("a\x82"), std::u32string(U"a\uFFFD")) << "a lead byte cut at the end";
+}
+
+} // namespace

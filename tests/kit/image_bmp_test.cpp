@@ -28,7 +28,7 @@ int Index(int x, int y, int colours)
 
 struct BmpCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::function<uint32_t(int x, int y)> expectedRgb;
 };
 
@@ -37,7 +37,7 @@ std::vector<BmpCase> Cases(int w, int h)
     std::vector<BmpCase> cases;
     auto palettised = [&](const char* name, int bpp, bool core, bool topDown) {
         const int colours = 1 << bpp;
-        BmpSpec s;
+        BmpLayout s;
         s.w = w;
         s.h = h;
         s.bpp = bpp;
@@ -54,7 +54,7 @@ std::vector<BmpCase> Cases(int w, int h)
     palettised("8-bit top-down", 8, false, true);
     palettised("8-bit OS/2 header", 8, true, false);
 
-    BmpSpec s24;
+    BmpLayout s24;
     s24.w = w;
     s24.h = h;
     s24.bpp = 24;
@@ -64,7 +64,7 @@ std::vector<BmpCase> Cases(int w, int h)
     cases.push_back({"24-bit top-down", s24, Rgb});
 
     // 32-bit BI_RGB: the fourth byte holds junk that must not become alpha.
-    BmpSpec s32 = s24;
+    BmpLayout s32 = s24;
     s32.topDown = false;
     s32.bpp = 32;
     s32.value = [](int x, int y) { return Rgb(x, y) | uint32_t((x * 97 + y * 13) & 0xFF) << 24; };
@@ -73,7 +73,7 @@ std::vector<BmpCase> Cases(int w, int h)
     auto to5 = [](uint32_t v) { return v >> 3; };
     auto from5 = [](uint32_t v) { return (v * 255 + 15) / 31; };
     auto from6 = [](uint32_t v) { return (v * 255 + 31) / 63; };
-    BmpSpec s16 = s24;
+    BmpLayout s16 = s24;
     s16.bpp = 16;
     s16.value = [to5](int x, int y) {
         const uint32_t c = Rgb(x, y);
@@ -83,7 +83,7 @@ std::vector<BmpCase> Cases(int w, int h)
                          const uint32_t c = Rgb(x, y);
                          return (from5(to5(c >> 16)) << 16) | (from5(to5((c >> 8) & 0xFF)) << 8) | from5(to5(c & 0xFF));
                      }});
-    BmpSpec s565 = s16;
+    BmpLayout s565 = s16;
     s565.compression = 3;
     s565.masks = {0xF800, 0x07E0, 0x001F};
     s565.value = [to5](int x, int y) {
@@ -95,7 +95,7 @@ std::vector<BmpCase> Cases(int w, int h)
                          return (from5(to5(c >> 16)) << 16) | (from6(((c >> 8) & 0xFF) >> 2) << 8) |
                                 from5(to5(c & 0xFF));
                      }});
-    BmpSpec s32bf = s32;
+    BmpLayout s32bf = s32;
     s32bf.compression = 3;
     s32bf.masks = {0x0000FF00, 0x00FF0000, 0xFF000000}; // R, G, B in bytes 1, 2, 3; byte 0 is junk
     s32bf.value = [](int x, int y) {
@@ -111,7 +111,7 @@ TEST_F(KitBmpImages, EveryDepthDecodesOpaqueWithoutAlpha)
     const int w = 13, h = 5; // rows padded differently at every depth
     for (const BmpCase& c : Cases(w, h)) {
         SCOPED_TRACE(c.name);
-        const ImageHandle img = FromMemory(EncodeBmp(c.spec));
+        const ImageHandle img = FromMemory(EncodeBmp(c.layout));
         ASSERT_GT(img, 0);
         int iw = 0, ih = 0;
         EXPECT_EQ(KitGetImageSize(img, &iw, &ih), 0);
@@ -132,9 +132,9 @@ TEST_F(KitBmpImages, EveryDepthDecodesOpaqueWithoutAlpha)
 
 // A 5x3 RLE8 picture: runs, a literal group, a delta jump, a run clipped at the right edge, and one pixel
 // the stream never reaches.
-BmpSpec Rle8Picture()
+BmpLayout Rle8Picture()
 {
-    BmpSpec s;
+    BmpLayout s;
     s.w = 5;
     s.h = 3;
     s.bpp = 8;
@@ -151,7 +151,7 @@ BmpSpec Rle8Picture()
 TEST_F(KitBmpImages, RunLengthStreamsDecode)
 {
     const uint32_t k = 0xFF000000u;
-    const BmpSpec rle8 = Rle8Picture();
+    const BmpLayout rle8 = Rle8Picture();
     const uint32_t expected8[3][5] = {
         {k | 0x110000, k | 0x002200, k | 0x000033, k | 0x444444, k | 0x444444},
         {k | 0x002200, k | 0x002200, k, k | 0x000033, k | 0x000033},
@@ -163,7 +163,7 @@ TEST_F(KitBmpImages, RunLengthStreamsDecode)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(PixelAt(img8, x, y), expected8[y][x]) << x << ", " << y;
 
-    BmpSpec rle4;
+    BmpLayout rle4;
     rle4.w = 6;
     rle4.h = 2;
     rle4.bpp = 4;
@@ -185,7 +185,7 @@ TEST_F(KitBmpImages, RunLengthStreamsDecode)
 
 TEST_F(KitBmpImages, DamagedAndHostileFilesFail)
 {
-    BmpSpec s24;
+    BmpLayout s24;
     s24.w = 7;
     s24.h = 3;
     s24.value = Rgb;
@@ -230,7 +230,7 @@ TEST_F(KitBmpImages, DamagedAndHostileFilesFail)
     for (const Hostile& c : hostile) EXPECT_EQ(FromMemory(c.bytes), -1) << c.name;
 
     // Indices past a short palette read as black, never past its end.
-    BmpSpec shortPalette;
+    BmpLayout shortPalette;
     shortPalette.w = 4;
     shortPalette.h = 1;
     shortPalette.bpp = 8;

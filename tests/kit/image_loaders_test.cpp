@@ -20,7 +20,7 @@ constexpr int kSheetH = 30;
 
 std::string WriteSheet(const char* name)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.w = kSheetW;
     s.h = kSheetH;
     s.value = [](int x, int y) { return SheetPixel(x, y) & 0xFFFFFF; };
@@ -121,7 +121,7 @@ TEST_F(KitImageLoaders, ACellOutsideTheImageFailsTheWholeLoad)
 // The shield picture arrives as a bottom-up 32-bit BMP whose fourth byte is undefined.
 Bytes ShieldBmp(int fourthByteSeed)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.w = 240;
     s.h = 240;
     s.bpp = 32;
@@ -153,11 +153,11 @@ TEST_F(KitImageLoaders, MemoryBmpIgnoresTheFourthByte)
 
 TEST_F(KitImageLoaders, MemoryImageTakesAlphaFromASecondImage)
 {
-    BmpSpec picture;
+    BmpLayout picture;
     picture.w = 3;
     picture.h = 2;
     picture.value = [](int x, int y) { return SheetPixel(x, y) & 0xFFFFFF; };
-    BmpSpec mask = picture;
+    BmpLayout mask = picture;
     mask.bpp = 8;
     for (uint32_t i = 0; i < 256; ++i) mask.palette.push_back(i * 0x010101u);
     mask.value = [](int x, int y) { return uint32_t(x * 100 + y * 20); };
@@ -170,7 +170,7 @@ TEST_F(KitImageLoaders, MemoryImageTakesAlphaFromASecondImage)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(PixelAt(img, x, y), (uint32_t(x * 100 + y * 20) << 24) | (SheetPixel(x, y) & 0xFFFFFF));
 
-    BmpSpec wrongSize = mask;
+    BmpLayout wrongSize = mask;
     wrongSize.w = 4;
     const Bytes bad = EncodeBmp(wrongSize);
     EXPECT_EQ(KitCreateImageFromMemory(p.data(), int(p.size()), bad.data(), int(bad.size())), -1);

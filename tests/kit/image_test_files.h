@@ -159,7 +159,7 @@ inline Bytes EncodePng(const PngSpec& s)
     return png;
 }
 
-struct BmpSpec {
+struct BmpLayout {
     int w = 1, h = 1;
     int bpp = 24;
     bool topDown = false;
@@ -172,7 +172,7 @@ struct BmpSpec {
     std::function<uint32_t(int x, int y)> value;
 };
 
-inline Bytes EncodeBmp(const BmpSpec& s)
+inline Bytes EncodeBmp(const BmpLayout& s)
 {
     Bytes body;
     if (s.compression == 1 || s.compression == 2) {

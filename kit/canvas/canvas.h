@@ -1,0 +1,152 @@
+// What the canvas's own files share: the surface a draw writes, the brush (blend mode, parameter, colour
+// scale), source views, row blenders and the region rasteriser every shaped draw goes through.
+#pragma once
+
+#include "kit/canvas/blend.h"
+#include "kit/kit_internal.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace kit {
+
+// ---- where and how a draw writes ---------------------------------------------------------------------------
+
+// The current draw target, cut to the clip rectangle. Coordinates are the target's own (0, 0 top-left).
+struct Surface {
+    uint32_t* origin = nullptr; // pixel (0, 0)
+    size_t stride = 0;          // pixels per row of the store
+    int w = 0, h = 0;
+    int clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0; // half-open, inside the target
+    const Pixels* store = nullptr;
+    uint32_t* Row(int y) const { return origin + size_t(y) * stride; }
+    bool Empty() const { return clipX1 >= clipX2 || clipY1 >= clipY2; }
+};
+// False when there is nothing to draw into (an empty clip).
+bool CurrentSurface(Surface* out);
+
+struct Brush {
+    int mode = BlendModeNone;
+    uint32_t param = 255;
+    ColourScale scale;
+};
+Brush CurrentBrush();
+
+// A readable rectangle of an image.
+struct SourceView {
+    const uint32_t* origin = nullptr;
+    size_t stride = 0;
+    int w = 0, h = 0;
+    SourceKind kind = SourceKind::Opaque;
+    const Pixels* store = nullptr;
+    const uint32_t* Row(int y) const { return origin + size_t(y) * stride; }
+};
+// False for a view that does not lie inside its store (never drawn).
+bool MakeSourceView(const Image& image, bool transparent, SourceView* out);
+// When the source shares its pixels with the surface, reads go through a private copy taken first, so a
+// draw never reads what it has just written.
+SourceView DetachedFromSurface(const SourceView& source, const Surface& surface);
+
+// ---- row blenders (rows.cpp) ---------------------------------------------------------------------------------
+
+// The widest loops run where the processor has AVX2; tests turn them off to check the SSE2 ones too.
+bool CanvasAvx2Enabled();
+void SetCanvasAvx2Allowed(bool allowed);
+
+// n pixels of a straight source row onto dst, 1:1.
+void BlendRow(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);
+// n premultiplied samples (0xAARRGGBB) onto dst.
+void BlendRowPremultiplied(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+// n pixels of one colour (0x00RRGGBB, alpha 255) onto dst.
+void FillRow(uint32_t* dst, int n, uint32_t rgb, const Brush& brush);
+// The portable versions the SIMD ones must match byte for byte (the tests compare them).
+void BlendRowReference(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);
+void BlendRowPremultipliedReference(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+
+// ---- regions -------------------------------------------------------------------------------------------------
+
+// A convex region as the intersection of half-planes with integer (1/16 pixel) coefficients. A pixel
+// belongs to it when its centre lies strictly inside every half-plane, or on an edge that is a top or left
+// edge; so regions that share an edge cover each pixel along it exactly once.
+class Region {
+public:
+    static constexpr int kMaxEdges = 8;
+
+    // A convex polygon in either winding. A polygon with no area is empty.
+    void SetPolygon(const double* xy, int count);
+    // The half-plane to the right of the line from (x0, y0) to (x1, y1) on screen (y down).
+    void AddHalfPlane(double x0, double y0, double x1, double y1);
+    void SetEmpty() { empty_ = true; }
+    bool Empty() const { return empty_; }
+
+    // Calls span(y, x1, x2) for every row's run [x1, x2) inside the region and the surface's clip.
+    template <class F>
+    void ForEachSpan(const Surface& surface, F&& span) const;
+
+private:
+    struct HalfPlane {
+        int64_t a, b, c; // a*X + b*Y + c > 0 inside, X and Y in 1/16 pixel
+        bool tie;        // the edge itself belongs to the region
+    };
+    void AddEdge(double x0, double y0, double x1, double y1);
+
+    // Walks the rows downward; each edge's bound is kept as a quotient and remainder, so a row costs no
+    // division.
+    class RowWalker {
+    public:
+        RowWalker(const Region& region, int y);
+        // Cuts [lo, hi) to the current row; false when nothing of the row is inside.
+        bool Span(int64_t* lo, int64_t* hi) const;
+        void Next();
+
+    private:
+        struct Bound {
+            int64_t q, r, d, dq, dr; // bound numerator / d as quotient q and remainder r; per-row steps
+            int sense;               // 1 lower bound, -1 upper bound, 0 the row is all in or all out
+            bool tie;
+        };
+        Bound bounds_[kMaxEdges];
+        int count_;
+    };
+
+    HalfPlane edges_[kMaxEdges];
+    int count_ = 0;
+    bool empty_ = false;
+    double yMin_ = 0, yMax_ = 0;
+};
+
+template <class F>
+void Region::ForEachSpan(const Surface& surface, F&& span) const
+{
+    if (empty_ || surface.Empty()) return;
+    double top = std::floor(yMin_), bottom = std::ceil(yMax_);
+    int y1 = top <= surface.clipY1 ? surface.clipY1 : top >= surface.clipY2 ? surface.clipY2 : int(top);
+    int y2 = bottom >= surface.clipY2 ? surface.clipY2 : bottom <= surface.clipY1 ? surface.clipY1 : int(bottom);
+    if (y1 >= y2) return;
+    RowWalker rows(*this, y1);
+    for (int y = y1; y < y2; ++y, rows.Next()) {
+        int64_t lo = surface.clipX1, hi = surface.clipX2;
+        if (rows.Span(&lo, &hi)) span(y, int(lo), int(hi));
+    }
+}
+
+// Texture coordinates as an affine function of the screen point (X, Y), in source pixels of the view.
+struct TexMap {
+    double u0 = 0, ux = 1, uy = 0;
+    double v0 = 0, vx = 0, vy = 1;
+};
+
+// A region filled from a transformed image (nearest or bilinear, clamped to the view).
+void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
+                       bool bilinear, const Brush& brush);
+// A region filled from an image placed 1:1 with its top-left at (left, top).
+void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,
+                    const Brush& brush);
+// A region filled with one colour.
+void FillRegion(const Surface& surface, const Region& region, uint32_t rgb, const Brush& brush);
+
+// The largest coordinate the canvas keeps exact; farther points only decide which side a line lies on.
+constexpr double kCanvasCoordinateLimit = 1 << 20;
+
+} // namespace kit

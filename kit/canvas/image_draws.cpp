@@ -1,0 +1,259 @@
+// Image draws: 1:1 copies, source rectangles, rotated and scaled images, four-point quads and radial gauges.
+#include "kit/canvas/canvas.h"
+#include "kit/canvas/rows_simd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace kit {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Everything a draw of one image needs.
+struct ImageDraw {
+    Surface surface;
+    Brush brush;
+    SourceView source;
+};
+
+// 1 to draw, 0 when the clip leaves nothing to draw, -1 for an image without readable pixels.
+int PrepareImageDraw(const Image& image, bool transparent, ImageDraw* d)
+{
+    if (!MakeSourceView(image, transparent, &d->source)) return -1;
+    if (!CurrentSurface(&d->surface)) return 0;
+    d->brush = CurrentBrush();
+    d->source = DetachedFromSurface(d->source, d->surface);
+    return 1;
+}
+
+// Source rectangle (sx, sy, w, h) of the view with its top-left on (dx, dy), 1:1; mirror flips it.
+void Blit(const ImageDraw& d, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w, int64_t h, bool mirror)
+{
+    const Surface& s = d.surface;
+    int64_t x1 = std::max<int64_t>(dx, s.clipX1), x2 = std::min<int64_t>(dx + w, s.clipX2);
+    int64_t y1 = std::max<int64_t>(dy, s.clipY1), y2 = std::min<int64_t>(dy + h, s.clipY2);
+    if (x1 >= x2 || y1 >= y2) return;
+    const int n = int(x2 - x1);
+    // A store without an alpha channel holds 0xFF in every alpha byte: an opaque copy is a plain one.
+    const bool plainCopy = !mirror && d.brush.mode == BlendModeNone && d.source.kind == SourceKind::Opaque &&
+                           d.brush.scale.IsIdentity() && d.source.store && !d.source.store->hasAlpha;
+    for (int64_t y = y1; y < y2; ++y) {
+        const uint32_t* src = d.source.Row(int(sy + (y - dy)));
+        uint32_t* dst = s.Row(int(y)) + x1;
+        if (plainCopy) {
+            CopyPixels(dst, src + (sx + (x1 - dx)), size_t(n));
+            continue;
+        }
+        if (!mirror) {
+            BlendRow(dst, src + (sx + (x1 - dx)), n, d.source.kind, d.brush);
+            continue;
+        }
+        // Destination column x shows source column sx + w - 1 - (x - dx).
+        constexpr int kChunk = 256;
+        uint32_t reversed[kChunk];
+        for (int done = 0; done < n; done += kChunk) {
+            int m = std::min(kChunk, n - done);
+            int64_t first = sx + w - 1 - (x1 + done - dx);
+            for (int i = 0; i < m; ++i) reversed[i] = src[first - i];
+            BlendRow(dst + done, reversed, m, d.source.kind, d.brush);
+        }
+    }
+}
+
+bool AllFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// The general transformed draw; -1 for arguments that cannot describe a picture.
+int DrawTransformed(const Image& image, double x, double y, double cx, double cy, double sx, double sy, double angle,
+                    bool transparent, bool mirror)
+{
+    if (!AllFinite({x, y, cx, cy, sx, sy, angle})) return -1;
+    if (sx == 0 || sy == 0) return 0; // shrunk to nothing
+    ImageDraw d;
+    if (int ready = PrepareImageDraw(image, transparent, &d); ready <= 0) return ready;
+    const double w = d.source.w, h = d.source.h;
+
+    // Unscaled and unturned, the image lands exactly on pixels: no resampling, whatever the filter.
+    if (sx == 1 && sy == 1 && angle == 0) {
+        double left = std::ceil(x - cx - 0.5), top = std::ceil(y - cy - 0.5);
+        if (std::fabs(left) > kCanvasCoordinateLimit || std::fabs(top) > kCanvasCoordinateLimit) return 0;
+        Blit(d, int64_t(left), int64_t(top), 0, 0, d.source.w, d.source.h, mirror);
+        return 0;
+    }
+
+    const double c = std::cos(angle), s = std::sin(angle);
+    double corners[8];
+    const double qx[4] = {0, w, w, 0}, qy[4] = {0, 0, h, h};
+    for (int i = 0; i < 4; ++i) {
+        double ax = sx * (qx[i] - cx), ay = sy * (qy[i] - cy);
+        corners[2 * i] = x + c * ax - s * ay;
+        corners[2 * i + 1] = y + s * ax + c * ay;
+    }
+    Region region;
+    region.SetPolygon(corners, 4);
+    if (region.Empty()) return 0;
+
+    // Screen point back to the displayed image, then through the mirror to the source.
+    TexMap map;
+    map.ux = c / sx;
+    map.uy = s / sx;
+    map.u0 = cx - map.ux * x - map.uy * y;
+    map.vx = -s / sy;
+    map.vy = c / sy;
+    map.v0 = cy - map.vx * x - map.vy * y;
+    if (mirror) {
+        map.u0 = w - map.u0;
+        map.ux = -map.ux;
+        map.uy = -map.uy;
+    }
+    if (!AllFinite({map.u0, map.ux, map.uy, map.v0, map.vx, map.vy})) return 0;
+    DrawSampledRegion(d.surface, region, d.source, map, State().filterMode == 1, d.brush);
+    return 0;
+}
+
+// The affine map taking screen triangle p to texture triangle t; false for a triangle with no area.
+bool TriangleMap(const double* p, const double* t, TexMap* m)
+{
+    double d1x = p[2] - p[0], d1y = p[3] - p[1], d2x = p[4] - p[0], d2y = p[5] - p[1];
+    double det = d1x * d2y - d1y * d2x;
+    if (!(det != 0) || !std::isfinite(det)) return false;
+    double t1u = t[2] - t[0], t1v = t[3] - t[1], t2u = t[4] - t[0], t2v = t[5] - t[1];
+    m->ux = (t1u * d2y - t2u * d1y) / det;
+    m->uy = (t2u * d1x - t1u * d2x) / det;
+    m->u0 = t[0] - m->ux * p[0] - m->uy * p[1];
+    m->vx = (t1v * d2y - t2v * d1y) / det;
+    m->vy = (t2v * d1x - t1v * d2x) / det;
+    m->v0 = t[1] - m->vx * p[0] - m->vy * p[1];
+    return AllFinite({m->u0, m->ux, m->uy, m->v0, m->vx, m->vy});
+}
+
+} // namespace
+
+void CanvasDrawImage(const Image& image, double x, double y, double cx, double cy, double sx, double sy, double angle,
+                     bool transparent, bool mirror)
+{
+    DrawTransformed(image, x, y, cx, cy, sx, sy, angle, transparent, mirror);
+}
+
+} // namespace kit
+
+int KitDrawImage(int x, int y, ImageHandle image, int transparent)
+{
+    kit::Image* img = kit::GetImage(image);
+    if (!img) return -1;
+    kit::ImageDraw d;
+    if (int ready = kit::PrepareImageDraw(*img, transparent != 0, &d); ready <= 0) return ready;
+    kit::Blit(d, x, y, 0, 0, d.source.w, d.source.h, false);
+    return 0;
+}
+
+int KitDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, ImageHandle image, int transparent)
+{
+    kit::Image* img = kit::GetImage(image);
+    if (!img) return -1;
+    if (w <= 0 || h <= 0) return 0; // sizes computed from offsets: nothing to show
+    kit::ImageDraw d;
+    if (int ready = kit::PrepareImageDraw(*img, transparent != 0, &d); ready <= 0) return ready;
+    // Only the part of the source rectangle that lies inside the image is drawn, where it would have been.
+    int64_t x0 = sx, y0 = sy, x1 = int64_t(sx) + w, y1 = int64_t(sy) + h;
+    int64_t cx0 = std::max<int64_t>(x0, 0), cy0 = std::max<int64_t>(y0, 0);
+    int64_t cx1 = std::min<int64_t>(x1, d.source.w), cy1 = std::min<int64_t>(y1, d.source.h);
+    if (cx0 >= cx1 || cy0 >= cy1) return 0;
+    kit::Blit(d, int64_t(dx) + (cx0 - x0), int64_t(dy) + (cy0 - y0), cx0, cy0, cx1 - cx0, cy1 - cy0, false);
+    return 0;
+}
+
+int KitDrawRotatedImage(int x, int y, double scale, double angle, ImageHandle image, int transparent, int mirror)
+{
+    kit::Image* img = kit::GetImage(image);
+    if (!img) return -1;
+    return kit::DrawTransformed(*img, x, y, img->w * 0.5, img->h * 0.5, scale, scale, angle, transparent != 0,
+                                mirror != 0);
+}
+
+int KitDrawRotatedImageAt(int x, int y, int cx, int cy, double scale, double angle, ImageHandle image, int transparent,
+                          int mirror)
+{
+    kit::Image* img = kit::GetImage(image);
+    if (!img) return -1;
+    return kit::DrawTransformed(*img, x, y, cx, cy, scale, scale, angle, transparent != 0, mirror != 0);
+}
+
+int KitDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, ImageHandle image,
+                     int transparent)
+{
+    kit::Image* img = kit::GetImage(image);
+    if (!img) return -1;
+    kit::ImageDraw d;
+    if (int ready = kit::PrepareImageDraw(*img, transparent != 0, &d); ready <= 0) return ready;
+    const double w = d.source.w, h = d.source.h;
+    const bool bilinear = kit::State().filterMode == 1;
+    // Split along the top-right to bottom-left diagonal: a degenerate quad (a triangle given as four
+    // corners) shows the half of the texture on the side of its non-degenerate triangle.
+    const double first[6] = {double(x1), double(y1), double(x2), double(y2), double(x4), double(y4)};
+    const double firstTex[6] = {0, 0, w, 0, 0, h};
+    const double second[6] = {double(x2), double(y2), double(x3), double(y3), double(x4), double(y4)};
+    const double secondTex[6] = {w, 0, w, h, 0, h};
+    for (int half = 0; half < 2; ++half) {
+        const double* p = half ? second : first;
+        kit::TexMap map;
+        if (!kit::TriangleMap(p, half ? secondTex : firstTex, &map)) continue;
+        kit::Region region;
+        region.SetPolygon(p, 3);
+        kit::DrawSampledRegion(d.surface, region, d.source, map, bilinear, d.brush);
+    }
+    return 0;
+}
+
+int KitDrawRadialGauge(int x, int y, double endPercent, ImageHandle image, double startPercent)
+{
+    kit::Image* img = kit::GetImage(image);
+    if (!img) return -1;
+    if (!std::isfinite(endPercent) || !std::isfinite(startPercent)) return -1;
+    double sweep = endPercent - startPercent;
+    if (!(sweep > 0)) return 0;
+    kit::ImageDraw d;
+    if (int ready = kit::PrepareImageDraw(*img, true, &d); ready <= 0) return ready;
+    // Centred 1:1 the way a rotated draw at scale 1 lands.
+    const int w = d.source.w, h = d.source.h;
+    const int64_t left = int64_t(std::ceil(x - w * 0.5 - 0.5)), top = int64_t(std::ceil(y - h * 0.5 - 0.5));
+    const double box[8] = {double(left), double(top), double(left + w), double(top),
+                           double(left + w), double(top + h), double(left), double(top + h)};
+    const double cx = left + w * 0.5, cy = top + h * 0.5;
+    if (sweep >= 100) {
+        kit::Region whole;
+        whole.SetPolygon(box, 4);
+        kit::DrawBlitRegion(d.surface, whole, d.source, left, top, d.brush);
+        return 0;
+    }
+    // 0 % at twelve o'clock, clockwise; a sweep past half a turn is drawn as two wedges sharing a ray.
+    auto ray = [&](double percent, double* px, double* py) {
+        double a = std::fmod(percent, 100.0) / 100.0 * 2 * kit::kPi;
+        constexpr double kReach = 4096;
+        *px = cx + std::sin(a) * kReach;
+        *py = cy - std::cos(a) * kReach;
+    };
+    auto wedge = [&](double from, double to) {
+        kit::Region region;
+        region.SetPolygon(box, 4);
+        double fx, fy, tx, ty;
+        ray(from, &fx, &fy);
+        ray(to, &tx, &ty);
+        region.AddHalfPlane(cx, cy, fx, fy); // clockwise of the start ray
+        region.AddHalfPlane(tx, ty, cx, cy); // anticlockwise of the end ray
+        kit::DrawBlitRegion(d.surface, region, d.source, left, top, d.brush);
+    };
+    if (sweep > 50) {
+        wedge(startPercent, startPercent + 50);
+        wedge(startPercent + 50, endPercent);
+    } else {
+        wedge(startPercent, endPercent);
+    }
+    return 0;
+}

@@ -1,0 +1,224 @@
+// Regions and samplers: which pixels a shaped draw covers, and what colour a transformed image gives there.
+#include "kit/canvas/canvas.h"
+#include "kit/canvas/sample.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+namespace {
+
+// Divisions rounding toward minus and plus infinity; d > 0.
+int64_t FloorDiv(int64_t n, int64_t d)
+{
+    int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+int64_t SnapToSixteenths(double v)
+{
+    return std::llround(v * 16.0);
+}
+
+// 16.16 fixed point, rounded half away from zero, held well inside int64 whatever the double.
+int64_t ToFixed(double v)
+{
+    constexpr double kLimit = double(int64_t(1) << 46);
+    if (!(v > -kLimit)) v = -kLimit; // also catches NaN
+    if (v > kLimit) v = kLimit;
+    double scaled = v * 65536.0;
+    return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
+}
+
+} // namespace
+
+void Region::SetPolygon(const double* xy, int count)
+{
+    count_ = 0;
+    empty_ = false;
+    if (count < 3 || count > kMaxEdges) {
+        empty_ = true;
+        return;
+    }
+    double area = 0;
+    for (int i = 0; i < count; ++i) {
+        int j = (i + 1) % count;
+        if (!std::isfinite(xy[2 * i]) || !std::isfinite(xy[2 * i + 1])) {
+            empty_ = true;
+            return;
+        }
+        area += xy[2 * i] * xy[2 * j + 1] - xy[2 * j] * xy[2 * i + 1];
+    }
+    if (!(area != 0) || !std::isfinite(area)) {
+        empty_ = true;
+        return;
+    }
+    yMin_ = yMax_ = xy[1];
+    for (int i = 1; i < count; ++i) {
+        yMin_ = std::min(yMin_, xy[2 * i + 1]);
+        yMax_ = std::max(yMax_, xy[2 * i + 1]);
+    }
+    // Clockwise on screen keeps the inside on the right of every edge.
+    for (int i = 0; i < count && !empty_; ++i) {
+        int j = (i + 1) % count;
+        if (area > 0)
+            AddEdge(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]);
+        else
+            AddEdge(xy[2 * j], xy[2 * j + 1], xy[2 * i], xy[2 * i + 1]);
+    }
+}
+
+void Region::AddHalfPlane(double x0, double y0, double x1, double y1)
+{
+    if (!empty_) AddEdge(x0, y0, x1, y1);
+}
+
+void Region::AddEdge(double x0, double y0, double x1, double y1)
+{
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || count_ >= kMaxEdges) {
+        empty_ = true;
+        return;
+    }
+    const double limit = kCanvasCoordinateLimit;
+    if (std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) > limit) {
+        // Move the end points along the line to near the canvas, in an order that does not depend on the
+        // edge's direction, so two regions sharing the edge still meet exactly.
+        bool swapped = x0 > x1 || (x0 == x1 && y0 > y1);
+        if (swapped) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        double dx = x1 - x0, dy = y1 - y0;
+        double length = std::hypot(dx, dy);
+        if (!(length > 0) || !std::isfinite(length)) {
+            empty_ = true;
+            return;
+        }
+        dx /= length;
+        dy /= length;
+        const double cx = 2048, cy = 2048; // inside every canvas
+        double t = (cx - x0) * dx + (cy - y0) * dy;
+        double fx = x0 + t * dx, fy = y0 + t * dy;
+        if (!(std::fabs(fx) <= limit && std::fabs(fy) <= limit)) {
+            // The line passes far from any canvas: it keeps all of it or none.
+            double side = dx * (cy - y0) - dy * (cx - x0);
+            if (swapped) side = -side;
+            if (!(side > 0)) empty_ = true;
+            return;
+        }
+        x0 = fx;
+        y0 = fy;
+        x1 = fx + dx * 4096;
+        y1 = fy + dy * 4096;
+        if (swapped) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+    }
+    int64_t sx0 = SnapToSixteenths(x0), sy0 = SnapToSixteenths(y0);
+    int64_t sx1 = SnapToSixteenths(x1), sy1 = SnapToSixteenths(y1);
+    HalfPlane& e = edges_[count_++];
+    e.a = sy0 - sy1;
+    e.b = sx1 - sx0;
+    e.c = (sy1 - sy0) * sx0 - (sx1 - sx0) * sy0;
+    e.tie = e.a > 0 || (e.a == 0 && e.b > 0);
+    if (e.a == 0 && e.b == 0) empty_ = true;
+}
+
+Region::RowWalker::RowWalker(const Region& region, int y) : count_(region.count_)
+{
+    const int64_t Y = int64_t(y) * 16 + 8;
+    for (int i = 0; i < count_; ++i) {
+        const HalfPlane& e = region.edges_[i];
+        Bound& b = bounds_[i];
+        b.tie = e.tie;
+        // Along a row the edge function at pixel x's centre is a*(16x + 8) + b*Y + c = step*x + k, and k
+        // grows by 16b from one row to the next.
+        int64_t step = e.a * 16, k = e.a * 8 + e.b * Y + e.c, dk = e.b * 16;
+        if (step == 0) {
+            b.sense = 0;
+            b.q = k;
+            b.dq = dk;
+            b.r = b.d = b.dr = 0;
+            continue;
+        }
+        // Lower bound from step*x + k > 0 with step > 0: x > -k/step; upper bound with step < 0: x < k/-step.
+        b.sense = step > 0 ? 1 : -1;
+        b.d = step > 0 ? step : -step;
+        int64_t n = step > 0 ? -k : k, dn = step > 0 ? -dk : dk;
+        b.q = FloorDiv(n, b.d);
+        b.r = n - b.q * b.d;
+        b.dq = FloorDiv(dn, b.d);
+        b.dr = dn - b.dq * b.d;
+    }
+}
+
+bool Region::RowWalker::Span(int64_t* lo, int64_t* hi) const
+{
+    for (int i = 0; i < count_; ++i) {
+        const Bound& b = bounds_[i];
+        if (b.sense > 0) {
+            *lo = std::max(*lo, b.tie ? b.q + (b.r != 0) : b.q + 1);
+        } else if (b.sense < 0) {
+            *hi = std::min(*hi, b.tie ? b.q + 1 : b.q + (b.r != 0));
+        } else if (!(b.q > 0 || (b.q == 0 && b.tie))) {
+            return false;
+        }
+    }
+    return *lo < *hi;
+}
+
+void Region::RowWalker::Next()
+{
+    for (int i = 0; i < count_; ++i) {
+        Bound& b = bounds_[i];
+        b.q += b.dq;
+        b.r += b.dr;
+        if (b.sense != 0 && b.r >= b.d) {
+            b.r -= b.d;
+            ++b.q;
+        }
+    }
+}
+
+void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
+                       bool bilinear, const Brush& brush)
+{
+    constexpr int kChunk = 256;
+    uint32_t samples[kChunk];
+    const int64_t du = ToFixed(map.ux), dv = ToFixed(map.vx);
+    region.ForEachSpan(surface, [&](int y, int x1, int x2) {
+        const double Y = y + 0.5;
+        uint32_t* row = surface.Row(y);
+        for (int x = x1; x < x2; x += kChunk) {
+            int n = std::min(kChunk, x2 - x);
+            const double X = x + 0.5;
+            int64_t u = ToFixed(map.u0 + map.ux * X + map.uy * Y);
+            int64_t v = ToFixed(map.v0 + map.vx * X + map.vy * Y);
+            if (bilinear)
+                SampleBilinear(source, u, v, du, dv, n, samples);
+            else
+                SampleNearest(source, u, v, du, dv, n, samples);
+            BlendRowPremultiplied(row + x, samples, n, brush);
+        }
+    });
+}
+
+void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,
+                    const Brush& brush)
+{
+    region.ForEachSpan(surface, [&](int y, int x1, int x2) {
+        int64_t sy = int64_t(y) - top;
+        if (sy < 0 || sy >= source.h) return;
+        int64_t a = std::max<int64_t>(x1, left), b = std::min<int64_t>(x2, int64_t(left) + source.w);
+        if (a >= b) return;
+        BlendRow(surface.Row(y) + a, source.Row(int(sy)) + (a - left), int(b - a), source.kind, brush);
+    });
+}
+
+void FillRegion(const Surface& surface, const Region& region, uint32_t rgb, const Brush& brush)
+{
+    region.ForEachSpan(surface, [&](int y, int x1, int x2) { FillRow(surface.Row(y) + x1, x2 - x1, rgb, brush); });
+}
+
+} // namespace kit

@@ -1,0 +1,198 @@
+// AVX2 row loops: rows_simd.cpp's lane arithmetic on 256-bit registers, eight pixels a step. Used only
+// where the processor has AVX2; everything here is compiled for it function by function, and nothing
+// with outside linkage but the two entry points.
+#include "kit/canvas/rows_simd.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#define VQ_AVX2 __attribute__((target("avx2")))
+#define VQ_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+namespace kit {
+namespace {
+
+VQ_AVX2_INLINE __m256i Div255x(__m256i t)
+{
+    __m256i u = _mm256_add_epi16(t, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
+}
+
+VQ_AVX2_INLINE __m256i Mul255x(__m256i a, __m256i b)
+{
+    return Div255x(_mm256_mullo_epi16(a, b));
+}
+
+VQ_AVX2_INLINE __m256i AlphaLanes(__m256i px)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
+}
+
+template <SourceKind Kind>
+VQ_AVX2_INLINE __m256i WithSourceAlpha(__m256i s)
+{
+    const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF), alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    if constexpr (Kind == SourceKind::Opaque) {
+        return _mm256_or_si256(s, alphaMask);
+    } else if constexpr (Kind == SourceKind::Keyed) {
+        __m256i rgb = _mm256_and_si256(s, rgbMask);
+        __m256i black = _mm256_cmpeq_epi32(rgb, _mm256_setzero_si256());
+        return _mm256_or_si256(rgb, _mm256_andnot_si256(black, alphaMask));
+    } else {
+        return s;
+    }
+}
+
+template <int Mode, bool Scaled>
+VQ_AVX2_INLINE __m256i StraightLanes(__m256i c, __m256i d, __m256i p, __m256i scale)
+{
+    const __m256i full = _mm256_set1_epi16(255);
+    __m256i sA = AlphaLanes(c);
+    if (Scaled) c = Mul255x(c, scale);
+    __m256i k = Mul255x(sA, p);
+    if constexpr (Mode == 0) {
+        return Div255x(_mm256_add_epi16(_mm256_mullo_epi16(c, sA), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, sA))));
+    } else if constexpr (Mode == 1) {
+        return Div255x(_mm256_add_epi16(_mm256_mullo_epi16(c, k), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, k))));
+    } else if constexpr (Mode == 2) {
+        return _mm256_add_epi16(d, Mul255x(c, k));
+    } else if constexpr (Mode == 3) {
+        return _mm256_sub_epi16(d, Mul255x(c, k));
+    } else if constexpr (Mode == 4) {
+        __m256i none = _mm256_cmpeq_epi16(sA, _mm256_setzero_si256());
+        return _mm256_or_si256(_mm256_and_si256(none, d), _mm256_andnot_si256(none, Mul255x(d, c)));
+    } else if constexpr (Mode == 10) {
+        return Div255x(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(full, c), k),
+                                        _mm256_mullo_epi16(d, _mm256_sub_epi16(full, k))));
+    } else {
+        return Mul255x(d, _mm256_add_epi16(_mm256_sub_epi16(full, k), Mul255x(c, k)));
+    }
+}
+
+template <int Mode, bool Scaled>
+VQ_AVX2_INLINE __m256i PremultipliedLanes(__m256i pc, __m256i d, __m256i p, __m256i scale)
+{
+    const __m256i full = _mm256_set1_epi16(255);
+    __m256i sA = AlphaLanes(pc);
+    if (Scaled) pc = Mul255x(pc, scale);
+    if constexpr (Mode == 0) {
+        return _mm256_add_epi16(pc, Div255x(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, sA))));
+    } else if constexpr (Mode == 1) {
+        __m256i k = Mul255x(sA, p);
+        return Div255x(_mm256_add_epi16(_mm256_mullo_epi16(pc, p), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, k))));
+    } else if constexpr (Mode == 2) {
+        return _mm256_add_epi16(d, Mul255x(pc, p));
+    } else if constexpr (Mode == 3) {
+        return _mm256_sub_epi16(d, Mul255x(pc, p));
+    } else if constexpr (Mode == 4) {
+        return Div255x(_mm256_mullo_epi16(d, _mm256_add_epi16(_mm256_sub_epi16(full, sA), pc)));
+    } else if constexpr (Mode == 10) {
+        __m256i k = Mul255x(sA, p);
+        return Div255x(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(sA, pc), p),
+                                        _mm256_mullo_epi16(d, _mm256_sub_epi16(full, k))));
+    } else {
+        __m256i k = Mul255x(sA, p);
+        return Mul255x(d, _mm256_add_epi16(_mm256_sub_epi16(full, k), Mul255x(pc, p)));
+    }
+}
+
+// Eight pixels per step; returns how many were done (the rest go to the portable loop).
+template <bool Premultiplied, int Mode, SourceKind Kind, bool Scaled>
+VQ_AVX2 int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brush)
+{
+    const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i p = _mm256_set1_epi16(short(brush.param));
+    const ColourScale& c = brush.scale;
+    const __m256i scale = _mm256_setr_epi16(short(c.b), short(c.g), short(c.r), 255, short(c.b), short(c.g),
+                                            short(c.r), 255, short(c.b), short(c.g), short(c.r), 255, short(c.b),
+                                            short(c.g), short(c.r), 255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (!Premultiplied) s = WithSourceAlpha<Kind>(s);
+        // Eight transparent pixels change nothing in any mode.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero)) == -1) continue;
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+        const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+        __m256i lo, hi;
+        if constexpr (Premultiplied) {
+            lo = PremultipliedLanes<Mode, Scaled>(sLo, dLo, p, scale);
+            hi = PremultipliedLanes<Mode, Scaled>(sHi, dHi, p, scale);
+        } else {
+            lo = StraightLanes<Mode, Scaled>(sLo, dLo, p, scale);
+            hi = StraightLanes<Mode, Scaled>(sHi, dHi, p, scale);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+    }
+    return i;
+}
+
+using RowFn = int (*)(uint32_t*, const uint32_t*, int, const Brush&);
+
+template <bool Premultiplied, int Mode, SourceKind Kind>
+RowFn PickScaled(const Brush& brush)
+{
+    return brush.scale.IsIdentity() ? RowLoop<Premultiplied, Mode, Kind, false>
+                                    : RowLoop<Premultiplied, Mode, Kind, true>;
+}
+
+template <bool Premultiplied, SourceKind Kind>
+RowFn PickMode(const Brush& brush)
+{
+    switch (brush.mode) {
+    case 0:
+        return PickScaled<Premultiplied, 0, Kind>(brush);
+    case 1:
+        return PickScaled<Premultiplied, 1, Kind>(brush);
+    case 2:
+        return PickScaled<Premultiplied, 2, Kind>(brush);
+    case 3:
+        return PickScaled<Premultiplied, 3, Kind>(brush);
+    case 4:
+        return PickScaled<Premultiplied, 4, Kind>(brush);
+    case 10:
+        return PickScaled<Premultiplied, 10, Kind>(brush);
+    case 11:
+        return PickScaled<Premultiplied, 11, Kind>(brush);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+int BlendRowAvx2(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush)
+{
+    RowFn fn = kind == SourceKind::Opaque  ? PickMode<false, SourceKind::Opaque>(brush)
+               : kind == SourceKind::Keyed ? PickMode<false, SourceKind::Keyed>(brush)
+                                           : PickMode<false, SourceKind::Alpha>(brush);
+    return fn ? fn(dst, src, n, brush) : 0;
+}
+
+int BlendRowPremultipliedAvx2(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush)
+{
+    RowFn fn = PickMode<true, SourceKind::Alpha>(brush);
+    return fn ? fn(dst, samples, n, brush) : 0;
+}
+
+} // namespace kit
+
+#else
+
+namespace kit {
+
+int BlendRowAvx2(uint32_t*, const uint32_t*, int, SourceKind, const Brush&)
+{
+    return 0;
+}
+
+int BlendRowPremultipliedAvx2(uint32_t*, const uint32_t*, int, const Brush&)
+{
+    return 0;
+}
+
+} // namespace kit
+
+#endif

@@ -1,0 +1,274 @@
+// SSE2 row loops (every x86-64 processor has SSE2). Four pixels at a time, two per register as 16-bit
+// lanes; the blend arithmetic is blend.h's, lane by lane, so the bytes are the portable loops' bytes.
+// Where the processor has AVX2, rows_avx2.cpp takes the bulk of each row first.
+#include "kit/canvas/rows_simd.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kit {
+
+#if defined(__SSE2__)
+namespace {
+
+// Div255 on every 16-bit lane; exact for lanes up to 65152 (see blend.h).
+inline __m128i Div255x(__m128i t)
+{
+    __m128i u = _mm_add_epi16(t, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+}
+
+inline __m128i Mul255x(__m128i a, __m128i b)
+{
+    return Div255x(_mm_mullo_epi16(a, b));
+}
+
+// Each pixel's alpha lane copied to its four lanes.
+inline __m128i AlphaLanes(__m128i px)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
+}
+
+// The colour-scale multipliers as lanes (B, G, R, 255 for alpha, twice).
+inline __m128i ScaleLanes(const ColourScale& s)
+{
+    return _mm_setr_epi16(short(s.b), short(s.g), short(s.r), 255, short(s.b), short(s.g), short(s.r), 255);
+}
+
+// Source pixels with the transparency rule's alpha in their top byte.
+template <SourceKind Kind>
+inline __m128i WithSourceAlpha(__m128i s)
+{
+    const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF), alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    if constexpr (Kind == SourceKind::Opaque) {
+        return _mm_or_si128(s, alphaMask);
+    } else if constexpr (Kind == SourceKind::Keyed) {
+        __m128i rgb = _mm_and_si128(s, rgbMask);
+        __m128i black = _mm_cmpeq_epi32(rgb, _mm_setzero_si128());
+        return _mm_or_si128(rgb, _mm_andnot_si128(black, alphaMask));
+    } else {
+        return s;
+    }
+}
+
+// Two pixels of straight colour c (alpha lane = sA) over d, for one blend mode.
+template <int Mode, bool Scaled>
+inline __m128i StraightLanes(__m128i c, __m128i d, __m128i p, __m128i scale)
+{
+    const __m128i full = _mm_set1_epi16(255);
+    __m128i sA = AlphaLanes(c);
+    if (Scaled) c = Mul255x(c, scale);
+    __m128i k = Mul255x(sA, p);
+    if constexpr (Mode == 0) {
+        return Div255x(_mm_add_epi16(_mm_mullo_epi16(c, sA), _mm_mullo_epi16(d, _mm_sub_epi16(full, sA))));
+    } else if constexpr (Mode == 1) {
+        return Div255x(_mm_add_epi16(_mm_mullo_epi16(c, k), _mm_mullo_epi16(d, _mm_sub_epi16(full, k))));
+    } else if constexpr (Mode == 2) {
+        return _mm_add_epi16(d, Mul255x(c, k)); // the pack saturates at 255
+    } else if constexpr (Mode == 3) {
+        return _mm_sub_epi16(d, Mul255x(c, k)); // the pack saturates at 0
+    } else if constexpr (Mode == 4) {
+        __m128i none = _mm_cmpeq_epi16(sA, _mm_setzero_si128());
+        return _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, Mul255x(d, c)));
+    } else if constexpr (Mode == 10) {
+        return Div255x(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(full, c), k),
+                                     _mm_mullo_epi16(d, _mm_sub_epi16(full, k))));
+    } else {
+        return Mul255x(d, _mm_add_epi16(_mm_sub_epi16(full, k), Mul255x(c, k)));
+    }
+}
+
+// Two premultiplied samples pc (alpha lane = sA) over d.
+template <int Mode, bool Scaled>
+inline __m128i PremultipliedLanes(__m128i pc, __m128i d, __m128i p, __m128i scale)
+{
+    const __m128i full = _mm_set1_epi16(255);
+    __m128i sA = AlphaLanes(pc);
+    if (Scaled) pc = Mul255x(pc, scale);
+    if constexpr (Mode == 0) {
+        return _mm_add_epi16(pc, Div255x(_mm_mullo_epi16(d, _mm_sub_epi16(full, sA))));
+    } else if constexpr (Mode == 1) {
+        __m128i k = Mul255x(sA, p);
+        return Div255x(_mm_add_epi16(_mm_mullo_epi16(pc, p), _mm_mullo_epi16(d, _mm_sub_epi16(full, k))));
+    } else if constexpr (Mode == 2) {
+        return _mm_add_epi16(d, Mul255x(pc, p));
+    } else if constexpr (Mode == 3) {
+        return _mm_sub_epi16(d, Mul255x(pc, p));
+    } else if constexpr (Mode == 4) {
+        return Div255x(_mm_mullo_epi16(d, _mm_add_epi16(_mm_sub_epi16(full, sA), pc)));
+    } else if constexpr (Mode == 10) {
+        __m128i k = Mul255x(sA, p);
+        return Div255x(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(sA, pc), p),
+                                     _mm_mullo_epi16(d, _mm_sub_epi16(full, k))));
+    } else {
+        __m128i k = Mul255x(sA, p);
+        return Mul255x(d, _mm_add_epi16(_mm_sub_epi16(full, k), Mul255x(pc, p)));
+    }
+}
+
+// The whole-row loop: four pixels per step, the remainder left to the portable loop (returns how many
+// pixels were done).
+template <bool Premultiplied, int Mode, SourceKind Kind, bool Scaled>
+int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brush)
+{
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i p = _mm_set1_epi16(short(brush.param)), scale = ScaleLanes(brush.scale);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (!Premultiplied) s = WithSourceAlpha<Kind>(s);
+        // Four transparent pixels change nothing in any mode.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i lo, hi;
+        if constexpr (Premultiplied) {
+            lo = PremultipliedLanes<Mode, Scaled>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), p, scale);
+            hi = PremultipliedLanes<Mode, Scaled>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), p, scale);
+        } else {
+            lo = StraightLanes<Mode, Scaled>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), p, scale);
+            hi = StraightLanes<Mode, Scaled>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), p, scale);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+    return i;
+}
+
+using RowFn = int (*)(uint32_t*, const uint32_t*, int, const Brush&);
+
+template <bool Premultiplied, int Mode, SourceKind Kind>
+RowFn PickScaled(const Brush& brush)
+{
+    return brush.scale.IsIdentity() ? RowLoop<Premultiplied, Mode, Kind, false>
+                                    : RowLoop<Premultiplied, Mode, Kind, true>;
+}
+
+template <bool Premultiplied, SourceKind Kind>
+RowFn PickMode(const Brush& brush)
+{
+    switch (brush.mode) {
+    case 0:
+        return PickScaled<Premultiplied, 0, Kind>(brush);
+    case 1:
+        return PickScaled<Premultiplied, 1, Kind>(brush);
+    case 2:
+        return PickScaled<Premultiplied, 2, Kind>(brush);
+    case 3:
+        return PickScaled<Premultiplied, 3, Kind>(brush);
+    case 4:
+        return PickScaled<Premultiplied, 4, Kind>(brush);
+    case 10:
+        return PickScaled<Premultiplied, 10, Kind>(brush);
+    case 11:
+        return PickScaled<Premultiplied, 11, Kind>(brush);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool BlendRowSimd(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush)
+{
+    if (brush.mode == BlendModeNone && kind == SourceKind::Opaque && brush.scale.IsIdentity()) {
+        // A straight copy; the alpha byte is made opaque on the way.
+        const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(s, opaque));
+        }
+        for (; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+        return true;
+    }
+    RowFn fn = kind == SourceKind::Opaque  ? PickMode<false, SourceKind::Opaque>(brush)
+               : kind == SourceKind::Keyed ? PickMode<false, SourceKind::Keyed>(brush)
+                                           : PickMode<false, SourceKind::Alpha>(brush);
+    if (!fn) return false;
+    int done = CanvasAvx2Enabled() ? BlendRowAvx2(dst, src, n, kind, brush) : 0;
+    done += fn(dst + done, src + done, n - done, brush);
+    if (done < n) BlendRowReference(dst + done, src + done, n - done, kind, brush);
+    return true;
+}
+
+bool BlendRowPremultipliedSimd(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush)
+{
+    RowFn fn = PickMode<true, SourceKind::Alpha>(brush);
+    if (!fn) return false;
+    int done = CanvasAvx2Enabled() ? BlendRowPremultipliedAvx2(dst, samples, n, brush) : 0;
+    done += fn(dst + done, samples + done, n - done, brush);
+    if (done < n) BlendRowPremultipliedReference(dst + done, samples + done, n - done, brush);
+    return true;
+}
+
+void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n)
+{
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 12), d);
+    }
+    for (; i < n; ++i) dst[i] = src[i];
+}
+
+bool FillRowSimd(uint32_t* dst, int n, uint32_t c, const Brush& brush)
+{
+    const uint32_t p = brush.param;
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    if (brush.mode == BlendModeAdd) {
+        uint32_t add = (Mul255((c >> 16) & 0xFF, p) << 16) | (Mul255((c >> 8) & 0xFF, p) << 8) | Mul255(c & 0xFF, p);
+        const __m128i k = _mm_set1_epi32(int(add));
+        for (; i + 4 <= n; i += 4) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(d, k));
+        }
+        for (; i < n; ++i) dst[i] = BlendPixel<2>(dst[i], c, 255, p);
+        return true;
+    }
+    if (brush.mode == BlendModeAlpha) {
+        const __m128i cp = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(c)), zero), _mm_set1_epi16(short(p)));
+        const __m128i keep = _mm_set1_epi16(short(255 - p)), opaque = _mm_set1_epi32(int(0xFF000000u));
+        for (; i + 4 <= n; i += 4) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            __m128i lo = Div255x(_mm_add_epi16(cp, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep)));
+            __m128i hi = Div255x(_mm_add_epi16(cp, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+        }
+        for (; i < n; ++i) dst[i] = BlendPixel<1>(dst[i], c, 255, p);
+        return true;
+    }
+    return false;
+}
+
+#else
+
+void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+}
+
+bool BlendRowSimd(uint32_t*, const uint32_t*, int, SourceKind, const Brush&)
+{
+    return false;
+}
+
+bool BlendRowPremultipliedSimd(uint32_t*, const uint32_t*, int, const Brush&)
+{
+    return false;
+}
+
+bool FillRowSimd(uint32_t*, int, uint32_t, const Brush&)
+{
+    return false;
+}
+
+#endif
+
+} // namespace kit

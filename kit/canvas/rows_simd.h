@@ -1,0 +1,22 @@
+// SIMD versions of the hottest row loops. Each returns false when it does not handle the case, and the
+// portable loop runs instead; where it does, its bytes equal the portable loop's. AVX2 does the bulk of a
+// row where the processor has it, SSE2 the rest.
+#pragma once
+
+#include "kit/canvas/canvas.h"
+
+namespace kit {
+
+bool BlendRowSimd(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);
+bool BlendRowPremultipliedSimd(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+// c is the colour after the colour scale.
+bool FillRowSimd(uint32_t* dst, int n, uint32_t c, const Brush& brush);
+// A plain copy through the cache. (The C library's copy streams large blocks past the cache, and the back
+// buffer is read again by the very next draw.)
+void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n);
+
+// The first pixels of a row in steps of eight (call only when CanvasAvx2Enabled()); returns how many.
+int BlendRowAvx2(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);
+int BlendRowPremultipliedAvx2(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+
+} // namespace kit

@@ -1,0 +1,191 @@
+// The kit's 3D models: the loaded data, the posed and transformed state of one draw, and the pieces the
+// loaders, the renderer and the tests share. Nothing outside kit/ (and the kit's own tests) includes this.
+//
+// Conventions: world x right, y up, z into the screen; a model is placed by
+// world = Rz * Ry * Rx * (scale * v) + position (rotation about x first, then y, then z, in radians).
+#pragma once
+
+#include "kit/kit_internal.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit::model {
+
+// ---- small maths ---------------------------------------------------------------------------------------------
+
+struct Vec3 {
+    double x = 0, y = 0, z = 0;
+};
+
+// Column vectors: p' = M * p; m[row][col].
+struct Mat4 {
+    double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+};
+
+Mat4 Multiply(const Mat4& a, const Mat4& b);
+Vec3 TransformPoint(const Mat4& m, const Vec3& p);
+Vec3 TransformDirection(const Mat4& m, const Vec3& d);
+// Rz * Ry * Rx * diag(scale), then the translation.
+Mat4 PlacementMatrix(const Vec3& scale, const Vec3& rotation, const Vec3& position);
+
+struct Quat {
+    double w = 1, x = 0, y = 0, z = 0;
+};
+
+// ---- loaded data -----------------------------------------------------------------------------------------------
+
+struct Material {
+    float r = 1, g = 1, b = 1, a = 1; // base colour (used where there is no texture)
+    float diffuse = 0.8f;             // share of the directional light
+    float ambient = 0.6f;             // share of the ambient light
+    float emissive = 0.0f;            // light of its own
+    std::string textureName;          // as written in the file; "" for none
+    std::shared_ptr<Pixels> texture;  // null: the base colour alone
+};
+
+struct Influence {
+    std::array<uint16_t, 4> bone{};  // into ModelData::bones
+    std::array<float, 4> weight{};   // sum 1, unused slots 0
+};
+
+// One mesh: the unit KitSetMeshRate addresses (a Metasequoia object, an X-file mesh).
+struct Mesh {
+    std::string name;
+    bool visible = true;
+    int node = -1;                   // frame it hangs from; -1 the model's origin
+    std::vector<float> position;     // xyz per vertex
+    std::vector<float> normal;       // xyz per vertex, unit length
+    std::vector<float> uv;           // uv per vertex
+    std::vector<uint32_t> triangles; // three vertex indices each
+    std::vector<uint16_t> triangleMaterial;
+    std::vector<Influence> skin;     // empty, or one per vertex
+    size_t VertexCount() const { return position.size() / 3; }
+};
+
+struct Node {
+    std::string name;
+    int parent = -1; // always an earlier node
+    Mat4 local;
+};
+
+struct Bone {
+    int node = 0;
+    Mat4 offset; // mesh space to the bone's space in the bind pose
+};
+
+struct VecKey {
+    double time;
+    Vec3 value;
+};
+struct QuatKey {
+    double time;
+    Quat value;
+};
+
+struct Channel {
+    int node = 0;
+    std::vector<VecKey> position;
+    std::vector<QuatKey> rotation;
+    std::vector<VecKey> scaling;
+};
+
+struct Animation {
+    std::string name;
+    double duration = 0; // in the file's own time units (ticks)
+    std::vector<Channel> channels;
+};
+
+struct ModelData {
+    std::vector<Material> materials; // the last one may be the kit's default (white) for faces without one
+    std::vector<Mesh> meshes;
+    std::vector<Node> nodes;
+    std::vector<Bone> bones;
+    std::vector<Animation> animations;
+};
+
+// ---- loaders (bytes in memory; false and an emptied model on any fault) -----------------------------------------
+
+// Text Metasequoia: materials, objects as meshes in file order, triangles and quads, visibility.
+bool ParseMqo(const uint8_t* data, size_t size, ModelData& out);
+// Text X-file: frames, meshes, materials, skin weights and animation sets.
+bool ParseXFile(const uint8_t* data, size_t size, ModelData& out);
+bool ParseModel(const uint8_t* data, size_t size, ModelData& out);
+
+// ---- a loaded model with its settings ----------------------------------------------------------------------------
+
+struct CameraSetting {
+    Vec3 eye, target, up;
+};
+
+struct Model {
+    ModelData data;
+    Vec3 scale{1, 1, 1};
+    Vec3 position;
+    Vec3 rotation;
+    double opacity = 1.0;
+    std::vector<double> meshRate;      // per mesh, 0..1
+    std::vector<int> materialBlend;    // per material: -1 the default alpha blend, else a kit blend mode
+    std::vector<int> materialParam;    // per material: 0..255
+    int animation = -1;                // attached animation, -1 none
+    double animationTime = 0;
+    bool hasCamera = false;            // its own camera instead of the kit's
+    CameraSetting camera;
+
+    // Scratch of one draw, sized at load so a draw allocates nothing.
+    std::vector<Mat4> nodeGlobal;
+    std::vector<Mat4> boneMatrix;
+    std::vector<float> posed;          // xyz per vertex of the largest mesh
+    std::vector<float> posedNormal;
+    std::vector<double> view;          // xyz per vertex in view space
+    std::vector<float> viewNormal;
+    std::vector<uint8_t> outcode;      // per vertex: a bit for each clip plane it lies outside
+    std::vector<int64_t> screen;       // per vertex inside every plane: x, y in subpixels
+};
+
+// Builds the scratch buffers and the per-mesh and per-material settings of freshly loaded data.
+void PrepareModel(Model& model);
+
+// Node transforms of the pose at `time` of `animation` (-1: the bind pose) into model.nodeGlobal and
+// model.boneMatrix.
+void PoseNodes(Model& model, int animation, double time);
+// Vertices of one mesh in model space under the current pose (after PoseNodes), into model.posed and
+// model.posedNormal.
+void PoseMesh(Model& model, const Mesh& mesh);
+
+// ---- the camera and the renderer ---------------------------------------------------------------------------------
+
+struct Projection {
+    bool orthographic = false;
+    double fov = 1.0471975511965976; // vertical, radians
+    double orthoSize = 1.2;          // world units across the view's height
+    double centerX = 400, centerY = 300;
+};
+
+Projection& CurrentProjection();
+CameraSetting DefaultCamera();
+
+// Where a draw goes: a pixel store, the view rectangle inside it and the clip inside that view
+// (half-open, view coordinates), with the depth buffer of the store (w * h floats, cleared to +inf).
+struct RenderTarget {
+    Pixels* pixels = nullptr;
+    int originX = 0, originY = 0, width = 0, height = 0;
+    int clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
+    float* depth = nullptr;
+};
+
+void RenderModel(Model& model, const Projection& projection, const RenderTarget& target);
+
+// The depth buffer of a store, made on first use.
+float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner);
+void ClearAllDepth();
+
+// Models from bytes (the loaders' common path; benchmarks and tests use it directly). `folder` is where
+// texture names are looked up, with its trailing separator ("RES\gra\obj\"), or "".
+ModelHandle AddModelFromBytes(const uint8_t* data, size_t size, const std::string& folder);
+Model* GetModel(ModelHandle handle);
+
+} // namespace kit::model

@@ -1,0 +1,334 @@
+// Model handles, their settings, the kit camera, textures and the depth buffers of the draw targets.
+#include "kit/canvas/blend.h"
+#include "kit/image/image_decode.h"
+#include "kit/model/model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kit {
+
+namespace {
+
+HandleTable<model::Model>& Models()
+{
+    static HandleTable<model::Model> table(HandleKind::Model);
+    return table;
+}
+
+struct DepthBuffer {
+    const Pixels* key = nullptr;
+    std::weak_ptr<Pixels> owner; // empty for the back buffer, which lives as long as the program
+    bool ownerless = false;
+    int w = 0, h = 0;
+    std::vector<float> depth;
+};
+
+std::vector<DepthBuffer>& DepthBuffers()
+{
+    static std::vector<DepthBuffer> buffers;
+    return buffers;
+}
+
+bool Live(const DepthBuffer& b)
+{
+    return b.ownerless || !b.owner.expired();
+}
+
+bool Finite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// The part of a game path up to and including its last separator; '\' inside a double-byte character is
+// not a separator.
+std::string FolderOf(const char* path)
+{
+    size_t end = 0;
+    for (size_t i = 0; path[i]; ++i) {
+        uint8_t c = uint8_t(path[i]);
+        if (KitIsLeadByte(0, c) && path[i + 1]) {
+            ++i;
+            continue;
+        }
+        if (c == '\\' || c == '/') end = i + 1;
+    }
+    return std::string(path, end);
+}
+
+// Texture names come from the file: keep them inside the model's folder. A name with a drive, a root or
+// a parent step is reduced to its last part.
+std::string SafeTextureName(const std::string& name)
+{
+    bool reduce = name.empty() || name[0] == '\\' || name[0] == '/';
+    size_t partStart = 0, last = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        uint8_t c = i < name.size() ? uint8_t(name[i]) : uint8_t('\\');
+        if (i < name.size() && KitIsLeadByte(0, c) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (c == ':') reduce = true;
+        if (c == '\\' || c == '/') {
+            if (name.compare(partStart, i - partStart, "..") == 0) reduce = true;
+            if (i < name.size()) last = i + 1;
+            partStart = i + 1;
+        }
+    }
+    if (!reduce) return name;
+    std::string tail = name.substr(last);
+    return tail == ".." ? std::string() : tail;
+}
+
+void LoadTextures(model::ModelData& data, const std::string& folder)
+{
+    std::map<std::string, std::shared_ptr<Pixels>> loaded;
+    for (model::Material& m : data.materials) {
+        if (m.textureName.empty()) continue;
+        std::string name = SafeTextureName(m.textureName);
+        if (name.empty()) continue;
+        std::string path = folder + name;
+        auto it = loaded.find(path);
+        if (it == loaded.end()) {
+            std::shared_ptr<Pixels> pixels;
+            std::vector<uint8_t> bytes;
+            if (ReadWholeFile(path.c_str(), bytes)) {
+                auto decoded = std::make_shared<Pixels>();
+                if (DecodeImage(bytes.data(), bytes.size(), *decoded) && decoded->w > 0 && decoded->h > 0)
+                    pixels = std::move(decoded);
+            }
+            it = loaded.emplace(path, std::move(pixels)).first;
+        }
+        m.texture = it->second; // a texture that cannot be read leaves the material colour
+    }
+}
+
+model::Model* ModelOf(ModelHandle handle)
+{
+    return Models().Get(handle);
+}
+
+} // namespace
+
+namespace model {
+
+Projection& CurrentProjection()
+{
+    static Projection projection;
+    return projection;
+}
+
+Model* GetModel(ModelHandle handle)
+{
+    return ModelOf(handle);
+}
+
+ModelHandle AddModelFromBytes(const uint8_t* data, size_t size, const std::string& folder)
+{
+    Model m;
+    if (!ParseModel(data, size, m.data)) return -1;
+    LoadTextures(m.data, folder);
+    PrepareModel(m);
+    return Models().Add(std::move(m));
+}
+
+float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner)
+{
+    auto& buffers = DepthBuffers();
+    std::erase_if(buffers, [](const DepthBuffer& b) { return !Live(b); });
+    for (DepthBuffer& b : buffers) {
+        if (b.key != pixels) continue;
+        bool same = b.ownerless ? !owner : (owner && !b.owner.owner_before(owner) && !owner.owner_before(b.owner));
+        if (!same) continue;
+        if (b.w != pixels->w || b.h != pixels->h) {
+            b.w = pixels->w;
+            b.h = pixels->h;
+            b.depth.assign(size_t(b.w) * size_t(b.h), INFINITY);
+        }
+        return b.depth.data();
+    }
+    DepthBuffer b;
+    b.key = pixels;
+    b.owner = owner;
+    b.ownerless = !owner;
+    b.w = pixels->w;
+    b.h = pixels->h;
+    b.depth.assign(size_t(b.w) * size_t(b.h), INFINITY);
+    buffers.push_back(std::move(b));
+    return buffers.back().depth.data();
+}
+
+void ClearAllDepth()
+{
+    DepthBuffers().clear();
+}
+
+} // namespace model
+
+void ClearModelDepth(const Pixels* target, int originX, int originY, int width, int height)
+{
+    for (DepthBuffer& b : DepthBuffers()) {
+        if (b.key != target || !Live(b)) continue;
+        int x1 = std::max(originX, 0), y1 = std::max(originY, 0);
+        int x2 = std::min(originX + width, b.w), y2 = std::min(originY + height, b.h);
+        for (int y = y1; y < y2; ++y)
+            std::fill(b.depth.begin() + (size_t(y) * size_t(b.w) + size_t(x1)),
+                      b.depth.begin() + (size_t(y) * size_t(b.w) + size_t(x2)), INFINITY);
+    }
+}
+
+bool DeleteModelHandle(int handle)
+{
+    return Models().Remove(handle);
+}
+
+void ModelsShutdown()
+{
+    Models().Clear();
+    model::ClearAllDepth();
+    model::CurrentProjection() = model::Projection{};
+}
+
+} // namespace kit
+
+using kit::ModelOf;
+
+ModelHandle KitLoadModel(const char* path)
+{
+    if (!path || !*path) return -1;
+    std::vector<uint8_t> bytes;
+    if (!kit::ReadWholeFile(path, bytes)) return -1;
+    return kit::model::AddModelFromBytes(bytes.data(), bytes.size(), kit::FolderOf(path));
+}
+
+int KitDeleteModel(ModelHandle model)
+{
+    return kit::DeleteModelHandle(model) ? 0 : -1;
+}
+
+int KitDrawModel(ModelHandle model)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m) return -1;
+    kit::DrawState& s = kit::State();
+    kit::model::RenderTarget t;
+    t.pixels = kit::TargetPixels(&t.originX, &t.originY, &t.width, &t.height);
+    if (!t.pixels) return -1;
+    std::shared_ptr<kit::Pixels> owner;
+    if (s.targetHandle != kKitBackBuffer)
+        if (kit::Image* img = kit::GetImage(s.targetHandle)) owner = img->store;
+    t.clipX1 = s.clipX1;
+    t.clipY1 = s.clipY1;
+    t.clipX2 = s.clipX2;
+    t.clipY2 = s.clipY2;
+    t.depth = kit::model::DepthFor(t.pixels, owner);
+    kit::model::RenderModel(*m, kit::model::CurrentProjection(), t);
+    return 0;
+}
+
+int KitSetPerspective(double fov)
+{
+    if (!(fov > 0.001 && fov < 3.14)) return -1;
+    auto& p = kit::model::CurrentProjection();
+    p.orthographic = false;
+    p.fov = fov;
+    return 0;
+}
+
+int KitSetOrthographic(double size)
+{
+    if (!(size > 0) || !std::isfinite(size)) return -1;
+    auto& p = kit::model::CurrentProjection();
+    p.orthographic = true;
+    p.orthoSize = size;
+    return 0;
+}
+
+int KitSetCameraScreenCenter(double x, double y)
+{
+    if (!kit::Finite({x, y})) return -1;
+    auto& p = kit::model::CurrentProjection();
+    p.centerX = x;
+    p.centerY = y;
+    return 0;
+}
+
+int KitSetCamera(ModelHandle model, double eyeX, double eyeY, double eyeZ, double targetX, double targetY,
+                 double targetZ, double upX, double upY, double upZ)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m || !kit::Finite({eyeX, eyeY, eyeZ, targetX, targetY, targetZ, upX, upY, upZ})) return -1;
+    m->hasCamera = true;
+    m->camera = {{eyeX, eyeY, eyeZ}, {targetX, targetY, targetZ}, {upX, upY, upZ}};
+    return 0;
+}
+
+int KitSetModelScale(ModelHandle model, double sx, double sy, double sz)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m || !kit::Finite({sx, sy, sz})) return -1;
+    m->scale = {sx, sy, sz};
+    return 0;
+}
+
+int KitSetModelPosition(ModelHandle model, double x, double y, double z)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m || !kit::Finite({x, y, z})) return -1;
+    m->position = {x, y, z};
+    return 0;
+}
+
+int KitSetModelRotation(ModelHandle model, double rx, double ry, double rz)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m || !kit::Finite({rx, ry, rz})) return -1;
+    m->rotation = {rx, ry, rz};
+    return 0;
+}
+
+int KitSetModelOpacity(ModelHandle model, double rate)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m) return -1;
+    m->opacity = std::isfinite(rate) ? std::clamp(rate, 0.0, 1.0) : 0.0;
+    return 0;
+}
+
+int KitSetMeshRate(ModelHandle model, int mesh, double rate)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m || mesh < 0 || size_t(mesh) >= m->meshRate.size()) return -1;
+    m->meshRate[size_t(mesh)] = std::isfinite(rate) ? std::clamp(rate, 0.0, 1.0) : 0.0;
+    return 0;
+}
+
+int KitSetMaterialBlendMode(ModelHandle model, int material, int mode, int param)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m || material < 0 || size_t(material) >= m->materialBlend.size() || !kit::IsBlendMode(mode)) return -1;
+    m->materialBlend[size_t(material)] = mode;
+    m->materialParam[size_t(material)] = kit::ClampBlendParameter(param);
+    return 0;
+}
+
+int KitAttachAnimation(ModelHandle model, int index)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m || index < 0 || size_t(index) >= m->data.animations.size()) return -1;
+    m->animation = index;
+    m->animationTime = 0;
+    return 0;
+}
+
+int KitSetModelAnimationTime(ModelHandle model, int attach, double time)
+{
+    kit::model::Model* m = ModelOf(model);
+    if (!m || attach != 0 || m->animation < 0 || !std::isfinite(time)) return -1;
+    double duration = m->data.animations[size_t(m->animation)].duration;
+    m->animationTime = std::clamp(time, 0.0, duration);
+    return 0;
+}

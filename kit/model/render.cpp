@@ -1,0 +1,433 @@
+// The small rasteriser: models posed on the CPU, lit per corner by one directional light plus ambient,
+// clipped in view space, and drawn as perspective-correct textured triangles with a depth test into the
+// canvas through the canvas blend formulas.
+#include "kit/canvas/blend.h"
+#include "kit/model/model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit::model {
+
+namespace {
+
+constexpr double kNear = 1.0;
+constexpr double kFar = 100000.0;
+// Triangles are cut this many pixels outside the target, which keeps screen coordinates small.
+constexpr double kGuardBand = 4096.0;
+constexpr int kSubpixel = 16;
+constexpr double kAmbientLight = 0.5;
+
+struct ClipVertex {
+    double x, y, z, u, v, shade;
+};
+
+struct Plane {
+    double a, b, c, d;
+    double Distance(const ClipVertex& p) const { return a * p.x + b * p.y + c * p.z + d; }
+};
+
+constexpr int kMaxPolygon = 12;
+
+int ClipPolygon(const ClipVertex* in, int n, ClipVertex* out, const Plane& plane)
+{
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const ClipVertex& a = in[i];
+        const ClipVertex& b = in[(i + 1) % n];
+        double da = plane.Distance(a), db = plane.Distance(b);
+        bool ina = da >= 0, inb = db >= 0;
+        if (ina) out[m++] = a;
+        if (ina != inb && m < kMaxPolygon) {
+            double t = da / (da - db);
+            out[m++] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                        a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t, a.shade + (b.shade - a.shade) * t};
+        }
+        if (m >= kMaxPolygon) break;
+    }
+    return m;
+}
+
+struct ScreenVertex {
+    int64_t X, Y;             // subpixels
+    double q, zq, uq, vq, sq; // 1/depth (1 when orthographic) and attributes times q
+};
+
+struct Shading {
+    const Pixels* texture = nullptr;
+    uint32_t base = 0;  // 0x00RRGGBB where there is no texture
+    uint32_t alpha = 0; // material alpha x opacity x mesh rate, 0..255
+    uint32_t param = 255;
+    bool writeDepth = true;
+};
+
+struct Bounds {
+    int x1, y1, x2, y2; // half-open
+};
+
+uint32_t SampleBilinear(const Pixels& tex, double u, double v)
+{
+    double tu = u * tex.w - 0.5;
+    double tv = v * tex.h - 0.5;
+    // Far-off or broken coordinates wrap like any other; keep them where the integer maths is defined.
+    if (!(tu > -1e7 && tu < 1e7)) tu = 0;
+    if (!(tv > -1e7 && tv < 1e7)) tv = 0;
+    double fu = std::floor(tu), fv = std::floor(tv);
+    uint32_t wx = uint32_t((tu - fu) * 256.0), wy = uint32_t((tv - fv) * 256.0);
+    wx = std::min(wx, 255u);
+    wy = std::min(wy, 255u);
+    int64_t x0 = int64_t(fu) % tex.w, y0 = int64_t(fv) % tex.h;
+    if (x0 < 0) x0 += tex.w;
+    if (y0 < 0) y0 += tex.h;
+    int64_t x1 = x0 + 1 == tex.w ? 0 : x0 + 1;
+    int64_t y1 = y0 + 1 == tex.h ? 0 : y0 + 1;
+    const uint32_t* r0 = tex.Row(int(y0));
+    const uint32_t* r1 = tex.Row(int(y1));
+    uint32_t p00 = r0[x0], p01 = r0[x1], p10 = r1[x0], p11 = r1[x1];
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        uint32_t top = ((p00 >> s) & 0xFF) * (256 - wx) + ((p01 >> s) & 0xFF) * wx;
+        uint32_t bottom = ((p10 >> s) & 0xFF) * (256 - wx) + ((p11 >> s) & 0xFF) * wx;
+        uint32_t c = (top * (256 - wy) + bottom * wy + 32768) >> 16;
+        out |= std::min(c, 255u) << s;
+    }
+    return out;
+}
+
+inline int64_t Edge(const ScreenVertex& a, const ScreenVertex& b, int64_t px, int64_t py)
+{
+    return (b.X - a.X) * (py - a.Y) - (b.Y - a.Y) * (px - a.X);
+}
+
+// Pixels whose centres are inside; shared edges belong to exactly one triangle (top-left rule).
+inline bool TopLeft(const ScreenVertex& a, const ScreenVertex& b)
+{
+    int64_t dx = b.X - a.X, dy = b.Y - a.Y;
+    return dy < 0 || (dy == 0 && dx > 0);
+}
+
+inline int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// One edge along a row: its value e at the row's first pixel, its change per pixel, and 1 / step.
+struct EdgeStep {
+    int64_t step;
+    double inverse;
+};
+
+// Narrows [first, last] to the steps i where e + step * i > 0; false when nothing is left. The estimate
+// in floating point is corrected exactly in integers.
+inline bool Span(int64_t e, const EdgeStep& s, int64_t* first, int64_t* last)
+{
+    if (s.step == 0) return e > 0 && *first <= *last;
+    if (s.step > 0) {
+        if (e <= 0) {
+            int64_t i = int64_t(double(-e) * s.inverse) + 1;
+            while (i > 1 && e + s.step * (i - 1) > 0) --i;
+            while (e + s.step * i <= 0) ++i;
+            *first = std::max(*first, i);
+        }
+    } else {
+        if (e <= 0) return false;
+        int64_t i = int64_t(double(e) * -s.inverse);
+        while (i > 0 && e + s.step * i <= 0) --i;
+        while (e + s.step * (i + 1) > 0) ++i;
+        *last = std::min(*last, i);
+    }
+    return *first <= *last;
+}
+
+template <int Mode>
+void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, const Shading& sh,
+                    const Bounds& clip)
+{
+    int64_t area = Edge(v0, v1, v2.X, v2.Y);
+    if (area == 0) return;
+    if (area < 0) { // both faces are drawn
+        std::swap(v1, v2);
+        area = -area;
+    }
+    int64_t minX = std::min({v0.X, v1.X, v2.X}), maxX = std::max({v0.X, v1.X, v2.X});
+    int64_t minY = std::min({v0.Y, v1.Y, v2.Y}), maxY = std::max({v0.Y, v1.Y, v2.Y});
+    // Pixel x is covered when its centre x * 16 + 8 lies in [minX, maxX].
+    int64_t px1 = std::max<int64_t>(clip.x1, FloorDiv(minX - kSubpixel / 2 + kSubpixel - 1, kSubpixel));
+    int64_t px2 = std::min<int64_t>(clip.x2 - 1, FloorDiv(maxX - kSubpixel / 2, kSubpixel));
+    int64_t py1 = std::max<int64_t>(clip.y1, FloorDiv(minY - kSubpixel / 2 + kSubpixel - 1, kSubpixel));
+    int64_t py2 = std::min<int64_t>(clip.y2 - 1, FloorDiv(maxY - kSubpixel / 2, kSubpixel));
+    if (px1 > px2 || py1 > py2) return;
+
+    const int64_t bias0 = TopLeft(v1, v2) ? 1 : 0;
+    const int64_t bias1 = TopLeft(v2, v0) ? 1 : 0;
+    const int64_t bias2 = TopLeft(v0, v1) ? 1 : 0;
+    const int64_t stepX0 = -(v2.Y - v1.Y) * kSubpixel, stepX1 = -(v0.Y - v2.Y) * kSubpixel,
+                  stepX2 = -(v1.Y - v0.Y) * kSubpixel;
+    const double invArea = 1.0 / double(area);
+    auto edgeStep = [](int64_t step) { return EdgeStep{step, step != 0 ? 1.0 / double(step) : 0.0}; };
+    const EdgeStep edge0 = edgeStep(stepX0), edge1 = edgeStep(stepX1), edge2 = edgeStep(stepX2);
+    const int stride = t.pixels->w;
+    // Attributes are planes in screen space: step them along the row instead of re-weighting each pixel.
+    auto step = [&](double a0, double a1, double a2) {
+        return (a0 * double(stepX0) + a1 * double(stepX1) + a2 * double(stepX2)) * invArea;
+    };
+    const double dq = step(v0.q, v1.q, v2.q), dz = step(v0.zq, v1.zq, v2.zq), ds = step(v0.sq, v1.sq, v2.sq);
+    const double du = step(v0.uq, v1.uq, v2.uq), dv = step(v0.vq, v1.vq, v2.vq);
+
+    for (int64_t y = py1; y <= py2; ++y) {
+        int64_t cy = y * kSubpixel + kSubpixel / 2;
+        int64_t cx = px1 * kSubpixel + kSubpixel / 2;
+        int64_t e0 = Edge(v1, v2, cx, cy) + bias0, e1 = Edge(v2, v0, cx, cy) + bias1, e2 = Edge(v0, v1, cx, cy) + bias2;
+        // The covered run of this row: where every edge value is above zero.
+        int64_t first = 0, last = px2 - px1;
+        if (!Span(e0, edge0, &first, &last) || !Span(e1, edge1, &first, &last) || !Span(e2, edge2, &first, &last))
+            continue;
+        double l0 = double(e0 - bias0) * invArea, l1 = double(e1 - bias1) * invArea, l2 = double(e2 - bias2) * invArea;
+        double f = double(first);
+        double q = l0 * v0.q + l1 * v1.q + l2 * v2.q + dq * f;
+        double zq = l0 * v0.zq + l1 * v1.zq + l2 * v2.zq + dz * f;
+        double sq = l0 * v0.sq + l1 * v1.sq + l2 * v2.sq + ds * f;
+        double uq = l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + du * f;
+        double vq = l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + dv * f;
+        uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX;
+        float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX);
+        for (int64_t x = px1 + first; x <= px1 + last; ++x, q += dq, zq += dz, sq += ds, uq += du, vq += dv) {
+            // z = zq / q is nearer than the stored depth; tested without the division, which only the
+            // pixels that pass pay for.
+            if (!(q > 0) || !(zq < double(depth[x]) * q)) continue;
+            double inv = 1.0 / q;
+            float z = float(zq * inv);
+            double shade = sq * inv;
+            uint32_t s8 = shade >= 1.0 ? 255u : shade > 0 ? uint32_t(shade * 255.0 + 0.5) : 0u;
+            uint32_t colour, a;
+            if (sh.texture) {
+                colour = SampleBilinear(*sh.texture, uq * inv, vq * inv);
+                a = Mul255(colour >> 24, sh.alpha);
+            } else {
+                colour = sh.base;
+                a = sh.alpha;
+            }
+            if (a == 0) continue;
+            uint32_t rgb = (Mul255((colour >> 16) & 0xFF, s8) << 16) | (Mul255((colour >> 8) & 0xFF, s8) << 8) |
+                           Mul255(colour & 0xFF, s8);
+            if (sh.writeDepth && a == 255) depth[x] = z;
+            uint32_t k = Mul255(a, sh.param);
+            if ((Mode == 0 || Mode == 1) && k == 255)
+                row[x] = 0xFF000000u | rgb; // an opaque fragment replaces the pixel, as the formula gives
+            else
+                row[x] = BlendPixel<Mode>(row[x], rgb, a, k);
+        }
+    }
+}
+
+void DrawTriangle(int mode, const RenderTarget& t, const ScreenVertex& a, const ScreenVertex& b,
+                  const ScreenVertex& c, const Shading& sh, const Bounds& clip)
+{
+    switch (mode) {
+    case BlendModeNone: RasterTriangle<0>(t, a, b, c, sh, clip); break;
+    case BlendModeAdd: RasterTriangle<2>(t, a, b, c, sh, clip); break;
+    case BlendModeSubtract: RasterTriangle<3>(t, a, b, c, sh, clip); break;
+    case BlendModeMultiply: RasterTriangle<4>(t, a, b, c, sh, clip); break;
+    case BlendModeInvertedSource: RasterTriangle<10>(t, a, b, c, sh, clip); break;
+    case BlendModeAlphaMultiply: RasterTriangle<11>(t, a, b, c, sh, clip); break;
+    default: RasterTriangle<1>(t, a, b, c, sh, clip); break;
+    }
+}
+
+Vec3 Cross(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+bool Normalize(Vec3& v)
+{
+    double len = std::sqrt(Dot(v, v));
+    if (!(len > 0) || !std::isfinite(len)) return false;
+    v = {v.x / len, v.y / len, v.z / len};
+    return true;
+}
+
+// Nearest subpixel, halves away from zero; callers keep |x| well inside the int64 range.
+int64_t ToSubpixel(double x)
+{
+    double v = x * kSubpixel;
+    return int64_t(v + (v >= 0 ? 0.5 : -0.5));
+}
+
+uint32_t Unit8(double x)
+{
+    return x >= 1.0 ? 255u : x > 0 ? uint32_t(x * 255.0 + 0.5) : 0u;
+}
+
+} // namespace
+
+CameraSetting DefaultCamera()
+{
+    // The screen-aligned camera: the z = 0 plane shows at one world unit per pixel, world y up.
+    const double distance = 300.0 / std::tan(3.14159265358979323846 / 6.0);
+    return {{400.0, 300.0, -distance}, {400.0, 300.0, 0.0}, {0.0, 1.0, 0.0}};
+}
+
+void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
+{
+    if (!t.pixels || !t.depth || t.width <= 0 || t.height <= 0) return;
+    Bounds clip{std::max(t.clipX1, 0), std::max(t.clipY1, 0), std::min(t.clipX2, t.width), std::min(t.clipY2, t.height)};
+    if (clip.x1 >= clip.x2 || clip.y1 >= clip.y2) return;
+    double opacity = std::clamp(model.opacity, 0.0, 1.0);
+    if (!(opacity > 0)) return;
+
+    const CameraSetting cam = model.hasCamera ? model.camera : DefaultCamera();
+    Vec3 forward{cam.target.x - cam.eye.x, cam.target.y - cam.eye.y, cam.target.z - cam.eye.z};
+    if (!Normalize(forward)) return;
+    Vec3 right = Cross(cam.up, forward);
+    if (!Normalize(right)) return;
+    Vec3 up = Cross(forward, right);
+
+    const bool ortho = pr.orthographic;
+    const double k = ortho ? t.height / pr.orthoSize : t.height * 0.5 / std::tan(pr.fov * 0.5);
+    if (!(k > 0) || !std::isfinite(k)) return;
+    const double cx = pr.centerX, cy = pr.centerY;
+    const double g = kGuardBand;
+    Plane planes[6] = {
+        {0, 0, 1, -kNear},
+        {0, 0, -1, kFar},
+        ortho ? Plane{k, 0, 0, cx + g} : Plane{k, 0, cx + g, 0},
+        ortho ? Plane{-k, 0, 0, t.width + g - cx} : Plane{-k, 0, t.width + g - cx, 0},
+        ortho ? Plane{0, -k, 0, cy + g} : Plane{0, -k, cy + g, 0},
+        ortho ? Plane{0, k, 0, t.height + g - cy} : Plane{0, k, t.height + g - cy, 0},
+    };
+
+    // View * placement for points; view rotation * rotation * inverse scale for normals.
+    Mat4 view;
+    const Vec3 axes[3] = {right, up, forward};
+    for (int i = 0; i < 3; ++i) {
+        view.m[i][0] = axes[i].x;
+        view.m[i][1] = axes[i].y;
+        view.m[i][2] = axes[i].z;
+        view.m[i][3] = -Dot(axes[i], cam.eye);
+    }
+    const Mat4 toView = Multiply(view, PlacementMatrix(model.scale, model.rotation, model.position));
+    auto inverse = [](double s) { return s != 0 ? 1.0 / s : 0.0; };
+    Mat4 normalPlace = PlacementMatrix({inverse(model.scale.x), inverse(model.scale.y), inverse(model.scale.z)},
+                                       model.rotation, {});
+    Mat4 viewRotation = view;
+    viewRotation.m[0][3] = viewRotation.m[1][3] = viewRotation.m[2][3] = 0;
+    const Mat4 normalToView = Multiply(viewRotation, normalPlace);
+    Vec3 light{-0.5, 0.5, -1.0}; // from the upper left, in front
+    Normalize(light);
+    light = TransformDirection(viewRotation, light);
+
+    const ModelData& d = model.data;
+    const bool animated = !d.nodes.empty();
+    if (animated) PoseNodes(model, model.animation, model.animationTime);
+
+    for (size_t mi = 0; mi < d.meshes.size(); ++mi) {
+        const Mesh& mesh = d.meshes[mi];
+        double rate = std::clamp(model.meshRate[mi], 0.0, 1.0);
+        if (!mesh.visible || !(rate > 0)) continue;
+        const float* pos = mesh.position.data();
+        const float* nor = mesh.normal.data();
+        if (animated && (mesh.node >= 0 || !mesh.skin.empty())) {
+            PoseMesh(model, mesh);
+            pos = model.posed.data();
+            nor = model.posedNormal.data();
+        }
+        size_t count = mesh.VertexCount();
+        double* vp = model.view.data();
+        float* vn = model.viewNormal.data();
+        uint8_t* outcode = model.outcode.data();
+        int64_t* screen = model.screen.data();
+        for (size_t v = 0; v < count; ++v) {
+            Vec3 p = TransformPoint(toView, {pos[3 * v], pos[3 * v + 1], pos[3 * v + 2]});
+            vp[3 * v] = p.x;
+            vp[3 * v + 1] = p.y;
+            vp[3 * v + 2] = p.z;
+            Vec3 n = TransformDirection(normalToView, {nor[3 * v], nor[3 * v + 1], nor[3 * v + 2]});
+            if (!Normalize(n)) n = {};
+            vn[3 * v] = float(n.x);
+            vn[3 * v + 1] = float(n.y);
+            vn[3 * v + 2] = float(n.z);
+            ClipVertex c{p.x, p.y, p.z, 0, 0, 0};
+            uint8_t code = 0;
+            for (int i = 0; i < 6; ++i)
+                if (!(planes[i].Distance(c) >= 0)) code = uint8_t(code | (1u << i));
+            outcode[v] = code;
+            if (code == 0) { // inside the guard band: the projection is small and finite
+                double q = ortho ? 1.0 : 1.0 / p.z;
+                screen[2 * v] = ToSubpixel(cx + k * p.x * q);
+                screen[2 * v + 1] = ToSubpixel(cy - k * p.y * q);
+            }
+        }
+
+        size_t triangles = mesh.triangleMaterial.size();
+        for (size_t tri = 0; tri < triangles; ++tri) {
+            const uint32_t* corner = &mesh.triangles[3 * tri];
+            uint8_t o0 = outcode[corner[0]], o1 = outcode[corner[1]], o2 = outcode[corner[2]];
+            if (o0 & o1 & o2) continue; // wholly outside one plane
+            size_t matIndex = mesh.triangleMaterial[tri];
+            const Material& mat = d.materials[matIndex];
+            Shading sh;
+            sh.alpha = Unit8(double(mat.a) * opacity * rate);
+            if (sh.alpha == 0) continue;
+            sh.texture = mat.texture.get();
+            sh.base = (Unit8(mat.r) << 16) | (Unit8(mat.g) << 8) | Unit8(mat.b);
+            int mode = model.materialBlend[matIndex];
+            sh.param = uint32_t(mode < 0 ? 255 : model.materialParam[matIndex]);
+            if (mode < 0) mode = BlendModeAlpha;
+            sh.writeDepth = mode == BlendModeNone || mode == BlendModeAlpha;
+
+            ClipVertex poly[2][kMaxPolygon];
+            for (int c = 0; c < 3; ++c) {
+                size_t v = corner[c];
+                Vec3 p{vp[3 * v], vp[3 * v + 1], vp[3 * v + 2]};
+                Vec3 n{vn[3 * v], vn[3 * v + 1], vn[3 * v + 2]};
+                // Lit from whichever side faces the eye.
+                Vec3 toEye = ortho ? Vec3{0, 0, -1} : Vec3{-p.x, -p.y, -p.z};
+                if (Dot(n, toEye) < 0) n = {-n.x, -n.y, -n.z};
+                double shade = mat.emissive + mat.ambient * kAmbientLight + mat.diffuse * std::max(0.0, Dot(n, light));
+                poly[0][c] = {p.x, p.y, p.z, mesh.uv[2 * v], mesh.uv[2 * v + 1], std::clamp(shade, 0.0, 1.0)};
+            }
+
+            if ((o0 | o1 | o2) == 0) {
+                ScreenVertex sv[3];
+                for (int c = 0; c < 3; ++c) {
+                    const ClipVertex& cv = poly[0][c];
+                    double q = ortho ? 1.0 : 1.0 / cv.z;
+                    sv[c] = {screen[2 * corner[c]], screen[2 * corner[c] + 1], q, cv.z * q, cv.u * q, cv.v * q,
+                             cv.shade * q};
+                }
+                DrawTriangle(mode, t, sv[0], sv[1], sv[2], sh, clip);
+                continue;
+            }
+
+            int n = 3, cur = 0;
+            for (const Plane& plane : planes) {
+                n = ClipPolygon(poly[cur], n, poly[1 - cur], plane);
+                cur = 1 - cur;
+                if (n < 3) break;
+            }
+            if (n < 3) continue;
+
+            ScreenVertex sv[kMaxPolygon];
+            bool ok = true;
+            for (int i = 0; i < n && ok; ++i) {
+                const ClipVertex& c = poly[cur][i];
+                double q = ortho ? 1.0 : 1.0 / c.z;
+                double sx = cx + k * c.x * q, sy = cy - k * c.y * q;
+                ok = std::isfinite(sx) && std::isfinite(sy) && std::fabs(sx) < 1e6 && std::fabs(sy) < 1e6 &&
+                     std::isfinite(c.u) && std::isfinite(c.v);
+                if (!ok) break;
+                sv[i] = {ToSubpixel(sx), ToSubpixel(sy), q, c.z * q, c.u * q, c.v * q, c.shade * q};
+            }
+            if (!ok) continue;
+            for (int i = 1; i + 1 < n; ++i) DrawTriangle(mode, t, sv[0], sv[i], sv[i + 1], sh, clip);
+        }
+    }
+}
+
+} // namespace kit::model

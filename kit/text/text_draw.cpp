@@ -1,0 +1,365 @@
+// Text draws: a string is laid out from the glyph cache, its coverage (and edge) composed into one image,
+// and that image drawn by the canvas, so blend mode, colour scale and clip apply to text as to pictures.
+#include "kit/text/text_internal.h"
+
+#include <hb-ot.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+
+namespace kit::text {
+
+namespace {
+
+struct Placed {
+    const Glyph* glyph;
+    int x, y; // pen position from the text's top-left, y down
+};
+
+// Buffers reused by every draw, so a frame of text allocates nothing once they have grown.
+struct Scratch {
+    std::vector<Placed> placed;
+    std::vector<uint8_t> textLayer;
+    std::vector<uint8_t> edgeLayer;
+    std::shared_ptr<Pixels> run = std::make_shared<Pixels>();
+    hb_buffer_t* shaper = nullptr;
+    ~Scratch()
+    {
+        if (shaper) hb_buffer_destroy(shaper);
+    }
+};
+
+Scratch& S()
+{
+    static Scratch scratch;
+    return scratch;
+}
+
+// Runs bigger than this are not drawn (a string far longer than any screen).
+constexpr int64_t kMaxRunPixels = int64_t(8) << 20;
+
+inline uint32_t Div255(uint32_t t)
+{
+    return (t + 128 + ((t + 128) >> 8)) >> 8;
+}
+
+// 2^24 / a, rounded, for a = 1..255.
+const std::array<uint32_t, 256>& Reciprocals()
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t a = 1; a < 256; ++a) t[a] = ((uint32_t(1) << 24) + a / 2) / a;
+        return t;
+    }();
+    return table;
+}
+
+bool IsLeadByte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Characters that are single bytes in Shift-JIS lie on their side in vertical writing.
+bool IsTurnedInColumn(char32_t cp)
+{
+    return cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F);
+}
+
+bool IsSkipped(char32_t cp)
+{
+    return cp < 0x20 || cp == 0x7F;
+}
+
+// Lays out horizontal lines; returns the widest line's advance.
+int LayoutHorizontal(Font& font, const std::u32string& text, std::vector<Placed>* out)
+{
+    int penX = 0, lineTop = 0, widest = 0;
+    for (char32_t cp : text) {
+        if (cp == U'\n') {
+            widest = std::max(widest, penX);
+            penX = 0;
+            lineTop += font.cellHeight;
+            continue;
+        }
+        if (IsSkipped(cp)) continue;
+        const Glyph& g = CharGlyph(font, cp);
+        if (out) out->push_back({&g, penX, lineTop + font.ascent});
+        penX += g.advance + font.spacing;
+    }
+    return std::max(widest, penX);
+}
+
+int64_t Round64(int64_t v26_6)
+{
+    return v26_6 >= 0 ? (v26_6 + 32) >> 6 : -((-v26_6 + 32) >> 6);
+}
+
+// Shapes a run of upright characters top to bottom with the face's vertical forms.
+void LayoutUprightRun(Font& font, const char32_t* run, size_t n, int columnX, int64_t* penY64,
+                      std::vector<Placed>* out)
+{
+    hb_buffer_t*& buf = S().shaper;
+    if (!buf) buf = hb_buffer_create();
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(run), int(n), 0, int(n));
+    hb_buffer_set_direction(buf, HB_DIRECTION_TTB);
+    hb_buffer_set_script(buf, HB_SCRIPT_HAN);
+    hb_buffer_set_language(buf, hb_language_from_string("ja", -1));
+    hb_shape(font.hb, buf, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    FT_Fixed xs = font.size->metrics.x_scale, ys = font.size->metrics.y_scale;
+    int64_t centre64 = int64_t(columnX) * 64 + int64_t(font.cellHeight) * 32;
+    for (unsigned i = 0; i < count; ++i) {
+        // Offsets put the glyph's horizontal origin relative to the column's pen (font units, y up).
+        int64_t ox = centre64 + FT_MulFix(pos[i].x_offset, xs);
+        int64_t oy = *penY64 - FT_MulFix(pos[i].y_offset, ys);
+        const Glyph& g = GlyphById(font, info[i].codepoint);
+        if (out) out->push_back({&g, int(Round64(ox)), int(Round64(oy))});
+        *penY64 += -FT_MulFix(pos[i].y_advance, ys) + int64_t(font.spacing) * 64;
+    }
+}
+
+// Lays out columns top to bottom, further columns to the left; returns the longest column's advance.
+int LayoutVertical(Font& font, const std::u32string& text, std::vector<Placed>* out)
+{
+    int columnX = 0;
+    int64_t penY64 = 0, longest64 = 0;
+    // Turned characters sit on a baseline that centres their cell in the column.
+    int turnedBaseline = (font.cellHeight - font.ascent + font.descent) / 2;
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = text[i];
+        if (cp == U'\n') {
+            longest64 = std::max(longest64, penY64);
+            penY64 = 0;
+            columnX -= font.cellHeight;
+            ++i;
+            continue;
+        }
+        if (IsSkipped(cp)) {
+            ++i;
+            continue;
+        }
+        if (IsTurnedInColumn(cp)) {
+            const Glyph& g = TurnedGlyph(font, cp);
+            if (out) out->push_back({&g, columnX + turnedBaseline, int(Round64(penY64))});
+            penY64 += int64_t(g.advance + font.spacing) * 64;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && !IsTurnedInColumn(text[end]) && !IsSkipped(text[end])) ++end;
+        LayoutUprightRun(font, text.data() + i, end - i, columnX, &penY64, out);
+        i = end;
+    }
+    return int(Round64(std::max(longest64, penY64)));
+}
+
+void AddCoverage(uint8_t* dst, int dstW, const std::vector<uint8_t>& src, int w, int h, int x0, int y0, int winX,
+          int winY, int winW, int winH)
+{
+    int xa = std::max(x0, winX), xb = std::min(x0 + w, winX + winW);
+    int ya = std::max(y0, winY), yb = std::min(y0 + h, winY + winH);
+    for (int y = ya; y < yb; ++y) {
+        const uint8_t* __restrict s = src.data() + size_t(y - y0) * size_t(w) + size_t(xa - x0);
+        uint8_t* __restrict d = dst + size_t(y - winY) * size_t(dstW) + size_t(xa - winX);
+        // Neighbours share only their fringe pixels, whose coverages add.
+        for (int i = 0, n = xb - xa; i < n; ++i) {
+            unsigned sum = unsigned(d[i]) + s[i];
+            d[i] = uint8_t(sum > 255 ? 255 : sum);
+        }
+    }
+}
+
+// Composes the placed glyphs into the run image and draws it with (x, y) at the text's top-left.
+void DrawPlaced(int x, int y, double sx, double sy, uint32_t colour, uint32_t edgeColour)
+{
+    Scratch& sc = S();
+    if (sc.placed.empty()) return;
+    bool anyEdge = false;
+    int minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    for (const Placed& p : sc.placed) {
+        const Glyph& g = *p.glyph;
+        if (g.w > 0 && g.h > 0) {
+            minX = std::min(minX, p.x + g.left);
+            minY = std::min(minY, p.y + g.top);
+            maxX = std::max(maxX, p.x + g.left + g.w);
+            maxY = std::max(maxY, p.y + g.top + g.h);
+        }
+        if (g.ew > 0 && g.eh > 0) {
+            anyEdge = true;
+            minX = std::min(minX, p.x + g.eleft);
+            minY = std::min(minY, p.y + g.etop);
+            maxX = std::max(maxX, p.x + g.eleft + g.ew);
+            maxY = std::max(maxY, p.y + g.etop + g.eh);
+        }
+    }
+    if (minX >= maxX || minY >= maxY) return;
+
+    // Only the part the clip rectangle can show is composed (with a margin for filtered sampling).
+    int ox, oy, tw, th;
+    TargetPixels(&ox, &oy, &tw, &th);
+    const DrawState& st = State();
+    double cx1 = std::max(0, st.clipX1), cy1 = std::max(0, st.clipY1);
+    double cx2 = std::min(tw, st.clipX2), cy2 = std::min(th, st.clipY2);
+    if (cx1 >= cx2 || cy1 >= cy2) return;
+    double vx1 = std::floor((cx1 - x) / sx) - 2, vx2 = std::ceil((cx2 - x) / sx) + 2;
+    double vy1 = std::floor((cy1 - y) / sy) - 2, vy2 = std::ceil((cy2 - y) / sy) + 2;
+    double wx1 = std::max<double>(minX, vx1), wx2 = std::min<double>(maxX, vx2);
+    double wy1 = std::max<double>(minY, vy1), wy2 = std::min<double>(maxY, vy2);
+    if (!(wx1 < wx2) || !(wy1 < wy2)) return;
+    int winX = int(wx1), winX2 = int(wx2), winY = int(wy1), winY2 = int(wy2);
+    int w = winX2 - winX, h = winY2 - winY;
+    if (int64_t(w) * int64_t(h) > kMaxRunPixels) return;
+    size_t area = size_t(w) * size_t(h);
+
+    sc.textLayer.assign(area, 0);
+    if (anyEdge) sc.edgeLayer.assign(area, 0);
+    for (const Placed& p : sc.placed) {
+        const Glyph& g = *p.glyph;
+        if (anyEdge && g.ew > 0)
+            AddCoverage(sc.edgeLayer.data(), w, g.edge, g.ew, g.eh, p.x + g.eleft, p.y + g.etop, winX, winY, w, h);
+        if (g.w > 0) AddCoverage(sc.textLayer.data(), w, g.coverage, g.w, g.h, p.x + g.left, p.y + g.top, winX, winY, w, h);
+    }
+
+    Pixels& run = *sc.run;
+    run.w = w;
+    run.h = h;
+    run.hasAlpha = true;
+    run.px.resize(area);
+    uint32_t rgb = colour & 0xFFFFFFu;
+    uint32_t* __restrict out = run.px.data();
+    const uint8_t* __restrict text = sc.textLayer.data();
+    if (!anyEdge) {
+        for (size_t i = 0; i < area; ++i) out[i] = rgb | (uint32_t(text[i]) << 24);
+    } else {
+        // The text over its edge, composed once so a fade treats the pair as one picture.
+        uint32_t erg = edgeColour & 0xFFFFFFu;
+        for (size_t i = 0; i < area; ++i) {
+            uint32_t t = text[i];
+            if (t == 0) {
+                out[i] = erg | (uint32_t(sc.edgeLayer[i]) << 24);
+                continue;
+            }
+            uint32_t e = Div255(uint32_t(sc.edgeLayer[i]) * (255 - t));
+            uint32_t a = t + e;
+            if (e == 0) {
+                out[i] = rgb | (a << 24);
+                continue;
+            }
+            // Weighted mean of the two colours: a multiply by 1/a in place of three divisions.
+            uint64_t inv = Reciprocals()[a];
+            auto mix = [&](int shift) {
+                uint64_t sum = ((rgb >> shift) & 0xFF) * t + ((erg >> shift) & 0xFF) * e;
+                return uint32_t((sum * inv + (uint64_t(1) << 23)) >> 24) << shift;
+            };
+            out[i] = (a << 24) | mix(16) | mix(8) | mix(0);
+        }
+    }
+    Image view;
+    view.store = sc.run;
+    view.w = w;
+    view.h = h;
+    CanvasDrawImage(view, x, y, -winX, -winY, sx, sy, 0.0, true, false);
+}
+
+int DrawString(int x, int y, double sx, double sy, std::string_view text, uint32_t colour, int fontHandle,
+               uint32_t edgeColour, bool vertical)
+{
+    Font* font = GetFont(fontHandle);
+    if (!font) return -1;
+    if (std::isnan(sx) || std::isnan(sy)) return -1;
+    if (!(sx > 0.0) || !(sy > 0.0) || std::isinf(sx) || std::isinf(sy)) return 0; // nothing to see
+    const std::u32string& cps = CodePoints(text);
+    Scratch& sc = S();
+    sc.placed.clear();
+    if (vertical || font->vertical)
+        LayoutVertical(*font, cps, &sc.placed);
+    else
+        LayoutHorizontal(*font, cps, &sc.placed);
+    DrawPlaced(x, y, sx, sy, colour, edgeColour);
+    sc.placed.clear();
+    return 0;
+}
+
+// The length in bytes of the longest prefix of at most n bytes that does not end inside a double-byte
+// character (a lead byte with no trail byte at all stays: it draws the replacement glyph).
+size_t WholeCharacters(const char* text, size_t n, size_t fullLength)
+{
+    size_t i = 0;
+    while (i < n) {
+        if (IsLeadByte(uint8_t(text[i])) && i + 1 < fullLength) {
+            if (i + 2 > n) return i;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+void ShutdownDraw()
+{
+    Scratch& sc = S();
+    if (sc.shaper) hb_buffer_destroy(sc.shaper);
+    sc.shaper = nullptr;
+    sc.placed.clear();
+}
+
+} // namespace kit::text
+
+int KitDrawText(int x, int y, const char* text, uint32_t colour, FontHandle font, uint32_t edgeColour)
+{
+    if (!text) return -1;
+    return kit::text::DrawString(x, y, 1.0, 1.0, text, colour, font, edgeColour, false);
+}
+
+int KitDrawScaledText(int x, int y, double scaleX, double scaleY, const char* text, uint32_t colour,
+                      FontHandle font, uint32_t edgeColour)
+{
+    if (!text) return -1;
+    return kit::text::DrawString(x, y, scaleX, scaleY, text, colour, font, edgeColour, false);
+}
+
+int KitDrawScaledFormattedText(int x, int y, double scaleX, double scaleY, uint32_t colour, FontHandle font,
+                               const char* format, ...)
+{
+    if (!format) return -1;
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0) return -1;
+    size_t len = std::strlen(buffer);
+    // A cut may not leave half a double-byte character at the end.
+    if (size_t(n) >= sizeof buffer) len = kit::text::WholeCharacters(buffer, len, len + 1);
+    return kit::text::DrawString(x, y, scaleX, scaleY, std::string_view(buffer, len), colour, font, 0, false);
+}
+
+int KitDrawVerticalText(int x, int y, const char* text, uint32_t colour, FontHandle font, uint32_t edgeColour)
+{
+    if (!text) return -1;
+    return kit::text::DrawString(x, y, 1.0, 1.0, text, colour, font, edgeColour, true);
+}
+
+int KitGetTextWidth(const char* text, int byteCount, FontHandle font)
+{
+    using namespace kit::text;
+    Font* f = GetFont(font);
+    if (!f || !text || byteCount < -1) return -1;
+    size_t full = std::strlen(text);
+    size_t n = full;
+    if (byteCount >= 0 && size_t(byteCount) < full) n = WholeCharacters(text, size_t(byteCount), full);
+    if (n == 0) return 0;
+    const std::u32string& cps = CodePoints(std::string_view(text, n));
+    int width = f->vertical ? LayoutVertical(*f, cps, nullptr) : LayoutHorizontal(*f, cps, nullptr);
+    return std::max(width, 0);
+}

@@ -1,0 +1,320 @@
+// Blend modes byte for byte on one-pixel fixtures, the parameter and colour-scale clamps, and the SIMD row
+// loops against the portable ones.
+#include "kit/canvas/blend.h"
+#include "kit/canvas/canvas.h"
+#include "kit/canvas/sample.h"
+#include "tests/kit/canvas_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+using namespace canvastest;
+
+// The blend rules as the kit documents them, in plain arithmetic: each division by 255 rounds to nearest.
+int Round255(double t)
+{
+    return int(std::floor(t / 255.0 + 0.5));
+}
+
+int ExpectedChannel(int mode, int d, int c, int sA, int param)
+{
+    int p = std::clamp(param, 0, 255);
+    int k = Round255(double(sA) * p);
+    switch (mode) {
+    case 0:
+        return Round255(double(c) * sA + double(d) * (255 - sA));
+    case 1:
+        return Round255(double(c) * k + double(d) * (255 - k));
+    case 2:
+        return std::min(255, d + Round255(double(c) * k));
+    case 3:
+        return std::max(0, d - Round255(double(c) * k));
+    case 4:
+        return sA > 0 ? Round255(double(d) * c) : d;
+    case 10:
+        return Round255(double(255 - c) * k + double(d) * (255 - k));
+    case 11:
+        return Round255(double(d) * (255 - k + Round255(double(c) * k)));
+    }
+    return -1;
+}
+
+uint32_t ExpectedPixel(int mode, uint32_t dst, uint32_t src, int sA, int param)
+{
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0})
+        out |= uint32_t(ExpectedChannel(mode, int(dst >> shift) & 0xFF, int(src >> shift) & 0xFF, sA, param)) << shift;
+    return out;
+}
+
+TEST(CanvasArithmetic, Div255RoundsEveryProductToNearest)
+{
+    for (uint32_t t = 0; t <= 255u * 255u; ++t)
+        ASSERT_EQ(kit::Div255(t), uint32_t(Round255(t))) << "t = " << t;
+}
+
+constexpr uint32_t kDest = 0xC8641E;   // (200, 100, 30)
+constexpr uint32_t kColour = 0x3296FA; // (50, 150, 250)
+const int kModes[] = {0, 1, 2, 3, 4, 10, 11};
+const int kParams[] = {0, 128, 255, 300, -1};
+
+enum class Fixture { Opaque, KeyedBlack, HalfAlpha };
+
+struct FixtureImage {
+    const char* name;
+    Fixture fixture;
+    uint32_t colour; // RGB that the rule sees
+    int sA;
+};
+
+const FixtureImage kFixtures[] = {
+    {"opaque", Fixture::Opaque, kColour, 255},
+    {"keyed black", Fixture::KeyedBlack, 0x000000, 0},
+    {"half alpha", Fixture::HalfAlpha, kColour, 128},
+};
+
+ImageHandle MakeFixture(Fixture f, int size = 1)
+{
+    switch (f) {
+    case Fixture::Opaque:
+        return MakeSolid(size, size, kColour);
+    case Fixture::KeyedBlack:
+        return MakeSolid(size, size, 0x000000);
+    case Fixture::HalfAlpha:
+        return MakeSolid(size, size, 0x80000000u | kColour, true);
+    }
+    return -1;
+}
+
+using CanvasBlend = CanvasTest;
+
+TEST_F(CanvasBlend, EveryModeParameterAndSourceMatchesTheRule)
+{
+    for (const FixtureImage& f : kFixtures) {
+        ImageHandle img = MakeFixture(f.fixture);
+        for (int mode : kModes)
+            for (int param : kParams) {
+                KitSetDrawBlendMode(0, 255);
+                KitDrawBox(10, 10, 11, 11, kDest, 1);
+                ASSERT_EQ(KitSetDrawBlendMode(mode, param), 0);
+                ASSERT_EQ(KitDrawImage(10, 10, img, 1), 0);
+                EXPECT_EQ(Px(10, 10), ExpectedPixel(mode, kDest, f.colour, f.sA, param))
+                    << f.name << ", mode " << mode << ", parameter " << param;
+            }
+    }
+}
+
+TEST_F(CanvasBlend, KnownBytes)
+{
+    // A few results worked by hand, so the table above cannot agree with a wrong reference.
+    struct Case {
+        int mode, param;
+        uint32_t expected;
+    } cases[] = {
+        {1, 128, 0x7D7D8C},  // (50*128 + 200*127)/255 = 124.7, 125.1, 140.4
+        {2, 128, 0xE1AF9B},  // 200 + 25.1, 100 + 75.3, 30 + 125.5 (rounded 125: 125.49)
+        {3, 128, 0xAF1900},  // 200 - 25, 100 - 75, 30 - 125 -> 0
+        {4, 0, 0x273B1D},    // 200*50/255 = 39.2, 100*150/255 = 58.8, 30*250/255 = 29.4
+        {10, 255, 0xCD6905}, // 255 - c
+        {11, 128, 0x774F1E}, // d * (255 - 128 + (25, 75, 125)) / 255 = 119.2, 79.2, 29.6
+    };
+    ImageHandle img = MakeFixture(Fixture::Opaque);
+    for (const Case& c : cases) {
+        KitSetDrawBlendMode(0, 255);
+        KitDrawBox(0, 0, 1, 1, kDest, 1);
+        KitSetDrawBlendMode(c.mode, c.param);
+        KitDrawImage(0, 0, img, 1);
+        EXPECT_EQ(Px(0, 0), c.expected) << "mode " << c.mode;
+    }
+}
+
+TEST_F(CanvasBlend, ShapesAndTransformedDrawsFollowTheSameRule)
+{
+    // Shapes have source alpha 255; a scaled draw of a uniform image samples the fixture exactly, and where
+    // the source alpha is 0 or 255 the premultiplied path gives the 1:1 bytes.
+    KitSetFilterMode(1);
+    for (const FixtureImage& f : kFixtures) {
+        ImageHandle img = MakeFixture(f.fixture, 4);
+        for (int mode : kModes)
+            for (int param : kParams) {
+                KitSetDrawBlendMode(0, 255);
+                KitDrawBox(0, 0, 40, 40, kDest, 1);
+                KitSetDrawBlendMode(mode, param);
+                KitDrawRotatedImage(20, 20, 3.0, 0.7, img, 1, 0);
+                KitDrawBox(2, 2, 4, 4, kColour, 1);
+                uint32_t rule = ExpectedPixel(mode, kDest, f.colour, f.sA, param);
+                uint32_t got = Px(20, 20);
+                if (f.sA == 0 || f.sA == 255) {
+                    EXPECT_EQ(got, rule) << f.name << ", mode " << mode << ", parameter " << param;
+                } else if (mode != BlendModeMultiply) { // resampled multiply fades with alpha instead
+                    for (int shift : {16, 8, 0})
+                        EXPECT_LE(std::abs(int(got >> shift & 0xFF) - int(rule >> shift & 0xFF)), 1)
+                            << f.name << ", mode " << mode << ", parameter " << param;
+                }
+                EXPECT_EQ(Px(3, 3), ExpectedPixel(mode, kDest, kColour, 255, param))
+                    << "box, mode " << mode << ", parameter " << param;
+            }
+    }
+}
+
+TEST_F(CanvasBlend, ParameterOutsideTheRangeIsClampedAndBadModesAreRefused)
+{
+    ImageHandle img = MakeFixture(Fixture::Opaque);
+    auto drawWith = [&](int mode, int param) {
+        KitSetDrawBlendMode(0, 255);
+        KitDrawBox(0, 0, 1, 1, kDest, 1);
+        KitSetDrawBlendMode(mode, param);
+        KitDrawImage(0, 0, img, 1);
+        return Px(0, 0);
+    };
+    EXPECT_EQ(drawWith(1, 318), drawWith(1, 255));
+    EXPECT_EQ(drawWith(1, 7200), drawWith(1, 255));
+    EXPECT_EQ(drawWith(2, -5), kDest) << "below 0 is invisible";
+    EXPECT_EQ(drawWith(11, 1000), drawWith(11, 255));
+
+    KitSetDrawBlendMode(2, 100);
+    for (int bad : {-1, 5, 9, 12, 255})
+        EXPECT_EQ(KitSetDrawBlendMode(bad, 255), -1) << bad;
+    EXPECT_EQ(kit::State().blendMode, 2) << "a refused mode leaves the state alone";
+    EXPECT_EQ(kit::State().blendParam, 100);
+}
+
+TEST_F(CanvasBlend, ColourScaleIsClampedAndReachesImagesShapesAndGlyphs)
+{
+    ImageHandle img = MakeSolid(1, 1, 0xFFFFFF);
+    // Glyph runs arrive as alpha-coverage images through CanvasDrawImage.
+    kit::Image glyph;
+    glyph.store = std::make_shared<kit::Pixels>(1, 1, true);
+    glyph.store->px[0] = 0xFFFFFFFFu;
+    glyph.w = glyph.h = 1;
+
+    KitSetDrawBright(-20, 355, 128);
+    KitDrawImage(0, 0, img, 1);
+    KitDrawBox(1, 0, 2, 1, 0xFFFFFF, 1);
+    kit::CanvasDrawImage(glyph, 2, 0, 0, 0, 1, 1, 0, true, false);
+    KitDrawLine(3, 0, 4, 0, 0xFFFFFF, 1);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Px(x, 0), 0x00FF80u) << "x " << x;
+
+    // Colour scale 0 blacks out the picture, labels and panels included.
+    KitSetDrawBlendMode(0, 255);
+    KitSetDrawBright(255, 255, 255);
+    KitDrawBox(0, 1, 8, 2, 0x808080, 1);
+    KitSetDrawBright(0, 0, 0);
+    KitDrawImage(0, 1, img, 1);
+    KitDrawBox(1, 1, 2, 2, 0xFFFFFF, 1);
+    kit::CanvasDrawImage(glyph, 2, 1, 0, 0, 1, 1, 0, true, false);
+    KitDrawRotatedImage(3, 1, 2.0, 0.0, img, 1, 0);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Px(x, 1), 0u) << "x " << x;
+}
+
+// ---- the SIMD loops give the portable loops' bytes -------------------------------------------------------------
+
+std::vector<uint32_t> RandomPixels(std::mt19937& rng, size_t n)
+{
+    std::vector<uint32_t> v(n);
+    // Plenty of the values that take special branches: alpha 0 and 255, black, white.
+    for (auto& p : v) {
+        uint32_t r = rng();
+        switch (r % 8) {
+        case 0:
+            p = 0;
+            break;
+        case 1:
+            p = 0xFF000000u;
+            break;
+        case 2:
+            p = 0xFFFFFFFFu;
+            break;
+        case 3:
+            p = rng() | 0xFF000000u;
+            break;
+        default:
+            p = rng();
+            break;
+        }
+    }
+    return v;
+}
+
+// Runs the SSE2 loops in place of the AVX2 ones for its lifetime.
+class NarrowSimd {
+public:
+    explicit NarrowSimd(bool narrow) { kit::SetCanvasAvx2Allowed(!narrow); }
+    ~NarrowSimd() { kit::SetCanvasAvx2Allowed(true); }
+    NarrowSimd(const NarrowSimd&) = delete;
+    NarrowSimd& operator=(const NarrowSimd&) = delete;
+};
+
+TEST(CanvasRows, SimdRowsMatchThePortableRows)
+{
+    std::mt19937 rng(12345);
+    const int n = 67; // not a multiple of any vector width
+    const kit::SourceKind kinds[] = {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha};
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (int mode : kModes)
+            for (int param : {0, 1, 77, 128, 254, 255})
+                for (int trial = 0; trial < 40; ++trial) {
+                    SCOPED_TRACE(testing::Message() << (narrow ? "SSE2" : "widest") << ", mode " << mode
+                                                    << ", parameter " << param << ", trial " << trial);
+                    kit::Brush brush;
+                    brush.mode = mode;
+                    brush.param = uint32_t(param);
+                    if (trial % 2)
+                        brush.scale = kit::ColourScale{uint32_t(rng() & 0xFF), uint32_t(rng() & 0xFF),
+                                                       uint32_t(rng() & 0xFF)};
+                    auto src = RandomPixels(rng, n), dst = RandomPixels(rng, n);
+                    for (auto& p : dst) p |= 0xFF000000u; // canvas pixels are opaque
+                    for (auto kind : kinds) {
+                        auto a = dst, b = dst;
+                        kit::BlendRow(a.data(), src.data(), n, kind, brush);
+                        kit::BlendRowReference(b.data(), src.data(), n, kind, brush);
+                        ASSERT_EQ(a, b) << "straight, kind " << int(kind);
+                    }
+                    auto premultiplied = src;
+                    for (auto& p : premultiplied) p = kit::TexelPremultiplied<kit::SourceKind::Alpha>(p);
+                    auto a = dst, b = dst;
+                    kit::BlendRowPremultiplied(a.data(), premultiplied.data(), n, brush);
+                    kit::BlendRowPremultipliedReference(b.data(), premultiplied.data(), n, brush);
+                    ASSERT_EQ(a, b) << "premultiplied";
+                }
+    }
+}
+
+TEST(CanvasRows, SimdBilinearSamplersMatchThePortableOne)
+{
+    std::mt19937 rng(777);
+    const int w = 13, h = 9;
+    auto texels = RandomPixels(rng, size_t(w) * h);
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (auto kind : {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha})
+            for (int trial = 0; trial < 300; ++trial) {
+                kit::SourceView view;
+                view.origin = texels.data();
+                view.stride = size_t(w);
+                view.w = w;
+                view.h = h;
+                view.kind = kind;
+                // Starts and steps that run off every side of the image, and runs that stay inside it.
+                int64_t u = int64_t(rng() % (40 << 16)) - (14 << 16), v = int64_t(rng() % (30 << 16)) - (10 << 16);
+                int64_t du = int64_t(rng() % (3 << 16)) - (3 << 15), dv = int64_t(rng() % (3 << 16)) - (3 << 15);
+                if (trial % 3 == 0) {
+                    u = int64_t(rng() % (10 << 16)) + (1 << 16);
+                    v = int64_t(rng() % (6 << 16)) + (1 << 16);
+                    du = int64_t(rng() % (1 << 14));
+                    dv = int64_t(rng() % (1 << 14)) - (1 << 13);
+                }
+                const int n = 1 + int(rng() % 40);
+                std::vector<uint32_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+                kit::SampleBilinear(view, u, v, du, dv, n, a.data());
+                kit::SampleBilinearReference(view, u, v, du, dv, n, b.data());
+                ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << ", kind " << int(kind) << ", trial " << trial;
+            }
+    }
+}
+
+} // namespace

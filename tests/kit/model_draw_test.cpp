@@ -1,0 +1,343 @@
+// Model draws: golden frames in both projections, placement by the game's screen-point formulas,
+// opacity, mesh rate, material blend, clip, depth and the per-model camera.
+#include "kit/kit.h"
+#include "kit/kit_internal.h"
+#include "kit/kit_test.h"
+#include "kit/model/model.h"
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+std::string ModelData(const std::string& name)
+{
+    return vqtest::DataPath("model/" + name);
+}
+
+class KitModelDraw : public vqtest::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        vqtest::HeadlessTest::SetUp();
+        KitSetPerspective(1.0471976);
+        KitSetCameraScreenCenter(400, 300);
+        ClearFrame();
+    }
+
+    void TearDown() override
+    {
+        for (ModelHandle h : loaded_) KitDeleteModel(h);
+        vqtest::HeadlessTest::TearDown();
+    }
+
+    ModelHandle Load(const char* name)
+    {
+        ModelHandle h = KitLoadModel(ModelData(name).c_str());
+        EXPECT_GT(h, 0) << name;
+        loaded_.push_back(h);
+        return h;
+    }
+
+    static void ClearFrame(uint32_t colour = 0xFF000000u)
+    {
+        KitSetClipRect(0, 0, kKitScreenWidth, kKitScreenHeight);
+        std::fill(kit::BackBuffer().px.begin(), kit::BackBuffer().px.end(), colour);
+        kit::ClearModelDepth(&kit::BackBuffer(), 0, 0, kKitScreenWidth, kKitScreenHeight);
+    }
+
+    // The game's two ways of placing a model at a screen point (zoom 1).
+    static void PlaceLikeThePlainHelper(ModelHandle h, int x, int y, double scale)
+    {
+        double X = std::trunc((x - 300) * 2.05 + (x - 700) + (x + 100));
+        double Y = std::trunc((y - 372) * 2.05 + (y - 672) + (y - 72));
+        KitSetModelScale(h, 28 * scale, 28 * scale, 28 * scale);
+        KitSetModelPosition(h, X, -Y, 1600);
+        KitSetModelRotation(h, 0.0005 * Y, 0.0005 * X, 0);
+    }
+
+    static void PlaceLikeTheOrthoHelper(ModelHandle h, int x, int y, double s)
+    {
+        KitSetModelScale(h, s * 0.005, s * 0.005, s * 0.005);
+        KitSetModelPosition(h, (x - 400) * 0.002 + 400, 300 - (y - 300) * 0.002, 1600);
+        KitSetModelRotation(h, 0, 0, 0);
+    }
+
+    struct Coverage {
+        int count = 0;
+        double cx = 0, cy = 0;
+        int minX = 9999, maxX = -1;
+    };
+
+    // Pixels that differ from the background colour, with their centroid in pixel-centre coordinates.
+    static Coverage Covered(uint32_t background = 0xFF000000u)
+    {
+        Coverage c;
+        const uint32_t* px = KitTestGetCanvas();
+        for (int y = 0; y < kKitScreenHeight; ++y)
+            for (int x = 0; x < kKitScreenWidth; ++x)
+                if ((px[y * kKitScreenWidth + x] | 0xFF000000u) != background) {
+                    ++c.count;
+                    c.cx += x + 0.5;
+                    c.cy += y + 0.5;
+                    c.minX = std::min(c.minX, x);
+                    c.maxX = std::max(c.maxX, x);
+                }
+        if (c.count) {
+            c.cx /= c.count;
+            c.cy /= c.count;
+        }
+        return c;
+    }
+
+    static int CountColour(uint32_t rgb)
+    {
+        int n = 0;
+        const uint32_t* px = KitTestGetCanvas();
+        for (int i = 0; i < kKitScreenWidth * kKitScreenHeight; ++i) n += (px[i] & 0xFFFFFFu) == rgb;
+        return n;
+    }
+
+    std::vector<ModelHandle> loaded_;
+};
+
+TEST_F(KitModelDraw, GoldenFramesInBothProjections)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        bool ortho;
+    };
+    const Case cases[] = {
+        {"model_cube_perspective", "cube.mqo", false},
+        {"model_cube_ortho", "cube.mqo", true},
+        {"model_standin_perspective", "standin.mqo", false},
+        {"model_standin_ortho", "standin.mqo", true},
+    };
+    for (const Case& c : cases) {
+        ClearFrame(0xFF203040u);
+        ModelHandle h = Load(c.file);
+        if (c.ortho) {
+            KitSetOrthographic(1.2);
+            PlaceLikeTheOrthoHelper(h, 400, 300, 0.5);
+        } else {
+            KitSetPerspective(1.0471976);
+            PlaceLikeThePlainHelper(h, 400, 300, 0.15);
+        }
+        KitSetModelRotation(h, 0.5, 0.6, 0.2);
+        ASSERT_EQ(KitDrawModel(h), 0);
+        EXPECT_TRUE(vqtest::MatchesGoldenFrame("model", c.name));
+    }
+    KitSetPerspective(1.0471976);
+}
+
+// The plain helper's constants put a model within a few pixels of its point (its factor 4.05 against the
+// camera's exact 4.079 at depth 1600 leaves up to 4.2 px at the play field's corners); the orthographic
+// helper lands on the point itself.
+TEST_F(KitModelDraw, ModelsLandOnTheirScreenPoints)
+{
+    ModelHandle h = Load("pair.mqo"); // two rectangles symmetric about the model's origin, facing the camera
+    const int points[][2] = {{100, 20}, {700, 20}, {100, 580}, {700, 580}, {400, 300}, {250, 450}};
+    for (bool ortho : {false, true}) {
+        for (auto& p : points) {
+            SCOPED_TRACE(std::string(ortho ? "ortho " : "plain ") + std::to_string(p[0]) + "," + std::to_string(p[1]));
+            ClearFrame();
+            if (ortho) {
+                KitSetOrthographic(1.2);
+                PlaceLikeTheOrthoHelper(h, p[0], p[1], 0.08);
+            } else {
+                KitSetPerspective(1.0471976);
+                PlaceLikeThePlainHelper(h, p[0], p[1], 0.03);
+                KitSetModelRotation(h, 0, 0, 0); // the helper's small tilt would skew the centroid
+            }
+            ASSERT_EQ(KitDrawModel(h), 0);
+            Coverage c = Covered();
+            ASSERT_GT(c.count, 100);
+            double tolerance = ortho ? 1.0 : 4.5;
+            EXPECT_NEAR(c.cx, p[0], tolerance);
+            EXPECT_NEAR(c.cy, p[1], tolerance);
+        }
+    }
+    KitSetPerspective(1.0471976);
+}
+
+TEST_F(KitModelDraw, OpacityIsClampedAndZeroDrawsNothing)
+{
+    ModelHandle h = Load("pair.mqo");
+    KitSetOrthographic(1.2);
+    PlaceLikeTheOrthoHelper(h, 400, 300, 0.5);
+    struct Case {
+        double opacity;
+        uint32_t redPixel; // at the left rectangle's centre, over black
+    };
+    const Case cases[] = {{0.0, 0x000000}, {-3.0, 0x000000}, {0.5, 0x800000}, {1.0, 0xFF0000}, {7.0, 0xFF0000}};
+    for (const Case& c : cases) {
+        ClearFrame();
+        KitSetModelOpacity(h, c.opacity);
+        KitDrawModel(h);
+        // The left rectangle spans model x -60..-10: its centre is 35 units left of the origin.
+        int x = 400 - int(35 * 0.5 * 0.005 * 500);
+        EXPECT_EQ(KitTestGetCanvas()[300 * kKitScreenWidth + x] & 0xFFFFFFu, c.redPixel) << c.opacity;
+        if (c.opacity <= 0) {
+            EXPECT_EQ(Covered().count, 0) << c.opacity;
+        }
+    }
+    KitSetPerspective(1.0471976);
+}
+
+TEST_F(KitModelDraw, MeshRateZeroHidesThatMeshOnly)
+{
+    ModelHandle h = Load("pair.mqo");
+    KitSetOrthographic(1.2);
+    PlaceLikeTheOrthoHelper(h, 400, 300, 0.5);
+    KitDrawModel(h);
+    int red = CountColour(0xFF0000), blue = CountColour(0x0000FF);
+    ASSERT_GT(red, 500);
+    ASSERT_GT(blue, 500);
+
+    struct Case {
+        double rate;
+        int red;
+    };
+    const Case cases[] = {{0.0, 0}, {-1.0, 0}, {1.0, red}, {5.0, red}};
+    for (const Case& c : cases) {
+        ClearFrame();
+        EXPECT_EQ(KitSetMeshRate(h, 0, c.rate), 0);
+        KitDrawModel(h);
+        EXPECT_EQ(CountColour(0xFF0000), c.red) << c.rate;
+        EXPECT_EQ(CountColour(0x0000FF), blue) << "mesh 1 keeps its rate";
+    }
+    ClearFrame();
+    KitSetMeshRate(h, 0, 0.5);
+    KitDrawModel(h);
+    EXPECT_EQ(CountColour(0x800000), red) << "a rate between 0 and 1 fades the mesh like opacity";
+    KitSetPerspective(1.0471976);
+}
+
+TEST_F(KitModelDraw, MaterialBlendModesUseTheCanvasFormulas)
+{
+    ModelHandle h = Load("pair.mqo");
+    KitSetOrthographic(1.2);
+    PlaceLikeTheOrthoHelper(h, 400, 300, 0.5);
+    const int x = 400 - int(35 * 0.5 * 0.005 * 500);
+    struct Case {
+        int mode, param;
+        uint32_t pixel; // red material over grey 0x404040
+    };
+    const Case cases[] = {
+        {-1, 0, 0xFF0000},                      // default: alpha blending of an opaque fragment
+        {BlendModeAdd, 255, 0xFF4040},          // min(255, d + c)
+        {BlendModeAdd, 128, 0xC04040},          // 0x40 + round(255 * 128 / 255) = 0xC0
+        {BlendModeSubtract, 255, 0x004040},     // max(0, d - c)
+        {BlendModeAlpha, 128, 0xA02020},        // lerp(0x40, 0xFF, 128) = 0xA0, lerp(0x40, 0, 128) = 0x20
+        {BlendModeMultiply, 255, 0x400000},
+    };
+    for (const Case& c : cases) {
+        ClearFrame(0xFF404040u);
+        if (c.mode >= 0) {
+            ASSERT_EQ(KitSetMaterialBlendMode(h, 0, c.mode, c.param), 0);
+        }
+        KitDrawModel(h);
+        EXPECT_EQ(KitTestGetCanvas()[300 * kKitScreenWidth + x] & 0xFFFFFFu, c.pixel) << c.mode << " " << c.param;
+        EXPECT_EQ(KitTestGetCanvas()[300 * kKitScreenWidth + 800 - x] & 0xFFFFFFu, 0x0000FFu)
+            << "material 1 keeps plain alpha blending";
+    }
+    KitSetPerspective(1.0471976);
+}
+
+TEST_F(KitModelDraw, ClipRectangleCutsTheModel)
+{
+    ModelHandle h = Load("cube.mqo");
+    PlaceLikeThePlainHelper(h, 400, 300, 0.15);
+    KitDrawModel(h);
+    Coverage whole = Covered();
+    ASSERT_LT(whole.minX, 400);
+    ASSERT_GT(whole.maxX, 400);
+
+    ClearFrame();
+    KitSetClipRect(0, 0, 400, 600);
+    KitDrawModel(h);
+    Coverage left = Covered();
+    EXPECT_EQ(left.minX, whole.minX);
+    EXPECT_EQ(left.maxX, 399);
+    KitSetClipRect(0, 0, 800, 600);
+}
+
+TEST_F(KitModelDraw, DepthHidesFartherModelsUntilTheTargetIsCleared)
+{
+    ModelHandle front = Load("pair.mqo");
+    ModelHandle back = Load("cube.mqo");
+    KitSetOrthographic(1.2);
+    PlaceLikeTheOrthoHelper(front, 400, 300, 0.5);
+    PlaceLikeTheOrthoHelper(back, 400, 300, 0.5);
+    KitSetModelPosition(back, 400, 300, 1700); // behind the pair, and larger on screen than its gap
+    KitDrawModel(front);
+    int red = CountColour(0xFF0000), blue = CountColour(0x0000FF);
+    KitDrawModel(back);
+    EXPECT_EQ(CountColour(0xFF0000), red) << "the farther cube must not cover the nearer pair";
+    EXPECT_EQ(CountColour(0x0000FF), blue);
+
+    kit::ClearModelDepth(&kit::BackBuffer(), 0, 0, kKitScreenWidth, kKitScreenHeight);
+    KitDrawModel(back);
+    EXPECT_LT(CountColour(0xFF0000), red / 4) << "after the depth is cleared the cube draws over the pair";
+
+    // A model behind the camera draws nothing; one reaching through the near plane is cut, not dropped.
+    ClearFrame();
+    KitSetPerspective(1.0471976);
+    KitSetModelScale(back, 20, 20, 20);
+    KitSetModelPosition(back, 400, 300, -3000);
+    KitDrawModel(back);
+    EXPECT_EQ(Covered().count, 0);
+    KitSetModelPosition(back, 400, 300, -519.6);
+    KitDrawModel(back);
+    EXPECT_GT(Covered().count, 0);
+}
+
+TEST_F(KitModelDraw, DrawsIntoTheCurrentDrawTarget)
+{
+    ModelHandle h = Load("pair.mqo");
+    ImageHandle target = KitCreateImage(200, 100);
+    ASSERT_GT(target, 0);
+    ASSERT_EQ(KitSetDrawTarget(target), 0);
+    KitSetOrthographic(1.2);
+    KitSetCameraScreenCenter(100, 50);
+    PlaceLikeTheOrthoHelper(h, 400, 300, 2.0);
+    KitDrawModel(h);
+    KitSetDrawTarget(kKitBackBuffer);
+    KitSetCameraScreenCenter(400, 300);
+    EXPECT_EQ(Covered().count, 0) << "nothing reaches the back buffer";
+    kit::Image* img = kit::GetImage(target);
+    ASSERT_NE(img, nullptr);
+    // The image is 100 pixels tall: 1.2 units across it makes 1/0.012 px per unit.
+    int red = 0;
+    for (uint32_t p : img->store->px) red += (p & 0xFFFFFFu) == 0xFF0000u;
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(img->store->Row(50)[100 - 10] & 0xFFFFFFu, 0xFF0000u) << "centred on the camera's screen centre";
+    KitDeleteHandle(target);
+    KitSetPerspective(1.0471976);
+}
+
+TEST_F(KitModelDraw, AModelsOwnCameraLeavesTheOthersAlone)
+{
+    ModelHandle own = Load("pair.mqo");
+    ModelHandle plain = Load("pair.mqo");
+    // The equipment-model camera: looking at the origin from 515 units in front.
+    ASSERT_EQ(KitSetCamera(own, 0, 0, -515, 0, 0, 0, 0, 0.1, 0), 0);
+    KitSetModelPosition(own, 0, 0, 0);
+    KitDrawModel(own);
+    Coverage c = Covered();
+    EXPECT_NEAR(c.cx, 400, 0.5);
+    EXPECT_NEAR(c.cy, 300, 0.5);
+
+    ClearFrame();
+    KitSetModelPosition(plain, 400, 300, 0);
+    KitDrawModel(plain);
+    c = Covered();
+    EXPECT_NEAR(c.cx, 400, 0.5) << "the kit camera shows (400, 300, 0) at the screen centre";
+    EXPECT_NEAR(c.cy, 300, 0.5);
+}
+
+} // namespace

@@ -1,0 +1,488 @@
+// The stand-in data set: every asset path the game loads opens through the archive layer and loads with
+// the kit loader of its kind at the size and cut the layout table gives; the generator is deterministic
+// and fails without harming data already in place.
+#include "archive/archive.h"
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+#include "shell/asset_layouts.h"
+#include "tests/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+#include <unistd.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ManifestRow {
+    std::string path; // UTF-8, '\' separators
+    std::string kind;
+};
+
+std::vector<ManifestRow> ReadManifest()
+{
+    std::vector<ManifestRow> rows;
+    std::ifstream in(vqtest::DataPath("tools/asset_manifest.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        rows.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return rows;
+}
+
+std::string ToShiftJis(const std::string& utf8)
+{
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == iconv_t(-1)) return utf8;
+    std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
+    char* inp = in.data();
+    char* outp = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+// Runs the generator with the given arguments (already quoted for the shell), output and errors together.
+RunResult RunGenerator(const std::string& args)
+{
+    const std::string command = std::string("'") + VQ_DATAGEN_EXE + "' " + args + " 2>&1";
+    RunResult result{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    result.status = pclose(pipe);
+    return result;
+}
+
+std::string Scratch(const std::string& name)
+{
+    const fs::path dir = vqtest::OutputPath("datagen/" + name);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    return dir.string();
+}
+
+// The kit started headless in a folder of game data, with the archive settings the game makes at start.
+class GameDataTest : public vqtest::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        vqtest::HeadlessTest::SetUp();
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedDir_ = cwd;
+        EnterDataDir(VQ_GAME_DATA_DIR);
+    }
+    void TearDown() override
+    {
+        EndArchiveLayer();
+        ASSERT_EQ(chdir(savedDir_.c_str()), 0);
+        vqtest::HeadlessTest::TearDown();
+    }
+    void EnterDataDir(const std::string& dir)
+    {
+        EndArchiveLayer();
+        ASSERT_EQ(chdir(dir.c_str()), 0) << dir;
+        SetArchiveExtension(kGameArchiveExtension);
+        SetArchiveKeyString(kDefaultArchiveKeyString);
+        EnableArchiveLookup(1);
+    }
+
+    // Every handle of a strip cut, each its cell's size. Empty string when all is well.
+    static std::string CheckStrip(const std::string& path, const AssetImageLayout& l, int cut)
+    {
+        std::vector<ImageHandle> handles(size_t(l.cells), -1);
+        if (LoadImageStripByLayout(path.c_str(), handles.data(), cut) != 0)
+            return "strip cut " + std::to_string(cut) + " did not load";
+        std::string problem;
+        for (int i = 0; i < l.cells; ++i) {
+            int w = 0, h = 0;
+            if (handles[size_t(i)] < 0 || KitGetImageSize(handles[size_t(i)], &w, &h) != 0 || w != l.cellWidth ||
+                h != l.cellHeight)
+                problem = "cell " + std::to_string(i) + " of cut " + std::to_string(cut) + " is " + std::to_string(w) +
+                          "x" + std::to_string(h);
+        }
+        for (ImageHandle h : handles) KitDeleteHandle(h);
+        return problem;
+    }
+
+    // Why the asset does not load as its kind, or "".
+    static std::string LoadProblem(const ManifestRow& row)
+    {
+        const std::string path = ToShiftJis(row.path);
+        if (row.kind == "image") {
+            const AssetImageLayout* layout = FindAssetImageLayout(path.c_str());
+            if (!layout) return "not in the layout table";
+            const ImageHandle image = KitLoadImage(path.c_str());
+            if (image < 0) return "KitLoadImage failed";
+            int w = 0, h = 0;
+            KitGetImageSize(image, &w, &h);
+            KitDeleteHandle(image);
+            if (w != layout->width || h != layout->height)
+                return "is " + std::to_string(w) + "x" + std::to_string(h) + ", the table says " +
+                       std::to_string(layout->width) + "x" + std::to_string(layout->height);
+            for (int cut = 0; const AssetImageLayout* l = FindAssetImageLayout(path.c_str(), cut); ++cut) {
+                if (l->cells <= 0) continue;
+                if (std::string p = CheckStrip(path, *l, cut); !p.empty()) return p;
+            }
+            return "";
+        }
+        if (row.kind == "sound" || row.kind == "music") {
+            const SoundHandle sound = KitLoadSound(path.c_str(), 3);
+            if (sound < 0) return "KitLoadSound failed";
+            KitDeleteHandle(sound);
+            return "";
+        }
+        if (row.kind == "model") {
+            const ModelHandle model = KitLoadModel(path.c_str());
+            if (model < 0) return "KitLoadModel failed";
+            // The X files are posed by their second animation set.
+            const bool xfile = row.path.rfind("RES\\TD\\", 0) == 0;
+            const int attached = xfile ? KitAttachAnimation(model, 1) : 0;
+            KitDeleteModel(model);
+            return attached < 0 ? "has no animation set 1" : "";
+        }
+        if (row.kind == "font") {
+            if (GetAssetFileSize(path.c_str()) <= 0) return "cannot be opened";
+            return KitAddPrivateFont(path.c_str()) == 0 ? "" : "KitAddPrivateFont failed";
+        }
+        // Data and text: read whole through the asset file layer, as the game reads them.
+        const int64_t size = GetAssetFileSize(path.c_str());
+        if (size <= 0) return "cannot be opened";
+        const AssetFileHandle file = OpenAssetFile(path.c_str(), 0);
+        if (file <= 0) return "OpenAssetFile failed";
+        std::string bytes(size_t(size), '\0');
+        const int64_t got = ReadAssetFile(bytes.data(), size, file);
+        CloseAssetFile(file);
+        return got == size ? "" : "short read";
+    }
+
+private:
+    std::string savedDir_;
+};
+
+// ---- the layout table ----------------------------------------------------------------------------------------
+
+TEST(AssetLayouts, EveryCutFitsItsImageAndRowsOfOneImageAgree)
+{
+    std::map<std::string, std::pair<int, int>> sizes;
+    for (int i = 0; i < kAssetImageLayoutCount; ++i) {
+        const AssetImageLayout& l = kAssetImageLayouts[i];
+        SCOPED_TRACE(l.path);
+        EXPECT_GT(l.width, 0);
+        EXPECT_GT(l.height, 0);
+        if (l.cells > 0) {
+            EXPECT_GT(l.perRow, 0);
+            EXPECT_GE(l.perRow * l.rows, l.cells);
+            EXPECT_LE(l.perRow * l.cellWidth, l.width);
+            EXPECT_LE(l.rows * l.cellHeight, l.height);
+            EXPECT_GT((l.cells + l.perRow - 1) / l.perRow, l.rows - 1) << "a whole row of the cut is empty";
+        } else {
+            EXPECT_EQ(l.perRow | l.rows | l.cellWidth | l.cellHeight, 0);
+        }
+        auto [it, added] = sizes.emplace(l.path, std::make_pair(int(l.width), int(l.height)));
+        if (!added) {
+            EXPECT_EQ(it->second, std::make_pair(int(l.width), int(l.height))) << "two sizes for one image";
+            EXPECT_GT(l.cells, 0) << "a second row must be another cut";
+        }
+    }
+}
+
+TEST(AssetLayouts, LookupIgnoresCaseAndSeparatorAndCountsCuts)
+{
+    const AssetImageLayout* strip = FindAssetImageLayout("res/SYS/suuji.PNG");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_STREQ(strip->path, "RES\\sys\\SUUJI.png");
+    EXPECT_EQ(strip->cells, 11);
+    EXPECT_EQ(strip->cellWidth, 18);
+
+    // The gauge strip is cut three ways; a fourth cut does not exist.
+    const AssetImageLayout* c0 = FindAssetImageLayout("RES\\sys\\crosshair.bmp", 0);
+    const AssetImageLayout* c2 = FindAssetImageLayout("RES\\sys\\crosshair.bmp", 2);
+    ASSERT_NE(c0, nullptr);
+    ASSERT_NE(c2, nullptr);
+    EXPECT_EQ(c0->cells, 17);
+    EXPECT_EQ(c2->cellWidth, 16);
+    EXPECT_EQ(FindAssetImageLayout("RES\\sys\\crosshair.bmp", 3), nullptr);
+
+    EXPECT_EQ(FindAssetImageLayout("RES\\sys\\SUUJI.pn"), nullptr);
+    EXPECT_EQ(FindAssetImageLayout("RES\\sys\\SUUJI.png", -1), nullptr);
+    EXPECT_EQ(FindAssetImageLayout(nullptr), nullptr);
+    ImageHandle handle = 12345;
+    EXPECT_EQ(LoadImageStripByLayout("RES\\gra\\logo\\TITLE.bmp", &handle), -1) << "a whole image is no strip";
+    EXPECT_EQ(handle, 12345);
+}
+
+TEST(AssetLayouts, TableAndManifestListTheSameImages)
+{
+    std::set<std::string> manifestImages;
+    for (const ManifestRow& row : ReadManifest()) {
+        if (row.kind == "image") manifestImages.insert(row.path);
+    }
+    ASSERT_FALSE(manifestImages.empty()) << "manifest missing: " << vqtest::DataPath("tools/asset_manifest.tsv");
+    std::set<std::string> tableImages;
+    for (int i = 0; i < kAssetImageLayoutCount; ++i) tableImages.insert(kAssetImageLayouts[i].path);
+    for (const std::string& p : manifestImages) EXPECT_TRUE(tableImages.count(p)) << p << " has no layout";
+    for (const std::string& p : tableImages) EXPECT_TRUE(manifestImages.count(p)) << p << " is not an asset";
+}
+
+// ---- the generated data --------------------------------------------------------------------------------------
+
+TEST_F(GameDataTest, EveryManifestPathLoadsWithItsKitLoader)
+{
+    const std::vector<ManifestRow> rows = ReadManifest();
+    ASSERT_GT(rows.size(), 500u);
+    std::string failures;
+    int failed = 0;
+    for (const ManifestRow& row : rows) {
+        const std::string problem = LoadProblem(row);
+        if (problem.empty()) continue;
+        ++failed;
+        failures += "\n  " + row.path + " (" + row.kind + "): " + problem;
+    }
+    EXPECT_EQ(failed, 0) << failed << " of " << rows.size() << " assets do not load:" << failures;
+}
+
+TEST_F(GameDataTest, DataCheckImagesAndStartUpFilesArePresent)
+{
+    // The four images the front end checks before anything else, then the files read whole.
+    for (const char* path :
+         {"RES\\gra\\logo\\TITLE.bmp", "RES\\Marker_Velquorine.bmp", "PA090\\090test.bmp", "UDT\\test.bmp"}) {
+        const ImageHandle image = KitLoadImage(path);
+        EXPECT_GE(image, 0) << path;
+        KitDeleteHandle(image);
+    }
+    const std::string bonus = ToShiftJis("UDT\\おまけ.txt");
+    const int64_t size = GetAssetFileSize(bonus.c_str());
+    ASSERT_GT(size, 0);
+    std::string text(size_t(size), '\0');
+    const AssetFileHandle file = OpenAssetFile(bonus.c_str(), 0);
+    ASSERT_GT(file, 0);
+    EXPECT_EQ(ReadAssetFile(text.data(), size, file), size);
+    CloseAssetFile(file);
+    EXPECT_EQ(text.rfind(ToShiftJis("おまけ"), 0), 0u) << "the bonus text is Shift-JIS";
+
+    const int64_t fxSize = GetAssetFileSize("RES\\TD\\SkinnedMesh.fx");
+    ASSERT_GT(fxSize, 0);
+    std::string fx(size_t(fxSize), '\0');
+    const AssetFileHandle fxFile = OpenAssetFile("RES\\TD\\SkinnedMesh.fx", 0);
+    ASSERT_GT(fxFile, 0);
+    ReadAssetFile(fx.data(), fxSize, fxFile);
+    CloseAssetFile(fxFile);
+    EXPECT_NE(fx.find("lhtDir"), std::string::npos);
+    EXPECT_NE(fx.find("mViewProj"), std::string::npos);
+}
+
+TEST_F(GameDataTest, NoImageOrStripCellIsBlank)
+{
+    // Drawn over black with the key, every picture and every cell must leave something on screen: a cut that
+    // misses its art shows up here.
+    std::string blank;
+    const uint32_t* canvas = KitTestGetCanvas();
+    auto anyLit = [&](int w, int h) {
+        for (int y = 0; y < std::min(h, kKitScreenHeight); ++y) {
+            for (int x = 0; x < std::min(w, kKitScreenWidth); ++x) {
+                if (canvas[size_t(y) * kKitScreenWidth + size_t(x)] & 0xFFFFFFu) return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < kAssetImageLayoutCount; ++i) {
+        const AssetImageLayout& l = kAssetImageLayouts[i];
+        if (l.cells == 0) {
+            const ImageHandle image = KitLoadImage(l.path);
+            KitSetDrawBlendMode(BlendModeNone, 255);
+            KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, KitPackColor(0, 0, 0), 1);
+            KitDrawImage(0, 0, image, 1);
+            if (image < 0 || !anyLit(l.width, l.height)) blank += std::string("\n  ") + l.path;
+            KitDeleteHandle(image);
+            continue;
+        }
+        std::vector<ImageHandle> handles(size_t(l.cells), -1);
+        const int cut = int(&l - FindAssetImageLayout(l.path, 0));
+        LoadImageStripByLayout(l.path, handles.data(), cut);
+        for (int c = 0; c < l.cells; ++c) {
+            KitSetDrawBlendMode(BlendModeNone, 255);
+            KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, KitPackColor(0, 0, 0), 1);
+            KitDrawImage(0, 0, handles[size_t(c)], 1);
+            if (handles[size_t(c)] < 0 || !anyLit(l.cellWidth, l.cellHeight))
+                blank += std::string("\n  ") + l.path + " cell " + std::to_string(c);
+        }
+        for (ImageHandle h : handles) KitDeleteHandle(h);
+    }
+    EXPECT_TRUE(blank.empty()) << "blank pictures:" << blank;
+}
+
+TEST_F(GameDataTest, UdtAndPa090ServeFromPlainFolders)
+{
+    const std::string dir = Scratch("folders");
+    const RunResult run = RunGenerator("--out '" + dir + "' --folders --only 'UDT\\' --only 'PA090\\'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_directory(fs::path(dir) / "UDT"));
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "UDT.vud"));
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "RES.vud")) << "a partial run leaves the other roots alone";
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "UDT" / "おまけ.txt")) << "plain files carry UTF-8 names";
+
+    EnterDataDir(dir);
+    for (const ManifestRow& row : ReadManifest()) {
+        if (row.path.rfind("RES\\", 0) == 0) continue;
+        EXPECT_EQ(LoadProblem(row), "") << row.path;
+    }
+}
+
+// Decodes an Ogg file read whole through the asset layer to mono float samples.
+struct MemoryOgg {
+    std::string bytes;
+    size_t at = 0;
+};
+
+size_t ReadMemoryOgg(void* out, size_t size, size_t count, void* source)
+{
+    auto* m = static_cast<MemoryOgg*>(source);
+    const size_t n = std::min(size * count, m->bytes.size() - m->at);
+    std::memcpy(out, m->bytes.data() + m->at, n);
+    m->at += n;
+    return size ? n / size : 0;
+}
+
+bool DecodeAssetOgg(const char* path, std::vector<float>& samples, int& rate)
+{
+    MemoryOgg source;
+    const int64_t size = GetAssetFileSize(path);
+    if (size <= 0) return false;
+    source.bytes.resize(size_t(size));
+    const AssetFileHandle file = OpenAssetFile(path, 0);
+    if (file <= 0) return false;
+    const bool whole = ReadAssetFile(source.bytes.data(), size, file) == size;
+    CloseAssetFile(file);
+    if (!whole) return false;
+    OggVorbis_File vf;
+    const ov_callbacks callbacks{ReadMemoryOgg, nullptr, nullptr, nullptr};
+    if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) return false;
+    rate = int(ov_info(&vf, -1)->rate);
+    const int channels = ov_info(&vf, -1)->channels;
+    for (;;) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float(&vf, &pcm, 4096, &section);
+        if (n <= 0) break;
+        for (long i = 0; i < n; ++i) samples.push_back(pcm[0][i]);
+    }
+    ov_clear(&vf);
+    return channels >= 1 && !samples.empty();
+}
+
+// The loudest sample in [fromMs, toMs).
+double Peak(const std::vector<float>& s, int rate, int fromMs, int toMs)
+{
+    double peak = 0;
+    for (int64_t i = int64_t(fromMs) * rate / 1000; i < int64_t(toMs) * rate / 1000 && i < int64_t(s.size()); ++i)
+        if (i >= 0) peak = std::max(peak, double(std::fabs(s[size_t(i)])));
+    return peak;
+}
+
+TEST_F(GameDataTest, MusicIsLongEnoughAndTicksAtItsLoopPoints)
+{
+    // Loop points as the stage table sets them: a tick starts at the loop-back point and ends at the loop end,
+    // over music quiet enough that both stand out.
+    struct Loop {
+        const char* path;
+        int backMs, endMs;
+    };
+    for (const Loop& loop : {Loop{"RES\\BGM\\fire.ogg", 1460, 77860}, Loop{"RES\\BGM\\taiji.ogg", 104874, 213044},
+                             Loop{"RES\\BGM\\Galaxy_loop.ogg", 112, 108912}}) {
+        SCOPED_TRACE(loop.path);
+        std::vector<float> samples;
+        int rate = 0;
+        ASSERT_TRUE(DecodeAssetOgg(loop.path, samples, rate));
+        EXPECT_GE(int64_t(samples.size()) * 1000 / rate, loop.endMs) << "shorter than its loop end";
+        const double quiet = Peak(samples, rate, loop.backMs + 200, loop.backMs + 2000);
+        EXPECT_LT(quiet, 0.3);
+        EXPECT_GT(Peak(samples, rate, loop.backMs, loop.backMs + 30), quiet + 0.2) << "no tick at the loop-back point";
+        EXPECT_LT(Peak(samples, rate, loop.backMs - 100, loop.backMs - 5), quiet + 0.05) << "the tick starts early";
+        EXPECT_GT(Peak(samples, rate, loop.endMs - 40, loop.endMs), quiet + 0.2) << "no tick before the loop end";
+    }
+}
+
+// ---- the generator -------------------------------------------------------------------------------------------
+
+TEST(Datagen, SecondRunGivesTheSameBytes)
+{
+    // The build made the data once; a fresh run must reproduce it byte for byte.
+    const std::string dir = Scratch("again");
+    const RunResult run = RunGenerator("--out '" + dir + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"}) {
+        const std::string first = ReadBytes(fs::path(VQ_GAME_DATA_DIR) / archive);
+        const std::string second = ReadBytes(fs::path(dir) / archive);
+        ASSERT_FALSE(first.empty()) << archive;
+        EXPECT_TRUE(first == second) << archive << " differs between runs (" << first.size() << " and " << second.size()
+                                     << " bytes)";
+    }
+}
+
+TEST(Datagen, FailureNamesTheAssetAndLeavesOldDataAlone)
+{
+    const std::string dir = Scratch("broken");
+    const fs::path res = fs::path(dir) / "RES.vud";
+    {
+        std::ofstream(res, std::ios::binary) << "the archive of an earlier, good run";
+    }
+
+    const RunResult broken = RunGenerator("--out '" + dir + "' --only 'RES\\se\\' --break 'RES\\se\\OK.wav'");
+    EXPECT_NE(broken.status, 0);
+    EXPECT_NE(broken.output.find("RES\\se\\OK.wav"), std::string::npos) << broken.output;
+    EXPECT_EQ(ReadBytes(res), "the archive of an earlier, good run");
+    size_t entries = 0;
+    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) ++entries;
+    EXPECT_EQ(entries, 1u) << "nothing else may be left behind";
+
+    // A font that is no font stops the run before anything is made.
+    const RunResult badFont =
+        RunGenerator("--out '" + dir + "' --font '" + vqtest::DataPath("tools/asset_manifest.tsv") + "'");
+    EXPECT_NE(badFont.status, 0);
+    EXPECT_NE(badFont.output.find("font"), std::string::npos) << badFont.output;
+    EXPECT_EQ(ReadBytes(res), "the archive of an earlier, good run");
+
+    // An output path that is a file.
+    const RunResult badOut = RunGenerator("--out '" + res.string() + "' --only 'UDT\\test.bmp'");
+    EXPECT_NE(badOut.status, 0) << badOut.output;
+    EXPECT_EQ(ReadBytes(res), "the archive of an earlier, good run");
+}
+
+} // namespace

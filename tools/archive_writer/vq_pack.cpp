@@ -1,0 +1,156 @@
+// vq-pack: packs a folder into a data archive.
+//
+//   vq-pack [--version N] [--pack auto|on|off] [--key STRING | --no-key] [--code-page N] FOLDER ARCHIVE
+//
+// The folder's contents become the archive's root (folder RES -> RES.vud holding "gra\a.png"). Host names
+// (UTF-8) are stored as Shift-JIS. The default key string is the one the game uses unless its settings
+// name another.
+#include "archive/archive.h"
+#include "tools/archive_writer/archive_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iconv.h>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Utf8ToShiftJis(const std::string& in, std::string* out)
+{
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == iconv_t(-1)) return false;
+    std::string result(in.size() * 2 + 4, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = result.data();
+    size_t dstLeft = result.size();
+    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (r == size_t(-1) || srcLeft != 0) return false;
+    result.resize(result.size() - dstLeft);
+    *out = result;
+    return true;
+}
+
+// 100 ns ticks since 1601 of a host file time.
+uint64_t ToFileTime(const fs::file_time_type& t)
+{
+    auto system = std::chrono::file_clock::to_sys(t);
+    int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+    if (seconds < 0) seconds = 0;
+    return (uint64_t(seconds) + 11644473600ull) * 10000000ull;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: vq-pack [--version N] [--pack auto|on|off] [--key STRING | --no-key] [--code-page N]\n"
+                 "               FOLDER ARCHIVE\n"
+                 "  --version N   archive format version 0-6 (default 5)\n"
+                 "  --pack MODE   auto: pack files that get smaller (default); on: pack all; off: store all\n"
+                 "  --key STRING  key string (default: the game's default key string)\n"
+                 "  --no-key      no key string: the archive opens under any key string\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ArchiveWriterOptions options;
+    options.keyString = std::string(kDefaultArchiveKeyString);
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--version") {
+            const char* v = value();
+            if (!v) return Usage();
+            options.version = std::atoi(v);
+        } else if (a == "--pack") {
+            const char* v = value();
+            if (!v) return Usage();
+            std::string m = v;
+            if (m == "auto") options.packing = ArchivePacking::Auto;
+            else if (m == "on") options.packing = ArchivePacking::Pack;
+            else if (m == "off") options.packing = ArchivePacking::Store;
+            else return Usage();
+        } else if (a == "--key") {
+            const char* v = value();
+            if (!v) return Usage();
+            options.keyString = std::string(v);
+        } else if (a == "--no-key") {
+            options.keyString.reset();
+        } else if (a == "--code-page") {
+            const char* v = value();
+            if (!v) return Usage();
+            options.codePage = uint32_t(std::strtoul(v, nullptr, 10));
+        } else if (a == "-h" || a == "--help") {
+            return Usage();
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2 || options.version < 0 || options.version > ArchiveMaxVersion) return Usage();
+    const fs::path folder = positional[0];
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        std::fprintf(stderr, "vq-pack: %s is not a folder\n", folder.c_str());
+        return 1;
+    }
+
+    // Sorted, so the same folder always gives the same archive.
+    std::vector<fs::path> paths;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        paths.push_back(it->path());
+    if (ec) {
+        std::fprintf(stderr, "vq-pack: cannot list %s: %s\n", folder.c_str(), ec.message().c_str());
+        return 1;
+    }
+    std::sort(paths.begin(), paths.end());
+
+    ArchiveWriter writer;
+    for (const fs::path& p : paths) {
+        std::string relative = fs::relative(p, folder).generic_string();
+        std::string name;
+        if (!Utf8ToShiftJis(relative, &name)) {
+            std::fprintf(stderr, "vq-pack: %s has no Shift-JIS form\n", relative.c_str());
+            return 1;
+        }
+        uint64_t time = ToFileTime(fs::last_write_time(p, ec));
+        bool ok;
+        if (fs::is_directory(p)) {
+            ok = writer.AddDirectory(name, time);
+        } else if (fs::is_regular_file(p)) {
+            std::ifstream in(p, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) {
+                std::fprintf(stderr, "vq-pack: cannot read %s\n", p.c_str());
+                return 1;
+            }
+            ok = writer.AddFile(name, std::move(bytes), std::nullopt, time);
+        } else {
+            continue;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "vq-pack: cannot add %s (a name the archive cannot hold, or twice by case)\n",
+                         relative.c_str());
+            return 1;
+        }
+    }
+    std::string error;
+    if (!writer.WriteFile(positional[1], options, &error)) {
+        std::fprintf(stderr, "vq-pack: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

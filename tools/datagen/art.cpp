@@ -1,0 +1,1734 @@
+// Stand-in pictures. Every image of the layout table is drawn here at the table's size and cut: units,
+// shots and effects as coloured shapes per family with their pivot and facing marked, digits and labels
+// from the font, backgrounds as labelled gradient grids, portraits and story pictures as labelled cards.
+// Strip cells carry a border and their index where they are large enough.
+//
+// BMP files have no alpha: they are painted on opaque black, the colour the kit keys out.
+#include "shell/asset_layouts.h"
+#include "tools/datagen/datagen.h"
+#include "tools/datagen/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace datagen {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Art {
+    const AssetImageLayout& layout;
+    Raster& r;
+    bool bmp;
+    std::string stem; // file name without folder and extension
+    std::string path;
+    uint32_t seed;
+};
+
+bool Is(const Art& a, const char* stem)
+{
+    return a.stem == stem;
+}
+
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool Has(const std::string& s, const char* part)
+{
+    return s.find(part) != std::string::npos;
+}
+
+// A glow that reads the same under the alpha and the additive blends: on black in a BMP (brightness
+// carries the falloff), as falling alpha in a PNG.
+void Shine(const Art& a, View v, double cx, double cy, double radius, Colour c, double power = 1.5)
+{
+    Glow(v, cx, cy, radius, c, power, a.bmp ? Paint::Add : Paint::Over);
+}
+
+// Calls fn for every cell of the image's first cut, then marks the cell.
+template <typename Fn>
+void EachCell(Art& a, Fn fn, bool marks = true, Colour markColour = Rgb(255, 255, 255, 150))
+{
+    const AssetImageLayout& l = a.layout;
+    for (int i = 0; i < l.cells; ++i) {
+        View cell(a.r, (i % l.perRow) * l.cellWidth, (i / l.perRow) * l.cellHeight, l.cellWidth, l.cellHeight);
+        fn(cell, i, l.cells > 1 ? double(i) / (l.cells - 1) : 0.0);
+        if (marks) CellMarks(cell, i, markColour);
+    }
+}
+
+Colour Outline()
+{
+    return Rgb(20, 20, 28);
+}
+
+// ---- cards, labels, backgrounds -----------------------------------------------------------------------------
+
+void Card(View v, const std::string& title, const std::string& subtitle, Colour colour, bool opaque = true)
+{
+    if (opaque)
+        VerticalGradient(v, Scale(colour, 0.55), Scale(colour, 0.25));
+    else
+        RoundRect(v, 1, 1, v.w - 2, v.h - 2, std::min(v.w, v.h) * 0.08, WithAlpha(Scale(colour, 0.5), 220));
+    StrokeRect(v, 0, 0, v.w, v.h, Mix(colour, Rgb(255, 255, 255), 0.5), std::max(1, std::min(v.w, v.h) / 60));
+    const double lineH = subtitle.empty() ? v.h * 0.5 : v.h * 0.32;
+    FitText(v, v.w * 0.06, v.h * (subtitle.empty() ? 0.25 : 0.22), v.w * 0.88, lineH, title, 64, Rgb(255, 255, 255),
+            Outline());
+    if (!subtitle.empty())
+        FitText(v, v.w * 0.06, v.h * 0.58, v.w * 0.88, v.h * 0.2, subtitle, 28, Mix(colour, Rgb(255, 255, 255), 0.7),
+                Outline());
+}
+
+// A plate with one word on it, for HUD and menu labels; the text keeps the plate's whole height.
+void Label(View v, const std::string& text, Colour colour, bool plate)
+{
+    if (plate) {
+        RoundRect(v, 0, 0, v.w, v.h, std::min(4.0, v.h / 3.0), WithAlpha(Scale(colour, 0.3), 210));
+        StrokeRect(v, 0, 0, v.w, v.h, WithAlpha(colour, 200));
+    }
+    double size = v.h * 0.95;
+    while (size > 7 && TextWidth(text, size) > v.w - 2) size -= 0.5;
+    Text(v, v.w / 2.0, v.h / 2.0 + size * 0.36, text, size, colour, Align::Centre, plate ? Rgb(0, 0, 0, 0) : Outline());
+}
+
+// A gradient with a 100-pixel grid, coordinates at the crossings and the image's name, so tiling seams and
+// scrolling show.
+void GridBackground(const Art& a, View v, Colour top, Colour bottom, bool coordinates = true)
+{
+    VerticalGradient(v, top, bottom);
+    const Colour line = WithAlpha(Mix(top, Rgb(255, 255, 255), 0.5), 110);
+    for (int x = 0; x < v.w; x += 100) FillRect(v, x, 0, 1, v.h, line);
+    for (int y = 0; y < v.h; y += 100) FillRect(v, 0, y, v.w, 1, line);
+    if (coordinates) {
+        for (int y = 0; y < v.h; y += 100) {
+            for (int x = 0; x < v.w; x += 200) {
+                Text(v, x + 4, y + 14, std::to_string(x) + "," + std::to_string(y), 11,
+                     WithAlpha(Rgb(255, 255, 255), 170));
+            }
+        }
+    }
+    FitText(v, 0, std::min(v.h, 600) * 0.35, v.w, 60, a.stem, 44, Rgb(255, 255, 255, 200), Outline());
+}
+
+// ---- shapes of units ----------------------------------------------------------------------------------------
+
+enum class Body { Disc, Square, Triangle, Hexagon, Capsule, Diamond, Star };
+
+std::vector<double> RegularPolygon(double cx, double cy, double radius, int sides, double turn)
+{
+    std::vector<double> pts;
+    for (int i = 0; i < sides; ++i) {
+        const double t = turn + 2 * kPi * i / sides;
+        pts.push_back(cx + radius * std::cos(t));
+        pts.push_back(cy + radius * std::sin(t));
+    }
+    return pts;
+}
+
+void BodyShape(View v, Body body, double cx, double cy, double size, double angle, Colour c)
+{
+    switch (body) {
+    case Body::Disc: Circle(v, cx, cy, size, c); break;
+    case Body::Square: Polygon(v, RegularPolygon(cx, cy, size * 1.3, 4, angle + kPi / 4), c); break;
+    case Body::Triangle: Polygon(v, RegularPolygon(cx, cy, size * 1.15, 3, angle), c); break;
+    case Body::Hexagon: Polygon(v, RegularPolygon(cx, cy, size, 6, angle), c); break;
+    case Body::Diamond: {
+        const double ca = std::cos(angle), sa = std::sin(angle);
+        Polygon(v,
+                {cx + ca * size * 1.4, cy + sa * size * 1.4, cx - sa * size * 0.5, cy + ca * size * 0.5,
+                 cx - ca * size * 1.1, cy - sa * size * 1.1, cx + sa * size * 0.5, cy - ca * size * 0.5},
+                c);
+        break;
+    }
+    case Body::Capsule: {
+        const double ca = std::cos(angle), sa = std::sin(angle);
+        Line(v, cx - ca * size * 0.7, cy - sa * size * 0.7, cx + ca * size * 0.7, cy + sa * size * 0.7, size * 1.1, c);
+        break;
+    }
+    case Body::Star: {
+        std::vector<double> pts;
+        for (int i = 0; i < 10; ++i) {
+            const double t = angle + kPi * i / 5;
+            const double rr = (i % 2) ? size * 0.45 : size;
+            pts.push_back(cx + rr * std::cos(t));
+            pts.push_back(cy + rr * std::sin(t));
+        }
+        Polygon(v, pts, c);
+        break;
+    }
+    }
+}
+
+// A unit seen from above: outlined body, a light core, and a notch on the side it faces.
+void Unit(View v, Body body, Colour c, double cx, double cy, double size, double angle = 0.0)
+{
+    BodyShape(v, body, cx, cy, size + 1.5, angle, Outline());
+    BodyShape(v, body, cx, cy, size, angle, c);
+    BodyShape(v, body, cx, cy, size * 0.45, angle, Mix(c, Rgb(255, 255, 255), 0.45));
+    const double nx = cx + std::cos(angle) * size * 0.95, ny = cy + std::sin(angle) * size * 0.95;
+    Polygon(v,
+            {nx + std::cos(angle) * size * 0.45, ny + std::sin(angle) * size * 0.45,
+             nx + std::cos(angle + 2.4) * size * 0.3, ny + std::sin(angle + 2.4) * size * 0.3,
+             nx + std::cos(angle - 2.4) * size * 0.3, ny + std::sin(angle - 2.4) * size * 0.3},
+            Rgb(255, 255, 255));
+}
+
+// A turret from above: a grey disc with its barrel along +x.
+void Turret(View v, double cx, double cy, double size, Colour c, double angle = 0.0)
+{
+    Line(v, cx, cy, cx + std::cos(angle) * size * 1.45, cy + std::sin(angle) * size * 1.45, size * 0.42 + 2, Outline());
+    Line(v, cx, cy, cx + std::cos(angle) * size * 1.4, cy + std::sin(angle) * size * 1.4, size * 0.42,
+         Mix(c, Rgb(255, 255, 255), 0.3));
+    Circle(v, cx, cy, size + 1.5, Outline());
+    Circle(v, cx, cy, size, c);
+    Ring(v, cx, cy, size * 0.6, 1.5, Scale(c, 0.6));
+}
+
+// ---- people ------------------------------------------------------------------------------------------------
+
+enum PersonPart { Whole = 0, BodyOnly = 1, LegsOnly = 2, Cloth = 3, Holding = 4 };
+
+// A figure in a 90x90 cell facing +x, centred on the (45, 45) pivot, turned by `turn`.
+void Person(View v, Colour c, double turn, int part, double blade = -1.0)
+{
+    const double cx = v.w / 2.0, cy = v.h / 2.0, k = v.w / 90.0;
+    const double ct = std::cos(turn), st = std::sin(turn);
+    auto P = [&](double x, double y) {
+        return std::pair<double, double>{cx + (x * ct - y * st) * k, cy + (x * st + y * ct) * k};
+    };
+    auto line = [&](double x1, double y1, double x2, double y2, double w, Colour col) {
+        const auto a = P(x1, y1), b = P(x2, y2);
+        Line(v, a.first, a.second, b.first, b.second, w * k, col);
+    };
+    const Colour light = Mix(c, Rgb(255, 255, 255), 0.4), dark = Outline();
+    if (part == Cloth) {
+        const auto a = P(-4, -8), b = P(-22, 22), d = P(6, 22);
+        Polygon(v, {a.first, a.second, b.first, b.second, d.first, d.second}, WithAlpha(light, 220));
+        return;
+    }
+    if (part == Whole || part == LegsOnly) {
+        line(0, 8, -9, 32, 8, dark);
+        line(0, 8, 7, 32, 8, dark);
+        line(0, 8, -9, 32, 5.5, c);
+        line(0, 8, 7, 32, 5.5, c);
+    }
+    if (part == Whole || part == BodyOnly || part == Holding) {
+        line(0, -10, 0, 10, 15, dark);
+        line(0, -10, 0, 10, 12, c);
+        const auto h = P(3, -24);
+        Circle(v, h.first, h.second, 10 * k, dark);
+        Circle(v, h.first, h.second, 8.5 * k, light);
+        // Eye toward the facing side.
+        const auto e = P(8, -25);
+        Circle(v, e.first, e.second, 2 * k, dark);
+        if (part == Holding) {
+            line(0, -6, 16, -2, 5, dark);
+            line(0, -6, 16, -2, 3.5, light);
+            line(16, -14, 16, 10, 4, Rgb(200, 200, 220));
+        } else {
+            line(0, -6, 22, -4, 5, dark);
+            line(0, -6, 22, -4, 3.5, light);
+        }
+    }
+    if (blade >= 0) {
+        // A slash arc in front, its sweep set by the frame.
+        const double a0 = -1.2 + blade * 1.6;
+        for (int i = 0; i < 12; ++i) {
+            const double t1 = a0 + i * 0.08, t2 = t1 + 0.08;
+            line(std::cos(t1) * 34, std::sin(t1) * 34, std::cos(t2) * 34, std::sin(t2) * 34, 3 + i * 0.3,
+                 WithAlpha(Rgb(230, 240, 255), 120 + i * 10));
+        }
+    }
+    if (part == Whole || part == BodyOnly)
+        FacingNotch(v, cx + 34 * k * ct, cy + 34 * k * st, 4 * k, Rgb(255, 255, 255));
+}
+
+struct Character {
+    const char* prefix;
+    uint32_t colour;
+    const char* name;
+};
+
+// Players in the colours of their endings, rivals each in a colour of their own.
+constexpr Character kCharacters[] = {
+    {"Ls_", 0x3C78F0, "LISETTE"},  {"R_", 0x3C78F0, "LISETTE"},      {"Li_", 0xE04030, "LION"},
+    {"Colo_", 0xA050E0, "CORONA"}, {"mask_", 0x8040A0, "MASK"},      {"Spr_", 0x40C060, "SPR"},
+    {"kino_", 0xF09020, "KINO"},   {"Sy_", 0x207040, "SY"},          {"Aka_", 0xC01040, "AKA"},
+    {"Vilen_", 0x6080A0, "VILEN"}, {"General", 0xA07040, "GENERAL"},
+};
+
+Colour CharacterColour(const std::string& stem)
+{
+    for (const Character& c : kCharacters) {
+        if (StartsWith(stem, c.prefix)) return Hex(c.colour);
+    }
+    return Hex(0x70A0C0);
+}
+
+void PaintPlayerSheet(Art& a)
+{
+    const Colour c = CharacterColour(a.stem);
+    const std::string& s = a.stem;
+    const bool roll = Has(s, "Roll") || Has(s, "spin") || Has(s, "Spin") || Has(s, "Spining");
+    const bool blade = Has(s, "blade");
+    int part = Whole;
+    if (Has(s, "leg") || Has(s, "LEG"))
+        part = LegsOnly;
+    else if (Has(s, "body") || Has(s, "BODY"))
+        part = BodyOnly;
+    else if (Has(s, "mant") || Has(s, "skirt"))
+        part = Cloth;
+    if (Has(s, "hold")) part = Holding;
+    EachCell(a, [&](View v, int i, double t) {
+        const double turn = roll ? 2 * kPi * i / a.layout.cells : (part == LegsOnly ? 0.08 * ((i % 2) ? 1 : -1) : 0.0);
+        Person(v, c, turn, part, blade ? t : -1.0);
+        if (Has(s, "dash")) {
+            for (int k = 0; k < 3; ++k)
+                Line(v, 6, 30 + k * 14, 24 - i * 3, 30 + k * 14, 2, WithAlpha(Rgb(255, 255, 255), 140));
+        }
+        PivotMark(v, v.w / 2.0, v.h / 2.0);
+    });
+}
+
+// Booster flames: cones from the nozzle at the cell's right edge (the (150, 60) pivot) toward -x.
+void PaintBooster(Art& a)
+{
+    Colour hot = Rgb(120, 200, 255), core = Rgb(230, 250, 255);
+    if (Has(a.stem, "red")) hot = Rgb(255, 90, 40), core = Rgb(255, 230, 150);
+    if (Has(a.stem, "BLACK")) hot = Rgb(130, 40, 170), core = Rgb(200, 150, 255);
+    EachCell(
+        a,
+        [&](View v, int i, double) {
+            const double len = 60 + 10 * (i % 4) + 25 * (i / 4);
+            const double half = 14 + 3 * (i % 3);
+            Polygon(v, {double(v.w), v.h / 2.0 - half, double(v.w), v.h / 2.0 + half, v.w - len, v.h / 2.0},
+                    WithAlpha(hot, 150));
+            Polygon(
+                v,
+                {double(v.w), v.h / 2.0 - half * 0.5, double(v.w), v.h / 2.0 + half * 0.5, v.w - len * 0.6, v.h / 2.0},
+                WithAlpha(core, 220));
+            PivotMark(v, v.w - 3, v.h / 2.0);
+        },
+        true, Rgb(255, 255, 255, 90));
+}
+
+// ---- faces, portraits and standing pictures ------------------------------------------------------------------
+
+struct Speaker {
+    const char* prefix;
+    uint32_t colour;
+    const char* initials;
+    int firstIndex; // FaceIndex of picture 01
+};
+
+constexpr Speaker kSpeakers[] = {
+    {"Lion_face", 0xE04030, "LI", 0}, {"Lise_face", 0x3C78F0, "LS", 6},   {"Aka_face", 0xC01040, "AK", 12},
+    {"General", 0xA07040, "GE", 18},  {"PLUSsan", 0xE0B030, "PS", 19},    {"PLUS_face", 0xE0B030, "PL", 20},
+    {"emp_face", 0x9050C0, "EM", 24}, {"Vilen_face", 0x6080A0, "VI", 27}, {"Corona_face", 0xA050E0, "CO", 30},
+    {"faceYado", 0x50B060, "YA", 36}, {"kino_face", 0xF09020, "KI", 42},  {"syro_face", 0x207040, "SY", 48},
+};
+
+void PaintFace(Art& a)
+{
+    View v(a.r);
+    if (Is(a, "face_Ase")) {
+        // Sweat drop over a transparent card.
+        Circle(v, 130, 60, 16, Rgb(80, 160, 255, 230));
+        Polygon(v, {130, 28, 116, 56, 144, 56}, Rgb(80, 160, 255, 230));
+        Circle(v, 125, 56, 5, Rgb(220, 240, 255));
+        return;
+    }
+    if (Is(a, "VOICEONLY")) {
+        Circle(v, 90, 90, 86, Rgb(60, 60, 70));
+        Circle(v, 90, 70, 30, Rgb(30, 30, 36));
+        Ellipse(v, 90, 150, 55, 40, Rgb(30, 30, 36));
+        Label(View(a.r, 20, 120, 140, 36), "VOICE", Rgb(255, 255, 255), false);
+        FacingNotch(v, 160, 90, 10, Rgb(255, 255, 255));
+        return;
+    }
+    for (const Speaker& sp : kSpeakers) {
+        if (!StartsWith(a.stem, sp.prefix)) continue;
+        const int number = std::max(1, std::atoi(a.stem.c_str() + std::strlen(sp.prefix)));
+        // emp_face05/06 come after the patch face at 27.
+        const int index = StartsWith(a.stem, "emp_face") && number >= 5 ? 28 + number - 5
+                          : StartsWith(a.stem, "Vilen_face")            ? 27
+                                                                        : sp.firstIndex + number - 1;
+        const Colour c = Hex(sp.colour);
+        Circle(v, 90, 90, 88, Outline());
+        Circle(v, 90, 90, 85, Scale(c, 0.8));
+        Circle(v, 90, 90, 70, Mix(c, Rgb(255, 255, 255), 0.25));
+        FitText(v, 20, 32, 140, 80, sp.initials, 80, Rgb(255, 255, 255), Outline());
+        Text(v, 90, 150, "#" + std::to_string(index), 26, Rgb(255, 255, 255), Align::Centre, Outline());
+        // Expression number along the rim, and a notch on the side the face looks to.
+        TinyText(v, 84, 8, std::to_string(number), Rgb(255, 255, 255), 2);
+        FacingNotch(v, 168, 90, 9, Rgb(255, 255, 255));
+        return;
+    }
+    Card(v, a.stem, "", Hex(0x808080));
+}
+
+// A tall figure card with the name, for standing pictures and the select-screen portraits.
+void PaintStanding(Art& a, const std::string& name, Colour c)
+{
+    View v(a.r);
+    RoundRect(v, 2, 2, v.w - 4, v.h - 4, 16, WithAlpha(Scale(c, 0.35), 200));
+    const double cx = v.w / 2.0, h = v.h;
+    Circle(v, cx, h * 0.2, v.w * 0.14 + 2, Outline());
+    Circle(v, cx, h * 0.2, v.w * 0.14, Mix(c, Rgb(255, 255, 255), 0.35));
+    Polygon(v,
+            {cx - v.w * 0.22, h * 0.33, cx + v.w * 0.22, h * 0.33, cx + v.w * 0.3, h * 0.92, cx - v.w * 0.3, h * 0.92},
+            c);
+    FitText(v, 8, h * 0.45, v.w - 16, h * 0.12, name, 48, Rgb(255, 255, 255), Outline());
+    FitText(v, 8, h * 0.6, v.w - 16, h * 0.06, a.stem, 20, Rgb(230, 230, 230), Outline());
+}
+
+// ---- effects -------------------------------------------------------------------------------------------------
+
+// A burst growing and fading across the cells.
+void PaintBurst(Art& a, Colour outer, Colour inner, bool ring = false)
+{
+    EachCell(
+        a,
+        [&](View v, int, double t) {
+            const double cx = v.w / 2.0, cy = v.h / 2.0, m = std::min(v.w, v.h) / 2.0;
+            const double radius = m * (0.5 + 0.48 * t);
+            const double fade = 1.0 - 0.7 * t;
+            Shine(a, v, cx, cy, radius, WithAlpha(Scale(outer, fade), int(255 * fade)), 0.8);
+            Shine(a, v, cx, cy, radius * 0.55, WithAlpha(Scale(inner, fade), int(255 * fade)), 1.0);
+            if (ring)
+                Ring(v, cx, cy, radius * 0.85, std::max(1.5, m * 0.06), WithAlpha(Scale(inner, fade), int(200 * fade)),
+                     a.bmp ? Paint::Add : Paint::Over);
+        },
+        true, Rgb(255, 255, 255, 70));
+}
+
+void PaintSoftBlobs(Art& a, Colour c)
+{
+    EachCell(
+        a,
+        [&](View v, int i, double t) {
+            const double cx = v.w / 2.0, cy = v.h / 2.0, m = std::min(v.w, v.h) / 2.0;
+            for (int k = 0; k < 4; ++k) {
+                const double ox = (Noise2(i, k, a.seed) - 0.5) * m * 0.6, oy = (Noise2(k, i, a.seed) - 0.5) * m * 0.6;
+                Shine(a, v, cx + ox, cy + oy, m * (0.45 + 0.4 * t), WithAlpha(c, int(200 * (1.0 - 0.6 * t))), 1.3);
+            }
+        },
+        true, Rgb(255, 255, 255, 60));
+}
+
+// Sub-image ribbons: columns x 24..40 hold the quads the game cuts out, stepped down the picture.
+void PaintRibbon(Art& a, Colour c)
+{
+    View v(a.r);
+    const int x0 = 24, width = std::min(16, v.w - x0);
+    for (int y = 0; y < v.h; ++y) {
+        const double f = 1.0 - double(y) / v.h;
+        for (int x = 0; x < width; ++x) {
+            const double across = 1.0 - std::fabs((x + 0.5) / width - 0.5) * 2.0;
+            const double cov = std::pow(across, 0.8) * (0.35 + 0.65 * f);
+            if (a.bmp)
+                a.r.Add(x0 + x, y, c, cov);
+            else
+                a.r.Blend(x0 + x, y, WithAlpha(c, int(255 * cov)), 1.0);
+        }
+    }
+    // A small label in the unused left part.
+    if (v.h >= 40) TinyText(v, 2, 2, std::to_string(v.h), Rgb(255, 255, 255, 180));
+}
+
+// ---- the HUD -------------------------------------------------------------------------------------------------
+
+void PaintDigitStrip(Art& a, Colour c, int style)
+{
+    EachCell(
+        a,
+        [&](View v, int i, double) {
+            const int digit = i % 10;
+            const std::string text = (a.layout.cells == 11 && i == 10) ? "." : std::to_string(digit);
+            if (style == 0) {
+                // 3x5 cells: the pixel font fills them exactly.
+                TinyText(v, 0, 0, text, c);
+            } else if (style == 1) {
+                SmallText(v, (v.w - 5) / 2, (v.h - 7) / 2 + (v.h > 7 ? 1 : 0), text, c);
+            } else {
+                Label(v, text, c, false);
+            }
+        },
+        false);
+}
+
+void PaintRing(const Art& a, View v, double thickness, Colour c, double inset = 2)
+{
+    const double cx = v.w / 2.0, cy = v.h / 2.0, radius = std::min(v.w, v.h) / 2.0 - inset - thickness / 2;
+    Ring(v, cx, cy, radius, thickness, c, a.bmp ? Paint::Add : Paint::Over);
+}
+
+void PaintArrow(View v, Colour c, double tipX, double tipY, double length, double half)
+{
+    Polygon(v,
+            {tipX, tipY, tipX - length * 0.45, tipY - half, tipX - length * 0.45, tipY - half * 0.4, tipX - length,
+             tipY - half * 0.4, tipX - length, tipY + half * 0.4, tipX - length * 0.45, tipY + half * 0.4,
+             tipX - length * 0.45, tipY + half},
+            c);
+}
+
+// The gauge strip: a 16x16 crosshair at x 0..15, the fill column at 16 and five 1x10 background columns.
+void PaintCrosshair(Art& a)
+{
+    View v(a.r);
+    Line(v, 8, 1, 8, 15, 1.2, Rgb(255, 255, 255));
+    Line(v, 1, 8, 15, 8, 1.2, Rgb(255, 255, 255));
+    Ring(View(a.r, 0, 0, 16, 16), 8, 8, 5, 1.2, Rgb(120, 255, 120));
+    for (int y = 0; y < 8; ++y) a.r.Set(16, y, Rgb(255, 255, 255));
+    const Colour backs[5] = {Rgb(40, 80, 200), Rgb(40, 170, 60), Rgb(140, 60, 200), Rgb(90, 90, 90), Rgb(60, 60, 60)};
+    for (int k = 0; k < 5; ++k) {
+        for (int y = 0; y < 10; ++y) a.r.Set(17 + k, y, backs[k]);
+    }
+}
+
+void PaintRadar(Art& a)
+{
+    EachCell(a, [&](View v, int i, double) {
+        const Colour base = i == 0   ? Rgb(10, 40, 20, 200)
+                            : i == 1 ? Rgb(40, 10, 10, 200)
+                            : i == 2 ? Rgb(10, 20, 50, 200)
+                                     : Rgb(30, 30, 30, 200);
+        Fill(v, base);
+        for (int k = 0; k <= 100; k += 25) {
+            FillRect(v, k, 0, 1, v.h, Rgb(80, 200, 120, 120));
+            FillRect(v, 0, k, v.w, 1, Rgb(80, 200, 120, 120));
+        }
+        StrokeRect(v, 0, 0, v.w, v.h, Rgb(120, 255, 160), 2);
+    });
+}
+
+// ---- the dispatcher ------------------------------------------------------------------------------------------
+
+void PaintByName(Art& a)
+{
+    View all(a.r);
+    const std::string& s = a.stem;
+    const std::string& p = a.path;
+    const int W = a.r.w(), H = a.r.h();
+
+    // Title, front end and data markers.
+    if (Is(a, "TITLE")) {
+        VerticalGradient(all, Rgb(20, 30, 80), Rgb(110, 40, 90));
+        for (int i = 0; i < 60; ++i) {
+            const double x = Noise2(i, 1, 77) * W, y = Noise2(i, 2, 77) * H * 0.6;
+            Circle(all, x, y, 1 + Noise2(i, 3, 77) * 1.5, Rgb(255, 255, 255, 200));
+        }
+        Glow(all, 400, 250, 300, Rgb(120, 160, 255, 120), 2.0, Paint::Over);
+        Text(all, 400, 280, "velquorine", 110, Rgb(255, 255, 255), Align::Centre, Rgb(30, 20, 60));
+        Text(all, 400, 330, "stand-in data", 28, Rgb(220, 220, 255), Align::Centre, Rgb(30, 20, 60));
+        Text(all, 400, 560, "RES/gra/logo/TITLE.bmp  800x600", 14, Rgb(200, 200, 230), Align::Centre);
+        return;
+    }
+    if (Is(a, "Marker_Velquorine") || Is(a, "090test") || Is(a, "test") || Is(a, "hold")) {
+        Fill(all, Rgb(200, 60, 200));
+        StrokeRect(all, 0, 0, W, H, Rgb(255, 255, 255));
+        return;
+    }
+    if (Is(a, "TITLElogo01")) {
+        Glow(all, 400, 150, 380, Rgb(80, 120, 255, 90), 2.0, Paint::Over);
+        Text(all, 400, 190, "velquorine", 140, Rgb(255, 240, 200), Align::Centre, Rgb(40, 20, 60));
+        return;
+    }
+    if (Is(a, "rightCredit")) {
+        Text(all, 2, 13, "velquorine - stand-in data set, drawn by the build", 13, Rgb(230, 230, 240), Align::Left,
+             Outline());
+        return;
+    }
+    if (Is(a, "recolaLight")) {
+        for (int y = 0; y < H; ++y) {
+            const double f = 1.0 - double(y) / H;
+            for (int x = 0; x < W; ++x) {
+                const double across = 1.0 - std::fabs((x + 0.5) / W - 0.5) * 2.0;
+                a.r.Set(x, y, Rgb(200, 220, 255, int(120 * across * across * f)));
+            }
+        }
+        return;
+    }
+    if (Is(a, "messe_ask")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                Label(v, i == 0 ? "YES" : "NO", i == 0 ? Rgb(120, 255, 140) : Rgb(255, 130, 120), true);
+            },
+            false);
+        return;
+    }
+    if (Is(a, "center_messe")) {
+        static const char* const kLines[6] = {"STAGE START", "STAGE CLEAR", "EVENT END",
+                                              "OUT OF AREA", "TIME OUT",    "RESUME"};
+        EachCell(
+            a, [&](View v, int i, double) { Label(v, kLines[i], Rgb(255, 240, 160), false); }, false);
+        return;
+    }
+    if (Is(a, "enteringD")) {
+        Label(all, "ENTERING", Rgb(160, 220, 255), true);
+        return;
+    }
+    if (Is(a, "STAGE")) {
+        Label(all, "STAGE", Rgb(255, 255, 255), false);
+        return;
+    }
+    if (Is(a, "STAGEnum")) {
+        PaintDigitStrip(a, Rgb(255, 230, 120), 2);
+        return;
+    }
+    if (Is(a, "fps")) {
+        SmallText(all, 1, (H - 7) / 2, "FPS", Rgb(255, 255, 255));
+        return;
+    }
+    if (Is(a, "BREAK")) {
+        Label(all, "BREAK", Rgb(255, 80, 60), false);
+        return;
+    }
+    if (Is(a, "SRMlockTXT")) {
+        Label(all, "LOCK ON", Rgb(255, 200, 80), false);
+        return;
+    }
+    if (Is(a, "DZcoreMesse")) {
+        Label(all, "CORE", Rgb(255, 120, 255), false);
+        return;
+    }
+    if (Is(a, "EXPs")) {
+        Label(all, "EXP", Rgb(160, 255, 160), false);
+        return;
+    }
+    if (Is(a, "DigitalMOJI") && !a.bmp) {
+        Label(all, "HITS", Rgb(120, 255, 255), false);
+        return;
+    }
+    if (Is(a, "DigitalMOJI")) {
+        EachCell(
+            a, [&](View v, int i, double) { StrokeRect(v, 0, 0, v.w, v.h, Hsv(180 + 30 * i, 0.7, 1.0), 2); }, false);
+        return;
+    }
+    if (StartsWith(s, "Mouse_Green") || Is(a, "Mouse")) {
+        const int lit = Is(a, "Mouse") ? -1 : s.back() - '1'; // 0 none, 1 left, 2 right, 3 middle
+        const Colour body = Is(a, "Mouse") ? Rgb(220, 220, 230) : Rgb(80, 200, 100);
+        RoundRect(all, 1, 1, W - 2, H - 2, W * 0.45, Outline());
+        RoundRect(all, 2, 2, W - 4, H - 4, W * 0.42, body);
+        Line(all, W / 2.0, 2, W / 2.0, H * 0.4, 1, Outline());
+        Line(all, 2, H * 0.4, W - 2, H * 0.4, 1, Outline());
+        if (lit == 1)
+            FillDistance(
+                all, 2, 2, W / 2.0, H * 0.4,
+                [&](double x, double y) { return std::max(x - W / 2.0 + 0.5, y - H * 0.4 + 0.5); }, Rgb(255, 255, 120));
+        if (lit == 2)
+            FillDistance(
+                all, W / 2.0, 2, W - 2, H * 0.4,
+                [&](double x, double y) { return std::max(W / 2.0 + 0.5 - x, y - H * 0.4 + 0.5); }, Rgb(255, 255, 120));
+        if (lit == 3) Circle(all, W / 2.0, H * 0.25, 3, Rgb(255, 255, 120));
+        return;
+    }
+    if (Is(a, "BlrBOX")) {
+        RoundRect(all, 0, 0, W, H, 8, Rgb(20, 30, 50, 200));
+        StrokeRect(all, 0, 0, W, H, Rgb(100, 140, 220));
+        return;
+    }
+    if (StartsWith(s, "gradationBAR")) {
+        if (a.layout.cells > 0) {
+            const Colour c = Has(s, "green") ? Rgb(80, 255, 120) : Rgb(255, 255, 255);
+            EachCell(
+                a,
+                [&](View v, int, double t) {
+                    VerticalGradient(v, WithAlpha(c, int(255 * (1 - t * 0.8))), WithAlpha(c, int(90 * (1 - t * 0.8))));
+                },
+                false);
+        } else {
+            VerticalGradient(all, Rgb(120, 180, 255), Rgb(10, 40, 140));
+        }
+        return;
+    }
+    if (Is(a, "TITLEperk")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                Circle(v, 8, 8, 7.5, Hsv(i * 23.0, 0.7, 0.9));
+                TinyText(v, i >= 10 ? 2 : 6, 5, std::to_string(i), Rgb(0, 0, 0));
+            },
+            false);
+        return;
+    }
+    if (Is(a, "sound_bar") && !a.bmp) {
+        RoundRect(all, 0, 4, W, H - 8, 4, Rgb(60, 80, 120));
+        HorizontalGradient(View(a.r, 2, 6, W - 4, H - 12), Rgb(60, 120, 255), Rgb(160, 220, 255));
+        return;
+    }
+    if (Is(a, "sound_bar")) {
+        FillRect(all, 0, 0, W, H, Rgb(230, 230, 230));
+        StrokeRect(all, 0, 0, W, H, Rgb(120, 120, 120));
+        return;
+    }
+    if (StartsWith(p, "RES\\sys\\manual\\")) {
+        Card(all, s, "manual page", Hex(0x3070A0));
+        return;
+    }
+    if (Is(a, "select02")) {
+        GridBackground(a, all, Rgb(20, 50, 60), Rgb(10, 20, 40));
+        return;
+    }
+    if (StartsWith(s, "sele_")) {
+        PaintStanding(a,
+                      Has(s, "lise")   ? "LISETTE"
+                      : Has(s, "lion") ? "LION"
+                                       : "CORONA",
+                      Has(s, "lise")   ? Hex(0x3C78F0)
+                      : Has(s, "lion") ? Hex(0xE04030)
+                                       : Hex(0xA050E0));
+        return;
+    }
+    if (Is(a, "CHARACTERS") || Is(a, "SHIELDs")) {
+        static const char* const kChars[3] = {"LISETTE", "LION", "CORONA"};
+        static const char* const kShields[3] = {"SEB", "PROX", "H-CROWN"};
+        const bool shields = Is(a, "SHIELDs");
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                const int col = i % 3;
+                Label(v, shields ? kShields[col] : kChars[col], i < 3 ? Rgb(255, 255, 255) : Rgb(255, 220, 120),
+                      i >= 3);
+            },
+            false);
+        return;
+    }
+    if (Is(a, "seb") || Is(a, "prox2") || Is(a, "Hcrown")) {
+        // Shield pictures, on black: a kite, a hexagon and a crown.
+        const Colour c = Is(a, "seb") ? Rgb(80, 140, 255) : Is(a, "prox2") ? Rgb(255, 110, 80) : Rgb(200, 120, 255);
+        if (Is(a, "seb"))
+            Polygon(all, {180, 20, 300, 130, 180, 340, 60, 130}, c);
+        else if (Is(a, "prox2"))
+            Polygon(all, RegularPolygon(180, 180, 150, 6, kPi / 2), c);
+        else
+            Polygon(all, {40, 300, 40, 90, 110, 170, 180, 50, 250, 170, 320, 90, 320, 300}, c);
+        FitText(all, 60, 150, 240, 60,
+                Is(a, "Hcrown") ? "H-CROWN"
+                : Is(a, "seb")  ? "SEB"
+                                : "PROX",
+                48, Rgb(255, 255, 255), Outline());
+        PivotMark(all, 180, 180);
+        return;
+    }
+    if (Is(a, "messeBox")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                StrokeRect(v, 0, 0, v.w, v.h, i ? Rgb(255, 220, 120) : Rgb(160, 200, 255), 2);
+            },
+            false);
+        return;
+    }
+    if (StartsWith(s, "kino_tatie") || Is(a, "PLAS_tatie") || StartsWith(s, "stand0") || Is(a, "yadori02")) {
+        const char* name = StartsWith(s, "kino") ? "KINOSAKII"
+                           : Is(a, "PLAS_tatie") ? "PLUS"
+                           : Is(a, "yadori02")   ? "YADORIGI"
+                           : Is(a, "stand03")    ? "SYUROGAYATSURI"
+                                                 : "LISETTE";
+        PaintStanding(a, name,
+                      Is(a, "PLAS_tatie")     ? Hex(0xE0B030)
+                      : StartsWith(s, "kino") ? Hex(0xF09020)
+                      : Is(a, "yadori02")     ? Hex(0x50B060)
+                      : Is(a, "stand03")      ? Hex(0x207040)
+                                              : Hex(0x3C78F0));
+        return;
+    }
+
+    if (Has(p, "\\face\\") || Is(a, "Vilen_face04")) {
+        PaintFace(a);
+        return;
+    }
+
+    // Digits.
+    if (Is(a, "SUUJI_black")) {
+        PaintDigitStrip(a, Rgb(10, 10, 10), 1);
+        return;
+    }
+    if (Is(a, "smallSUUJI")) {
+        PaintDigitStrip(a, Rgb(255, 255, 255), 0);
+        return;
+    }
+    if (Is(a, "SUUJI")) {
+        PaintDigitStrip(a, Rgb(255, 255, 255), 2);
+        return;
+    }
+    if (Is(a, "DigitalCount")) {
+        static const Colour kSets[4] = {Rgb(120, 255, 255), Rgb(255, 230, 90), Rgb(255, 110, 90), Rgb(150, 255, 120)};
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                Label(v, std::to_string(i % 10), a.bmp ? kSets[i / 10] : Rgb(230, 230, 230), false);
+            },
+            false);
+        return;
+    }
+
+    // Screen furniture.
+    if (Is(a, "wak")) {
+        VerticalGradient(all, Rgb(50, 55, 70), Rgb(30, 32, 45));
+        View field(a.r, 100, 20, 600, 560);
+        VerticalGradient(field, Rgb(12, 14, 24), Rgb(24, 20, 36));
+        StrokeRect(all, 98, 18, 604, 564, Rgb(140, 150, 180), 2);
+        Text(all, 50, 300, "wak", 16, Rgb(200, 200, 220), Align::Centre);
+        return;
+    }
+    if (StartsWith(s, "wak0")) {
+        VerticalGradient(all, Rgb(60, 65, 85), Rgb(35, 38, 52));
+        StrokeRect(all, 0, 0, W, H, Rgb(110, 120, 150));
+        Text(all, W / 2.0, H / 2.0 + 5, s, 12, Rgb(200, 200, 220), Align::Centre);
+        return;
+    }
+    if (Is(a, "target_re")) {
+        Ring(all, 16, 16, 11, 2, Rgb(255, 80, 80));
+        Line(all, 16, 2, 16, 10, 2, Rgb(255, 80, 80));
+        Line(all, 16, 22, 16, 30, 2, Rgb(255, 80, 80));
+        Line(all, 2, 16, 10, 16, 2, Rgb(255, 80, 80));
+        Line(all, 22, 16, 30, 16, 2, Rgb(255, 80, 80));
+        PivotMark(all, 16, 16);
+        return;
+    }
+    if (Is(a, "Mouse01") || Is(a, "Mouse02")) {
+        // Guide line halves, brightest where they meet the cursor.
+        const bool horizontal = Is(a, "Mouse01");
+        for (int cell = 0; cell < 2; ++cell) {
+            for (int k = 0; k < 800; ++k) {
+                const double f =
+                    cell == 0 ? (horizontal ? k / 799.0 : 1.0 - k / 799.0) : (horizontal ? 1.0 - k / 799.0 : k / 799.0);
+                const Colour c = Scale(Rgb(90, 255, 140), 0.15 + 0.85 * f);
+                if (horizontal)
+                    a.r.Set(k, cell, c);
+                else
+                    a.r.Set(cell, k, c);
+            }
+        }
+        return;
+    }
+    if (Is(a, "crosshair")) {
+        PaintCrosshair(a);
+        return;
+    }
+    if (Is(a, "rader")) {
+        PaintRadar(a);
+        return;
+    }
+    if (Is(a, "rader2")) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) a.r.Set(x, y, Scale(Rgb(120, 200, 140, 210), 0.2 + 0.8 * Noise2(x, y, a.seed)));
+        Label(View(a.r, 10, 40, 80, 20), "JAMMED", Rgb(255, 120, 120), false);
+        return;
+    }
+    if (Is(a, "raderMARU")) {
+        Ring(all, 50, 50, 47, 5, Rgb(120, 255, 160));
+        Ring(all, 50, 50, 25, 1, Rgb(120, 255, 160, 120));
+        return;
+    }
+    if (Is(a, "rader_chip")) {
+        static const uint32_t kChip[9] = {0x40FF60, 0xFF4040, 0x4080FF, 0xFFFF60, 0xFF80FF,
+                                          0x60FFFF, 0xFFA040, 0xFFFFFF, 0xFF2080};
+        EachCell(
+            a, [&](View v, int i, double) { RoundRect(v, 0.5, 0.5, v.w - 1, v.h - 1, 2.5, Hex(kChip[i])); }, false);
+        return;
+    }
+    if (Is(a, "rader_chipBIG")) {
+        static const uint32_t kBig[3] = {0x40FF60, 0xFF4040, 0x4080FF};
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                Circle(v, 16, 16, 12, Hex(kBig[i]));
+                Ring(v, 16, 16, 14, 2, Rgb(255, 255, 255));
+                PivotMark(v, 16, 16);
+            },
+            false);
+        return;
+    }
+    if (Is(a, "rader_chip2")) {
+        StrokeRect(all, 0, 0, W, H, Rgb(255, 80, 80), 2);
+        return;
+    }
+    if (Is(a, "raderGAMEN")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                const int cx = (i % 2) ? 2 : 0, cy = (i / 2) ? 2 : 0;
+                for (int k = 0; k < 3; ++k) {
+                    v.r->Set(v.x0 + k, v.y0 + cy, Rgb(255, 255, 255));
+                    v.r->Set(v.x0 + cx, v.y0 + k, Rgb(255, 255, 255));
+                }
+            },
+            false);
+        return;
+    }
+    if (Is(a, "shahei")) {
+        EachCell(
+            a, [&](View v, int i, double) { Circle(v, 4, 4, 3.5, i ? Rgb(200, 160, 90) : Rgb(160, 160, 170)); }, false);
+        return;
+    }
+    if (Is(a, "map_DarkZone")) {
+        Circle(all, 50, 50, 49, Rgb(60, 0, 90, 150));
+        Ring(all, 50, 50, 48, 2, Rgb(200, 80, 255));
+        return;
+    }
+    if (Is(a, "ItsDark")) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const double n = Noise2(x / 2, y / 2, a.seed);
+                a.r.Set(x, y, Scale(Rgb(160, 120, 200), n > 0.6 ? n : 0.0));
+            }
+        return;
+    }
+    if (Is(a, "target_re4")) {
+        EachCell(
+            a, [&](View v, int i, double) { FillRect(v, 1, 0, 2, v.h, i ? Rgb(255, 80, 80) : Rgb(120, 255, 120)); },
+            false);
+        return;
+    }
+    if (Is(a, "SquaReticle") || Is(a, "TargetSqua")) {
+        EachCell(a, [&](View v, int i, double t) {
+            const Colour c = Is(a, "TargetSqua") ? Hsv(120 - 60 * i, 0.8, 1.0) : Rgb(255, 255, 255);
+            const double inset = Is(a, "SquaReticle") ? 4 + 30 * t : 6;
+            StrokeRect(v, int(inset), int(inset), int(v.w - 2 * inset), int(v.h - 2 * inset), c, 3);
+            PivotMark(v, v.w / 2.0, v.h / 2.0);
+        });
+        return;
+    }
+    if (Is(a, "reticleTriangle")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                Polygon(v, {4, 16, 28, 4, 28, 28}, Hsv(120 - 60 * i, 0.8, 1.0));
+            },
+            false);
+        return;
+    }
+    if (Is(a, "SRMreti01")) {
+        Polygon(all, {0, 6, 12, 0, 12, 12}, Rgb(255, 210, 80));
+        return;
+    }
+    if (StartsWith(s, "alart_arrow")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                PaintArrow(v, Hsv(120 - 60 * i, 0.85, 1.0), v.w - 1, v.h / 2.0, v.w - 2, v.h / 2.0 - 1);
+            },
+            false);
+        return;
+    }
+    if (StartsWith(s, "SLDindicater")) {
+        RoundRect(all, 1, 0, W - 2, H, 2, Is(a, "SLDindicater") ? Rgb(90, 170, 255) : Rgb(255, 170, 90));
+        return;
+    }
+    if (StartsWith(s, "SWDrange")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                PaintRing(a, v, Has(s, "Glow") ? 10 : 3, i ? Rgb(255, 150, 80, 200) : Rgb(150, 220, 255, 200),
+                          Has(s, "Glow") ? 10 : 4);
+            },
+            false);
+        return;
+    }
+    if (StartsWith(s, "BoostGage") || Is(a, "MousMANA") || StartsWith(s, "CoIFON") || (StartsWith(s, "OSENmeter_0"))) {
+        const Colour c = StartsWith(s, "Boost")    ? Rgb(255, 180, 60, 220)
+                         : Is(a, "MousMANA")       ? Rgb(160, 100, 255, 220)
+                         : StartsWith(s, "CoIFON") ? Rgb(255, 255, 255, 160)
+                                                   : Hsv(200 + 25 * (s.back() - '0'), 0.6, 1.0, 220);
+        if (Is(a, "BoostGage02"))
+            Circle(all, W / 2.0, H / 2.0, W * 0.3, WithAlpha(c, 150));
+        else
+            PaintRing(a, all, StartsWith(s, "OSEN") ? 4 + 2 * (s.back() - '0') : 6, c,
+                      StartsWith(s, "OSEN") ? 2 + 5 * (s.back() - '0') : 2);
+        return;
+    }
+    if (Is(a, "MousMANAwak")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                PaintRing(a, v, 3, i == 0 ? Rgb(160, 100, 255) : i == 1 ? Rgb(255, 200, 60) : Rgb(255, 60, 60), 1);
+            },
+            false);
+        return;
+    }
+    if (StartsWith(s, "OSENmeter_NAKA")) {
+        Shine(a, all, 128, 128, 126, Has(s, "red") ? Rgb(255, 60, 40, 230) : Rgb(80, 180, 255, 230), 1.6);
+        return;
+    }
+    if (StartsWith(s, "Bullet_") || StartsWith(s, "Blade_icon")) {
+        const Colour c = Hsv(HashName(s) % 360, 0.55, 0.95);
+        if (a.layout.cells > 0) {
+            EachCell(
+                a,
+                [&](View v, int i, double) {
+                    RoundRect(v, 1, 1, v.w - 2, v.h - 2, 4, WithAlpha(Scale(c, 0.5), 220));
+                    Label(View(a.r, v.x0 + 2, v.y0 + v.h / 2 - 7, v.w - 4, 14),
+                          s.substr(StartsWith(s, "Blade") ? 6 : 7), Rgb(255, 255, 255), false);
+                    TinyText(v, 2, 2, std::to_string(i), Rgb(255, 255, 255));
+                },
+                false);
+        } else if (Is(a, "Bullet_HMG1")) {
+            for (int x = 0; x < W; x += 6) RoundRect(all, x + 1, 1, 4, H - 2, 1.5, Rgb(230, 190, 80));
+        } else if (StartsWith(p, "RES\\sys\\Bullet_selectWak")) {
+            StrokeRect(all, 0, 0, W, H, Is(a, "Bullet_selectWak3") ? Rgb(120, 255, 120) : Rgb(255, 230, 90), 3);
+        } else {
+            RoundRect(all, 2, 2, W - 4, H - 4, 5, WithAlpha(c, 230));
+            Label(View(a.r, 2, H / 2 - 7, W - 4, 14), s.substr(7), Rgb(20, 20, 20), false);
+        }
+        return;
+    }
+    if (Is(a, "shotBar")) {
+        EachCell(
+            a, [&](View v, int i, double) { HorizontalGradient(v, Hsv(i * 50.0, 0.8, 1.0), Hsv(i * 50.0, 0.8, 0.4)); },
+            false);
+        return;
+    }
+    if (Is(a, "shotTXT") || Is(a, "shotTXT02") || Is(a, "meleeTXT") || Is(a, "partnerTXT")) {
+        static const char* const kShot[14] = {"RIFLE", "HMG", "SHOT 2",  "SWORD", "SMG", "SHOTGUN", "SHOT 6",
+                                              "LANCE", "STG", "GRENADE", "FLAK",  "MG",  "SHOT 12", "SHOT 13"};
+        static const char* const kShot2[9] = {"BURST", "REVOLVER", "VULCAN", "SAWED-OFF", "LAY",
+                                              "DGD",   "POP",      "MACE",   "SHOT 8"};
+        static const char* const kMelee[3] = {"BLADE", "LANCE", "MACE"};
+        static const char* const kPartner[2] = {"DRAGON", "EMPEROR"};
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                const char* text = Is(a, "shotTXT")     ? kShot[i]
+                                   : Is(a, "shotTXT02") ? kShot2[i]
+                                   : Is(a, "meleeTXT")  ? kMelee[i]
+                                                        : kPartner[i];
+                Label(v, text, Rgb(255, 255, 255), false);
+            },
+            false);
+        return;
+    }
+    if (Is(a, "migiGO")) {
+        PaintArrow(all, Rgb(255, 220, 60), W - 1, H / 2.0, W - 2, H / 2.0 - 2);
+        Text(all, 4, H / 2.0 + 4, "GO", 11, Rgb(40, 30, 0));
+        return;
+    }
+    if (Is(a, "tutoliMOJI")) {
+        RoundRect(all, 2, 2, W - 4, H - 4, 6, Rgb(60, 60, 160));
+        Label(View(a.r, 4, 6, W - 8, 20), "?", Rgb(255, 255, 255), false);
+        return;
+    }
+    if (Is(a, "indicater")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                HorizontalGradient(v, Hsv(i * 60.0, 0.7, 1.0, 220), Hsv(i * 60.0, 0.7, 0.3, 120));
+            },
+            false);
+        return;
+    }
+    if (StartsWith(s, "PLUS_")) {
+        const Colour c = Is(a, "PLUS_crim2")    ? Rgb(220, 50, 60)
+                         : Is(a, "PLUS_radius") ? Rgb(230, 190, 50)
+                                                : Rgb(120, 200, 230);
+        Circle(all, W / 2.0, H / 2.0, W / 2.0 - 1, Outline());
+        Circle(all, W / 2.0, H / 2.0, W / 2.0 - 2.5, c);
+        Label(View(a.r, 3, H / 2 - 7, W - 6, 14),
+              Is(a, "PLUS_crim2")    ? "DRG"
+              : Is(a, "PLUS_radius") ? "EMP"
+                                     : "DRUM",
+              Rgb(255, 255, 255), false);
+        return;
+    }
+    if (StartsWith(s, "Basute_")) {
+        EachCell(a, [&](View v, int i, double) {
+            const Colour c = Hsv(40 * i + (Has(s, "wind") ? 180 : 0), 0.7, 1.0);
+            Shine(a, v, 32, 32, 28, WithAlpha(c, 200), 1.2);
+            Unit(v, Body::Diamond, c, 32, 32, 12, 0);
+            if (Has(s, "wind")) PivotMark(v, 16, 32);
+        });
+        return;
+    }
+    if (Is(a, "desplItem")) {
+        EachCell(
+            a, [&](View v, int i, double) { Unit(v, Body::Star, Hsv(90 * i, 0.7, 1.0), 8, 8, 6.5, -kPi / 2); }, false);
+        return;
+    }
+    if (Is(a, "ITEMwak")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                StrokeRect(v, 0, 0, v.w, v.h, Hsv(60 + 60 * i, 0.6, 1.0), 2);
+                if (i == 2) PivotMark(v, 37, 16);
+            },
+            false);
+        return;
+    }
+
+    // Player sprites and rivals.
+    if (StartsWith(s, "Booster_")) {
+        PaintBooster(a);
+        return;
+    }
+    if (StartsWith(p, "RES\\gra\\player\\") || StartsWith(p, "UDT\\player\\") || Is(a, "Vilen_kumi")) {
+        if (a.layout.cells > 0 && a.layout.cellWidth == 90) {
+            PaintPlayerSheet(a);
+            return;
+        }
+    }
+    if (Is(a, "standard_imp")) {
+        EachCell(a, [&](View v, int i, double) {
+            Person(v, Rgb(230, 210, 60), 0.15 * (i - 2), Whole);
+            PivotMark(v, 45, 45);
+        });
+        return;
+    }
+
+    // Enemies and units.
+    if (Is(a, "enemy01") || Is(a, "enemy03")) {
+        const Colour c = Is(a, "enemy01") ? Rgb(60, 220, 255) : Rgb(40, 180, 160);
+        EachCell(a, [&](View v, int i, double) {
+            Shine(a, v, 30, 30, 28, WithAlpha(c, 120), 1.2);
+            Unit(v, Body::Disc, c, 30, 30, 12 + (i % 2) * 2);
+            PivotMark(v, 30, 30);
+        });
+        return;
+    }
+    if (Is(a, "enemy_GlabedWISP")) {
+        Unit(all, Body::Disc, Rgb(60, 220, 255), 12, 12, 8);
+        PivotMark(all, 12, 12);
+        return;
+    }
+    if (Is(a, "enemy032") || Is(a, "kira")) {
+        Shine(a, all, W / 2.0, H / 2.0, W / 2.0, Rgb(255, 255, 220, 220), 2.0);
+        BodyShape(all, Body::Star, W / 2.0, H / 2.0, W * 0.4, -kPi / 2, Rgb(255, 255, 200));
+        return;
+    }
+    if (StartsWith(s, "enemy02_")) {
+        const Colour c = Has(s, "MSSL") ? Rgb(150, 150, 60) : Rgb(70, 170, 70);
+        EachCell(a, [&](View v, int i, double) {
+            if (i == 0) Unit(v, Body::Square, c, 32, 32, 18); // body
+            if (i == 1) {
+                BodyShape(v, Body::Square, 32, 32, 20, 0, Outline());
+                BodyShape(v, Body::Square, 32, 32, 18.5, 0, Scale(c, 0.7));
+            }                                                                  // hull
+            if (i == 2) Turret(v, 32, 32, 9, Mix(c, Rgb(255, 255, 255), 0.3)); // turret
+            if (i == 3) {
+                Ring(v, 32, 32, 24, 3, Scale(c, 0.5));
+            } // base
+            PivotMark(v, 32, 32);
+        });
+        return;
+    }
+    if (Is(a, "small_jet")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                if (i == 0)
+                    Unit(v, Body::Triangle, Rgb(150, 170, 220), 16, 16, 11);
+                else
+                    Shine(a, v, 16, 16, 15, Rgb(255, 200, 120, 230), 1.3);
+                PivotMark(v, 16, 16);
+            },
+            false);
+        return;
+    }
+    if (Is(a, "CoreBOX")) {
+        Unit(all, Body::Square, Rgb(120, 90, 200), 64, 64, 40);
+        BodyShape(all, Body::Diamond, 64, 64, 16, -kPi / 2, Rgb(120, 255, 255));
+        PivotMark(all, 64, 64);
+        return;
+    }
+    if (StartsWith(s, "bayonet")) {
+        Unit(all, Body::Diamond, Is(a, "bayonet") ? Rgb(200, 210, 230) : Rgb(230, 190, 190), 32, 32, 20);
+        PivotMark(all, 32, 32);
+        return;
+    }
+    if (StartsWith(s, "Brond0")) {
+        const bool large = Is(a, "Brond001");
+        EachCell(a, [&](View v, int i, double) {
+            const double px = large ? 32 : 16, py = large ? 32 : 16;
+            Unit(v, Body::Capsule, Hsv(300 + 4 * i, 0.7, 0.95), px + (large ? 24 : 10), py, large ? 18 : 9);
+            PivotMark(v, px, py);
+        });
+        return;
+    }
+    if (Is(a, "BrondArm")) {
+        Unit(View(a.r, 24, 0, 16, 44), Body::Capsule, Rgb(230, 80, 230), 8, 22, 6, kPi / 2);
+        for (int k = 0; k < 14; ++k)
+            RoundRect(View(a.r, 24, 44 + 6 * k, 16, 6), 1, 0.5, 14, 5, 2, Hsv(300, 0.6, 0.6 + 0.02 * k));
+        return;
+    }
+    if (Is(a, "enemyMine")) {
+        EachCell(a, [&](View v, int i, double) {
+            Unit(v, Body::Hexagon, Rgb(240, 140, 40), 32, 32, 22);
+            for (int k = 0; k < 6; ++k) {
+                const double t = kPi / 6 + k * kPi / 3;
+                Circle(v, 32 + std::cos(t) * 15, 32 + std::sin(t) * 15, 3,
+                       k < i ? Rgb(255, 255, 120) : Rgb(90, 40, 10));
+            }
+            PivotMark(v, 32, 32);
+        });
+        return;
+    }
+    if (Is(a, "RADIUS")) {
+        EachCell(a, [&](View v, int i, double) {
+            Unit(v, Body::Diamond, Rgb(240, 200, 60), 34, 32, 14 + (i % 3));
+            PivotMark(v, 16, 32);
+        });
+        return;
+    }
+    if (Is(a, "egg") || StartsWith(s, "frigate_") || StartsWith(s, "IronCrad") || Is(a, "Monitor") ||
+        Is(a, "Cruise_body") || Is(a, "Cruise_Engine") || Is(a, "Cruise_mainGUN_2")) {
+        if (Is(a, "frigate_GUN")) {
+            EachCell(
+                a,
+                [&](View v, int i, double) {
+                    Turret(v, 20, 20, 10, i ? Rgb(170, 110, 110) : Rgb(150, 150, 160));
+                    PivotMark(v, 20, 20);
+                },
+                false);
+            return;
+        }
+        if (Has(s, "turret") || Has(s, "SLD")) {
+            Turret(all, W / 2.0, H / 2.0, W * 0.3, Has(s, "SLD") ? Rgb(110, 150, 200) : Rgb(150, 150, 160));
+            PivotMark(all, W / 2.0, H / 2.0);
+            return;
+        }
+        // A hull: dark plate with an outline, the name, and the image point the game draws it about.
+        double px = W / 2.0, py = H / 2.0;
+        if (Is(a, "Cruise_Engine")) px = 10, py = 112;
+        if (Is(a, "Cruise_mainGUN_2")) px = 90, py = 56;
+        const Colour c = Is(a, "egg") ? Rgb(120, 90, 60) : Hsv(HashName(s) % 60 + 190, 0.25, 0.45);
+        if (Is(a, "egg"))
+            Ellipse(all, px, py, W / 2.0 - 4, H / 2.0 - 4, c);
+        else
+            Polygon(all, {8, H * 0.5, W * 0.12, 6, W * 0.9, 6, W - 4.0, H * 0.5, W * 0.9, H - 6.0, W * 0.12, H - 6.0},
+                    WithAlpha(c, 235));
+        for (int k = 0; k < 3; ++k) Ring(all, px, py, 12 + 10 * k, 1, Rgb(200, 200, 220, 120));
+        FacingNotch(all, W - 30, H / 2.0, 14, Rgb(255, 255, 255));
+        FitText(all, W * 0.15, H * 0.1, W * 0.7, std::min(40.0, H * 0.25), s, 32, Rgb(230, 230, 240), Outline());
+        PivotMark(all, px, py);
+        if (Is(a, "Cruise_mainGUN_2")) PivotMark(all, 130, 56);
+        return;
+    }
+    if (Is(a, "disrupter")) {
+        EachCell(a, [&](View v, int i, double) {
+            Shine(a, v, 64, 64, 60, i ? Rgb(255, 80, 200, 230) : Rgb(160, 80, 255, 230), 1.4);
+            PivotMark(v, 64, 64);
+        });
+        return;
+    }
+    if (Has(s, "Tarret") || Has(s, "Turret") || Has(s, "TURRET") || Is(a, "plate")) {
+        if (a.layout.cells > 0) {
+            EachCell(a, [&](View v, int i, double) {
+                const double half = v.w / 2.0;
+                Turret(v, half, half, half * 0.45,
+                       Has(s, "Rader")     ? Rgb(120, 170, 150)
+                       : Has(s, "limited") ? Rgb(170, 150, 110)
+                                           : Hsv(210, 0.1, 0.6 + 0.1 * i));
+                PivotMark(v, half, half);
+            });
+        } else if (Is(a, "plate")) {
+            Unit(all, Body::Square, Rgb(130, 130, 140), W / 2.0, H / 2.0, W * 0.3);
+            PivotMark(all, W / 2.0, H / 2.0);
+        } else {
+            Turret(all, W / 2.0, H / 2.0, W * 0.3, Has(s, "MSSL") ? Rgb(170, 160, 90) : Rgb(150, 150, 160));
+            PivotMark(all, W / 2.0, H / 2.0);
+        }
+        return;
+    }
+
+    // Shots.
+    if (StartsWith(s, "ji_shot0") && !Is(a, "ji_shot05")) {
+        struct ShotPivot {
+            const char* stem;
+            double x, y;
+        };
+        static const ShotPivot kPivots[] = {{"ji_shot02", 40, 15}, {"ji_shot06", 26, 5}, {"ji_shot07", 12, 12}};
+        double px = 30, py = 2;
+        for (const ShotPivot& sp : kPivots) {
+            if (Is(a, sp.stem)) px = sp.x, py = sp.y;
+        }
+        if (Is(a, "ji_shot07")) {
+            Shine(a, all, 12, 12, 12, Rgb(255, 240, 200, 240), 1.2);
+            return;
+        }
+        // A yellow tracer ending in a white head at the pivot, pointing +x.
+        for (int x = 0; x <= int(px); ++x) {
+            const double f = double(x) / std::max(1.0, px);
+            Line(all, x, py, x + 1, py, std::max(1.0, std::min(3.0, H / 3.0)),
+                 WithAlpha(Rgb(255, 220, 60), int(60 + 195 * f)));
+        }
+        Circle(all, px, py, std::max(1.2, std::min(3.0, H / 3.0)), Rgb(255, 255, 230));
+        return;
+    }
+    if (Is(a, "ji_shot05")) {
+        EachCell(
+            a, [&](View v, int i, double) { Ellipse(v, 4.5, 3, 4, 2.5, i ? Rgb(255, 170, 60) : Rgb(170, 220, 90)); },
+            false);
+        return;
+    }
+    if (Is(a, "shot02")) {
+        // Enemy bullet: red streak with a white head at (40, 1).
+        for (int x = 0; x <= 40; ++x) FillRect(all, x, 0, 1, H, WithAlpha(Rgb(255, 60, 90), int(40 + 215 * x / 40.0)));
+        FillRect(all, 38, 0, 4, H, Rgb(255, 230, 240));
+        return;
+    }
+    if (Is(a, "MGgrh")) {
+        Line(all, 2, 16, 22, 16, 5, Rgb(255, 140, 40, 200));
+        Circle(all, 22, 16, 4, Rgb(255, 240, 200));
+        return;
+    }
+    if (Is(a, "missile") || Is(a, "missileContnair")) {
+        auto missile = [&](View v, Colour c) {
+            Line(v, 4, 8, 22, 8, 6, Outline());
+            Line(v, 4, 8, 22, 8, 4, c);
+            Polygon(v, {22, 5, 27, 8, 22, 11}, Rgb(255, 255, 255));
+            Polygon(v, {3, 3, 8, 6, 8, 10, 3, 13}, Scale(c, 0.7));
+        };
+        if (a.layout.cells > 0)
+            EachCell(
+                a,
+                [&](View v, int i, double) {
+                    missile(v, Hsv(i * 45.0, 0.5, 0.95));
+                    PivotMark(v, 8, 8);
+                },
+                false);
+        else {
+            missile(all, Rgb(170, 170, 120));
+            PivotMark(all, 8, 8);
+        }
+        return;
+    }
+    if (Is(a, "missileContnairCover")) {
+        EachCell(
+            a, [&](View v, int i, double) { FillRect(v, 1, 1, v.w - 2, v.h - 2, Hsv(30, 0.4, 0.5 + 0.15 * i)); },
+            false);
+        return;
+    }
+    if (Is(a, "Flak")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                const Colour c = Hsv(30 + 70 * i, 0.7, 1.0);
+                Line(v, 10, 15, 46, 15, 4, WithAlpha(c, 120));
+                Ellipse(v, 46, 15, 7, 5, c);
+                PivotMark(v, 46, 15);
+            },
+            false);
+        return;
+    }
+    if (Is(a, "TRAIL")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                HorizontalGradient(v, Rgb(255, 230, 120, 30), Hsv(50 - 20 * i, 0.6, 1.0, 230));
+            },
+            false);
+        return;
+    }
+    if (StartsWith(s, "SprkTrail")) {
+        const Colour c = Hsv(30 + 50 * (s.back() - '0'), 0.6, 1.0);
+        for (int x = 0; x < W; ++x)
+            for (int y = 0; y < H; ++y)
+                a.r.Set(x, y,
+                        WithAlpha(c, 255 - (x % std::max(1, a.layout.cellWidth > 0 ? a.layout.cellWidth : W)) * 40));
+        return;
+    }
+    if (Is(a, "Lockline")) {
+        for (int x = 0; x < W; ++x)
+            for (int y = 0; y < H; ++y) a.r.Set(x, y, Scale(Rgb(255, 80, 80), 1.0 - 0.8 * x / W));
+        return;
+    }
+    if (StartsWith(s, "SPARK_line")) {
+        for (int x = 0; x < W; ++x)
+            for (int y = 0; y < H; ++y) a.r.Set(x, y, Rgb(255, 255, 200, int(255 * (1.0 - double(x) / W))));
+        return;
+    }
+    if (Is(a, "whiteP")) {
+        Fill(all, Rgb(255, 255, 255));
+        return;
+    }
+    if (Is(a, "taikikenRED")) {
+        for (int y = 0; y < H; ++y) a.r.Set(0, y, Rgb(255, 60, 40, int(10 + 150 * double(y) / H)));
+        return;
+    }
+    if (Is(a, "Blue_spear")) {
+        Line(all, 4, 32, 100, 32, 4, Rgb(120, 170, 255));
+        Polygon(all, {100, 24, 126, 32, 100, 40}, Rgb(200, 230, 255));
+        PivotMark(all, 4, 32);
+        return;
+    }
+    if (Is(a, "missileAlart_bar")) {
+        PaintArrow(all, Rgb(255, 60, 60), W - 1, H / 2.0, W - 2, H / 2.0 - 1);
+        return;
+    }
+    if (StartsWith(s, "Laser_mainGUN_00")) {
+        const double f = (s.back() - '0') / 3.0;
+        for (int y = 0; y < H; ++y) {
+            const double across = 1.0 - std::fabs((y + 0.5) / H - 0.5) * 2.0;
+            for (int x = 0; x < W; ++x)
+                a.r.Set(x, y, Mix(Rgb(80, 160, 255, 0), Rgb(230, 245, 255), std::pow(across, 1.5 - f)));
+        }
+        return;
+    }
+    if (StartsWith(s, "Laser_mainGUN")) {
+        const bool red = Has(s, "red"), black = Has(s, "Black");
+        const Colour c = black ? Rgb(80, 40, 110, 230) : red ? Rgb(255, 80, 60, 230) : Rgb(120, 190, 255, 230);
+        if (a.layout.cells > 0) {
+            EachCell(a, [&](View v, int i, double) {
+                Shine(a, v, 25, 25, 24 - 4 * i, c, 1.4);
+                PivotMark(v, 25, 25);
+            });
+        } else {
+            const double py = 60;
+            Shine(a, all, Has(s, "35") ? 4 : 20, py, std::min(W, 60) - 2.0, c, 1.3);
+            Ellipse(all, W / 2.0, py, W / 2.0 - 2, 10, WithAlpha(Rgb(255, 255, 255), 200));
+        }
+        return;
+    }
+
+    // Effects.
+    if (Is(a, "explosion")) {
+        PaintBurst(a, Rgb(255, 120, 30), Rgb(255, 240, 180));
+        return;
+    }
+    if (StartsWith(s, "METEOexp")) {
+        const Colour outer = Has(s, "_G") ? Rgb(60, 255, 90) : Has(s, "_B") ? Rgb(70, 120, 255) : Rgb(255, 70, 40);
+        PaintBurst(a, outer, Rgb(255, 255, 220), true);
+        return;
+    }
+    if (Is(a, "blackEXP")) {
+        PaintBurst(a, Rgb(110, 60, 140), Rgb(60, 30, 80), true);
+        return;
+    }
+    if (StartsWith(s, "shipEXP")) {
+        PaintBurst(a, Is(a, "shipEXPwhite") ? Rgb(180, 220, 255) : Rgb(255, 160, 60), Rgb(255, 255, 255));
+        return;
+    }
+    if (Is(a, "small_effect") || Is(a, "small_effect_2") || Is(a, "EXP_color")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                const Colour c = Hsv(i * 47.0, 0.65, 1.0, 240);
+                const double m = v.w / 2.0;
+                Shine(a, v, m, m, m - 1, c, 1.6);
+                if (i % 3 == 0) BodyShape(v, Body::Star, m, m, m * 0.6, -kPi / 2, WithAlpha(Rgb(255, 255, 255), 200));
+            },
+            true, Rgb(255, 255, 255, 60));
+        return;
+    }
+    if (Is(a, "force")) {
+        if (a.bmp) {
+            EachCell(
+                a,
+                [&](View v, int, double t) {
+                    Shine(a, v, 136, 80, 20 + 110 * t, Rgb(140, 200, 255, int(255 * (1 - 0.7 * t))), 1.2);
+                    PivotMark(v, 136, 80);
+                },
+                true, Rgb(255, 255, 255, 60));
+        } else {
+            EachCell(
+                a, [&](View v, int i, double) { Shine(a, v, 10, 10, 10, Hsv(200 + 15 * i, 0.4, 1.0, 230), 1.0); },
+                false);
+        }
+        return;
+    }
+    if (Is(a, "SMOKE")) {
+        PaintSoftBlobs(a, Rgb(170, 170, 175));
+        return;
+    }
+    if (StartsWith(s, "HITODAMA")) {
+        const Colour c = Has(s, "red") ? Rgb(255, 90, 50) : Rgb(80, 160, 255);
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                Circle(v, 16, 22, 7, WithAlpha(c, 220));
+                Polygon(v, {9, 22, 16, 4.0 + i, 23, 22}, WithAlpha(c, 200));
+                Circle(v, 16, 23, 3, Rgb(255, 255, 230));
+                PivotMark(v, 16, 28);
+            },
+            false);
+        return;
+    }
+    if (StartsWith(s, "hitodamaFIRE")) {
+        Ring(all, 32, 32, 24, 6, Has(s, "red") ? Rgb(255, 110, 60, 200) : Rgb(90, 170, 255, 200));
+        return;
+    }
+    if (Is(a, "MARUwind03")) {
+        Ring(all, 128, 128, 110, 14, Rgb(220, 240, 255, 190));
+        Ring(all, 128, 128, 96, 4, Rgb(255, 255, 255, 120));
+        return;
+    }
+    if (Is(a, "DashRing")) {
+        FillDistance(
+            all, 0, 0, W, H,
+            [&](double x, double y) { return std::fabs(std::hypot((x - 28) / 26, (y - 22) / 20) - 0.85) * 20 - 2; },
+            Rgb(200, 230, 255, 220));
+        return;
+    }
+    if (Is(a, "SNOWmark")) {
+        for (int k = 0; k < 3; ++k) {
+            const double t = k * kPi / 3;
+            Line(all, 32 - std::cos(t) * 26, 32 - std::sin(t) * 26, 32 + std::cos(t) * 26, 32 + std::sin(t) * 26, 4,
+                 Rgb(220, 240, 255));
+        }
+        PivotMark(all, 32, 32);
+        return;
+    }
+    if (Is(a, "paper")) {
+        Polygon(all, {4, 8, 26, 3, 29, 24, 7, 29}, Rgb(245, 240, 220));
+        Line(all, 9, 13, 24, 10, 1, Rgb(120, 120, 120));
+        return;
+    }
+    if (Is(a, "mzlYellow")) {
+        Shine(a, all, 16, 16, 16, Rgb(255, 230, 80, 240), 1.2);
+        BodyShape(all, Body::Star, 16, 16, 12, 0, Rgb(255, 255, 200, 230));
+        return;
+    }
+    if (Is(a, "Flak_exp")) {
+        PaintBurst(a, Rgb(255, 200, 80), Rgb(255, 255, 255));
+        return;
+    }
+    if (StartsWith(s, "missileFire")) {
+        EachCell(a, [&](View v, int i, double) {
+            Shine(a, v, 48, 48, i ? 46 : 30, i ? Rgb(255, 210, 120, 230) : Rgb(255, 120, 40, 230), 1.4);
+            PivotMark(v, 48, 48);
+        });
+        return;
+    }
+    if (Is(a, "gear_circle02")) {
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                Polygon(v, RegularPolygon(7, 6, 5.5, 8, 0.2 * i),
+                        i == 0   ? Rgb(90, 150, 255)
+                        : i == 1 ? Rgb(255, 110, 80)
+                                 : Rgb(200, 120, 255));
+                Circle(v, 7, 6, 2, Rgb(0, 0, 0, 0));
+            },
+            false);
+        return;
+    }
+    if (Is(a, "RedTrail")) {
+        PaintRibbon(a, Rgb(255, 60, 60));
+        return;
+    }
+    if (StartsWith(s, "GetLaser")) {
+        PaintRibbon(a, Is(a, "GetLaser") ? Rgb(120, 255, 200) : Rgb(255, 220, 90));
+        return;
+    }
+    if (Is(a, "enemy033")) {
+        PaintRibbon(a, Rgb(60, 220, 255));
+        return;
+    }
+    if (Is(a, "WISPpart")) {
+        PaintRibbon(a, Rgb(40, 180, 160));
+        return;
+    }
+    if (Is(a, "cloud")) {
+        PaintSoftBlobs(a, Rgb(230, 230, 240));
+        return;
+    }
+    if (StartsWith(s, "Shard_")) {
+        const Colour c = Is(a, "Shard_grass")   ? Rgb(190, 230, 255, 220)
+                         : Is(a, "Shard_Braun") ? Rgb(150, 100, 60)
+                                                : Rgb(170, 170, 170);
+        Polygon(all, {W * 0.1, H * 0.3, W * 0.7, H * 0.05, W * 0.95, H * 0.6, W * 0.35, H * 0.95}, c);
+        return;
+    }
+    if (Is(a, "ITEMcoin") || Is(a, "ITEM_BIGcoin")) {
+        // Gold coins turning: the ellipse narrows and widens along the frames.
+        EachCell(
+            a,
+            [&](View v, int i, double) {
+                const int frame = i % 5;
+                const double m = v.w / 2.0;
+                const double squeeze = std::cos(frame * kPi / 5);
+                Ellipse(v, m, m, std::max(1.0, (m - 1) * std::fabs(squeeze)), m - 1, Rgb(150, 100, 10));
+                Ellipse(v, m, m, std::max(0.8, (m - 2.5) * std::fabs(squeeze)), m - 2.5, Rgb(255, 210, 40));
+                if (std::fabs(squeeze) > 0.5)
+                    Ellipse(v, m - 1, m - 1, std::max(0.5, m * 0.3 * std::fabs(squeeze)), m * 0.3, Rgb(255, 250, 200));
+                if (Is(a, "ITEM_BIGcoin")) TinyText(v, 2, 2, std::to_string(i), Rgb(80, 50, 0));
+            },
+            false);
+        return;
+    }
+    // Backgrounds.
+    if (Is(a, "caveBack")) {
+        GridBackground(a, all, Rgb(60, 40, 30), Rgb(25, 15, 10));
+        return;
+    }
+    if (Is(a, "BG_hon")) {
+        GridBackground(a, all, Rgb(70, 50, 30), Rgb(40, 25, 15));
+        return;
+    }
+    if (Is(a, "yamiworld")) {
+        GridBackground(a, all, Rgb(40, 10, 60), Rgb(5, 2, 15));
+        return;
+    }
+    if (Is(a, "soar")) {
+        GridBackground(a, all, Rgb(40, 90, 200), Rgb(200, 230, 255));
+        return;
+    }
+    if (Is(a, "yougan_pre")) {
+        GridBackground(a, all, Rgb(60, 10, 5), Rgb(230, 90, 20));
+        return;
+    }
+    if (Is(a, "caveiwa") || Is(a, "caveiwa_green") || StartsWith(s, "cloud_")) {
+        // Near layers: mostly clear with sparse translucent blobs and the name.
+        const Colour c = Is(a, "caveiwa")         ? Rgb(120, 90, 70, 170)
+                         : Is(a, "caveiwa_green") ? Rgb(70, 130, 70, 170)
+                         : Is(a, "cloud_purple")  ? Rgb(150, 90, 200, 140)
+                                                  : Rgb(240, 240, 250, 140);
+        for (int k = 0; k < 14; ++k) {
+            const double x = Noise2(k, 1, a.seed) * W, y = Noise2(k, 2, a.seed) * H, r = 30 + 50 * Noise2(k, 3, a.seed);
+            Glow(all, x, y, r, c, 0.8, Paint::Over);
+        }
+        Text(all, 790, 590, s, 14, Rgb(255, 255, 255, 200), Align::Right, Outline());
+        return;
+    }
+    if (StartsWith(s, "debri") || StartsWith(s, "small_hon")) {
+        const bool book = StartsWith(s, "small_hon");
+        if (book) {
+            RoundRect(all, 4, 8, W - 8, H - 16, 4, Hsv(20 + 40 * (s.back() - '0'), 0.6, 0.6));
+            FillRect(all, 10, 12, W - 20, 6, Rgb(240, 230, 200));
+        } else
+            Polygon(all, {6, H * 0.7, W * 0.3, H * 0.15, W * 0.8, H * 0.25, W - 6.0, H * 0.8, W * 0.4, H - 6.0},
+                    Rgb(110, 95, 80));
+        return;
+    }
+    if (StartsWith(s, "syouji02")) {
+        FillRect(all, 6, 6, W - 12, H - 12, Rgb(240, 235, 215, 230));
+        for (int x = 6; x < W - 6; x += 30) FillRect(all, x, 6, 3, H - 12, Rgb(110, 80, 50));
+        for (int y = 6; y < H - 6; y += 40) FillRect(all, 6, y, W - 12, 3, Rgb(110, 80, 50));
+        StrokeRect(all, 4, 4, W - 8, H - 8, Rgb(80, 55, 30), 4);
+        if (s.size() > 8) Circle(all, W / 2.0, H / 2.0, 30, Hsv(HashName(s) % 360, 0.6, 0.8, 220));
+        Label(View(a.r, 20, H / 2 + 34, W - 40, 20), s, Rgb(60, 40, 20), false);
+        return;
+    }
+    if (Is(a, "Dark") || StartsWith(s, "iwa")) {
+        if (Is(a, "Dark")) {
+            Circle(all, W / 2.0, H / 2.0, W / 2.0 - 1, Rgb(40, 0, 60));
+            Ring(all, W / 2.0, H / 2.0, W / 2.0 - 3, 3, Rgb(200, 80, 255));
+        } else {
+            std::vector<double> pts;
+            for (int k = 0; k < 9; ++k) {
+                const double t = 2 * kPi * k / 9, rr = (W / 2.0 - 2) * (0.75 + 0.25 * Noise2(k, 0, a.seed));
+                pts.push_back(W / 2.0 + std::cos(t) * rr);
+                pts.push_back(H / 2.0 + std::sin(t) * rr);
+            }
+            Polygon(all, pts, Outline());
+            for (size_t k = 0; k < pts.size(); k += 2) {
+                pts[k] = W / 2.0 + (pts[k] - W / 2.0) * 0.93;
+                pts[k + 1] = H / 2.0 + (pts[k + 1] - H / 2.0) * 0.93;
+            }
+            Polygon(all, pts, Hsv(30, 0.2, 0.45 + 0.2 * Noise2(1, 1, a.seed)));
+        }
+        PivotMark(all, W / 2.0, H / 2.0);
+        return;
+    }
+
+    // Tutorial pages and story pictures.
+    if (StartsWith(s, "saksen0")) {
+        if (Is(a, "saksen01")) {
+            Card(all, "発射器の再起動", "tutorial", Hex(0x305080));
+            return;
+        }
+        const Colour c = Is(a, "saksen02")           ? Rgb(255, 80, 80, 200)
+                         : StartsWith(s, "saksen03") ? Rgb(120, 255, 255, 230)
+                                                     : Rgb(255, 230, 120, 200);
+        if (StartsWith(s, "saksen03")) {
+            BodyShape(all, Body::Diamond, 280, 220, 60, -kPi / 2, c);
+            if (Is(a, "saksen031")) Ring(all, 280, 220, 90, 4, Rgb(255, 255, 255, 200));
+        } else {
+            StrokeRect(all, 20, 20, W - 40, H - 40, c, 4);
+        }
+        Text(all, 280, H - 40.0, s, 18, Rgb(255, 255, 255), Align::Centre, Outline());
+        PivotMark(all, 280, 220);
+        return;
+    }
+    if (StartsWith(s, "ending")) {
+        if (Is(a, "endingEND")) {
+            GridBackground(a, all, Rgb(230, 230, 240), Rgb(160, 170, 200), false);
+            return;
+        }
+        const int number = std::atoi(s.c_str() + 6);
+        Card(all, "ENDING " + std::to_string(number), "story picture", Hsv(number * 30.0, 0.5, 0.9));
+        return;
+    }
+
+    // Textures of the shield models, and what is left of the HUD.
+    if (StartsWith(p, "RES\\TD\\")) {
+        VerticalGradient(all, Rgb(90, 170, 255), Rgb(20, 60, 170));
+        if (Is(a, "BLUE_lined")) {
+            for (int y = 0; y < H; y += 8) FillRect(all, 0, y, W, 2, Rgb(220, 240, 255));
+        } else if (Is(a, "BLUE_TEX")) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) a.r.Blend(x, y, Rgb(255, 255, 255), 0.35 * Noise2(x / 4, y / 4, a.seed));
+        } else if (Is(a, "EYE")) {
+            Ellipse(all, 32, 32, 28, 16, Rgb(245, 245, 250));
+            Circle(all, 32, 32, 11, Rgb(200, 40, 60));
+            Circle(all, 32, 32, 5, Rgb(10, 10, 10));
+        }
+        return;
+    }
+    if (Is(a, "Colo_crystal")) {
+        BodyShape(all, Body::Diamond, 16, 16, 11, 0, Outline());
+        BodyShape(all, Body::Diamond, 16, 16, 9.5, 0, Rgb(200, 130, 255));
+        PivotMark(all, 16, 16);
+        return;
+    }
+    if (StartsWith(s, "targetBAR")) {
+        HorizontalGradient(all, Hsv(HashName(s) % 360, 0.7, 1.0), Hsv(HashName(s) % 360, 0.7, 0.35));
+        StrokeRect(all, 0, 0, W, H, Rgb(255, 255, 255));
+        return;
+    }
+
+    // Anything left: a labelled card (with marked cells when it is a strip).
+    const Colour c = Hsv(HashName(s) % 360, 0.5, 0.9);
+    if (a.layout.cells > 0) {
+        EachCell(a, [&](View v, int, double) { Card(v, s, "", c, false); });
+    } else {
+        Card(all, s, std::to_string(W) + "x" + std::to_string(H), c, false);
+    }
+}
+
+} // namespace
+
+bool MakeImage(const AssetImageLayout& layout, Bytes& out, std::string& error)
+{
+    if (layout.width <= 0 || layout.height <= 0) {
+        error = "no size in the layout table";
+        return false;
+    }
+    const std::string path = layout.path;
+    const size_t slash = path.find_last_of('\\');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    const bool bmp = ext == ".bmp";
+    if (!bmp && ext != ".png") {
+        error = "not a .png or .bmp name";
+        return false;
+    }
+    for (int cut = 0; const AssetImageLayout* l = FindAssetImageLayout(layout.path, cut); ++cut) {
+        if (l->cells > 0 && ((l->perRow * l->cellWidth > l->width) || (l->rows * l->cellHeight > l->height) ||
+                             l->perRow * l->rows < l->cells)) {
+            error = "its cells do not fit its size";
+            return false;
+        }
+    }
+    // A BMP is opaque: paint it on the black the kit keys out.
+    Raster raster(layout.width, layout.height, bmp ? Rgb(0, 0, 0, 255) : Rgb(0, 0, 0, 0));
+    Art art{layout, raster, bmp, name.substr(0, dot), path, HashName(path)};
+    PaintByName(art);
+    if (bmp) {
+        if (!EncodeBmp(raster.pixels(), layout.width, layout.height, out)) {
+            error = "BMP encoder failed";
+            return false;
+        }
+        return true;
+    }
+    return EncodePng(raster.pixels(), layout.width, layout.height, raster.HasTransparency(), out, error);
+}
+
+} // namespace datagen

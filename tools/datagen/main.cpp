@@ -1,0 +1,150 @@
+// vq-datagen: builds the stand-in data set the game and the tests run on.
+//
+//   vq-datagen --out DIR [--staging DIR] [--font FILE] [--jobs N] [--folders] [--timings]
+//              [--only PREFIX]... [--break PATH]
+//
+// Writes DIR/RES.vud, DIR/UDT.vud and DIR/PA090.vud (with --folders: UDT and PA090 as plain folders) and
+// the empty folders the game expects beside them. With --staging every file is also written there as a
+// plain file. --only makes just the assets whose path starts with PREFIX (e.g. "UDT\"); --break makes the
+// named asset fail, for tests of the failure path. Fails, naming the asset, without touching DIR when
+// anything cannot be made.
+#include "tools/datagen/datagen.h"
+#include "tools/datagen/raster.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "vq-datagen: %s\n", message.c_str());
+    return 1;
+}
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: vq-datagen --out DIR [--staging DIR] [--font FILE] [--jobs N] [--folders] [--timings]\n"
+                 "                  [--only PREFIX]... [--break PATH]\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string outDir, stagingDir;
+    datagen::Options options;
+    options.jobs = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    bool folders = false, timings = false;
+    std::vector<std::string> only;
+    std::string broken;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--out" && value(outDir)) continue;
+        if (arg == "--staging" && value(stagingDir)) continue;
+        if (arg == "--font" && value(options.fontPath)) continue;
+        if (arg == "--jobs" && value(text)) {
+            options.jobs = std::atoi(text.c_str());
+            continue;
+        }
+        if (arg == "--only" && value(text)) {
+            only.push_back(text);
+            continue;
+        }
+        if (arg == "--break" && value(broken)) continue;
+        if (arg == "--timings") {
+            timings = true;
+            continue;
+        }
+        if (arg == "--folders") {
+            folders = true;
+            continue;
+        }
+        Usage();
+        return 2;
+    }
+    if (outDir.empty()) {
+        Usage();
+        return 2;
+    }
+    if (options.fontPath.empty()) options.fontPath = datagen::FindDefaultFont();
+    if (options.fontPath.empty())
+        return Fail("no Japanese TrueType font (ipag.ttf) under /usr/share/fonts: install fonts-ipafont-gothic "
+                    "(scripts/install-deps.sh) or pass --font");
+    datagen::SetFontFile(options.fontPath);
+    if (const std::string why = datagen::FontError(); !why.empty()) return Fail(why);
+
+    std::vector<datagen::GeneratedFile> files;
+    std::string error;
+    std::vector<datagen::AssetJob> jobs = datagen::ListAssetJobs(options);
+    if (!only.empty()) {
+        std::erase_if(jobs, [&](const datagen::AssetJob& job) {
+            return std::none_of(only.begin(), only.end(),
+                                [&](const std::string& prefix) { return job.path.rfind(prefix, 0) == 0; });
+        });
+    }
+    if (jobs.empty()) return Fail("no asset path starts with the --only prefixes");
+    bool brokeOne = false;
+    for (datagen::AssetJob& job : jobs) {
+        if (job.path == broken) {
+            brokeOne = true;
+            job.make = [](datagen::Bytes&, std::string& why) {
+                why = "broken on request (--break)";
+                return false;
+            };
+        }
+    }
+    if (!broken.empty() && !brokeOne) return Fail("no asset " + broken + " to break");
+    if (!datagen::RunAssetJobs(jobs, options.jobs, files, error)) return Fail(error);
+
+    if (timings) {
+        std::vector<const datagen::GeneratedFile*> slow;
+        for (const auto& f : files) slow.push_back(&f);
+        std::sort(slow.begin(), slow.end(), [](auto* x, auto* y) { return x->seconds > y->seconds; });
+        for (size_t i = 0; i < slow.size() && i < 15; ++i)
+            std::fprintf(stderr, "%8.3f s  %s\n", slow[i]->seconds, slow[i]->path.c_str());
+    }
+    const auto packStart = std::chrono::steady_clock::now();
+    if (!stagingDir.empty() && !datagen::WriteFolder(stagingDir, files, std::string(), error)) return Fail(error);
+
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    if (ec) return Fail("cannot create " + outDir + ": " + ec.message());
+    for (const char* root : {"RES", "UDT", "PA090"}) {
+        const std::string prefix = std::string(root) + "\\";
+        const bool any = std::any_of(files.begin(), files.end(),
+                                     [&](const datagen::GeneratedFile& f) { return f.path.rfind(prefix, 0) == 0; });
+        // A partial run (--only) leaves the roots it did not make alone.
+        if (!any && !only.empty()) continue;
+        const fs::path archive = fs::path(outDir) / (std::string(root) + ".vud");
+        if (folders && std::string(root) != "RES") {
+            if (!datagen::WriteFolder((fs::path(outDir) / root).string(), files, root, error)) return Fail(error);
+            // An archive of the same name would be found first.
+            fs::remove(archive, ec);
+        } else if (!datagen::WriteArchive(archive.string(), files, root, error)) {
+            return Fail(error);
+        }
+    }
+    // Folders the game writes into: saved replays, and the shield renderer's copies of its model files.
+    for (const char* dir : {"Replay", "TD/porigon"}) fs::create_directories(fs::path(outDir) / dir, ec);
+    if (timings)
+        std::fprintf(stderr, "%8.3f s  writing\n",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - packStart).count());
+    std::printf("vq-datagen: %zu files written to %s\n", files.size(), outDir.c_str());
+    return 0;
+}
