@@ -4,6 +4,8 @@
 #include "archive/archive_internal.h"
 #include "tools/archive_writer/archive_writer.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +18,13 @@ namespace archive_test {
 // A fresh folder under the tests' working directory; returns its name relative to it.
 inline std::string ScratchDir(const std::string& name)
 {
+    // One folder per test as well, so tests running side by side never share an archive file.
     std::string dir = "archive_" + name;
+    if (const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info()) {
+        dir += std::string("_") + info->test_suite_name() + "_" + info->name();
+        for (char& c : dir)
+            if (c == '/') c = '_';
+    }
     std::filesystem::path host = std::filesystem::path(VQ_TEST_OUTPUT_DIR) / dir;
     std::filesystem::remove_all(host);
     std::filesystem::create_directories(host);
