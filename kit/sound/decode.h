@@ -2,8 +2,11 @@
 // is chosen by content ("RIFF....WAVE", "OggS", an ID3 tag or an MPEG frame sync), never by a file name.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -55,5 +58,36 @@ bool DecodeWav(const uint8_t* data, size_t size, Pcm& out);
 bool DecodeOgg(const uint8_t* data, size_t size, Pcm& out);
 bool DecodeMp3(const uint8_t* data, size_t size, Pcm& out);
 bool DecodeSound(const uint8_t* data, size_t size, Pcm& out);
+
+// A file held in memory, read and seeked by the codec libraries' callbacks.
+struct MemoryReader {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+
+    // Copies up to `bytes`; returns how many were copied.
+    size_t Read(void* buffer, size_t bytes)
+    {
+        const size_t n = std::min(bytes, size - pos);
+        std::memcpy(buffer, data + pos, n);
+        pos += n;
+        return n;
+    }
+
+    // whence as for fseek; the new position, or -1 (and no move) when it would leave the data.
+    int64_t Seek(int64_t offset, int whence)
+    {
+        int64_t base = 0;
+        switch (whence) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = int64_t(pos); break;
+        case SEEK_END: base = int64_t(size); break;
+        default: return -1;
+        }
+        if (offset < -base || offset > int64_t(size) - base) return -1;
+        pos = size_t(base + offset);
+        return int64_t(pos);
+    }
+};
 
 } // namespace kit::sound

@@ -12,41 +12,14 @@
 namespace kit::sound {
 namespace {
 
-struct MemoryReader {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t pos = 0;
-};
-
 mpg123_ssize_t ReadMemory(void* source, void* buffer, size_t bytes)
 {
-    auto* m = static_cast<MemoryReader*>(source);
-    const size_t n = std::min(bytes, m->size - m->pos);
-    std::memcpy(buffer, m->data + m->pos, n);
-    m->pos += n;
-    return mpg123_ssize_t(n);
+    return mpg123_ssize_t(static_cast<MemoryReader*>(source)->Read(buffer, bytes));
 }
 
 off_t SeekMemory(void* source, off_t offset, int whence)
 {
-    auto* m = static_cast<MemoryReader*>(source);
-    int64_t base = 0;
-    switch (whence) {
-    case SEEK_SET:
-        base = 0;
-        break;
-    case SEEK_CUR:
-        base = int64_t(m->pos);
-        break;
-    case SEEK_END:
-        base = int64_t(m->size);
-        break;
-    default:
-        return -1;
-    }
-    if (offset < -base || offset > int64_t(m->size) - base) return -1;
-    m->pos = size_t(base + offset);
-    return off_t(m->pos);
+    return off_t(static_cast<MemoryReader*>(source)->Seek(int64_t(offset), whence));
 }
 
 class Mp3Decoder final : public StreamDecoder {

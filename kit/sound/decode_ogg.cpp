@@ -10,43 +10,17 @@
 namespace kit::sound {
 namespace {
 
-struct MemoryReader {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t pos = 0;
-};
-
 size_t ReadMemory(void* ptr, size_t elementSize, size_t count, void* source)
 {
-    auto* m = static_cast<MemoryReader*>(source);
     if (elementSize == 0) return 0;
-    const size_t left = m->size - m->pos;
-    const size_t n = std::min(count, left / elementSize);
-    std::memcpy(ptr, m->data + m->pos, n * elementSize);
-    m->pos += n * elementSize;
-    return n;
+    auto* m = static_cast<MemoryReader*>(source);
+    const size_t n = std::min(count, (m->size - m->pos) / elementSize);
+    return m->Read(ptr, n * elementSize) / elementSize;
 }
 
 int SeekMemory(void* source, ogg_int64_t offset, int whence)
 {
-    auto* m = static_cast<MemoryReader*>(source);
-    int64_t base = 0;
-    switch (whence) {
-    case SEEK_SET:
-        base = 0;
-        break;
-    case SEEK_CUR:
-        base = int64_t(m->pos);
-        break;
-    case SEEK_END:
-        base = int64_t(m->size);
-        break;
-    default:
-        return -1;
-    }
-    if (offset < -base || offset > int64_t(m->size) - base) return -1;
-    m->pos = size_t(base + offset);
-    return 0;
+    return static_cast<MemoryReader*>(source)->Seek(int64_t(offset), whence) < 0 ? -1 : 0;
 }
 
 long TellMemory(void* source)
