@@ -1,16 +1,17 @@
-// Entry point. Stands until the program shell is built: starts the kit and shows the canvas.
-#include "kit/kit.h"
+// The program's entry: the launcher, the kit and front-end set-up, the frame loop and the exit sequence.
+#include "shell/shell.h"
 
 int main()
 {
-    KitSetWindowTitle("velquorine");
-    if (KitStartup() != 0) return -1;
-    KitSetWindowIcon(101);
-    while (KitPumpMessages() == 0) {
-        KitClearScreen();
-        KitFlipScreen();
-        KitSleep(16);
+    if (!RunLauncher()) {
+        // Closed without OK: the kit never started.
+        KitShutdown();
+        return 0;
     }
-    KitShutdown();
+    if (SetUpGameKit() != 0) return -1;
+    if (KitPumpMessages() == 0)
+        while (RunFramePass() == 0) {
+        }
+    RunExitSequence();
     return 0;
 }

@@ -1,0 +1,378 @@
+// Projectiles and effects: enemy missiles, flares, bullets, flak, fast bullets, unit lasers, the effect slots
+// and the other visual and pickup pools. What other modules may use of it.
+#pragma once
+
+#include "kit/kit.h"
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------------------
+// Effect slots
+// ---------------------------------------------------------------------------------------------------------
+
+struct EffectSlot {
+    int32_t screenX; // -65535 cleared
+    int32_t screenY;
+    int32_t timer;
+    int32_t paramA;
+    int32_t paramB;
+    int32_t frame;
+    double angle;
+    double scale; // 1.0 cleared
+    double worldX;
+    double worldY;
+    int16_t alphaParam; // -1 cleared
+    uint8_t subKind;
+    uint8_t effectType; // 0 free
+};
+constexpr int kEffectSlotCount = 82;
+constexpr int kEffectRingSlots = 79;      // 0..78
+constexpr int kEffectSlotBigSpecial = 79;
+constexpr int kEffectSlotBanner = 80;
+constexpr int kEffectSlotCaption = 81;
+
+enum EffectType : uint8_t {
+    EffectTypeFree = 0,
+    EffectTypeBulletHit = 1,
+    EffectTypePickupStream = 2,
+    EffectTypeExplosion = 7,
+    EffectTypeFlash = 8,
+    EffectTypeExpandingGlow = 17,
+    EffectTypeAfterimage = 29,
+    EffectTypeGoalCaption = 36,
+    EffectTypeBigSpecial = 40,
+    EffectTypeHeatField = 42,
+    EffectTypeForcedDark = 100,
+    EffectTypeTrampleProps = 101,
+    EffectTypeVerticalScroll = 102,
+    EffectTypeSkillAnnouncement = 103,
+    EffectTypeDefenceBar = 104,
+};
+
+extern EffectSlot gEffectSlots[kEffectSlotCount];
+extern int32_t gEffectSlotNext; // 0..78
+
+// Clears one slot (0..81) and returns -1; an index outside the pool is left alone.
+int ClearEffectSlot(int slot);
+void ClearEffectSlotsOfType2();
+// The ring advance every ring spawner applies after filling gEffectSlotNext.
+void AdvanceEffectSlotRing();
+
+void SpawnBulletHitEffect(int noSparks, int soundKind, double x, double y, double sourceX, double sourceY);
+void SpawnHitSparksEffect(double x, double y, double sourceX, double sourceY);
+void SpawnPlayerHitEffect(int damageKind, double sourceX, double sourceY);
+void SpawnEffectType7Explosion(double x, double y, double angle);
+void SpawnEffectType8Flash(double x, double y);
+void SpawnEffectType17(int frame, double x, double y);
+void SpawnEffectType18(double x, double y);
+void SpawnEffectType19(int flip, double x, double y, double angle);
+void SpawnScatterParticleEffect(double x, double y);
+
+void TriggerBannerByCode(uint32_t code);
+void ShowSkillAnnouncement(uint32_t textSet);
+void ShowStageGoalCaption();
+// Adds to gScore[0]; the amount added.
+int32_t AddScore(int32_t points);
+void StartBigEffectType40(double x, double y, double restAngle);
+void FinishBigEffect();
+void EndBigEffect();
+void StartFieldEffectType42();
+
+void UpdateEffects();
+void DrawEffectsBackLayer(double originX, double originY);
+void DrawEffects(double originX, double originY);
+void LoadEffectImages();
+void ResetEffectsForStage(int loadImages, int clearReservedSlots);
+
+void SpawnEffectType2(int screenX, int screenY);
+void SpawnEffectType6Or39(int timer, int variant, double x, double y);
+void SpawnAimedFlashEffect(double x, double y);
+void SpawnEffectType11WithFlash(double x, double y);
+void SpawnEffectType12(int damage, double x, double y, double direction);
+void SpawnEffectType23(int damage, double x, double y, double direction);
+void SpawnEffectType24ByLife(int damage, double x, double y, double direction);
+void SpawnEffectType25(double x, double y, double heading);
+void SpawnEffectType34(double x, double y);
+void SpawnShockRingWithFlash(int unit, double x, double y);
+void SpawnShockRingWithSound(int unit);
+void SpawnEffectType64(double x, double y);
+void SpawnEffectType64Variant(double x, double y);
+void SpawnSlashArcEffect(int kind, double x, double y, double angle);
+
+void SpawnWarpInEffect(int kind, double x, double y);
+void SpawnWarpInEffectLong(double x, double y);
+void SpawnEffectType31(int variant, int kindAndMode, double x, double y, double fromX, double fromY);
+
+void SpawnSpark(int life, double x, double y);
+void SpawnFragment(int row, int kind, double x, double y);
+struct LightningBolt {
+    double x1, y1;
+    double x2, y2;
+    double m1x, m1y;
+    double m2x, m2y;
+    double m3x, m3y;
+    int32_t amplitude;
+    uint8_t life; // drawn while not 0
+};
+constexpr int kLightningBoltCount = 8;
+extern LightningBolt gLightningBolts[kLightningBoltCount];
+extern uint8_t gLightningBoltNext;
+void SpawnLightningBolt(double x1, double y1, double x2, double y2);
+void JitterLightningBolt();
+void DrawLightningBolt(double originX, double originY);
+void SpawnPaperScrapBurst(double x, double y);
+void DrawPulsingOffsetImage(int frame, int x, int y, double angle, double scale);
+void DrawBurstRings(int frame, double x, double y);
+
+// ---------------------------------------------------------------------------------------------------------
+// Enemy missiles and flares
+// ---------------------------------------------------------------------------------------------------------
+
+struct EnemyMissile {
+    double worldX, worldY;
+    double heading;
+    double speedParam;
+    double velocityX, velocityY;
+    double targetAngle;
+    int32_t screenX, screenY;
+    int32_t launcherUnit; // -1 free
+    int32_t playerDistSq;
+    int16_t lifeFrames;
+    int8_t guidance;      // -1 free or unguided
+    uint8_t hitPoints;
+    uint8_t variant;
+    uint8_t killed;
+    uint8_t uncounted;
+    uint8_t timed;
+    int8_t decayCounter;
+    uint8_t active;
+    uint8_t onScreen;
+    uint8_t launchKind;
+    uint8_t pairIndex;
+    uint8_t missCounter;
+    uint8_t straightCounter;
+    uint8_t scoreKind;
+};
+constexpr int kEnemyMissileCount = 128;
+extern EnemyMissile gEnemyMissiles[kEnemyMissileCount];
+extern uint8_t gMissileNext;
+extern int32_t gMissileLaunchLock;
+
+// The slot, or -1 when refused.
+// The missiles not flying away from the player, rebuilt each frame: shots test missiles only while the
+// count is not 0.
+extern uint8_t gMissileWarnList[kEnemyMissileCount];
+extern uint8_t gMissileWarnCount;
+
+int LaunchEnemyMissile(int launcherUnit, int launchArgument, double x, double y, double heading, int shape);
+void LaunchCurvingMissilePair(int launcherUnit, int side, double heading);
+void LaunchTimedMissile(int launcherUnit, double x, double y, double heading);
+void UpdateEnemyMissiles(double originX, double originY);
+void CollideEnemyMissilesWithPlayer();
+int DamageEnemyMissileByShot(int missile, int reach, int damage, double x, double y, double angle);
+int DamageEnemyMissilesNearShot(int reach, int damage, double x, double y);
+void ScoreMissileShotDown(int missile);
+void SelfDestructMissilesOfUnit(int unit);
+void SelfDestructAllMissiles();
+void ExplodeEnemyMissile(int missile);
+void ResetEnemyMissiles(int loadImage);
+void MoveEventSceneMissiles(double originX, double originY);
+void PlayDistancePitchedSound(int squaredDistance);
+void DrawEnemyMissiles();
+void DrawMissileWarningArrows();
+
+void UpdatePlayerFlareAbility();
+void ReleaseUnitFlarePair(int unit, double x, double y, double angle);
+void UpdateFlares();
+void DrawFlares(double originX, double originY);
+void ResetFlaresAndPellets();
+
+// ---------------------------------------------------------------------------------------------------------
+// Enemy gunfire
+// ---------------------------------------------------------------------------------------------------------
+
+struct EnemyBullet {
+    uint8_t active;
+    int32_t screenX, screenY;
+    int32_t age;
+    double worldX, worldY;
+    double angle;
+    double velocityX, velocityY;
+};
+constexpr int kEnemyBulletCount = 80;
+extern EnemyBullet gEnemyBullets[kEnemyBulletCount];
+extern int32_t gEnemyBulletNext;
+
+struct FlakShell {
+    int8_t proximityFuse;
+    uint8_t state; // 0 free, 1 flying, 2 bursting, 9 relay marker
+    uint8_t onScreen;
+    uint8_t kind;
+    int32_t screenX, screenY;
+    int32_t fuse;
+    double worldX, worldY;
+    double angle;
+    double velocityX, velocityY;
+};
+constexpr int kFlakShellCount = 64;
+extern FlakShell gFlakShells[kFlakShellCount];
+extern uint8_t gFlakNext;
+
+struct FastBullet {
+    uint8_t active; // 1 fast bullet, 2 tracer round
+    int32_t screenX, screenY;
+    int32_t life;
+    double worldX, worldY;
+    double angle;
+    double velocityX, velocityY;
+};
+constexpr int kFastBulletCount = 128;
+extern FastBullet gFastBullets[kFastBulletCount];
+extern int32_t gFastBulletNext;
+
+struct UnitLaser {
+    uint8_t colour; // 0 white, 1 red, 2 violet
+    uint8_t state;  // 0 free, 2 live, 3 glow only
+    uint8_t ownerUnit;
+    uint8_t beamView;
+    uint8_t flashStage;
+    uint8_t intensity;
+    int32_t screenX, screenY;
+    int32_t timer; // the shot at 19
+    int32_t muzzleOffset;
+    double muzzleX, muzzleY;
+    double angle;
+    double nearX, nearY;
+};
+constexpr int kUnitLaserCount = 10;
+extern UnitLaser gUnitLasers[kUnitLaserCount];
+extern uint8_t gUnitLaserNext;
+
+void FireEnemyBullet(int preAdvanceFrames, int extraSpeed, double x, double y, double angle, int withSound);
+void FireLeadAimedBullet(int extraSpeed, double x, double y);
+void FireLeadAimedBulletTrio(double x, double y);
+void FireBulletTrio(int preAdvance, int extraSpeed, double x, double y, double angle);
+void FireBulletFastWithSound(double x, double y, double angle);
+void FireBulletSpreadVolleys(double x, double y, double angle);
+void UpdateEnemyGunfire(double originX, double originY);
+void DrawEnemyGunfire(double originX, double originY);
+void ResetEnemyGunfire();
+void LoadEnemyGunfireImages();
+
+// Lead aim. Every division guards its zero denominator (a shot that can never meet counts as no lead).
+int FramesToIntercept(double shooterX, double shooterY, double speed, double targetX, double targetY,
+                      double targetNextX, double targetNextY);
+int FramesToInterceptRadius90(double unitX, double unitY, double playerX, double playerY, double playerNextX,
+                              double playerNextY);
+int FramesForUnitToReachPlayer(int unit);
+double LeadAngleForUnitShot(int leadFrames, double x, double y, double speed);
+double LeadAngleForBullet(double x, double y);
+double LeadAngleAtPlayer(int leadFrames, double x, double y, double speed);
+double AngleToPlayerLeadPoint(int frames, double x, double y);
+
+double FireFlakShell(int leadFrames, int proximityFuse, double x, double y, double speedBonus);
+int PlaceFlakShell(int fuse, int preAdvance, double x, double y, double angle);
+void FireFlakShellStandard(int leadFrames, double x, double y, double angle);
+void FireFlakShellKind9(int unit, int proximityFuse, double x, double y, double angle);
+void FireFlakShellFuse42(double x, double y, double angle, double speed);
+double FireFlakShellKind2(double x, double y, double speedBonus);
+void FireFlakWithSpark(double x, double y, double speedBonus);
+double FireFlakShellPair(double x, double y);
+void FireFlakShellKind3(double x, double y, double angle);
+void FireFlakRing24(double x, double y);
+void HitUnitWithFlakShells(int unit);
+
+void FireFastBullet(int preAdvanceFrames, int mode, double x, double y, double angle);
+void FireFastBulletBoosted(int preAdvanceFrames, double x, double y, double angle, double extraSpeed);
+void FireFastTracerRound(double x, double y, double angle);
+
+void ChargeUnitLaser(int unit, int muzzleOffset, double angle);
+void FireUnitLaser(int unit, int muzzleOffset);
+void AimLaserAtPlayer();
+void CancelUnitLasers(int unit);
+
+void ClearProjectilesInRadius(int radius, int mode, double x, double y);
+void ClearProjectilesAtPoint(int radius, double x, double y);
+void ClearBulletsNearUnits();
+int IsProjectileNear(double x, double y);
+// 1 when the screen point lies within the view widened by margin m.
+int IsInsideZoomedView(double x, double y, double margin);
+int TestRayAgainstPlayer(double x0, double y0, double x1, double y1);
+
+// ---------------------------------------------------------------------------------------------------------
+// Event imp, coins, rays, bursts, shards, menu particles, soul fires, ribbons, particles, smoke
+// ---------------------------------------------------------------------------------------------------------
+
+void PlaceEventObject(double x, double y);
+void DrawBulletsAndEventObject(double originX, double originY);
+
+extern uint8_t gCoinBonusCounter; // kept across the stages of a run
+constexpr int kCoinDropBonusSpray = 105;
+void DropCoins(int count, int bonus, int kind, int smallCount, double x, double y);
+void SpawnCoin(int x, int y);
+void SpawnBonusCoin(double x, double y, double angle);
+void CollectAllCoins();
+void CollectFarCoins();
+void ResetCoinsAndSparkles();
+void SpawnSparkle(double x, double y);
+void SpawnSparkleInRadius(int radius, double x, double y);
+
+void SpawnRayExplosion(int x, int y);
+void SpawnFallingRayExplosion(int x, int y);
+
+void SpawnRingBurst(double x, double y);
+void SpawnSmallFlareWithSound(double x, double y, double angle);
+void SpawnSmallFlareColoured(double pivotX, double x, double y, double angle);
+void SpawnSmallFlareKind2(double x, double y, double angle);
+void StartScreenFlash(int level, int colourCode);
+void StartWeakScreenFlash();
+void DrawScreenFlash();
+
+void SpawnShard(int alpha, int life, int kind, double x, double y, double speed, double angle);
+void SpawnShardBurst(double x, double y);
+void SpawnShardPair(int kind, double x, double y, double angle);
+void SpawnShardPairKind2(double x, double y, double angle);
+void SpawnShardFan(double x, double y, double angle);
+void SpawnDebris4(double x, double y);
+void SpawnDebris4Random(double x, double y);
+void SpawnDebrisBurst(double x, double y, double angle);
+
+// Record 0 of the menu particles is the control record of the light rays.
+struct MenuParticleControl {
+    int32_t next;
+    double rayAlpha;
+};
+extern MenuParticleControl gMenuParticleControl;
+void SpawnMenuParticles(double scale);
+void SpawnTitleSparkles();
+void DrawMenuParticles();
+void ResetMenuParticles();
+void SpawnPoolParticleKind3(double x, double y, double scale, double speed, double angle);
+
+void DrawEnemyHitFlashRing(int unit);
+
+void SpawnSoulFire(int x, int y, int link);
+void SpawnDriftingSoulFire(int x, int y);
+void SpawnAttachedSoulFire(int shieldIndex);
+void SpawnSoulFireLauncher(int link, int x, int y);
+void SpawnSoulFireRingBurst(int link, int x, int y);
+extern int8_t gSoulFireFade; // the backdrop's fade, 0 off .. 120 full
+void DrawSoulFiresBackground();
+void UpdateSoulFires(double dx, double dy);
+void DrawSoulFires(double originX, double originY);
+void ClearSoulFires();
+void PlaceSoulFireFormation();
+
+void UpdateRibbons(int tick);
+void DrawRibbons();
+void ResetRibbons();
+
+extern int32_t gRingExplosionNext;
+void SpawnRingExplosion(int k, double x, double y, double angle);
+void SpawnParticleKind0(double x, double y);
+void SpawnParticleKind0Flag2(double x, double y);
+void SpawnParticlePairKind1(double x, double y);
+void SpawnParticlePairKind2(double x, double y);
+void SpawnParticlePairKind3(double x, double y);
+void SpawnParticleAtPlayer();
+void SpawnSmokePuff(double x, double y);

@@ -1,0 +1,602 @@
+// The player: movement and the camera zoom, dash and targeting, vitals and defeat, the HUD, held and thrown
+// items, the floating shield, guns, missiles and lock-on, radar, dark zones, control hints and captions.
+// What other modules may use of it.
+#pragma once
+
+#include "kit/kit.h"
+#include "units/units.h"
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------------------
+// Pose, movement and camera zoom
+// ---------------------------------------------------------------------------------------------------------
+
+struct PlayerPose {
+    int32_t screenX; // before zoom, 400 = centre
+    int32_t screenY;
+    double facing;   // radians
+    double worldX;
+    double worldY;
+};
+
+// A knock-back: a step added to the motion while frames count down (the shield recoil has the same layout).
+struct KnockbackStep {
+    double stepX;
+    double stepY;
+    uint8_t frames;
+};
+
+enum PlayerCharacter : uint8_t {
+    PlayerCharacterLisette = 0,
+    PlayerCharacterLion = 1,
+    PlayerCharacterCorona = 2,
+};
+
+extern PlayerPose gPlayer;
+extern double gCameraZoom;        // about (400, 300), 1.0 = none
+extern double gEffectiveZoom;     // the zoom after the overboost effect
+extern double gFlightStepX;       // this frame's world displacement of the player and the camera
+extern double gFlightStepY;
+extern double gFlightAngle;
+extern double gFlightSpeed;
+extern double gPlayerVelocity[2];
+extern double gPlayerLeadPoint[2]; // one frame ahead: enemy aiming leads to it
+extern uint8_t gSteadyFlight;
+extern KnockbackStep gPlayerKnockback;
+extern uint8_t gOutOfAreaFrames;
+extern uint8_t gWingTrailTimer;
+extern int32_t gSteerCursorX, gSteerCursorY;
+extern int32_t gPhaseCounter;
+extern double gZoomFloor;
+extern uint8_t gRadarScale;
+extern uint8_t gRadarRefreshFrames;
+extern double gRadarPropScale;
+extern double gModelDrawScale; // multiplier of every model draw scale (1.0)
+
+// Movement state: the speed counter and its zoom, the steering circle's boost, the frame's start pose, the bank
+// and the booster flame the avatar draws.
+extern double gBaseZoom;           // the zoom of the speed counter alone
+extern double gPlayerScreenPos[2]; // exact screen position; screenX/screenY are it minus 0.5, truncated
+extern int16_t gSpeedCounter;      // 0 .. gSpeedCounterMax
+extern uint8_t gBoostLevel;        // widens the steering circle and adds speed
+extern uint8_t gBoostHold;         // frames before gBoostLevel starts to fall
+extern uint8_t gBoostDecayToggle;
+extern double gPlayerPosAtFrameStart[2];
+extern double gFacingAtFrameStart;
+extern double gBankAngle;          // -1.5 .. 1.5
+extern int32_t gTurnMomentum;      // roll keys, -30 .. 30
+extern uint8_t gSteadyFrames;      // frames at zoom 1.0, up to 120
+extern double gBodyAngle;          // drawn body and booster angle
+extern int32_t gBoosterFlame;
+extern uint8_t gBoosterSet;        // which booster sheet the avatar uses
+
+// Per-character movement constants, set at stage start.
+extern double gCruiseSpeed;
+extern double gBoostSpeedFactor;
+extern int32_t gZoomThreshold;     // speed count below which the zoom stays 1.0
+extern int32_t gSpeedCounterMax;
+extern double gRollStep;           // turn of one roll
+extern int32_t gRollBurst;         // speed term of a roll
+extern int32_t gSteerSpeedMax;
+extern uint8_t gDashHoldFrames;
+extern double gCursorGain;         // steering-cursor chase gain
+extern double gLockOnRateFactor;
+extern int32_t gLockOnTime;
+extern int32_t gLockOnSlots;
+extern int32_t gMissileLaunchValue;
+extern int32_t gLockOnRange;
+
+extern ImageHandle gSwordRangeImages[2];     // "RES\sys\SWDrange.png"
+extern ImageHandle gSwordRangeGlowImages[2]; // "RES\sys\SWDrangeGlow.png"
+extern ImageHandle gReticleTriangleImages[4];
+
+void PlacePlayerAt(double x, double y);
+void MovePlayerByMouse();
+// offset: the player's whole-pixel distance from the screen centre; keepStep 1 reuses the previous step.
+void IntegratePlayerMotion(int offset, int keepStep);
+int SteeringSpeedForCursor(double dx, double dy);
+int ApplyRollKeys(int speedTerm);
+void UpdateBankAngle(double newFacing, double oldFacing);
+void CheckOutOfArea(double x, double y);
+void ResetPlayerForStage(int xOffset);
+void InitPlayerForStage(int load);
+void SetCharacterRadarScale();
+uint8_t GetPlayerCharacter();
+
+// ---------------------------------------------------------------------------------------------------------
+// Dash, overboost and target tracking
+// ---------------------------------------------------------------------------------------------------------
+
+// Hits the player's attacks scored this frame; a slot is free while the top bit of kind is set.
+struct MarkerSlot {
+    int32_t unit; // -1 none
+    uint8_t kind; // 255 free
+    double x;
+    double y;
+    double angle; // kind-2 prop markers keep the prop index here
+};
+constexpr int kMarkerSlotCount = 8;
+extern MarkerSlot gMarkerSlots[kMarkerSlotCount];
+
+extern uint8_t gBoostFrames;
+extern uint8_t gInvulnerableTicks; // six-frame ticks during which every hit test skips the player
+extern double gCursorGainScale;
+extern uint8_t gCursorGainScaleTimer;
+extern double gDrawnCursorX, gDrawnCursorY;
+extern double gWorldCursorX, gWorldCursorY;
+extern int8_t gOverboostLevel;
+extern uint8_t gOverboostOffCooldown;
+extern int32_t gCameraFollowUnit; // -1 none
+extern int32_t gTrackedFrames;
+extern int32_t gReticleX, gReticleY;
+extern int32_t gPlayerPoseCode;
+extern uint8_t gAimLock;      // 1 while the movement step reuses its flight step
+extern uint8_t gAimMode;      // 1 while target tracking runs
+extern int8_t gOverboostZoom; // zoom effect strength 0..100
+
+void UpdatePlayerBoost(double originX, double originY);
+// Starts a roll; the speed term of the roll.
+int StartRoll();
+void UpdateTargetTracking();
+void DrawReticle();
+void LoadTargetImages();
+void ResetTargeting(int load);
+void ResetMarkerSlots();
+void AddMarkerSlot(int kind, double x, double y, double angle, int unit);
+
+// ---------------------------------------------------------------------------------------------------------
+// Vitals, damage and defeat
+// ---------------------------------------------------------------------------------------------------------
+
+enum AttackType : uint8_t {
+    AttackTypeBullet = 0,
+    AttackTypeFlak = 1,
+    AttackTypeMissile = 2,
+    AttackTypeFastBullet = 3,
+    AttackTypeTracer = 4,
+    AttackTypeMelee = 5,
+};
+
+extern int32_t gShield, gShieldMax;
+extern int32_t gShieldRecovery; // above 0 while broken
+extern int32_t gLife, gLifeMax;
+extern uint8_t gLifeBarWidth;
+extern int32_t gMagic, gMagicMax;
+extern uint8_t gHitStun;
+extern int32_t gHitShake;
+extern int32_t gDefeatTimer; // 0 alive
+extern int32_t gShieldBreakCount;
+extern int8_t gRefillBonus;
+extern uint8_t gNoShieldBleed; // 1 on easy
+extern uint8_t gSkipNextIndicator;
+
+void DamagePlayerShield(int attackType, double angle);
+void DamagePlayerLife(int attackType, double x, double y);
+void BreakPlayerShield();
+void BreakRivalShield(int unit);
+void StartPlayerDefeat();
+void UpdateDefeatSequence(int tick);
+void RegenerateLife(int enabled);
+void RefillShield(int enabled);
+void ResetPlayerVitals();
+// The out-of-area drain: with drain set the shield (or, once broken, the life) loses amount.
+void DrainVitals(int drain, int amount);
+// Lights one of the HUD's player-hit indicators (3, 4, 5) for 396 frames unless the next one is skipped.
+void LightHitIndicator(int row);
+
+// ---------------------------------------------------------------------------------------------------------
+// HUD
+// ---------------------------------------------------------------------------------------------------------
+
+extern uint8_t gFullMapOpen;
+extern double gFullMapZoneScale; // set once by the stage loader
+
+void LoadHud(int load);
+void DrawHud(int tick);
+void DrawPlayerGauges();
+void LoadBoostGauge(int load);
+void DrawShieldIndicatorRing(int x, int y, double fraction);
+
+// ---------------------------------------------------------------------------------------------------------
+// Held items, thrown objects, swing trails and impact marks
+// ---------------------------------------------------------------------------------------------------------
+
+enum HeldItemKind : uint8_t {
+    HeldItemKindNone = 0,
+    HeldItemKindWisp = 1,
+    HeldItemKindBrond = 2,
+    HeldItemKindChest = 4,
+    HeldItemKindBayonet = 5,
+    HeldItemKindGareki = 6,
+    HeldItemKindHasira = 7,
+    HeldItemKindBigGem = 8,
+    HeldItemKindScroll = 9,
+    HeldItemKindSword = 10,
+};
+
+// Records in the unit layout: alive 1 while held; behaviourType holds the HeldItemKind.
+extern UnitRecord gHeldItem;
+constexpr int kThrownObjectCount = 4;
+extern UnitRecord gThrownObjects[kThrownObjectCount];
+// Set while a held item strikes: every unit then counts as unarmoured.
+extern uint8_t gHeldItemStrikeOverride;
+
+void GrabUnitWithShield(int unit);
+void GiveHeldItem(int sourceType, double x, double y);
+int CarryKindForItemCode(int code);
+int CarryKindDurability(int kind);
+void UseHeldItem(int stateTimer);
+void DamageHeldItem(int amount);
+void DropHeldItem();
+void UpdateHeldItemAndThrown();
+int IsHoldingGemOrSword();
+int IsSwordPresent();
+void ResetCarrySystem();
+void LoadCarryImages();
+void DrawHeldItemPanel();
+void DrawHeldItemAndThrown(double camX, double camY);
+void SpawnImpactMark(int damage, double x, double y, double angle);
+void ResetSwingTrail(int trail, double x, double y);
+void PushSwingTrailPoint(int trail, double x1, double y1, double x2, double y2);
+void DrawSwingTrail(int trail, int imageSet, double camX, double camY);
+
+// ---------------------------------------------------------------------------------------------------------
+// Avatar
+// ---------------------------------------------------------------------------------------------------------
+
+extern int32_t gBoosterFrame; // booster cell
+extern int32_t gHandSwapAnim;
+extern double gWingSpread;    // half-angle of the wing trails about the facing
+
+int UpdatePlayerState(int tick);
+void LoadPlayerSprites(int character);
+void LoadBoosterImages();
+void DrawPlayer(int noBooster);
+void DrawPlayerAvatarEvent(int frame, int mode, double camX, double camY, double bank);
+
+// ---------------------------------------------------------------------------------------------------------
+// The shield
+// ---------------------------------------------------------------------------------------------------------
+
+struct ShieldRecord {
+    uint8_t characterIndex;
+    int32_t screenX, screenY;
+    double angle;
+    double worldX, worldY; // also the grab point
+    double anchorX, anchorY;
+    double anchorAngle;
+};
+
+enum ShieldState : int8_t {
+    ShieldStateIdle = 0,
+    ShieldStateStrike = 1,
+    ShieldStateStrike2 = 2,
+    ShieldStateHeld = 3,
+    ShieldStateBroken = 32,
+    ShieldStateBrokenEvent = 33,
+    ShieldStateBound = 34,
+    ShieldStateLaunched = -10,
+};
+
+struct ShieldTarget {
+    double x, y;
+    double aimAngle;
+    uint8_t aimHold;
+};
+
+struct ShieldHitCircle {
+    double x, y;
+    double radius; // 30 at rest, 70 while out striking
+};
+
+// Clips of the shield's animation time line (start time; the stored time is start + 10).
+enum ShieldAnimMode : uint8_t {
+    ShieldAnimRest = 0,   // 10
+    ShieldAnimMove = 1,   // 10
+    ShieldAnimFly = 2,    // 100
+    ShieldAnimRam = 3,    // 360
+    ShieldAnimSwing = 4,  // 210
+    ShieldAnimRecoil = 5, // 410
+};
+
+// The rendered shield images: shield 0's ring of ten older images, newest first, and each shield's newest.
+struct ShieldImageSet {
+    ImageHandle ring[10];
+    ImageHandle newest[2];
+};
+
+// Index 0 the player's shield, 1 a rival's.
+extern ShieldRecord gShields[2];
+extern int8_t gShieldStates[2];
+extern uint8_t gShieldStateTimers[2];
+extern ShieldTarget gShieldTargets[2];
+extern ShieldHitCircle gShieldHitCircles[2];
+extern uint8_t gShieldGuarding[2];
+extern uint8_t gShieldBusy[2]; // out of play
+extern uint8_t gShieldShotReady[2];
+extern KnockbackStep gShieldRecoil[2];
+extern uint8_t gShieldGlow[3]; // 0, 1 the shields; 2 the wing trails
+// The last ten grab points of each shield, newest first (the frame driver steps shield 0's).
+extern double gShieldHistory[2][10][2];
+extern uint8_t gShieldSparkleTimer;
+extern uint8_t gRivalShieldVolley;
+extern int8_t gPlayAreaFlash;
+extern KnockbackStep gShieldPush[2];     // offset added to the follow point (decays x0.99) and its frames
+extern double gShieldRelease[2][2];      // release offset added to the target
+extern uint8_t gShieldReleaseHold[2];    // frames the release offset applies undiminished
+extern uint8_t gShieldReleaseDecay[2];   // frames it decays after the hold
+extern uint8_t gShieldBashReleased[2];   // the bash key was up at some frame of this flight
+extern uint8_t gShieldForceRam[2];       // the next arrival rams even with the bash key held
+extern uint8_t gShieldAnimModes[2];      // ShieldAnimMode
+extern int32_t gShieldAnimTimes[2];      // 10..509
+extern int32_t gShieldAnimSteps[2];      // advance of the last step
+extern double gShieldModelRotation[2][3];
+extern ShieldImageSet gShieldImages;
+extern uint8_t gShieldLaunchEmpty;       // shield 0 was launched with nothing held
+extern uint8_t gShieldReleaseFrames;     // release hold of shield 0 (the shield gun's hold-off)
+extern uint8_t gShieldSparkleCount;
+extern int32_t gEquipmentAnimAttach;
+extern float gEquipmentModelRotation[3]; // shield 1's equipment model
+
+void StepShield(int index, int bashHeld, int moving, int modelIndex, double offsetX, double offsetY);
+// Starts a clip when the mode changes (advance 0), else advances the time; the advance.
+uint8_t SetShieldAnimation(int index, int mode);
+void JumpShieldAnimation(int index, int start);
+void LaunchPlayerShield();
+void EndShieldStrike(int index);
+void BindShields();
+void EndShieldBind();
+void ReleaseShield(int index);
+void KnockShieldBack(int index, double angle);
+// aimAngle -10 turns the shield toward the point.
+void PushShieldFromPoint(int impulse, double x, double y, double aimAngle);
+void RestoreShield(int index);
+void ResetShields();
+void ResetShieldHistory(int index);
+void PushShieldHistory();
+void AimShieldTargetForEvent();
+void SetShieldModelAnimTime();
+void PlaceShieldForStory();
+void AdvanceSpecialState();
+void AdvanceShieldGlow();
+
+int TestShieldCircleHit(double x, double y);
+int IsPointInShieldCircle(double x, double y);
+int IsShieldNotRamming();
+int TestPlayerHit(int radiusSquared, double x, double y, double angle);
+int TestMissileAgainstShield(int closeness, double x, double y, double heading);
+int TestPointAgainstShield(int a, int b, double x, double y);
+int TestSegmentAgainstShield(int a, int b, double x1, double y1, double x2, double y2);
+void BounceShield(int index, int withSound, double angle);
+int ResolveLaserAgainstShield(double x, double y, double angle);
+int ResolveMeleeAgainstShield(int a, int b, double x, double y);
+int ResolveMeleeAgainstShieldAlt(int a, int attackType, int withEffects, double x, double y);
+int ResolveLanceAgainstShield(double x1, double y1, double x2, double y2, double angle);
+
+// The melee combo of the body (F = gSwordAttackFrames): 0 none, 88 armed, 3/4 step 1 (4: step 2 queued),
+// 5/6 step 2, 7 step 3, -20 and -30 the recoveries after steps 1 and 2.
+extern int8_t gPlayerMoveState;
+extern int32_t gSwordAttackFrames;
+extern double gMeleeAngle;          // blade angle from the player
+extern double gMeleeReach;          // blade length factor
+extern double gMeleePrevAngle, gMeleePrevReach;
+extern int32_t gMeleeSideMark;      // +1, -1 or 0
+extern uint8_t gMeleeSpin;          // set by a hit; then counts the spin frames
+extern int8_t gSwingSide;           // the side the weapon is held on
+extern uint8_t gHandSwapFrames;
+extern uint8_t gMeleeStartTick;     // the six-frame tick at the step's start
+extern uint8_t gMeleeCue;           // 255 at each step start and at the combo's end
+
+struct BladeTrailPoint {
+    double x, y; // screen pixels
+    uint8_t life;
+};
+constexpr int kBladeTrailLength = 32;
+extern BladeTrailPoint gBladeTrail[kBladeTrailLength]; // newest first
+
+struct WingTrailEntry {
+    int32_t x, y;  // world pixels
+    double value;  // drawn angle
+    uint8_t life;
+    uint8_t glow;
+};
+constexpr int kWingTrailLength = 100;
+extern WingTrailEntry gWingTrails[2][kWingTrailLength];
+extern uint8_t gWingTrailNext; // one index for both rings
+
+void UpdatePlayerShields();
+void AdvanceMeleeCombo();
+void SetMeleeState(int state);
+// 0 allowed, 1 refused (the first character's combo shares its flag with the shield's swing).
+int ClaimMelee();
+void UpdateMeleeStep1();
+void UpdateMeleeStep2();
+void UpdateMeleeStep3();
+void LisetteSwingStep(int side);
+void UpdateLionStep1();
+void UpdateLionStep2();
+void UpdateLionStep3();
+void UpdateCoronaStep1();
+void UpdateCoronaStep2();
+void UpdateCoronaStep3();
+double CoronaSpinStep();
+void PushBladeTrail();
+int GetMeleePoseFrame();
+void PushWingTrailPair(double x, double y, double angle, double value);
+void DecayWingTrails();
+void ResetPlayerShieldSystem();
+
+extern ImageHandle gSlashImages[8]; // force.png
+extern ImageHandle gGearImages[3];  // gear_circle02.png, one per character
+void SpawnSlashQuad(double angle, double spreadRate, int kind, int lifeOffset, double x, double y);
+void UpdateSlashQuads();
+void DrawSlashQuads(double camX, double camY);
+void SpawnSlashFan(double x, double y, double angle);
+void SpawnSlashHit(double x, double y, double angle);
+void SpawnSlashHitSilent(double x, double y, double angle);
+// +1 or -1, the side of b - a.
+int SpawnSlashSpray(double x, double y, double a, double b);
+void SpawnSlashBurst(int kind, double x, double y, double angle);
+// Every slash quad cleared and the ring index back to 0.
+void ResetSlashQuads();
+
+void DrawShieldCursorGlow();
+void DrawPlayerShields(double camX, double camY);
+void DrawPlayerSpecialMove(double camX, double camY);
+void DrawShieldSparkles(double x, double y);
+// Draws a rival's equipment model; 1 when it is in view.
+int DrawEquipmentModelAura(int model, int shield);
+void DarkenPlayAreaFlash();
+void LoadRedTrailImages();
+
+int LaunchRivalShield(double x, double y);
+void ReturnRivalShield(int restore);
+int IsRivalShieldStriking();
+void ClearShieldStrikeMarks();
+void StrikeUnitsWithShield(int index);
+void SwingPlayerShield(int stateTimer);
+void LungePlayerShield(int index);
+void SwingRivalShield(int stateTimer);
+void RunRivalShieldVolley(int stateTimer);
+
+void UpdateMeleeBladeHits();
+int HitWithItemBlade(int x, int y, int length, int damage, int withEffects, double angle);
+
+// ---------------------------------------------------------------------------------------------------------
+// Guns, shots, lock-on and missiles
+// ---------------------------------------------------------------------------------------------------------
+
+extern ImageHandle gTrailImages[3];
+extern ImageHandle gEnemyMissileImages[3];
+extern ImageHandle gMissileGlowImage;
+
+extern uint8_t gCursorFar;       // 1 while the mouse lies 70 x zoom pixels or more from the player
+extern uint8_t gCursorFarFrames; // frames gCursorFar has kept its value, 0..10
+
+int WeaponIdFor(int character, int slot, int choice);
+int MeleeWeaponIdFor(int choice);
+void LoadWeaponImages(int load);
+void UpdateGunFire();
+void UpdateWeapons();
+void ResetWeapons();
+
+void UpdatePlayerShots();
+int DamageTargetsAtPoint(int radius, int damage, int hitEffect, double x, double y);
+void DrawWeaponOverlays(double camX, double camY);
+
+void BeginLockOnChoice();
+void ScoreLockOnCandidate(int unit, int distance, double rangeFactor);
+int TimesLocked(int unit);
+void CountLockOnsPerUnit();
+int RemoveLockOnTarget(int unit);
+void ClearLockOnList();
+void PushDashMark(double x, double y);
+void DrawLockReticles();
+void DrawLockOnSight(int x, int y, int phase);
+// Lock-on state the unit pass reads before offering a unit.
+extern int8_t gLockOnCount;
+extern double gLockOnDelay;
+extern int8_t gVolleyTimer;
+extern double gMissilePower;
+
+struct PlayerMissile {
+    int8_t target; // -1 none
+    int8_t age;
+    int8_t hitAge;
+    uint8_t state; // 0 free, 1 launched, 2 homing, 3 ejected
+    uint8_t phase;
+    int8_t launchStyle;
+    int8_t fizzle;
+    int8_t stuckX, stuckY;
+    int8_t power;
+    uint8_t delay;
+    uint8_t launchTimer;
+    uint8_t fromShield;
+    int8_t itemCode;
+    uint8_t itemFlag;
+    int32_t farFrames;
+    double angle;
+    double turnRate;
+    double x, y;
+    double targetPrevX, targetPrevY;
+    double speed;
+    double trailX[16], trailY[16], trailAngle[16];
+};
+constexpr int kPlayerMissileCount = 80;
+extern PlayerMissile gPlayerMissiles[kPlayerMissileCount];
+
+void UpdatePlayerMissiles();
+void ExpireFarPlayerMissiles();
+void DrawPlayerMissileSprites(double camX, double camY);
+int FindPlayerMissileNear(int radius, double x, double y);
+void TestPlayerMissilesAtPoint(int radius, double x, double y);
+void DamagePlayerMissilesInRadius(int radius, double x, double y);
+void RetargetPlayerMissilesToUnit(int unit);
+void LaunchEventMissile(int slot);
+void LaunchEventMissileVolley();
+double MeanPlayerMissileX();
+double MeanPlayerMissileY();
+void ResetPlayerMissiles();
+
+void RefillAmmoFromPickup();
+void DrawAmmoGauges();
+void DrawLockIcon(int blink, int x, int level, int y);
+
+extern int32_t gInterceptTarget; // -1 none
+extern int8_t gInterceptHover;
+extern uint8_t gInterceptLockout;
+void UpdateInterceptBeam();
+
+// ---------------------------------------------------------------------------------------------------------
+// 3D shield renderer and equipment models
+// ---------------------------------------------------------------------------------------------------------
+
+void InitShieldRenderer(int character);
+void ShutdownShieldRenderer();
+// Renders one image of shield 0 advanced by time (1/600 s) and posed by the three angles; 0 or a negative code.
+int RenderShieldModel(int time, double yaw, double pitch, double roll);
+extern ModelHandle gEquipmentModels[4];
+
+// ---------------------------------------------------------------------------------------------------------
+// Radar, dark zones, control hints and captions
+// ---------------------------------------------------------------------------------------------------------
+
+extern ImageHandle gChipBigImages[3]; // the big radar chips, also the fragment images
+void RenderRadarBackground();
+void BuildUnitArrowList();
+void DrawUnitSenseMarks(int frame);
+
+struct DarkZone {
+    int16_t radius; // hundreds of pixels
+    int16_t coreProp;
+    double worldX, worldY;
+    double zoneScale;
+    double mapScale;
+    uint8_t zoneKind; // 0 none, 1 dark, 2 fog
+    uint8_t visible;
+};
+constexpr int kDarkZoneCount = 120;
+extern DarkZone gDarkZones[kDarkZoneCount];
+extern uint8_t gDarkZoneCount;
+extern uint8_t gDarknessLevel;
+extern uint8_t gFogLevel;
+extern uint8_t gForceDarkness;
+extern uint8_t gInDarkness; // 1 in a frame when darkness grew
+
+void AddDarkZone(int cellX, int cellY, int radius, int coreHitPoints);
+void AddDarkZoneRing(int cellX, int cellY, double baseAngle, int distance);
+void ResetDarkZones();
+void UpdateDarkZoneLevels();
+int IsPointInDarkZone(double x, double y);
+int GetDarknessLevel();
+void WeakenDarkZoneCores();
+void DrawDarkZoneShade(double cameraX, double cameraY);
+void DrawFogZoneClouds(double cameraX, double cameraY);
+
+void StartControlHints();
+void UpdateControlHints();
+void CountHintSuccess();
+void DrawControlHints();
+
+void PostUnitCaption(int destroyed, int unitRow);

@@ -1,0 +1,62 @@
+// The frame function of the in-game scene and the difficulty index. Kept out of the build while
+// shell/pending.cpp still defines stand-ins of both: drop those two stand-ins and rename this file to
+// shell/ingame_run.cpp.
+#include "shell/ingame.h"
+
+#include "player/player.h"
+#include "stage/stage.h"
+#include "story/story.h"
+
+void RunInGameFrame()
+{
+    PollInput();
+    CheckPauseKey();
+    double viewX = gCameraCenterX - 400.0;
+    double viewY = gCameraCenterY - 300.0;
+
+    if (gPaused) {
+        // A paused frame draws the whole frame but leaves the game as it was, the generators included.
+        KitRandomState random;
+        KitGetRandomState(&random);
+        const uint32_t crand = KitGetCRandState();
+        DrawTooltipPanel(gMouseX, gMouseY, 1);
+        DrawInGameFrame(TruncToInt(viewX), TruncToInt(viewY), gPressFullMap);
+        KitSetRandomState(&random);
+        KitSetCRandState(crand);
+        DrawMouseCursor(gMouseX, gMouseY, gCursorAlpha);
+        return;
+    }
+
+    if (gWarpMouseEachFrame) KitSetMousePos(gMouseX, gMouseY);
+    RecordReplayFrame();
+    UpdateStageTimers();
+    MoveCamera(gSixFrameTick & 1, gFlightStepX, gFlightStepY);
+    viewX = gCameraCenterX - 400.0;
+    viewY = gCameraCenterY - 300.0;
+    UpdateInGameFrame(viewX, viewY);
+
+    // An event asked for during the update starts after this frame's draw.
+    if (gEventRequest) {
+        gEventSavedScene = gSceneId;
+        gSceneId = SceneEvent;
+        gEventFade = -120;
+        ResetAllMessageSlots();
+    }
+
+    DrawInGameFrame(TruncToInt(viewX), TruncToInt(viewY), gPressFullMap);
+    DrawMouseCursor(gMouseX, gMouseY, gCursorAlpha);
+}
+
+int GetDifficultyIndex()
+{
+    switch (gDifficultyCode) {
+    case DifficultyEasy: return 0;
+    case DifficultyNormal: return 1;
+    case DifficultyHard: return 2;
+    case DifficultyVeryHard: return 3;
+    default: break;
+    }
+    // Codes below 3, and those a signed byte reads as negative, have no index.
+    if (gDifficultyCode < 3 || gDifficultyCode > 127) return kDifficultyIndexInvalid;
+    return 1;
+}

@@ -1,0 +1,229 @@
+// Stage start: every system reset for the stage in a fixed order, ending with the generator seeded with 1,
+// so that a replay of the stage makes the same draws. The difficulty code, its index and score factor, and
+// the tuning values the enemy code reads; a few small stage functions.
+#include "shell/ingame.h"
+
+#include "fx/effects.h"
+#include "player/player.h"
+#include "shell/asset_layouts.h"
+#include "stage/stage.h"
+#include "units/units.h"
+
+uint8_t gDifficultyCode = DifficultyNormal;
+double gBulletSpeedBonus = 8.6;
+double gLifeRegenRate = 1.0;
+uint8_t gFastBulletStyle = 2;
+int32_t gFireRestFrames;
+double gUnitSpeedFactor = 1.0;
+int32_t gScrollStripCounter;
+
+namespace {
+
+void ReplaceImage(ImageHandle& handle, const char* path)
+{
+    if (handle > 0) KitDeleteHandle(handle);
+    handle = KitLoadImage(path);
+}
+
+void ReplaceStrip(const char* path, ImageHandle* handles, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        if (handles[k] > 0) KitDeleteHandle(handles[k]);
+        handles[k] = -1;
+    }
+    LoadImageStripByLayout(path, handles);
+}
+
+// The images a run loads once, at its first stage.
+void LoadRunImages()
+{
+    ReplaceImage(gFrameImages[0], "RES\\gra\\bg\\wak01.png");
+    ReplaceImage(gFrameImages[1], "RES\\gra\\bg\\wak02.png");
+    ReplaceImage(gFrameImages[2], "RES\\gra\\bg\\wak03.png");
+    ReplaceImage(gFrameImages[3], "RES\\gra\\bg\\wak04.png");
+    ReplaceImage(gFrameFullImage, "RES\\gra\\bg\\wak.png");
+    LoadMouseCursor();
+    InitShieldRenderer(gPlayerCharacter);
+    ReplaceStrip("RES\\gra\\player\\force.png", gSlashImages, 8);
+    ReplaceStrip("RES\\gra\\player\\gear_circle02.png", gGearImages, 3);
+    LoadRedTrailImages();
+}
+
+} // namespace
+
+void BeginStage(int difficultyCode, int runStartFlag)
+{
+    const int load = runStartFlag ? 1 : 0;
+    gWarpMouseEachFrame = (gMouseConfine && KitIsWindowed()) ? 1 : 0;
+    gReplayEndRequest = 0;
+
+    if (gSceneId == SceneInGame) {
+        if (load) ResetReplayRecording();
+        else ClearReplayBuffer();
+    }
+
+    // Counted only for a played run: a replay or the demo must not write the score file, and an unknown
+    // difficulty has no column to count in.
+    const int column = DifficultyTableIndex();
+    if (gStageNumber == 1 && gStoryMode && gSceneId == SceneInGame && column >= 0 && gPlayerCharacter < 3) {
+        ++gStoryAttempts[gPlayerCharacter][column];
+        WriteStoryCounters();
+    }
+
+    if (load) LoadTargetImages();
+
+    InitPlayerForStage(load);
+    LoadWeaponImages(load);
+    ResetWeapons();
+    LoadStage(difficultyCode, load);
+    if (load) SetDifficultyCaption();
+    LoadHud(load);
+    PrepareStageUnits(gStageNumber, load);
+    ResetEnemyMissiles(load);
+    ResetEnemyGunfire();
+    if (load) LoadEnemyGunfireImages();
+    ResetEffectsForStage(load, 1);
+
+    gPaused = 0;
+    gWingTrailTimer = 0;
+    gHudVisible = 1;
+    if (load) ReplaceStrip("RES\\sys\\center_messe.png", gCentreMessageImages, 6);
+
+    gSixFrameTick = 0;
+    gCycle12 = 0;
+    gBlinkStepA = 0;
+    gBlinkStepB = 0;
+    gBlinkPhase = 0;
+    gInvulnerableTicks = 0;
+    gFadeLevel = 0;
+    gFlightStepX = 0.0;
+    gFlightStepY = 0.0;
+    gEventRequest = 0;
+
+    if (load) LoadRunImages();
+
+    ResetPlayerShieldSystem();
+
+    if (load) {
+        // The gauge's whole state, pickups included: in story mode InitGaugeForStage(0) leaves it alone.
+        gGaugeEventFlag = 0;
+        gGaugeValue = gGaugeShown = 10000;
+        gGaugeCharge = 0;
+        gGaugeSkill2Shown = 0;
+        FreeGaugePickups();
+        InitGaugeForStage(gStoryMode ? 0 : gStageNumber);
+        LoadGaugeImages();
+    }
+    ResetGaugePerks(gGaugeValue);
+
+    // Every stage starts the generator afresh, after everything that loads.
+    KitSeedRandom(1);
+
+    if (gSceneId != SceneInGame && gStoryMode && gStageNumber > 1) RestoreStageSnapshot(gStageNumber);
+}
+
+double GetDifficultyScoreMultiplier()
+{
+    switch (gDifficultyCode) {
+    case DifficultyEasy: return 0.1;
+    case DifficultyNormal: return 1.0;
+    case DifficultyHard: return 2.0;
+    case DifficultyVeryHard: return 2.0;
+    default: return 0.0;
+    }
+}
+
+int DifficultyTableIndex()
+{
+    int index = GetDifficultyIndex();
+    return index >= 0 && index <= 3 ? index : -1;
+}
+
+void ApplyDifficultyTuning(int tuningCode)
+{
+    switch (tuningCode + 3) {
+    case DifficultyVeryHard:
+        gBulletSpeedBonus += 6.0;
+        gLifeRegenRate = 0.25;
+        gFastBulletStyle = 3;
+        gFireRestFrames = 0;
+        gStageCounters[5] = 0;
+        gUnitSpeedFactor = 1.0;
+        break;
+    case DifficultyHard:
+        gBulletSpeedBonus += 6.0;
+        gLifeRegenRate = 0.5;
+        gFastBulletStyle = 4;
+        gFireRestFrames = 0;
+        gStageCounters[5] = 0;
+        gUnitSpeedFactor = 1.0;
+        break;
+    case DifficultyNormal:
+        gLifeRegenRate = 0.75;
+        gFastBulletStyle = 8;
+        gFireRestFrames = 60;
+        gStageCounters[5] = 4;
+        gUnitSpeedFactor = 0.9;
+        break;
+    case DifficultyEasy:
+        gBulletSpeedBonus -= 0.5;
+        gFastBulletStyle = 2;
+        gFireRestFrames = 120;
+        gStageCounters[5] = 10;
+        gUnitSpeedFactor = 0.8;
+        break;
+    default: break;
+    }
+}
+
+void SetDifficultyTuningForCode(int difficultyCode)
+{
+    gBulletSpeedBonus = 8.6;
+    gLifeRegenRate = 1.0;
+    gFastBulletStyle = 2;
+    if (unsigned(difficultyCode - 3) <= 114u) ApplyDifficultyTuning(difficultyCode - 3);
+}
+
+void SetStageGoalTypeByStage()
+{
+    switch (gStageNumber) {
+    case 4: gStageGoalType = 7; break;
+    case 5: gStageGoalType = 6; break;
+    case 6: gStageGoalType = 0; break;
+    case 7: gStageGoalType = 8; break;
+    default: break;
+    }
+}
+
+int IsOutsideStageBounds(double x, double y)
+{
+    if (x < -2000.0 || y < -2000.0) return 1;
+    const StageInfo& info = CurrentStageInfo();
+    if (x > info.mapWidth || y > info.mapHeight) return 1;
+    if (gStageNumber >= 6 && PointDistance(gPlayer.worldX, gPlayer.worldY, x, y) > 1000.0) return 1;
+    return 0;
+}
+
+void InitScrollingStageBackground()
+{
+    ResetAllProps();
+    gFarBgImage = gSkyBgImage;
+    gBgScrollMode = 2;
+    ClearEffectSlot(kEffectSlotBanner);
+    gEffectSlots[kEffectSlotBanner].effectType = EffectTypeVerticalScroll;
+    gFarBgScrollX = 0.0;
+    gFarBgScrollY = -1600.0;
+}
+
+void DrawWrappingBackgroundStrip()
+{
+    int a = -(gScrollStripCounter % 800);
+    KitDrawImage(a + 800, 0, gSkyBgImage, 1);
+    KitDrawImage(a, 0, gSkyBgImage, 1);
+}
+
+void IncrementScriptCounter(int index)
+{
+    if (index < 0 || index >= 8) return;
+    ++gStageCounters[index];
+}

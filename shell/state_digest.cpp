@@ -1,0 +1,522 @@
+// The field tables of the state digest: one per pool of records, and the lists of single globals, grouped
+// by the module that owns them. Handles of loaded images, sounds, fonts and models are not game state (a
+// reload gives new numbers), and neither is raw input nor the replay buffer, which holds input.
+#include "shell/state_digest.h"
+
+#include "fx/effects.h"
+#include "player/player.h"
+#include "shell/ingame.h"
+#include "stage/stage.h"
+#include "story/story.h"
+#include "units/units.h"
+
+#include <cinttypes>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+enum class DigestKind : uint8_t { I8, U8, I16, U16, I32, U32, F64 };
+
+template <typename T>
+constexpr DigestKind KindOf()
+{
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, double>) return DigestKind::F64;
+    else if constexpr (sizeof(U) == 1) return std::is_signed_v<U> ? DigestKind::I8 : DigestKind::U8;
+    else if constexpr (sizeof(U) == 2) return std::is_signed_v<U> ? DigestKind::I16 : DigestKind::U16;
+    else {
+        static_assert(sizeof(U) == 4 && std::is_integral_v<U>, "a digest field is an 8..32-bit integer or a double");
+        return std::is_signed_v<U> ? DigestKind::I32 : DigestKind::U32;
+    }
+}
+
+constexpr size_t KindSize(DigestKind kind)
+{
+    switch (kind) {
+    case DigestKind::I8: case DigestKind::U8: return 1;
+    case DigestKind::I16: case DigestKind::U16: return 2;
+    case DigestKind::I32: case DigestKind::U32: return 4;
+    case DigestKind::F64: return 8;
+    }
+    return 0;
+}
+
+// A field of a record (or a whole single global when the offset is 0 and the pool has one record).
+struct DigestField {
+    const char* name;
+    size_t offset;
+    DigestKind kind;
+    uint32_t count; // elements of an array field
+};
+
+// A pool of records with a field table, or a single global (no table: fieldCount elements of kind).
+struct DigestPool {
+    const char* name;
+    const void* base;
+    size_t stride;
+    int records;
+    const DigestField* fields;
+    int fieldCount;
+    DigestKind kind;
+};
+
+#define VQ_FIELD(Record, member)                                                                                   \
+    DigestField                                                                                                    \
+    {                                                                                                              \
+        #member, offsetof(Record, member), KindOf<std::remove_all_extents_t<decltype(Record::member)>>(),          \
+            uint32_t(sizeof(Record::member) / sizeof(std::remove_all_extents_t<decltype(Record::member)>))         \
+    }
+
+// A single global (or a global array of plain values) as a pool of one record with one field.
+#define VQ_GLOBAL(var)                                                                                             \
+    DigestPool                                                                                                     \
+    {                                                                                                              \
+        #var, &var, 0, 1, nullptr, int(sizeof(var) / sizeof(std::remove_all_extents_t<decltype(var)>)),            \
+            KindOf<std::remove_all_extents_t<decltype(var)>>()                                                     \
+    }
+
+#define VQ_POOL(var, fields)                                                                                       \
+    DigestPool                                                                                                     \
+    {                                                                                                              \
+        #var, &var, sizeof(std::remove_all_extents_t<decltype(var)>),                                              \
+            int(sizeof(var) / sizeof(std::remove_all_extents_t<decltype(var)>)), fields,                           \
+            int(sizeof(fields) / sizeof(fields[0])), DigestKind::U8                                                \
+    }
+
+const DigestField kUnitFields[] = {
+    VQ_FIELD(UnitRecord, stateTimer), VQ_FIELD(UnitRecord, typeParam), VQ_FIELD(UnitRecord, wreckCarryKind),
+    VQ_FIELD(UnitRecord, auxTimer), VQ_FIELD(UnitRecord, typeValue), VQ_FIELD(UnitRecord, screenX),
+    VQ_FIELD(UnitRecord, screenY), VQ_FIELD(UnitRecord, scoreValue), VQ_FIELD(UnitRecord, hitPoints),
+    VQ_FIELD(UnitRecord, maxHitPoints), VQ_FIELD(UnitRecord, deathCause), VQ_FIELD(UnitRecord, slotClass),
+    VQ_FIELD(UnitRecord, drawLayer), VQ_FIELD(UnitRecord, missilesInFlight), VQ_FIELD(UnitRecord, routeIndex),
+    VQ_FIELD(UnitRecord, waypointIndex), VQ_FIELD(UnitRecord, sizeClass), VQ_FIELD(UnitRecord, coinDropCode),
+    VQ_FIELD(UnitRecord, pilotIndex), VQ_FIELD(UnitRecord, hitFlash), VQ_FIELD(UnitRecord, armourPercent),
+    VQ_FIELD(UnitRecord, chainFlag), VQ_FIELD(UnitRecord, scoresWhenDamaged),
+    VQ_FIELD(UnitRecord, missileLaunchTimer), VQ_FIELD(UnitRecord, aiCounter), VQ_FIELD(UnitRecord, animState),
+    VQ_FIELD(UnitRecord, parentUnit), VQ_FIELD(UnitRecord, followUnit), VQ_FIELD(UnitRecord, lockOnCount),
+    VQ_FIELD(UnitRecord, shipPartIndex), VQ_FIELD(UnitRecord, targetable), VQ_FIELD(UnitRecord, damageToShipPart),
+    VQ_FIELD(UnitRecord, spawnMark), VQ_FIELD(UnitRecord, historyEnabled), VQ_FIELD(UnitRecord, countdownA),
+    VQ_FIELD(UnitRecord, flaresOut), VQ_FIELD(UnitRecord, worldX), VQ_FIELD(UnitRecord, worldY),
+    VQ_FIELD(UnitRecord, heading), VQ_FIELD(UnitRecord, turnRate), VQ_FIELD(UnitRecord, speed),
+    VQ_FIELD(UnitRecord, homeX), VQ_FIELD(UnitRecord, homeY), VQ_FIELD(UnitRecord, velocityX),
+    VQ_FIELD(UnitRecord, velocityY), VQ_FIELD(UnitRecord, steerTargetX), VQ_FIELD(UnitRecord, steerTargetY),
+    VQ_FIELD(UnitRecord, typeDouble), VQ_FIELD(UnitRecord, historyX), VQ_FIELD(UnitRecord, historyY),
+    VQ_FIELD(UnitRecord, historyHeading), VQ_FIELD(UnitRecord, onScreen), VQ_FIELD(UnitRecord, alive),
+    VQ_FIELD(UnitRecord, deathMarker), VQ_FIELD(UnitRecord, drawKind), VQ_FIELD(UnitRecord, behaviourType),
+    VQ_FIELD(UnitRecord, variant), VQ_FIELD(UnitRecord, countdownB), VQ_FIELD(UnitRecord, kindFlag),
+    VQ_FIELD(UnitRecord, targetClass), VQ_FIELD(UnitRecord, groupFlag),
+};
+
+const DigestField kTailFields[] = {
+    VQ_FIELD(SegmentedTail, ownerUnit), VQ_FIELD(SegmentedTail, x), VQ_FIELD(SegmentedTail, y),
+    VQ_FIELD(SegmentedTail, heading), VQ_FIELD(SegmentedTail, turnRate), VQ_FIELD(SegmentedTail, stepLength),
+    VQ_FIELD(SegmentedTail, tailX), VQ_FIELD(SegmentedTail, tailY), VQ_FIELD(SegmentedTail, tailHeading),
+    VQ_FIELD(SegmentedTail, active), VQ_FIELD(SegmentedTail, alpha),
+};
+
+const DigestField kShipPartFields[] = {
+    VQ_FIELD(ShipPartRecord, screenX), VQ_FIELD(ShipPartRecord, screenY), VQ_FIELD(ShipPartRecord, hitPoints),
+    VQ_FIELD(ShipPartRecord, worldX), VQ_FIELD(ShipPartRecord, worldY), VQ_FIELD(ShipPartRecord, ownerUnit),
+    VQ_FIELD(ShipPartRecord, hittable), VQ_FIELD(ShipPartRecord, partKind), VQ_FIELD(ShipPartRecord, onScreen),
+    VQ_FIELD(ShipPartRecord, removeCountdown), VQ_FIELD(ShipPartRecord, coinCount),
+    VQ_FIELD(ShipPartRecord, coinCode),
+};
+
+const DigestField kRadarMarkerFields[] = {
+    VQ_FIELD(RadarMarker, markerKind), VQ_FIELD(RadarMarker, unit), VQ_FIELD(RadarMarker, value),
+};
+
+const DigestField kPilotFields[] = {
+    VQ_FIELD(PilotRecord, steer), VQ_FIELD(PilotRecord, swingBaseAngle), VQ_FIELD(PilotRecord, auxValue),
+    VQ_FIELD(PilotRecord, poseCode), VQ_FIELD(PilotRecord, pilotKind), VQ_FIELD(PilotRecord, recoilTimer),
+    VQ_FIELD(PilotRecord, countdown), VQ_FIELD(PilotRecord, spriteSide), VQ_FIELD(PilotRecord, blinkMode),
+    VQ_FIELD(PilotRecord, missileTheftMark), VQ_FIELD(PilotRecord, bladeActive), VQ_FIELD(PilotRecord, dodgeSide),
+    VQ_FIELD(PilotRecord, barrierRegenDelay), VQ_FIELD(PilotRecord, barrierBreaks),
+    VQ_FIELD(PilotRecord, meleeArmed), VQ_FIELD(PilotRecord, dashTrailTimer), VQ_FIELD(PilotRecord, bladeSweep),
+    VQ_FIELD(PilotRecord, bladeReach), VQ_FIELD(PilotRecord, flashTimer), VQ_FIELD(PilotRecord, rivalId),
+    VQ_FIELD(PilotRecord, swingTimer), VQ_FIELD(PilotRecord, pilotParam), VQ_FIELD(PilotRecord, ownerUnit),
+    VQ_FIELD(PilotRecord, bindHitPoints), VQ_FIELD(PilotRecord, hitPoints), VQ_FIELD(PilotRecord, maxHitPoints),
+    VQ_FIELD(PilotRecord, chargeTimer),
+};
+
+const DigestField kDashMarkFields[] = {
+    VQ_FIELD(DashMark, life), VQ_FIELD(DashMark, markKind), VQ_FIELD(DashMark, worldX), VQ_FIELD(DashMark, worldY),
+};
+
+const DigestField kKnockbackFields[] = {
+    VQ_FIELD(UnitKnockback, pushX), VQ_FIELD(UnitKnockback, pushY), VQ_FIELD(UnitKnockback, unit),
+    VQ_FIELD(UnitKnockback, framesLeft),
+};
+
+const DigestField kPoseFields[] = {
+    VQ_FIELD(PlayerPose, screenX), VQ_FIELD(PlayerPose, screenY), VQ_FIELD(PlayerPose, facing),
+    VQ_FIELD(PlayerPose, worldX), VQ_FIELD(PlayerPose, worldY),
+};
+
+const DigestField kKnockbackStepFields[] = {
+    VQ_FIELD(KnockbackStep, stepX), VQ_FIELD(KnockbackStep, stepY), VQ_FIELD(KnockbackStep, frames),
+};
+
+const DigestField kMarkerFields[] = {
+    VQ_FIELD(MarkerSlot, unit), VQ_FIELD(MarkerSlot, kind), VQ_FIELD(MarkerSlot, x), VQ_FIELD(MarkerSlot, y),
+    VQ_FIELD(MarkerSlot, angle),
+};
+
+const DigestField kShieldFields[] = {
+    VQ_FIELD(ShieldRecord, characterIndex), VQ_FIELD(ShieldRecord, screenX), VQ_FIELD(ShieldRecord, screenY),
+    VQ_FIELD(ShieldRecord, angle), VQ_FIELD(ShieldRecord, worldX), VQ_FIELD(ShieldRecord, worldY),
+    VQ_FIELD(ShieldRecord, anchorX), VQ_FIELD(ShieldRecord, anchorY), VQ_FIELD(ShieldRecord, anchorAngle),
+};
+
+const DigestField kShieldTargetFields[] = {
+    VQ_FIELD(ShieldTarget, x), VQ_FIELD(ShieldTarget, y), VQ_FIELD(ShieldTarget, aimAngle),
+    VQ_FIELD(ShieldTarget, aimHold),
+};
+
+const DigestField kHitCircleFields[] = {
+    VQ_FIELD(ShieldHitCircle, x), VQ_FIELD(ShieldHitCircle, y), VQ_FIELD(ShieldHitCircle, radius),
+};
+
+const DigestField kPlayerMissileFields[] = {
+    VQ_FIELD(PlayerMissile, target), VQ_FIELD(PlayerMissile, age), VQ_FIELD(PlayerMissile, hitAge),
+    VQ_FIELD(PlayerMissile, state), VQ_FIELD(PlayerMissile, phase), VQ_FIELD(PlayerMissile, launchStyle),
+    VQ_FIELD(PlayerMissile, fizzle), VQ_FIELD(PlayerMissile, stuckX), VQ_FIELD(PlayerMissile, stuckY),
+    VQ_FIELD(PlayerMissile, power), VQ_FIELD(PlayerMissile, delay), VQ_FIELD(PlayerMissile, launchTimer),
+    VQ_FIELD(PlayerMissile, fromShield), VQ_FIELD(PlayerMissile, itemCode), VQ_FIELD(PlayerMissile, itemFlag),
+    VQ_FIELD(PlayerMissile, farFrames), VQ_FIELD(PlayerMissile, angle), VQ_FIELD(PlayerMissile, turnRate),
+    VQ_FIELD(PlayerMissile, x), VQ_FIELD(PlayerMissile, y), VQ_FIELD(PlayerMissile, targetPrevX),
+    VQ_FIELD(PlayerMissile, targetPrevY), VQ_FIELD(PlayerMissile, speed), VQ_FIELD(PlayerMissile, trailX),
+    VQ_FIELD(PlayerMissile, trailY), VQ_FIELD(PlayerMissile, trailAngle),
+};
+
+const DigestField kDarkZoneFields[] = {
+    VQ_FIELD(DarkZone, radius), VQ_FIELD(DarkZone, coreProp), VQ_FIELD(DarkZone, worldX),
+    VQ_FIELD(DarkZone, worldY), VQ_FIELD(DarkZone, zoneScale), VQ_FIELD(DarkZone, mapScale),
+    VQ_FIELD(DarkZone, zoneKind), VQ_FIELD(DarkZone, visible),
+};
+
+const DigestField kEffectFields[] = {
+    VQ_FIELD(EffectSlot, screenX), VQ_FIELD(EffectSlot, screenY), VQ_FIELD(EffectSlot, timer),
+    VQ_FIELD(EffectSlot, paramA), VQ_FIELD(EffectSlot, paramB), VQ_FIELD(EffectSlot, frame),
+    VQ_FIELD(EffectSlot, angle), VQ_FIELD(EffectSlot, scale), VQ_FIELD(EffectSlot, worldX),
+    VQ_FIELD(EffectSlot, worldY), VQ_FIELD(EffectSlot, alphaParam), VQ_FIELD(EffectSlot, subKind),
+    VQ_FIELD(EffectSlot, effectType),
+};
+
+const DigestField kEnemyMissileFields[] = {
+    VQ_FIELD(EnemyMissile, worldX), VQ_FIELD(EnemyMissile, worldY), VQ_FIELD(EnemyMissile, heading),
+    VQ_FIELD(EnemyMissile, speedParam), VQ_FIELD(EnemyMissile, velocityX), VQ_FIELD(EnemyMissile, velocityY),
+    VQ_FIELD(EnemyMissile, targetAngle), VQ_FIELD(EnemyMissile, screenX), VQ_FIELD(EnemyMissile, screenY),
+    VQ_FIELD(EnemyMissile, launcherUnit), VQ_FIELD(EnemyMissile, playerDistSq), VQ_FIELD(EnemyMissile, lifeFrames),
+    VQ_FIELD(EnemyMissile, guidance), VQ_FIELD(EnemyMissile, hitPoints), VQ_FIELD(EnemyMissile, variant),
+    VQ_FIELD(EnemyMissile, killed), VQ_FIELD(EnemyMissile, uncounted), VQ_FIELD(EnemyMissile, timed),
+    VQ_FIELD(EnemyMissile, decayCounter), VQ_FIELD(EnemyMissile, active), VQ_FIELD(EnemyMissile, onScreen),
+    VQ_FIELD(EnemyMissile, launchKind), VQ_FIELD(EnemyMissile, pairIndex), VQ_FIELD(EnemyMissile, missCounter),
+    VQ_FIELD(EnemyMissile, straightCounter), VQ_FIELD(EnemyMissile, scoreKind),
+};
+
+const DigestField kEnemyBulletFields[] = {
+    VQ_FIELD(EnemyBullet, active), VQ_FIELD(EnemyBullet, screenX), VQ_FIELD(EnemyBullet, screenY),
+    VQ_FIELD(EnemyBullet, age), VQ_FIELD(EnemyBullet, worldX), VQ_FIELD(EnemyBullet, worldY),
+    VQ_FIELD(EnemyBullet, angle), VQ_FIELD(EnemyBullet, velocityX), VQ_FIELD(EnemyBullet, velocityY),
+};
+
+const DigestField kFlakFields[] = {
+    VQ_FIELD(FlakShell, proximityFuse), VQ_FIELD(FlakShell, state), VQ_FIELD(FlakShell, onScreen),
+    VQ_FIELD(FlakShell, kind), VQ_FIELD(FlakShell, screenX), VQ_FIELD(FlakShell, screenY), VQ_FIELD(FlakShell, fuse),
+    VQ_FIELD(FlakShell, worldX), VQ_FIELD(FlakShell, worldY), VQ_FIELD(FlakShell, angle),
+    VQ_FIELD(FlakShell, velocityX), VQ_FIELD(FlakShell, velocityY),
+};
+
+const DigestField kFastBulletFields[] = {
+    VQ_FIELD(FastBullet, active), VQ_FIELD(FastBullet, screenX), VQ_FIELD(FastBullet, screenY),
+    VQ_FIELD(FastBullet, life), VQ_FIELD(FastBullet, worldX), VQ_FIELD(FastBullet, worldY),
+    VQ_FIELD(FastBullet, angle), VQ_FIELD(FastBullet, velocityX), VQ_FIELD(FastBullet, velocityY),
+};
+
+const DigestField kUnitLaserFields[] = {
+    VQ_FIELD(UnitLaser, colour), VQ_FIELD(UnitLaser, state), VQ_FIELD(UnitLaser, ownerUnit),
+    VQ_FIELD(UnitLaser, beamView), VQ_FIELD(UnitLaser, flashStage), VQ_FIELD(UnitLaser, intensity),
+    VQ_FIELD(UnitLaser, screenX), VQ_FIELD(UnitLaser, screenY), VQ_FIELD(UnitLaser, timer),
+    VQ_FIELD(UnitLaser, muzzleOffset), VQ_FIELD(UnitLaser, muzzleX), VQ_FIELD(UnitLaser, muzzleY),
+    VQ_FIELD(UnitLaser, angle), VQ_FIELD(UnitLaser, nearX), VQ_FIELD(UnitLaser, nearY),
+};
+
+const DigestField kLightningFields[] = {
+    VQ_FIELD(LightningBolt, x1), VQ_FIELD(LightningBolt, y1), VQ_FIELD(LightningBolt, x2),
+    VQ_FIELD(LightningBolt, y2), VQ_FIELD(LightningBolt, m1x), VQ_FIELD(LightningBolt, m1y),
+    VQ_FIELD(LightningBolt, m2x), VQ_FIELD(LightningBolt, m2y), VQ_FIELD(LightningBolt, m3x),
+    VQ_FIELD(LightningBolt, m3y), VQ_FIELD(LightningBolt, amplitude), VQ_FIELD(LightningBolt, life),
+};
+
+// A sprite's image is a handle, which a reload renumbers: not game state.
+const DigestField kBgSpriteFields[] = {
+    VQ_FIELD(BgSprite, x), VQ_FIELD(BgSprite, y), VQ_FIELD(BgSprite, velocityX),
+    VQ_FIELD(BgSprite, velocityY), VQ_FIELD(BgSprite, depth), VQ_FIELD(BgSprite, active),
+};
+
+const DigestField kPropGridCellFields[] = {
+    VQ_FIELD(PropGridCell, count), VQ_FIELD(PropGridCell, list),
+};
+
+const DigestField kPropCellRangeFields[] = {
+    VQ_FIELD(PropCellRange, endX), VQ_FIELD(PropCellRange, endY), VQ_FIELD(PropCellRange, startX),
+    VQ_FIELD(PropCellRange, startY),
+};
+
+const DigestField kPropFields[] = {
+    VQ_FIELD(PropRecord, placed), VQ_FIELD(PropRecord, active), VQ_FIELD(PropRecord, breakSound),
+    VQ_FIELD(PropRecord, brokenImage), VQ_FIELD(PropRecord, screenX), VQ_FIELD(PropRecord, screenY),
+    VQ_FIELD(PropRecord, hitPoints), VQ_FIELD(PropRecord, darkZoneIndex), VQ_FIELD(PropRecord, radius),
+    VQ_FIELD(PropRecord, mapX), VQ_FIELD(PropRecord, mapY), VQ_FIELD(PropRecord, radarX),
+    VQ_FIELD(PropRecord, radarY), VQ_FIELD(PropRecord, fade), VQ_FIELD(PropRecord, dropKind),
+    VQ_FIELD(PropRecord, dropAmount), VQ_FIELD(PropRecord, grabbable), VQ_FIELD(PropRecord, imageIndex),
+    VQ_FIELD(PropRecord, worldX), VQ_FIELD(PropRecord, worldY),
+};
+
+const DigestField kGaugePickupFields[] = {
+    VQ_FIELD(GaugePickup, anchor), VQ_FIELD(GaugePickup, amount), VQ_FIELD(GaugePickup, countdown),
+    VQ_FIELD(GaugePickup, kind), VQ_FIELD(GaugePickup, angle), VQ_FIELD(GaugePickup, x), VQ_FIELD(GaugePickup, y),
+};
+
+const DigestField kMessageFields[] = {
+    VQ_FIELD(MessageSlot, framesLeft), VQ_FIELD(MessageSlot, messageId), VQ_FIELD(MessageSlot, openCounter),
+    VQ_FIELD(MessageSlot, textAlpha), VQ_FIELD(MessageSlot, faceImage), VQ_FIELD(MessageSlot, nextMessageId),
+    VQ_FIELD(MessageSlot, line1), VQ_FIELD(MessageSlot, line2), VQ_FIELD(MessageSlot, noiseFlag),
+    VQ_FIELD(MessageSlot, sweatFlag),
+};
+
+// Pools of records and single globals, in digest order: shell, units, player, effects, stage, story.
+const DigestPool kPools[] = {
+    // Shell: scene, frame driver, difficulty, timer and scores, replay and front-end state, the stage flow.
+    VQ_GLOBAL(gSceneId), VQ_GLOBAL(gPaused), VQ_GLOBAL(gStageFrame), VQ_GLOBAL(gSlowdownRequest),
+    VQ_GLOBAL(gPlayerCharacter), VQ_GLOBAL(gMeleeChoice), VQ_GLOBAL(gMainShotChoice),
+    VQ_GLOBAL(gShieldShotChoice), VQ_GLOBAL(gThirdSlotChoice), VQ_GLOBAL(gCameraZoom), VQ_GLOBAL(gCameraCenterX),
+    VQ_GLOBAL(gCameraCenterY), VQ_GLOBAL(gSixFrameTick), VQ_GLOBAL(gBlinkStepA), VQ_GLOBAL(gBlinkStepB),
+    VQ_GLOBAL(gBlinkPhase), VQ_GLOBAL(gCycle12), VQ_GLOBAL(gPlayerFlying),
+    VQ_GLOBAL(gWarpMouseEachFrame), VQ_GLOBAL(gCursorAlpha), VQ_GLOBAL(gShieldBarLength),
+    VQ_GLOBAL(gRadarRefreshCountdown), VQ_GLOBAL(gPlayerStateResult), VQ_GLOBAL(gPlayerVisible),
+    VQ_GLOBAL(gHudVisible), VQ_GLOBAL(gDifficultyCode), VQ_GLOBAL(gBulletSpeedBonus), VQ_GLOBAL(gLifeRegenRate),
+    VQ_GLOBAL(gFastBulletStyle), VQ_GLOBAL(gFireRestFrames), VQ_GLOBAL(gUnitSpeedFactor),
+    VQ_GLOBAL(gScrollStripCounter), VQ_GLOBAL(gStageTimeLeft), VQ_GLOBAL(gStageTimerFrames),
+    VQ_GLOBAL(gStageTimerRunning), VQ_GLOBAL(gStageTimerColour), VQ_GLOBAL(gStageTimerSecondColour),
+    VQ_GLOBAL(gTimeBonusHundreds), VQ_GLOBAL(gScore), VQ_GLOBAL(gAvoidCount), VQ_GLOBAL(gDestroyCount),
+    VQ_GLOBAL(gStageFrameCounts), VQ_GLOBAL(gReplayLastStoredStage), VQ_GLOBAL(gStageLifeSnapshot),
+    VQ_GLOBAL(gStageBonusTickSnapshot), VQ_GLOBAL(gStageDropLevelSnapshot), VQ_GLOBAL(gStageGaugeSnapshot),
+    VQ_GLOBAL(gPlaybackMode), VQ_GLOBAL(gReplayEndRequest), VQ_GLOBAL(gBonusTickCount), VQ_GLOBAL(gStageEndScene),
+    VQ_GLOBAL(gRequestedScene), VQ_GLOBAL(gFadeLevel), VQ_GLOBAL(gFadeMode), VQ_GLOBAL(gMenuDelayFrames),
+    VQ_GLOBAL(gMenuAnimFrames), VQ_GLOBAL(gStoryMode), VQ_GLOBAL(gSurvivalMode), VQ_GLOBAL(gStageGoalType),
+    VQ_GLOBAL(gStageTargetsLeft), VQ_GLOBAL(gStageClearFrame), VQ_GLOBAL(gEndSequenceCounter),
+    VQ_GLOBAL(gStageEndKind), VQ_GLOBAL(gEnemyFireEnabled), VQ_GLOBAL(gPauseFrames), VQ_GLOBAL(gTutorialPageOpen),
+    VQ_GLOBAL(gRumbleStopCountdown),
+
+    // Units.
+    VQ_POOL(gUnits, kUnitFields), VQ_GLOBAL(gSpawnByClassOnly), VQ_GLOBAL(gUnitAnimPhase),
+    VQ_GLOBAL(gTrackedPoint), VQ_GLOBAL(gTrackedStep), VQ_GLOBAL(gCameraLookPoint), VQ_GLOBAL(gChainAlert),
+    VQ_POOL(gSegmentedTails, kTailFields), VQ_GLOBAL(gSegmentedTailNext), VQ_GLOBAL(gRivalEquipmentModel),
+    VQ_POOL(gKnockbacks, kKnockbackFields), VQ_GLOBAL(gKnockbackNext), VQ_GLOBAL(gStageCoinFactor),
+    VQ_GLOBAL(gUnitRoutes), VQ_POOL(gShipParts, kShipPartFields), VQ_POOL(gRadarMarkers, kRadarMarkerFields),
+    VQ_GLOBAL(gRadarMarkerCount), VQ_POOL(gPilots, kPilotFields), VQ_POOL(gDashMarks, kDashMarkFields),
+    VQ_GLOBAL(gDashMarkNext), VQ_GLOBAL(gRivalGuardCount),
+
+    // Player.
+    VQ_POOL(gPlayer, kPoseFields), VQ_GLOBAL(gEffectiveZoom), VQ_GLOBAL(gFlightStepX), VQ_GLOBAL(gFlightStepY),
+    VQ_GLOBAL(gFlightAngle), VQ_GLOBAL(gFlightSpeed), VQ_GLOBAL(gPlayerVelocity), VQ_GLOBAL(gPlayerLeadPoint),
+    VQ_GLOBAL(gSteadyFlight), VQ_POOL(gPlayerKnockback, kKnockbackStepFields), VQ_GLOBAL(gOutOfAreaFrames),
+    VQ_GLOBAL(gWingTrailTimer), VQ_GLOBAL(gSteerCursorX), VQ_GLOBAL(gSteerCursorY), VQ_GLOBAL(gPhaseCounter),
+    VQ_GLOBAL(gZoomFloor), VQ_GLOBAL(gRadarScale), VQ_GLOBAL(gRadarRefreshFrames), VQ_GLOBAL(gRadarPropScale),
+    VQ_GLOBAL(gModelDrawScale), VQ_POOL(gMarkerSlots, kMarkerFields), VQ_GLOBAL(gBoostFrames),
+    VQ_GLOBAL(gInvulnerableTicks), VQ_GLOBAL(gCursorGainScale), VQ_GLOBAL(gCursorGainScaleTimer),
+    VQ_GLOBAL(gDrawnCursorX), VQ_GLOBAL(gDrawnCursorY), VQ_GLOBAL(gWorldCursorX), VQ_GLOBAL(gWorldCursorY),
+    VQ_GLOBAL(gOverboostLevel), VQ_GLOBAL(gOverboostOffCooldown), VQ_GLOBAL(gCameraFollowUnit),
+    VQ_GLOBAL(gTrackedFrames), VQ_GLOBAL(gReticleX), VQ_GLOBAL(gReticleY), VQ_GLOBAL(gPlayerPoseCode),
+    VQ_GLOBAL(gShield), VQ_GLOBAL(gShieldMax), VQ_GLOBAL(gShieldRecovery), VQ_GLOBAL(gLife), VQ_GLOBAL(gLifeMax),
+    VQ_GLOBAL(gLifeBarWidth), VQ_GLOBAL(gMagic), VQ_GLOBAL(gMagicMax), VQ_GLOBAL(gHitStun), VQ_GLOBAL(gHitShake),
+    VQ_GLOBAL(gDefeatTimer), VQ_GLOBAL(gShieldBreakCount), VQ_GLOBAL(gRefillBonus), VQ_GLOBAL(gNoShieldBleed),
+    VQ_GLOBAL(gSkipNextIndicator), VQ_GLOBAL(gFullMapOpen), VQ_GLOBAL(gFullMapZoneScale),
+    VQ_POOL(gHeldItem, kUnitFields), VQ_POOL(gThrownObjects, kUnitFields), VQ_GLOBAL(gHeldItemStrikeOverride),
+    VQ_POOL(gShields, kShieldFields), VQ_GLOBAL(gShieldStates), VQ_GLOBAL(gShieldStateTimers),
+    VQ_POOL(gShieldTargets, kShieldTargetFields), VQ_POOL(gShieldHitCircles, kHitCircleFields),
+    VQ_GLOBAL(gShieldGuarding), VQ_GLOBAL(gShieldBusy), VQ_GLOBAL(gShieldShotReady), VQ_GLOBAL(gShieldHistory),
+    VQ_POOL(gShieldRecoil, kKnockbackStepFields), VQ_GLOBAL(gShieldGlow), VQ_GLOBAL(gShieldSparkleTimer),
+    VQ_GLOBAL(gRivalShieldVolley), VQ_GLOBAL(gPlayAreaFlash), VQ_GLOBAL(gLockOnCount), VQ_GLOBAL(gLockOnDelay),
+    VQ_GLOBAL(gVolleyTimer), VQ_GLOBAL(gMissilePower), VQ_POOL(gPlayerMissiles, kPlayerMissileFields),
+    VQ_GLOBAL(gInterceptTarget), VQ_GLOBAL(gInterceptHover), VQ_GLOBAL(gInterceptLockout),
+    VQ_POOL(gDarkZones, kDarkZoneFields), VQ_GLOBAL(gDarkZoneCount), VQ_GLOBAL(gDarknessLevel),
+    VQ_GLOBAL(gFogLevel), VQ_GLOBAL(gForceDarkness), VQ_GLOBAL(gInDarkness),
+
+    // Projectiles and effects.
+    VQ_POOL(gEffectSlots, kEffectFields), VQ_GLOBAL(gEffectSlotNext), VQ_POOL(gEnemyMissiles, kEnemyMissileFields),
+    VQ_GLOBAL(gMissileNext), VQ_GLOBAL(gMissileLaunchLock), VQ_GLOBAL(gMissileWarnList),
+    VQ_GLOBAL(gMissileWarnCount), VQ_POOL(gEnemyBullets, kEnemyBulletFields), VQ_GLOBAL(gEnemyBulletNext),
+    VQ_POOL(gFlakShells, kFlakFields), VQ_GLOBAL(gFlakNext), VQ_POOL(gFastBullets, kFastBulletFields),
+    VQ_GLOBAL(gFastBulletNext), VQ_POOL(gUnitLasers, kUnitLaserFields), VQ_GLOBAL(gUnitLaserNext),
+    VQ_POOL(gLightningBolts, kLightningFields), VQ_GLOBAL(gLightningBoltNext), VQ_GLOBAL(gCoinBonusCounter),
+    VQ_GLOBAL(gRingExplosionNext), VQ_GLOBAL(gSoulFireFade),
+
+    // Stage world and events.
+    VQ_GLOBAL(gStageNumber), VQ_GLOBAL(gBgScrollMode), VQ_GLOBAL(gFarBgScrollX), VQ_GLOBAL(gFarBgScrollY),
+    VQ_GLOBAL(gNearBgScrollX), VQ_GLOBAL(gNearBgScrollY), VQ_GLOBAL(gBgVerticalFactor),
+    VQ_GLOBAL(gFarBgMinScrollY), VQ_GLOBAL(gFarBgParallaxScale), VQ_GLOBAL(gBgSpriteParallaxScale),
+    VQ_POOL(gBgSprites, kBgSpriteFields), VQ_GLOBAL(gBgSpriteCount), VQ_GLOBAL(gPaperScreenCycle),
+    VQ_POOL(gPropGrid, kPropGridCellFields), VQ_GLOBAL(gPropGridLists), VQ_GLOBAL(gPropGridNextList),
+    VQ_POOL(gVisiblePropCells, kPropCellRangeFields), VQ_GLOBAL(gPropBreakSoundCooldown),
+    VQ_GLOBAL(gMagicCircleMeshRate),
+    VQ_POOL(gProps, kPropFields), VQ_GLOBAL(gPropCount), VQ_GLOBAL(gNearProps), VQ_GLOBAL(gNearPropCount),
+    VQ_GLOBAL(gStageCounters), VQ_GLOBAL(gStage7Clock), VQ_GLOBAL(gEventRequest), VQ_GLOBAL(gEventId),
+    VQ_GLOBAL(gEventSavedScene), VQ_GLOBAL(gEventFade), VQ_GLOBAL(gEventFlags), VQ_GLOBAL(gEventCounters),
+    VQ_GLOBAL(gGaugeValue), VQ_GLOBAL(gGaugeShown), VQ_GLOBAL(gGaugeCharge), VQ_GLOBAL(gGaugeEventFlag),
+    VQ_GLOBAL(gGaugeBonus), VQ_GLOBAL(gGaugePerks), VQ_GLOBAL(gGaugeSkill2Shown),
+    VQ_POOL(gGaugePickups, kGaugePickupFields), VQ_GLOBAL(gGaugePickupNext),
+
+    // Story and dialogue.
+    VQ_POOL(gMessageSlots, kMessageFields),
+};
+
+#undef VQ_FIELD
+#undef VQ_GLOBAL
+#undef VQ_POOL
+
+constexpr int kPoolCount = int(sizeof(kPools) / sizeof(kPools[0]));
+
+// Calls visit(poolIndex, record, fieldName, kind, count, bytes) for every listed field, then for the two
+// random generators.
+template <typename Visit>
+void ForEachField(Visit&& visit)
+{
+    for (int p = 0; p < kPoolCount; ++p) {
+        const DigestPool& pool = kPools[p];
+        const auto* base = static_cast<const uint8_t*>(pool.base);
+        if (!pool.fields) {
+            visit(p, -1, "", pool.kind, uint32_t(pool.fieldCount), base);
+            continue;
+        }
+        for (int r = 0; r < pool.records; ++r) {
+            const uint8_t* record = base + size_t(r) * pool.stride;
+            for (int f = 0; f < pool.fieldCount; ++f) {
+                const DigestField& field = pool.fields[f];
+                visit(p, r, field.name, field.kind, field.count, record + field.offset);
+            }
+        }
+    }
+    KitRandomState random;
+    KitGetRandomState(&random);
+    visit(kPoolCount, -1, "words", DigestKind::U32, 624u, reinterpret_cast<const uint8_t*>(random.words));
+    visit(kPoolCount, -1, "index", DigestKind::I32, 1u, reinterpret_cast<const uint8_t*>(&random.index));
+    visit(kPoolCount, -1, "seeded", DigestKind::I32, 1u, reinterpret_cast<const uint8_t*>(&random.seeded));
+    const uint32_t crand = KitGetCRandState();
+    visit(kPoolCount + 1, -1, "", DigestKind::U32, 1u, reinterpret_cast<const uint8_t*>(&crand));
+}
+
+std::string FormatValue(DigestKind kind, const uint8_t* p)
+{
+    char text[48];
+    switch (kind) {
+    case DigestKind::I8: std::snprintf(text, sizeof text, "%d", int(int8_t(p[0]))); break;
+    case DigestKind::U8: std::snprintf(text, sizeof text, "%u", unsigned(p[0])); break;
+    case DigestKind::I16: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        std::snprintf(text, sizeof text, "%d", int(v));
+        break;
+    }
+    case DigestKind::U16: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        std::snprintf(text, sizeof text, "%u", unsigned(v));
+        break;
+    }
+    case DigestKind::I32: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        std::snprintf(text, sizeof text, "%" PRId32, v);
+        break;
+    }
+    case DigestKind::U32: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        std::snprintf(text, sizeof text, "%" PRIu32, v);
+        break;
+    }
+    case DigestKind::F64: {
+        double v;
+        std::memcpy(&v, p, 8);
+        std::snprintf(text, sizeof text, "%.17g", v);
+        break;
+    }
+    }
+    return text;
+}
+
+std::string FieldLabel(int pool, int record, const char* field, uint32_t count, uint32_t element)
+{
+    std::string label = StateDigestPoolName(pool);
+    if (record >= 0) label += "[" + std::to_string(record) + "]";
+    if (field[0]) label += std::string(".") + field;
+    if (count > 1) label += "[" + std::to_string(element) + "]";
+    return label;
+}
+
+} // namespace
+
+uint64_t ComputeStateDigest()
+{
+    uint64_t hash = 14695981039346656037ull;
+    ForEachField([&](int, int, const char*, DigestKind kind, uint32_t count, const uint8_t* bytes) {
+        const size_t size = KindSize(kind) * count;
+        for (size_t i = 0; i < size; ++i) {
+            hash ^= bytes[i];
+            hash *= 1099511628211ull;
+        }
+    });
+    return hash;
+}
+
+void CaptureStateSnapshot(StateSnapshot& out)
+{
+    out.bytes.clear();
+    ForEachField([&](int, int, const char*, DigestKind kind, uint32_t count, const uint8_t* bytes) {
+        out.bytes.insert(out.bytes.end(), bytes, bytes + KindSize(kind) * count);
+    });
+}
+
+std::vector<std::string> DescribeStateDifferences(const StateSnapshot& a, const StateSnapshot& b, int maxLines)
+{
+    std::vector<std::string> lines;
+    if (a.bytes.size() != b.bytes.size()) {
+        lines.push_back("snapshots of different layouts");
+        return lines;
+    }
+    size_t at = 0;
+    int more = 0;
+    ForEachField([&](int pool, int record, const char* field, DigestKind kind, uint32_t count, const uint8_t*) {
+        const size_t size = KindSize(kind);
+        for (uint32_t e = 0; e < count; ++e, at += size) {
+            if (std::memcmp(&a.bytes[at], &b.bytes[at], size) == 0) continue;
+            if (int(lines.size()) >= maxLines) {
+                ++more;
+                continue;
+            }
+            lines.push_back(FieldLabel(pool, record, field, count, e) + ": " + FormatValue(kind, &a.bytes[at]) +
+                            " != " + FormatValue(kind, &b.bytes[at]));
+        }
+    });
+    if (more) lines.push_back("... and " + std::to_string(more) + " more");
+    return lines;
+}
+
+int StateDigestPoolCount()
+{
+    return kPoolCount + 2;
+}
+
+const char* StateDigestPoolName(int pool)
+{
+    if (pool >= 0 && pool < kPoolCount) return kPools[pool].name;
+    if (pool == kPoolCount) return "random";
+    if (pool == kPoolCount + 1) return "crand";
+    return "";
+}

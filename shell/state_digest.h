@@ -1,0 +1,26 @@
+// A digest of the whole game state: every pool and game global (units, player, shields, effects,
+// projectiles, stage state, the two random generators). Replays and determinism checks compare it frame by
+// frame; for a mismatch, a snapshot of the fields tells which ones differ, by name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// FNV-1a over every listed field, field by field (struct padding never counts). No allocation.
+uint64_t ComputeStateDigest();
+
+// Every listed field's bytes in table order, to be compared later.
+struct StateSnapshot {
+    std::vector<uint8_t> bytes;
+};
+void CaptureStateSnapshot(StateSnapshot& out);
+
+// The fields that differ between two snapshots, as "pool[index].field: a != b" lines, at most maxLines
+// (a final line counts the rest). Empty when they agree.
+std::vector<std::string> DescribeStateDifferences(const StateSnapshot& a, const StateSnapshot& b, int maxLines = 20);
+
+// The number of pools and the name of each, in digest order (for tools listing what is covered).
+int StateDigestPoolCount();
+const char* StateDigestPoolName(int pool);

@@ -1,0 +1,111 @@
+// Services of the stage world that are not built yet, with minimal safe bodies (a neutral result, no crash)
+// so that every caller builds against the real declarations. The work that builds a service moves its body
+// out of here.
+#include "stage/stage.h"
+#include "shell/stand_in_calls.h"
+
+#include "player/player.h"
+#include "shell/ingame.h"
+#include "units/units.h"
+
+// Stands in until the stage scripts are built: an empty spawn list, then the reservation switch.
+void SetupStage(int stage)
+{
+    NoteStandInCall("SetupStage");
+    gStageCoinFactor = 1.0;
+    FinishStageUnitSetup();
+    gSpawnByClassOnly = 1;
+}
+
+// Stands in until the gauge is built.
+void FreeGaugePickups()
+{
+    for (GaugePickup& pickup : gGaugePickups) pickup = GaugePickup{-1, 0, 0, 0, 0.0, 0.0, 0.0};
+    gGaugePickupNext = 0;
+}
+
+// Stands in until the gauge is built: the value rule without the animation flags.
+void SetGaugeValue(int value)
+{
+    if (value < 0) value = 10000;
+    if (value > 65535) value = 65535;
+    gGaugeValue = gGaugeShown = value;
+    gGaugeCharge = 0;
+    gGaugeEventFlag = 0;
+    gGaugeSkill2Shown = 0;
+    FreeGaugePickups();
+}
+
+// Stands in until the gauge is built.
+void InitGaugeForStage(int level)
+{
+    NoteStandInCall("InitGaugeForStage");
+    if (level < 1) return;
+    SetGaugeValue(level * 10000);
+    if (level > 7) SetGaugeValue(10000);
+}
+
+// Model units: chests, walls, meteors, item units, the flying Brond: stand in until their owners are built.
+void DrawMeteorUnit(int unit) {}
+void DrawUnitKind32(int unit) {}
+void MarkUnitVisibleByGroup(int unit) {}
+void UpdateUnitType35(int unit) {}
+void UpdateUnitType36(int unit) {}
+void UpdateUnitType37(int unit) {}
+void UpdateUnitType38(int unit) {}
+void UpdateUnitType39(int unit) {}
+void UpdateUnitType40(int unit) {}
+void UpdateUnitType41(int unit) {}
+void UpdateUnitType81(int unit) {}
+void SpawnFlyingBrond() {}
+
+// Stage scripts: stand in until their owners are built.
+uint8_t gStageCounters[8];
+int32_t gStage7Clock;
+void RunStageScript(int stage, int tick) { NoteStandInCall("RunStageScript"); }
+void RunStageTargetDestroyedHook(int unit, int isTarget, int targetsLeft) {}
+int HitDefenceTargetAt(double x, double y) { return 0; }
+void AdvanceStage4Marker() {}
+void PostStage2Dialogue360Once() {}
+void StepEventZoom() {}
+void StartCameraPan(double x, double y) {}
+void StartSlowCameraPan(double x, double y) {}
+void MoveCinematicMarkers() {}
+void BringUnit0BesidePlayer() {}
+void BurstSoulFiresOnHulls() {}
+
+// Event scene: stand in until their owners are built.
+uint8_t gEventRequest;
+int32_t gEventId;
+int32_t gEventSavedScene;
+int8_t gEventFade;
+uint8_t gEventFlags[5];
+int32_t gEventCounters[6];
+void TriggerEventScene(int eventId) {}
+void SetEventFlag(int index, int value) {}
+void IncrementEventFlag(int index) {}
+void RaiseEventCloseCounter() {}
+
+// Contamination gauge: stand in until their owners are built.
+int32_t gGaugeValue;
+int32_t gGaugeShown;
+int32_t gGaugeCharge;
+int32_t gGaugeEventFlag;
+uint8_t gGaugeBonus;
+uint8_t gGaugePerks[32];
+uint8_t gGaugeSkill2Shown;
+GaugePickup gGaugePickups[kGaugePickupCount];
+uint8_t gGaugePickupNext;
+void AddGaugePoints(int points) {}
+void AnnounceGaugeSkill2() {}
+void AddGaugeChargeForHit(int hitType, int full, int hold, double angle) {}
+int TakeGaugeChargeAsPickupKind() { return 0; }
+void SpawnGaugePickup(int kind, double angle) {}
+void AddGaugePopup(int x, int y) {}
+void ConvertGaugeChargeAtClear(int secondsLeft) {}
+void DrawGaugeWidget(int x, int y) {}
+void UpdateGaugeDisplay() { NoteStandInCall("UpdateGaugeDisplay"); }
+void ResetGaugePerks(int gaugeValue) { NoteStandInCall("ResetGaugePerks"); }
+void EnterGaugeHighMode() {}
+void LeaveGaugeHighMode() {}
+void LoadGaugeImages() { NoteStandInCall("LoadGaugeImages"); }

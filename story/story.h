@@ -1,0 +1,81 @@
+// Story and dialogue: the two dialogue panels and the control-hint record, the message script, the
+// triggers that post dialogue, the intro card, the ending and the credits. What other modules may use of it.
+#pragma once
+
+#include "kit/kit.h"
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------------------
+// Message slots and dialogue panels
+// ---------------------------------------------------------------------------------------------------------
+
+struct MessageSlot {
+    int32_t framesLeft;    // 0 = not shown
+    int32_t messageId;     // -1 reset
+    int32_t openCounter;   // 0 closed .. 10 open
+    int32_t textAlpha;
+    int32_t faceImage;     // 0 = no portrait
+    int32_t nextMessageId; // 0 or less ends the chain
+    char line1[51];
+    char line2[51];
+    uint8_t noiseFlag;
+    uint8_t sweatFlag;
+};
+// [0] the left panel, [1] the right panel, [2] the control-hint record of the player's hints.
+extern MessageSlot gMessageSlots[3];
+
+// Display times in frames: in play, waiting for the skip input, and that wait during playback.
+constexpr int kMessageTimeInPlay = 290;
+constexpr int kMessageTimeWaiting = 3600;
+constexpr int kMessageTimePlayback = 130;
+
+void ResetMessageSlot(int slot);
+void ResetAllMessageSlots();
+void PostMessageId(int id, int time);
+void PostMessageByCharacter(int idLisette, int idLion, int idCorona, int time);
+void PostMessageByVariant(int idVariant0, int idVariant1);
+void PostMessageIfAllowed(int idLisette, int idLion, int idCorona);
+void UpdateMessageSlots();
+void DrawMessageSlots();
+// 2..4: the sum over both panels of 0 (opening), 2 (closed) or 1 (open).
+int SkipMessageSlots();
+
+// ---------------------------------------------------------------------------------------------------------
+// Message script, faces, the intro card
+// ---------------------------------------------------------------------------------------------------------
+
+int RunMessageScript(int id);
+void LoadFaceImages();
+void SetupIntroCard(int cardType);
+
+// ---------------------------------------------------------------------------------------------------------
+// Dialogue triggers
+// ---------------------------------------------------------------------------------------------------------
+
+void PostStageStartDialogue(int stage);
+void PostStageClearDialogue(int stage);
+void PostEventDialogue(int eventId);
+void PostMessageGroup952();
+void PostMessageGroup2550();
+// 1 when both panels were closed (posted, or held back by the silence rule), else 0.
+int PostMessageGroup360();
+void PostMessage350();
+void PostMessage353();
+void PostMessageGroup220();
+void PostMessageGroup620();
+void PostMessageGroup950();
+void PostMessage1230();
+void PostMessage1300();
+void PostMessageGroup1480();
+void PostMessageGroup2200();
+void PostStage6WaveDialogue(int step);
+void PostStage7RouteDialogue();
+
+// ---------------------------------------------------------------------------------------------------------
+// Ending and credits
+// ---------------------------------------------------------------------------------------------------------
+
+void StartEnding();
+void RunEndingScene();
+void RunCreditsRoll();

@@ -1,0 +1,88 @@
+// Shared by the tests of the in-game core: a headless kit in a fresh working folder that sees the stand-in
+// data set (when the build made it), and the stand-in call log as a list.
+#pragma once
+
+#include "kit/kit_test.h"
+#include "shell/ingame.h"
+#include "shell/stand_in_calls.h"
+#include "tests/support/harness.h"
+#include "tools/runner/headless_runner.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ingametest {
+
+class GameTest : public vqtest::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = vqtest::OutputPath("ingame/" + name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+#ifdef VQ_GAME_DATA_DIR
+        for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"}) {
+            std::error_code ec;
+            std::filesystem::create_symlink(std::filesystem::path(VQ_GAME_DATA_DIR) / archive, archive, ec);
+        }
+#endif
+        vqrunner::UseDataFolder();
+        for (int key = 0; key < 256; ++key) KitTestSetKey(key, 0);
+        KitTestSetMouse(400, 300, 0);
+        StopStandInCallLog();
+    }
+
+    void TearDown() override
+    {
+        StopStandInCallLog();
+        std::filesystem::current_path(previous_);
+        HeadlessTest::TearDown();
+    }
+
+    // A normal-difficulty stage of the first character, begun as a run's first stage.
+    static void StartStage(int stage = 1, int difficulty = DifficultyNormal)
+    {
+        vqrunner::StageSetup setup;
+        setup.stage = stage;
+        setup.difficultyCode = difficulty;
+        vqrunner::StartStage(setup);
+    }
+
+    std::string dir_;
+    std::filesystem::path previous_;
+};
+
+inline std::vector<std::string> StandInCalls()
+{
+    std::vector<std::string> calls;
+    for (int i = 0; i < StandInCallCount(); ++i) calls.push_back(StandInCallAt(i));
+    return calls;
+}
+
+// The calls of `log` that name one of `expected`, in the order they were made.
+inline std::vector<std::string> OnlyNamed(const std::vector<std::string>& log, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> kept;
+    for (const std::string& call : log)
+        if (std::find(expected.begin(), expected.end(), call) != expected.end()) kept.push_back(call);
+    return kept;
+}
+
+// The expected names that a built service no longer notes are left out of the comparison.
+inline std::vector<std::string> NotedOf(const std::vector<std::string>& expected, const std::vector<std::string>& log)
+{
+    std::vector<std::string> kept;
+    for (const std::string& name : expected)
+        if (std::find(log.begin(), log.end(), name) != log.end()) kept.push_back(name);
+    return kept;
+}
+
+} // namespace ingametest

@@ -1,0 +1,136 @@
+// The headless runner's pieces, shared by the command-line tool, the determinism tests and the benchmark.
+#include "tools/runner/headless_runner.h"
+
+#include "archive/archive.h"
+#include "kit/kit_test.h"
+#include "shell/ingame.h"
+#include "stage/stage.h"
+#include "story/story.h"
+#include "units/units.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace vqrunner {
+
+bool ParseInputScript(const std::string& text, std::vector<InputEntry>& out, std::string& error)
+{
+    out.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        line = line.substr(0, line.find('#'));
+        std::istringstream fields(line);
+        InputEntry entry;
+        if (!(fields >> entry.frame)) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            error = "line " + std::to_string(lineNumber) + ": expected a frame number";
+            return false;
+        }
+        if (!(fields >> entry.mouseX >> entry.mouseY >> entry.buttons)) {
+            error = "line " + std::to_string(lineNumber) + ": expected mouseX mouseY buttons";
+            return false;
+        }
+        int key = 0;
+        while (fields >> key) {
+            if (key < 0 || key > 255) {
+                error = "line " + std::to_string(lineNumber) + ": key code outside 0..255";
+                return false;
+            }
+            entry.keys.push_back(key);
+        }
+        if (!fields.eof()) {
+            error = "line " + std::to_string(lineNumber) + ": a key code is not a number";
+            return false;
+        }
+        if (entry.frame < 0 || (!out.empty() && entry.frame <= out.back().frame)) {
+            error = "line " + std::to_string(lineNumber) + ": frames must rise";
+            return false;
+        }
+        out.push_back(std::move(entry));
+    }
+    return true;
+}
+
+void UseDataFolder()
+{
+    EnableArchiveLookup(1);
+    SetArchiveExtension(kGameArchiveExtension);
+    SetArchiveKeyString(kDefaultArchiveKeyString);
+}
+
+void StartStage(const StageSetup& setup)
+{
+    LoadSettings();
+    LoadDigitImages();
+    LoadSoundEffects();
+    gSceneId = SceneInGame;
+    gPaused = 0;
+    gStageNumber = uint8_t(setup.stage);
+    gPlayerCharacter = uint8_t(std::clamp(setup.character, 0, 2));
+    gStoryMode = uint8_t(setup.storyMode ? 1 : 0);
+    gSurvivalMode = setup.stage == 8 && !setup.storyMode ? 1 : 0;
+    gDifficultyCode = uint8_t(setup.difficultyCode);
+    SetDifficultyTuningForCode(setup.difficultyCode);
+    ResetScores(setup.stage, 1);
+    BeginStage(setup.difficultyCode, 1);
+    if (setup.extraUnits > 0) PlaceStandInUnits(setup.extraUnits);
+}
+
+void PlaceStandInUnits(int count)
+{
+    for (int k = 0; k < count; ++k) {
+        int i = FindFreeUnit(0);
+        if (i < 0) return;
+        ResetUnit(i);
+        UnitRecord& u = gUnits[i];
+        const double angle = k * 0.7;
+        const double radius = 150.0 + 25.0 * (k % 12);
+        u.worldX = gCameraCenterX + radius * std::cos(angle);
+        u.worldY = gCameraCenterY + radius * std::sin(angle);
+        u.heading = angle + 1.5707963;
+        u.speed = 4.0;
+        u.hitPoints = 50;
+        u.maxHitPoints = 50;
+        u.typeParam = 12;
+        u.drawLayer = 1;
+        u.historyEnabled = 1;
+        u.behaviourType = UnitTypeWisp;
+        u.drawKind = UnitDrawKindWisp;
+        u.alive = 1;
+        FillUnitHistory(i);
+    }
+}
+
+void ScriptedInput::ApplyForFrame(int frame)
+{
+    while (next_ < entries_.size() && entries_[next_].frame <= frame) {
+        const InputEntry& entry = entries_[next_++];
+        for (int key : held_) KitTestSetKey(key, 0);
+        held_ = entry.keys;
+        for (int key : held_) KitTestSetKey(key, 1);
+        KitTestSetMouse(entry.mouseX, entry.mouseY, entry.buttons);
+    }
+}
+
+void RunOneFrame()
+{
+    KitPumpMessages();
+    KitClearScreen();
+    int x = 0, y = 0;
+    KitGetMousePos(&x, &y);
+    gMouseX = int16_t(std::clamp(x, 10, 790));
+    gMouseY = int16_t(std::clamp(y, 10, 590));
+    switch (gSceneId) {
+    case SceneInGame: RunInGameFrame(); break;
+    case SceneEvent: RunEventScene(); break;
+    case SceneReplay: RunReplayFrame(); break;
+    case SceneStageClear: RunStageClearTally(); break;
+    default: break;
+    }
+}
+
+} // namespace vqrunner

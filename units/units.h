@@ -1,0 +1,583 @@
+// Units: the table of 124 unit records and everything that spawns, runs, draws, damages and destroys
+// enemies, capital ships and rival pilots. What other modules may use of it.
+#pragma once
+
+#include "kit/kit.h"
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------------------
+// The unit table
+// ---------------------------------------------------------------------------------------------------------
+
+constexpr int kUnitCount = 124;
+
+// One unit. The held item and the thrown objects of the player use the same layout.
+struct UnitRecord {
+    int32_t stateTimer;     // frame timer of the behaviour's current state
+    int32_t typeParam;      // hit radius in pixels
+    int32_t wreckCarryKind; // carry kind handed to the wreck, then to the held item
+    int32_t auxTimer;
+    int32_t typeValue;
+    int32_t screenX; // trunc(worldX - camera x), written by the draw pass
+    int32_t screenY;
+    int32_t scoreValue;
+    int16_t hitPoints;     // below 1: destroyed by DestroyUnit
+    int16_t maxHitPoints;  // kept by ResetUnit
+    uint8_t deathCause;    // 4 when the player's attack destroyed the unit
+    uint8_t slotClass;     // kept by ResetUnit: the record stays reserved for its class
+    uint8_t drawLayer;     // 0..11 the unit pass (signed compare), 99 and 97 the model passes
+    uint8_t missilesInFlight;
+    int8_t routeIndex;     // -1 none
+    int8_t waypointIndex;
+    int8_t sizeClass;      // coins dropped at death
+    uint8_t coinDropCode;  // 105 the special burst
+    int8_t pilotIndex;     // -1 none
+    int8_t hitFlash;       // 24 on a hit
+    int8_t armourPercent;
+    uint8_t chainFlag;
+    uint8_t scoresWhenDamaged;
+    uint8_t missileLaunchTimer;
+    uint8_t aiCounter;
+    uint8_t animState;     // formation members keep their slot number here
+    int8_t parentUnit;     // -1 none
+    int8_t followUnit;     // 0 or more: moved by the follow routine, drawn as a kind-4 wisp
+    uint8_t lockOnCount;   // kept by ResetUnit
+    int8_t shipPartIndex;  // -1 none
+    uint8_t targetable;
+    uint8_t damageToShipPart;
+    uint8_t spawnMark;
+    uint8_t historyEnabled;
+    uint8_t countdownA;    // -1 on each six-frame tick
+    uint8_t flaresOut;
+    double worldX, worldY;
+    double heading;
+    double turnRate;
+    double speed;
+    double homeX, homeY;
+    double velocityX, velocityY;
+    double steerTargetX, steerTargetY;
+    double typeDouble;
+    double historyX[32]; // index 0 newest
+    double historyY[32];
+    double historyHeading[32]; // kept by ResetUnit
+    uint8_t onScreen;
+    uint8_t alive;         // any non-zero value is a record in use
+    uint8_t deathMarker;   // 99 once destroyed
+    uint8_t drawKind;      // UnitDrawKind
+    uint8_t behaviourType; // UnitType
+    uint8_t variant;       // the old type after death
+    uint8_t countdownB;
+    uint8_t kindFlag;      // 2 tanks, 4 never the bonus drop, 6 obstacle on the full map
+    uint8_t targetClass;   // 0 normal, 1 stage target, 2+ no score
+    uint8_t groupFlag;
+};
+
+// The behaviour byte: types 0..99 are dispatched by the update pass, 100 and above have none.
+enum UnitType : uint8_t {
+    UnitTypeWisp = 0,
+    UnitTypeTank = 2,
+    UnitTypeTailedWisp = 3,
+    UnitTypeFormationMember = 4,
+    UnitTypeTailedWispGunner = 5,
+    UnitTypeTrioTank = 6,
+    UnitTypeJet = 7,
+    UnitTypeMissileCarrier = 8,
+    UnitTypeEscortAttacker = 9,
+    UnitTypeRingLeader = 11,
+    UnitTypeRingMember = 12,
+    UnitTypeDashingWisp = 13,
+    UnitTypeEscortJet = 14,
+    UnitTypeBayonetGuard = 15,
+    UnitTypeBayonetBearer = 16,
+    UnitTypeRadius = 17,
+    UnitTypeSniper = 20,
+    UnitTypeMine = 21,
+    UnitTypeTransport = 22,
+    UnitTypeBlade = 23,
+    UnitTypeBladeTwin = 24,
+    UnitTypeChain = 27,
+    UnitTypeBrondHeld = 29,
+    UnitTypeBrond = 31,
+    UnitTypeBrondArm = 32,
+    UnitTypeBrondRemnant = 33,
+    UnitTypeBrondCarrier = 34,
+    UnitTypeChest = 35,
+    UnitTypeRubble = 36,
+    UnitTypePillar = 37,
+    UnitTypeWand = 38,
+    UnitTypeScroll = 39,
+    UnitTypeMeteor = 40,
+    UnitTypeMeteorPiece = 41,
+    UnitTypeFallingSword = 42,
+    UnitTypeLaserEmplacement = 45,
+    UnitTypeBigGem = 46,
+    UnitTypeTailedWispB = 47,
+    UnitTypeGemLauncher = 48,
+    UnitTypeMissileTank = 49,
+    UnitTypeDropPod = 51,
+    UnitTypeLaserTurret = 64,
+    UnitTypeFrigateCore = 65,
+    UnitTypeProtectorHull = 70,
+    UnitTypeProtectorBody = 71,
+    UnitTypeRivalEntering = 77,
+    UnitTypeRival = 78,
+    UnitTypeRivalB = 79,
+    UnitTypeHullTurret = 80,
+    UnitTypeUndeadBrond = 81,
+    UnitTypeStage3Rival = 82,
+    UnitTypeStage4Rival = 83,
+    UnitTypeStage5Rival = 84,
+    UnitTypeStage6Rival = 85,
+    UnitTypeEscortShip = 86,
+    UnitTypeStage8Rival = 92,
+    UnitTypeCompanion = 93,
+    UnitTypeSleepingDragon = 97,
+    UnitTypeSinkingHull = 98,
+    UnitTypeWreck = 99,
+};
+
+// The draw byte (values that no pass draws are left out).
+enum UnitDrawKind : uint8_t {
+    UnitDrawKindWisp = 0,
+    UnitDrawKindTank = 2,
+    UnitDrawKindTailedWisp = 3,
+    UnitDrawKindGlowingWisp = 4,
+    UnitDrawKindBayonet = 5,
+    UnitDrawKindMine = 6,
+    UnitDrawKindBrondBody = 7,
+    UnitDrawKindBrondPiece8 = 8,
+    UnitDrawKindBrondPiece9 = 9,
+    UnitDrawKindBrondArm = 10,
+    UnitDrawKindChest = 11,
+    UnitDrawKindWall = 12,
+    UnitDrawKindPillar = 13,
+    UnitDrawKindSword = 14,
+    UnitDrawKindWand = 15,
+    UnitDrawKindScroll = 16,
+    UnitDrawKindBigGem = 17,
+    UnitDrawKindGemLauncher = 18,
+    UnitDrawKindRivalModel = 19,
+    UnitDrawKindRadius = 21,
+    UnitDrawKindStage8Rival = 22,
+    UnitDrawKindRecurringRival = 24,
+    UnitDrawKindStage3Rival = 25,
+    UnitDrawKindStage4Rival = 26,
+    UnitDrawKindStage6Rival = 27,
+    UnitDrawKindStage5Rival = 28,
+    UnitDrawKindEquipmentAura = 29,
+    UnitDrawKindDriftingBrond = 30,
+    UnitDrawKindMissileTank = 31,
+    UnitDrawKindUndeadBrond = 32,
+    UnitDrawKindHitFlashRing = 35,
+    UnitDrawKindMainGunHull = 76,
+    UnitDrawKindMeteor = 82,
+    UnitDrawKindEquipmentModel = 92,
+};
+
+// The records 0..123. Indexes stored elsewhere are signed bytes, -1 for none.
+extern UnitRecord gUnits[kUnitCount];
+// 0 while a stage's spawn list runs; 1 afterwards: spawners take only free records of their own class.
+extern uint8_t gSpawnByClassOnly;
+
+// True for a valid record index: every index read from data or relative to a record goes through this.
+inline bool IsUnitIndex(int index) { return index >= 0 && index < kUnitCount; }
+// The record for an index, or null when the index is out of the table.
+inline UnitRecord* UnitAt(int index) { return IsUnitIndex(index) ? &gUnits[index] : nullptr; }
+// Hit points are 16-bit: a large hit saturates instead of wrapping back to a positive value.
+inline int16_t SaturateHitPoints(int32_t value)
+{
+    return int16_t(value < -32768 ? -32768 : (value > 32767 ? 32767 : value));
+}
+
+void ResetUnit(int unit);
+// The first free record (of that class while gSpawnByClassOnly is 1), or -1.
+int FindFreeUnit(int slotClass);
+void PrepareStageUnits(int stage, int loadImages);
+void FinishStageUnitSetup();
+void MarkLastUnitForBonusDrop();
+// (n + 1) / 2 for the n alive records whose parentUnit is the group: formation slot numbers 1, 1, 2, 2, ...
+int CountGroupMembers(int group);
+void FillUnitHistory(int unit);
+void ShiftUnitHistory(int unit);
+// 0 a hit, 1 a guarded hit, 2 a bounce (shield hit resolution).
+int ClassifyUnitArmour(int unit);
+void SetHomeOnPlayerCircle(int unit);
+void StepTurnRate(int unit, double signal, double step, double limit);
+int TurnSignTowardPlayer(int unit, double angle);
+// Size class 1 on every type-12 record, alive or not.
+void SetType12SizeClass();
+
+// ---------------------------------------------------------------------------------------------------------
+// Update and draw passes, tails and trails
+// ---------------------------------------------------------------------------------------------------------
+
+extern uint8_t gUnitAnimPhase; // 0..11
+// The point the player's aim and camera lean toward, its step this frame, and the point one frame ahead.
+extern double gTrackedPoint[2];
+extern double gTrackedStep[2];
+extern double gCameraLookPoint[2];
+extern uint8_t gChainAlert; // set by a chain member circling on screen; cleared each update
+
+struct SegmentedTail {
+    int32_t ownerUnit; // -1 free
+    double x, y;
+    double heading;
+    double turnRate;
+    double stepLength;
+    double tailX[32], tailY[32], tailHeading[32];
+    uint8_t active;
+    uint8_t alpha; // 160 at birth
+};
+constexpr int kSegmentedTailCount = 32;
+extern SegmentedTail gSegmentedTails[kSegmentedTailCount];
+extern uint8_t gSegmentedTailNext;
+
+void UpdateUnits();
+// Screen positions and on-screen flags as DrawUnits sets them, without drawing; the last alive record's flag.
+int UpdateUnitScreenPositions(double cameraX, double cameraY);
+void DrawUnits(int cycle, double cameraX, double cameraY);
+void DrawUnitsLayer99(double cameraX, double cameraY);
+void DrawUnitsLayer97(double cameraX, double cameraY);
+void LoadUnitImages();
+void SpawnSegmentedTail(int unit);
+void UpdateSegmentedTails();
+void DrawSegmentedTails(double cameraX, double cameraY);
+void DrawUnitTrail(int unit, double cameraX, double cameraY);
+void LaunchOffscreenUnitMissiles();
+
+// Unit images, loaded by LoadUnitImages.
+extern ImageHandle gEnemy01Images[4];
+extern ImageHandle gEnemy03Images[3]; // [2] the glint
+extern ImageHandle gTankImages[4];
+extern ImageHandle gMissileTankImages[4];
+extern ImageHandle gSmallJetImages[2];
+extern ImageHandle gCoreBoxImage;
+extern ImageHandle gBayonetImages[2];
+extern ImageHandle gBrondBodyImages[8];
+extern ImageHandle gBrondPieceImages[8];
+extern ImageHandle gMineImages[7];
+// The six RADIUS frames (mirrored) as the cycle 0, 1, 2, 3, 4, 3, 2, 5.
+extern ImageHandle gRadiusImages[8];
+extern ImageHandle gEggImage; // the sleeping dragon's egg, drawn as a ship part
+extern ModelHandle gChestModel;
+// The equipment model a rival's shield carries, drawn before rivals of draw kinds 26, 27 and 92.
+extern int32_t gRivalEquipmentModel;
+
+// ---------------------------------------------------------------------------------------------------------
+// Damage, destruction and wrecks
+// ---------------------------------------------------------------------------------------------------------
+
+struct UnitKnockback {
+    double pushX, pushY;
+    uint8_t unit;
+    uint8_t framesLeft; // 0 free
+};
+constexpr int kKnockbackCount = 16;
+extern UnitKnockback gKnockbacks[kKnockbackCount];
+extern uint8_t gKnockbackNext;
+// Coins per sizeClass at a death; 1.0 after stage set-up.
+extern double gStageCoinFactor;
+
+// hitAngle 99.0 stands for the unit's own heading. Never destroys: the caller calls DestroyUnit after.
+void DamageUnit(int unit, int amount, int source, int mode, double hitAngle);
+void DamageUnitSource3(int unit, int amount);
+void ApplyUnitDamage(int unit, int amount);
+// 1 when the unit still has hit points (only the hit caption was posted), else 0.
+int DestroyUnit(int unit, int byPlayer);
+void UpdateUnitType99(int unit);
+void ExplodeAtPoint(double x, double y, double angle);
+void AddKnockback(int unit, int strength, double angle);
+void ApplyKnockbacks();
+
+// ---------------------------------------------------------------------------------------------------------
+// Spawners and routes (world pixels unless "hundreds"); each returns the record or -1
+// ---------------------------------------------------------------------------------------------------------
+
+constexpr int kRouteCount = 8;
+constexpr int kRoutePoints = 8;
+extern int32_t gUnitRoutes[kRouteCount][kRoutePoints][2]; // x = -1: no waypoint
+
+// Route waypoints in hundreds of pixels; a (0, 0) pair after the first ends the route.
+void SetUnitRoute(int route, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int x5, int y5);
+void FollowUnitRoute(int unit);
+
+int SpawnUnitType0(double x, double y, double heading, int route);
+int SpawnUnitType2(double x, double y, double heading, int targetFlag);
+int SpawnUnitType3(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType4(double x, double y, double heading, int group);
+int SpawnUnitType5(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType3WithRubble(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType5WithRubble(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType6(double x, double y, double heading, int targetFlag, int route, int pilotKind);
+void SpawnUnitType6Trio(double x, double y, int count, int targetFlag, int route, int pilotKind);
+int SpawnUnitType7(double x, double y, double heading, int targetFlag);
+int SpawnUnitType8(double x, double y, double heading);
+int SpawnUnitType9(double x, double y, double heading);
+// Spawners 11, 12 and 13 return the pilot record index.
+int SpawnUnitType11(double x, double y, double heading);
+int SpawnUnitType12(int leader, double x, double y, double heading);
+int SpawnUnitType13(double x, double y, double heading, int route, int pilotKind);
+int SpawnUnitType14(double x, double y, double heading);
+int SpawnUnitType27(double x, double y, double heading);
+// Formations: centres in hundreds of pixels.
+void SpawnUnitType11Ring(int x, int y, int count, int keepPilotKind, double heading);
+void SpawnUnitType14Ring(int x, int y, double heading, int count);
+int SpawnUnitChainType27(int x, int y, int count);
+int SpawnChainRing(double x, double y, int count);
+void SpawnUnitType3Row(int x, int y, int count, int targetFlag, int route);
+void SpawnUnitType5Row(int x, int y, int count, int targetFlag, int route);
+// The bearer's record, or -1.
+int SpawnUnitType15Or16(int targetFlag, double x, double y, double heading, int pilotKind);
+int SpawnUnitType17(double x, double y, double heading);
+int SpawnUnitType31(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType31Variant99(int targetFlag, double x, double y);
+int SpawnUnitType51(double x, double y, double heading);
+int SpawnUnitType35(double x, double y, double heading);
+int SpawnUnitType36(double x, double y, double heading);
+int SpawnUnitType37(double x, double y, double heading);
+int SpawnUnitType38(double x, double y, double heading);
+int SpawnUnitType39(double x, double y, double heading);
+int SpawnUnitType39Delayed(double x, double y, double heading, int delay);
+int SpawnUnitType42(int x, int y);
+int SpawnUnitType46(double x, double y);
+int SpawnUnitType48(int x, int y);
+int SpawnDroppedGemOrSword(int kind, double speed, double x, double y, double heading);
+// The meteor core's record, or -1.
+int SpawnUnitType40Or41();
+void PlaceSleepingDragon(int n);
+
+// ---------------------------------------------------------------------------------------------------------
+// Capital ships, turrets and ship parts
+// ---------------------------------------------------------------------------------------------------------
+
+struct ShipPartRecord {
+    int32_t screenX, screenY;
+    int32_t hitPoints; // <= 0 destroyed
+    double worldX, worldY;
+    uint8_t ownerUnit;
+    uint8_t hittable;
+    uint8_t partKind; // 0 free
+    uint8_t onScreen;
+    uint8_t removeCountdown;
+    uint8_t coinCount;
+    uint8_t coinCode; // 255 cleared
+};
+constexpr int kShipPartCount = 48;
+extern ShipPartRecord gShipParts[kShipPartCount];
+
+struct RadarMarker {
+    uint8_t markerKind;
+    int32_t unit; // -1 none
+    int32_t value;
+};
+constexpr int kRadarMarkerCount = 50;
+extern RadarMarker gRadarMarkers[kRadarMarkerCount];
+extern uint8_t gRadarMarkerCount;
+
+int SpawnShipType65(double x, double y, double heading);
+int SpawnShipType70(int sizeClass, double x, double y, double heading, int targetFlag, int route);
+int SpawnShipType71(int hull);
+void ClearShipParts();
+int FindFreeShipPartRun(int count);
+int AddFrigateParts(int hull);
+int AddProtectorParts(int hull);
+void SnapShipPartsToOwners();
+void UpdateShipParts();
+void UpdateShipPartScreenPositions(double cameraX, double cameraY);
+void DrawShipParts(double cameraX, double cameraY);
+int HitTestShipParts(double x, double y);
+void DestroyShipPart(int part);
+void AddRadarMarkerImage(int unit);
+void AddRadarMarkerCircle70(int unit);
+void AddRadarMarkerCircle400(int unit);
+void ClearRadarMarkers();
+void DrawRadarMarkers(double cameraX, double cameraY);
+// Hulls, turrets and parts of the draw kinds 65..105.
+void DrawShipUnit(int unit);
+void LoadShipImages();
+void UpdateUnitType98(int hull);
+void UpdateProtectorWreck(int unit);
+double AimTurret(int turret, int leadFrames, double shotSpeed);
+
+// ---------------------------------------------------------------------------------------------------------
+// Behaviours (one per unit type) and the framework they share
+// ---------------------------------------------------------------------------------------------------------
+
+void UpdateUnitType0(int unit);
+void UpdateUnitType2(int unit);
+void UpdateUnitType3(int unit);
+void UpdateUnitType4(int unit);
+void UpdateUnitType5(int unit);
+void UpdateUnitType6(int unit);
+void UpdateUnitType7(int unit);
+void UpdateUnitType8(int unit);
+void UpdateUnitType9(int unit);
+void UpdateUnitType11(int unit);
+void UpdateUnitType12(int unit);
+void UpdateUnitType13(int unit);
+void UpdateUnitType14(int unit);
+void UpdateUnitType15(int unit);
+void UpdateUnitType16(int unit);
+void UpdateUnitType17(int unit);
+void UpdateUnitType20(int unit);
+void UpdateUnitType21(int unit);
+void UpdateUnitType22(int unit);
+void UpdateUnitType27(int unit);
+void UpdateUnitType29(int unit);
+void UpdateUnitType31(int unit);
+void UpdateUnitType33(int unit);
+void UpdateUnitType34(int unit);
+void UpdateUnitType45(int unit);
+void UpdateUnitType46(int unit);
+void UpdateUnitType48(int unit);
+void UpdateUnitType51(int unit);
+void UpdateUnitType64(int unit);
+void UpdateUnitType65(int unit);
+void UpdateUnitType70(int unit);
+void UpdateUnitType71(int unit);
+void UpdateUnitType80(int unit);
+void UpdateUnitType86(int unit);
+void UpdateRecurringRival(int unit);
+void EmitRecurringRivalParticle(int unit);
+void UpdateStage3Rival(int unit);
+void UpdateStage4Rival(int unit);
+void UpdateStage5Rival(int unit);
+void UpdateStage6Rival(int unit);
+void UpdateStage8Rival(int unit);
+void UpdateRivalCompanion(int unit);
+void UpdateOrbitingBlade(int unit, int trail);
+void UpdateFallingSword(int unit);
+void FollowLeaderUnit(int unit);
+
+// Group moves of record 0's group for event scenes and stage scripts.
+void RevealRecord0Group();
+void MoveRecord0GroupInEvent();
+void FlagUnitGroup(int group);
+void ParkRecord0Group();
+
+// RADIUS summoned out of record 1; the record or -1.
+int SummonUnitType17(double x, double y);
+// 1 while an alive, on-screen free Brond body exists (the grab hint).
+int IsArmEnemyAlive();
+void LoadBrondArmImages();
+// 1 when linked to a gem.
+int LinkGemLauncher(int launcher);
+
+// ---------------------------------------------------------------------------------------------------------
+// Enemy drawing
+// ---------------------------------------------------------------------------------------------------------
+
+void DrawUnitKind2(int unit);
+void DrawUnitKind3(int unit);
+void DrawUnitKind4(int unit, int cycle);
+void DrawUnitKind5(int unit, int cycle);
+void DrawUnitKind6(int unit);
+void DrawUnitKind7(int unit);
+void DrawUnitKind8(int unit);
+void DrawUnitKind9(int unit);
+void DrawUnitKind10(int unit);
+void DrawUnitKind17(int unit);
+void DrawUnitKind18(int unit);
+void DrawUnitKind21(int unit);
+void DrawUnitKind30(int unit);
+void DrawUnitKind31(int unit);
+// The crystal core model as the big gem at a screen point.
+void DrawBigGemImage(int x, int y, double rx, double ry, double rz);
+void DrawEnemy03Frame(int frame, int x, int y);
+
+// ---------------------------------------------------------------------------------------------------------
+// Pilot records and rivals
+// ---------------------------------------------------------------------------------------------------------
+
+struct PilotRecord {
+    double steer;
+    double swingBaseAngle; // not reset
+    double auxValue;
+    int8_t poseCode; // rests at -120
+    uint8_t pilotKind;
+    int8_t recoilTimer;
+    uint8_t countdown;
+    uint8_t spriteSide;
+    int8_t blinkMode;
+    uint8_t missileTheftMark;
+    uint8_t bladeActive;
+    int8_t dodgeSide; // 1 at reset
+    uint8_t barrierRegenDelay;
+    uint8_t barrierBreaks;
+    uint8_t meleeArmed;
+    uint8_t dashTrailTimer;
+    uint8_t bladeSweep;
+    uint8_t bladeReach;
+    int8_t flashTimer;
+    int8_t rivalId;     // -1 not a rival
+    uint8_t swingTimer; // 1 at reset
+    int32_t pilotParam;
+    int32_t ownerUnit;  // -1 free
+    int32_t bindHitPoints;
+    int32_t hitPoints;
+    int32_t maxHitPoints;
+    int32_t chargeTimer;
+    int32_t spriteImage; // -1 at reset
+};
+constexpr int kPilotCount = 32;
+extern PilotRecord gPilots[kPilotCount];
+// True for a valid pilot record index.
+inline bool IsPilotIndex(int index) { return index >= 0 && index < kPilotCount; }
+
+struct DashMark {
+    uint8_t life;
+    uint8_t markKind;
+    double worldX, worldY;
+};
+constexpr int kDashMarkCount = 30;
+extern DashMark gDashMarks[kDashMarkCount];
+extern uint8_t gDashMarkNext;
+extern int32_t gRivalGuardCount; // guarded hits of the stage 4/5 rival
+
+void ResetPilotRecord(int pilot);
+void ResetAllPilotRecords();
+// The pilot record linked to the unit, or -1 when none is free.
+int AttachPilotRecord(int unit, int kind);
+void BindPilotRecord(int unit, int pilot, int barrier);
+int TickPilotCountdown(int pilot);
+void ClearRecord1PilotState();
+void StartPilotManoeuvre(int pilot, int slowDown, double angle);
+void KnockBackRival(int unit, double angle);
+void UpdatePilotApproach();
+void StepRivalShield(int unit);
+void DamageRivalBarrier(int unit, int damage, double angle);
+void AgeDashMarks();
+void DrawDashMarks();
+void ClearDashMarks();
+void AnimatePilotSprite(int set, int pose);
+int GetPilotSpriteFrame(int unit, int phase, int set, int moving);
+void AnimatePilotFlash();
+// Event pilot sprites (icon: the P2 event list; portrait: kind, point, angle, frame index, time).
+void DrawPilotIcon(int icon, int frame, int x, int y, int flag);
+void DrawPilotPortrait(int kind, int x, int y, double angle, int index, int time);
+
+// Rival draw routines by draw kind: 24, 25, 26, 28, 27 (booster set 2), 22.
+void DrawRecurringRival(int unit);
+void DrawStage3Rival(int unit);
+void DrawStage4Rival(int unit);
+void DrawStage5Rival(int unit);
+void DrawRivalSprite(int unit, int boosterSet);
+void DrawStage8Rival(int unit);
+void LoadRecurringRivalImages();
+void LoadStage3RivalImages();
+// The stage-4 rival wears the player character's images: loaded with the stage's units.
+void LoadStage4RivalImages();
+void LoadStage5RivalImages();
+void LoadStage6RivalImages();
+
+int SpawnRivalType78(int cellX, int cellY);
+int SpawnRivalType77(double x, double y);
+void SetUpStage3Rival();
+void SetUpStage4Rivals();
+void SetUpStage5Rivals();
+void SetUpStage6Rivals();
+void SetUpStage8Rivals();
+// 1 when the stage 5 rival guards the hit (the damage is cancelled).
+int GuardStage5RivalHit(int unit, int source, double angle);
+void WarpStrikeStage5Rival(int unit, double x, double y);
