@@ -45,31 +45,6 @@ uint8_t gStageEndScene;
 void ComputeStageScore() {}
 
 // Front end: scenes, fades, widgets and fonts: stand in until their owners are built.
-int32_t gRequestedScene = SceneTitle;
-uint8_t gFadeLevel;
-uint8_t gFadeMode;
-uint8_t gMenuDelayFrames;
-uint8_t gMenuAnimFrames;
-void StepScreenFade() {}
-void LoadTitleAssets(int first) {}
-void ReturnToTitle(int fromScene) {}
-void StartStageOrReplay(int playback, int stage) {}
-void RequestTitleScene() {}
-void ReleaseStageAssets() {}
-FontHandle gMenuFont12 = -1;
-FontHandle gMenuFont14 = -1;
-FontHandle gMenuFont16 = -1;
-FontHandle gMenuFont20 = -1;
-FontHandle gMenuFont36 = -1;
-FontHandle gVerticalFont20 = -1;
-FontHandle gCaptionFont36 = -1;
-FontHandle gCaptionFont16 = -1;
-FontHandle gCaptionFont14 = -1;
-void CreateMenuFonts() {}
-void SetTooltipLine(int line, const char* text, uint32_t colour, FontHandle font) {}
-void ClearTooltipLines() {}
-void DrawTooltipPanel(int x, int y, int wide) { NoteStandInCall("DrawTooltipPanel"); }
-void DrawMouseButtonIcon(int x, int y, int button) {}
 uint8_t gStoryMode;
 int32_t gSurvivalMode;
 void SetDifficultyCaption() { NoteStandInCall("SetDifficultyCaption"); }

@@ -90,6 +90,9 @@ void BeginStage(int difficultyCode, int runStartFlag)
     if (load) ReplaceStrip("RES\\sys\\center_messe.png", gCentreMessageImages, 6);
 
     gSixFrameTick = 0;
+    // The radar's refresh timing decides when its noise draws take random numbers: a run must not inherit
+    // it from the previous one, or a replay started from the title would not match its recording.
+    gRadarRefreshCountdown = 0;
     gCycle12 = 0;
     gBlinkStepA = 0;
     gBlinkStepB = 0;

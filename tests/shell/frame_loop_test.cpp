@@ -274,6 +274,9 @@ TEST_F(FrameLoopTest, HeadlessRunFromLauncherToExit)
     PlaceFixture("score_played.bin", "VOrivur.dat");
     std::filesystem::create_directory("Replay");
     WriteBytes("Replay/Rtemp", {1, 2, 3});
+    // The title's data check needs the archives beside the game.
+    for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"})
+        std::filesystem::create_symlink(std::filesystem::path(VQ_GAME_DATA_DIR) / archive, archive);
 
     ASSERT_EQ(RunLauncher(), 1);
     ASSERT_EQ(SetUpGameKit(), 0);
@@ -289,15 +292,6 @@ TEST_F(FrameLoopTest, HeadlessRunFromLauncherToExit)
     RunExitSequence();
     EXPECT_FALSE(std::filesystem::exists("Replay/Rtemp"));
     EXPECT_EQ(Le32At(ReadBytes("VOrivur.dat"), 4), 7261 + 5) << "the run's seconds are added";
-}
-
-TEST_F(FrameLoopTest, EscapeOnTheStandInTitleEndsTheLoop)
-{
-    PlaceFixture("settings_default.bin", "setting.ini");
-    ASSERT_EQ(SetUpGameKit(), 0);
-    EXPECT_EQ(RunFramePass(), 0);
-    KitTestSetKey(1, 1);
-    EXPECT_EQ(RunFramePass(), 1);
 }
 
 } // namespace

@@ -78,7 +78,6 @@ TEST_F(InGameFrameTest, APausedFrameDrawsEverythingAndChangesNothing)
 
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "CheckPauseKey");
-    EXPECT_EQ(log[1], "DrawTooltipPanel") << "the tooltip panel comes before the frame";
     for (const char* update : {"RecordReplayFrame", "ResetMarkerSlots", "UpdateEffects", "MovePlayerByMouse"})
         EXPECT_FALSE(Noted(log, update)) << update;
     for (const char* draw : {"RenderRadarBackground", "DrawHud", "RunPauseScreen", "RunStageSequence"})
@@ -107,8 +106,8 @@ TEST_F(InGameFrameTest, TheSixFrameWorkRunsOnTheFirstFrameAndEverySixthAfter)
         if (Noted(log, "RunStageScript")) scriptFrames.push_back(f);
         if (gBlinkPhase != phase) phaseFrames.push_back(f);
         phase = gBlinkPhase;
-        if (f == 1) EXPECT_EQ(gInvulnerableTicks, 2);
-        if (f == 7) EXPECT_EQ(gInvulnerableTicks, 1);
+        if (f == 1) { EXPECT_EQ(gInvulnerableTicks, 2); }
+        if (f == 7) { EXPECT_EQ(gInvulnerableTicks, 1); }
     }
     ASSERT_GE(scriptFrames.size(), 3u);
     EXPECT_EQ(scriptFrames[0], 1);
