@@ -4,13 +4,14 @@
 #include "player/player.h"
 #include "shell/stand_in_calls.h"
 
+#include "shell/ingame.h"
 #include "shell/shell.h"
 #include "stage/stage.h"
 
-// Stands in until the player's movement is built.
-uint8_t GetPlayerCharacter() { return gPlayerCharacter; }
-// Stands in until the shield hit tests are built: a shield at rest never rams.
-int IsShieldNotRamming() { return 1; }
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 // Stands in until the player's missiles are built: no missile in flight.
 double MeanPlayerMissileX() { return -1.0; }
 // Stands in until the player's missiles are built: no missile in flight.
@@ -22,69 +23,6 @@ void ResetMarkerSlots()
     NoteStandInCall("ResetMarkerSlots");
     for (MarkerSlot& slot : gMarkerSlots) slot = MarkerSlot{-1, 255, 0.0, 0.0, 0.0};
 }
-
-// Stands in until the shield is built: every entry at the shield's grab point.
-void ResetShieldHistory(int index)
-{
-    if (index < 0 || index > 1) return;
-    for (auto& entry : gShieldHistory[index]) {
-        entry[0] = gShields[index].worldX;
-        entry[1] = gShields[index].worldY;
-    }
-}
-
-// Stands in until the shield record is built: both shields at rest with zeroed records and histories.
-void ResetShields()
-{
-    gPlayAreaFlash = 0;
-    gShieldSparkleTimer = 0;
-    for (int i = 0; i < 2; ++i) {
-        gShields[i] = ShieldRecord{};
-        gShieldStates[i] = ShieldStateIdle;
-        gShieldStateTimers[i] = 0;
-        gShieldTargets[i] = ShieldTarget{};
-        gShieldGuarding[i] = 1;
-        gShieldShotReady[i] = 1;
-        gShieldBusy[i] = 0;
-        gShieldGlow[i] = 0;
-        gShieldRecoil[i] = KnockbackStep{};
-        ResetShieldHistory(i);
-    }
-}
-
-// Stands in until the shield update is built: the knock-back and the shields.
-void ResetPlayerShieldSystem()
-{
-    NoteStandInCall("ResetPlayerShieldSystem");
-    gPlayerKnockback = KnockbackStep{};
-    ResetShields();
-}
-
-// Pose, movement and camera zoom: stand in until their owners are built.
-PlayerPose gPlayer;
-double gEffectiveZoom = 1.0;
-double gFlightStepX;
-double gFlightStepY;
-double gFlightAngle;
-double gFlightSpeed;
-double gPlayerVelocity[2];
-double gPlayerLeadPoint[2];
-uint8_t gSteadyFlight;
-KnockbackStep gPlayerKnockback;
-uint8_t gOutOfAreaFrames;
-uint8_t gWingTrailTimer;
-int32_t gSteerCursorX;
-int32_t gSteerCursorY;
-int32_t gPhaseCounter;
-double gZoomFloor = 1.0;
-uint8_t gRadarScale;
-uint8_t gRadarRefreshFrames;
-double gRadarPropScale;
-void PlacePlayerAt(double x, double y) {}
-void MovePlayerByMouse() { NoteStandInCall("MovePlayerByMouse"); }
-void ResetPlayerForStage(int xOffset) {}
-void InitPlayerForStage(int load) { NoteStandInCall("InitPlayerForStage"); }
-void SetCharacterRadarScale() {}
 
 // Dash, overboost and target tracking: stand in until their owners are built.
 MarkerSlot gMarkerSlots[kMarkerSlotCount] = {{-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}};
@@ -103,7 +41,27 @@ int32_t gTrackedFrames;
 int32_t gReticleX;
 int32_t gReticleY;
 int32_t gPlayerPoseCode;
-void UpdatePlayerBoost(double originX, double originY) { NoteStandInCall("UpdatePlayerBoost"); }
+uint8_t gAimLock;
+uint8_t gAimMode;
+int8_t gOverboostZoom;
+
+// Stands in until the dash and overboost are built: the gain scale's timer and the steering cursor's chase of
+// the mouse, which the flight steers by.
+void UpdatePlayerBoost(double originX, double originY)
+{
+    NoteStandInCall("UpdatePlayerBoost");
+    if (gCursorGainScaleTimer > 0 && --gCursorGainScaleTimer == 0) gCursorGainScale = 1.0;
+    gSteerCursorX = TruncToInt((gMouseX - gSteerCursorX) * gCursorGain * gCursorGainScale + gSteerCursorX);
+    gSteerCursorY = TruncToInt((gMouseY - gSteerCursorY) * gCursorGain * gCursorGainScale + gSteerCursorY);
+}
+
+// Stands in until the roll is built: the pose code that holds the roll's step, and the roll's speed term.
+int StartRoll()
+{
+    gPlayerPoseCode = 30;
+    gTurnMomentum = 0;
+    return gRollBurst;
+}
 void UpdateTargetTracking() { NoteStandInCall("UpdateTargetTracking"); }
 void DrawReticle() { NoteStandInCall("DrawReticle"); }
 void LoadTargetImages() { NoteStandInCall("LoadTargetImages"); }
@@ -136,11 +94,23 @@ void RegenerateLife(int enabled) {}
 void RefillShield(int enabled) {}
 void ResetPlayerVitals() {}
 void LightHitIndicator(int row) {}
+// Stands in until the vitals are built: noted with its arguments, so the out-of-area schedule can be followed.
+void DrainVitals(int drain, int amount)
+{
+    static const char* const kNames[2][3] = {{"DrainVitals(0,0)", "DrainVitals(0,1)", "DrainVitals(0,2)"},
+                                             {"DrainVitals(1,0)", "DrainVitals(1,1)", "DrainVitals(1,2)"}};
+    if (drain >= 0 && drain <= 1 && amount >= 0 && amount <= 2) NoteStandInCall(kNames[drain][amount]);
+}
 
 // HUD: stand in until their owners are built.
 uint8_t gFullMapOpen;
 double gFullMapZoneScale;
-void LoadHud(int load) { NoteStandInCall("LoadHud"); }
+// Stands in until the HUD is built: the props' map coordinates follow the stage just loaded.
+void LoadHud(int load)
+{
+    NoteStandInCall("LoadHud");
+    UpdatePropMapCoords();
+}
 void DrawHud(int tick) { NoteStandInCall("DrawHud"); }
 void DrawPlayerGauges() { NoteStandInCall("DrawPlayerGauges"); }
 void LoadBoostGauge(int load) {}
@@ -160,7 +130,13 @@ void DropHeldItem() {}
 void UpdateHeldItemAndThrown() { NoteStandInCall("UpdateHeldItemAndThrown"); }
 int IsHoldingGemOrSword() { return 0; }
 int IsSwordPresent() { return 0; }
-void ResetCarrySystem() { NoteStandInCall("ResetCarrySystem"); }
+// Stands in until the held items are built: the held item and the thrown objects cleared.
+void ResetCarrySystem()
+{
+    NoteStandInCall("ResetCarrySystem");
+    gHeldItem = UnitRecord{};
+    for (UnitRecord& thrown : gThrownObjects) thrown = UnitRecord{};
+}
 void LoadCarryImages() { NoteStandInCall("LoadCarryImages"); }
 void DrawHeldItemPanel() { NoteStandInCall("DrawHeldItemPanel"); }
 void DrawHeldItemAndThrown(double camX, double camY) { NoteStandInCall("DrawHeldItemAndThrown"); }
@@ -170,48 +146,26 @@ void PushSwingTrailPoint(int trail, double x1, double y1, double x2, double y2) 
 void DrawSwingTrail(int trail, int imageSet, double camX, double camY) {}
 
 // Avatar: stand in until their owners are built.
+int32_t gBoosterFrame;
+int32_t gHandSwapAnim;
+double gWingSpread = 2.0;
 int UpdatePlayerState(int tick) { NoteStandInCall("UpdatePlayerState"); return 0; }
-void DrawPlayer(int noBooster) { NoteStandInCall("DrawPlayer"); }
+void LoadPlayerSprites(int character) {}
+void LoadBoosterImages() {}
+
+// Stands in until the avatar is built: a marker at the player's screen point, pointing along the facing.
+void DrawPlayer(int noBooster)
+{
+    NoteStandInCall("DrawPlayer");
+    const int x = ZoomScreenX(gPlayer.screenX);
+    const int y = ZoomScreenY(gPlayer.screenY);
+    KitDrawCircle(x, y, 9, KitPackColor(255, 230, 160), 1);
+    KitDrawLine(x, y, x + TruncToInt(22.0 * std::cos(gPlayer.facing)), y + TruncToInt(22.0 * std::sin(gPlayer.facing)),
+                KitPackColor(255, 120, 40), 3);
+}
 void DrawPlayerAvatarEvent(int frame, int mode, double camX, double camY, double bank) {}
 
 // The shield: stand in until their owners are built.
-ShieldRecord gShields[2];
-int8_t gShieldStates[2];
-uint8_t gShieldStateTimers[2];
-ShieldTarget gShieldTargets[2];
-ShieldHitCircle gShieldHitCircles[2];
-uint8_t gShieldGuarding[2];
-uint8_t gShieldBusy[2];
-uint8_t gShieldShotReady[2];
-KnockbackStep gShieldRecoil[2];
-uint8_t gShieldGlow[3];
-double gShieldHistory[2][10][2];
-uint8_t gShieldSparkleTimer;
-uint8_t gRivalShieldVolley;
-int8_t gPlayAreaFlash;
-void StepShield(int index, int bashHeld, int moving, int modelIndex, double offsetX, double offsetY) {}
-void ReleaseShield(int index) {}
-void KnockShieldBack(int index, double angle) {}
-void PushShieldFromPoint(int impulse, double x, double y, double aimAngle) {}
-void RestoreShield(int index) {}
-void PushShieldHistory() {}
-void AimShieldTargetForEvent() {}
-void SetShieldModelAnimTime() {}
-void PlaceShieldForStory() {}
-void AdvanceSpecialState() {}
-void AdvanceShieldGlow() {}
-int TestShieldCircleHit(double x, double y) { return 0; }
-int IsPointInShieldCircle(double x, double y) { return 0; }
-int TestPlayerHit(int radiusSquared, double x, double y, double angle) { return 0; }
-int TestMissileAgainstShield(int closeness, double x, double y, double heading) { return 0; }
-int TestPointAgainstShield(int a, int b, double x, double y) { return 0; }
-int TestSegmentAgainstShield(int a, int b, double x1, double y1, double x2, double y2) { return 0; }
-int ResolveLaserAgainstShield(double x, double y, double angle) { return 0; }
-int ResolveMeleeAgainstShield(int a, int b, double x, double y) { return 0; }
-int ResolveLanceAgainstShield(double x1, double y1, double x2, double y2, double angle) { return 0; }
-void UpdatePlayerShields() { NoteStandInCall("UpdatePlayerShields"); }
-void PushWingTrailPair(double x, double y, double angle, int value) {}
-void DecayWingTrails() {}
 ImageHandle gSlashImages[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 ImageHandle gGearImages[3] = {-1, -1, -1};
 void SpawnSlashQuad(double angle, double spreadRate, int kind, int lifeOffset, double x, double y) {}
@@ -221,9 +175,39 @@ void SpawnSlashFan(double x, double y, double angle) {}
 void SpawnSlashHit(double x, double y, double angle) {}
 void SpawnSlashHitSilent(double x, double y, double angle) {}
 int SpawnSlashSpray(double x, double y, double a, double b) { return 0; }
-void DrawShieldCursorGlow() { NoteStandInCall("DrawShieldCursorGlow"); }
-void DrawPlayerShields(double camX, double camY) { NoteStandInCall("DrawPlayerShields"); }
-void DrawPlayerSpecialMove(double camX, double camY) { NoteStandInCall("DrawPlayerSpecialMove"); }
+void SpawnSlashBurst(int kind, double x, double y, double angle) {}
+void ResetSlashQuads() {}
+
+// Stands in until the shield drawing is built: the rendered image at the shield, glowing with the shield.
+void DrawShieldCursorGlow()
+{
+    NoteStandInCall("DrawShieldCursorGlow");
+    KitSetDrawBlendMode(BlendModeAlpha, std::min<int>(gShieldGlow[0], 20) * 4);
+    DrawZoomedRotatedImagePivot(gShields[0].screenX, gShields[0].screenY, 120, 120, 1.0, 0.0, gShieldImages.newest[0],
+                                1, 1);
+    KitSetDrawBlendMode(BlendModeNone, 0);
+}
+
+// Stands in until the shield drawing is built: the shields' screen points.
+void DrawPlayerShields(double camX, double camY)
+{
+    NoteStandInCall("DrawPlayerShields");
+    for (ShieldRecord& shield : gShields) {
+        shield.screenX = TruncToInt(shield.worldX - camX);
+        shield.screenY = TruncToInt(shield.worldY - camY);
+    }
+}
+
+// Stands in until the shield drawing is built: the first ring image and the newest, added at the shield's glow
+// (the black background adds nothing).
+void DrawPlayerSpecialMove(double camX, double camY)
+{
+    NoteStandInCall("DrawPlayerSpecialMove");
+    KitSetDrawBlendMode(BlendModeAdd, std::min<int>(gShieldGlow[0], 20) * 12);
+    for (ImageHandle image : {gShieldImages.ring[0], gShieldImages.newest[0]})
+        DrawZoomedRotatedImagePivot(gShields[0].screenX, gShields[0].screenY, 120, 120, 1.0, 0.0, image, 0, 1);
+    KitSetDrawBlendMode(BlendModeNone, 0);
+}
 void DrawShieldSparkles(double x, double y) {}
 int DrawEquipmentModelAura(int model, int shield) { return 0; }
 void DarkenPlayAreaFlash() {}
@@ -231,7 +215,22 @@ void LoadRedTrailImages() { NoteStandInCall("LoadRedTrailImages"); }
 int LaunchRivalShield(double x, double y) { return 0; }
 void ReturnRivalShield(int restore) {}
 int IsRivalShieldStriking() { return 0; }
-void ClearShieldStrikeMarks() {}
+// Stands in until the shield strikes are built: every strike mark, the blade trail and the spin cleared.
+void ClearShieldStrikeMarks()
+{
+    for (BladeTrailPoint& point : gBladeTrail) point.life = 0;
+    gMeleeSpin = 0;
+    for (UnitRecord& unit : gUnits) unit.groupFlag = 0;
+}
+void StrikeUnitsWithShield(int index) {}
+// Stands in until the shield strikes are built: the end of the swing frees the first character's ram flag.
+void SwingPlayerShield(int stateTimer)
+{
+    if (stateTimer > 20) gShieldForceRam[0] = 0;
+}
+void LungePlayerShield(int index) {}
+void SwingRivalShield(int stateTimer) {}
+void RunRivalShieldVolley(int stateTimer) {}
 void UpdateMeleeBladeHits() { NoteStandInCall("UpdateMeleeBladeHits"); }
 int HitWithItemBlade(int x, int y, int length, int damage, int withEffects, double angle) { return 0; }
 
@@ -242,9 +241,33 @@ ImageHandle gMissileGlowImage = -1;
 int WeaponIdFor(int character, int slot, int choice) { return -1; }
 int MeleeWeaponIdFor(int choice) { return -1; }
 void LoadWeaponImages(int load) { NoteStandInCall("LoadWeaponImages"); }
-void UpdateGunFire() { NoteStandInCall("UpdateGunFire"); }
+uint8_t gCursorFar;
+uint8_t gCursorFarFrames;
+
+// Stands in until the guns are built: the cursor distance, the melee combo on the player-gun action with the
+// cursor near, and the shield bash.
+void UpdateGunFire()
+{
+    NoteStandInCall("UpdateGunFire");
+    const double d = PointDistance(gMouseX, gMouseY, ZoomScreenX(gPlayer.screenX), ZoomScreenY(gPlayer.screenY));
+    const uint8_t far = d >= 70.0 * gCameraZoom ? 1 : 0;
+    if (far != gCursorFar) {
+        gCursorFar = far;
+        gCursorFarFrames = 0;
+    } else if (gCursorFarFrames < 10) {
+        ++gCursorFarFrames;
+    }
+    if (gPressAttackPlayer == 0 && gPlayerMoveState == 88) AdvanceMeleeCombo();
+    if (gPressAttackPlayer == 1 && gCursorFar == 0) AdvanceMeleeCombo();
+    if (gPressShieldBash == 1) LaunchPlayerShield();
+}
 void UpdateWeapons() { NoteStandInCall("UpdateWeapons"); }
-void ResetWeapons() { NoteStandInCall("ResetWeapons"); }
+// Stands in until the guns are built: the cursor-distance state of the melee range.
+void ResetWeapons()
+{
+    NoteStandInCall("ResetWeapons");
+    gCursorFar = gCursorFarFrames = 0;
+}
 void UpdatePlayerShots() { NoteStandInCall("UpdatePlayerShots"); }
 int DamageTargetsAtPoint(int radius, int damage, int hitEffect, double x, double y) { return 0; }
 void DrawWeaponOverlays(double camX, double camY) { NoteStandInCall("DrawWeaponOverlays"); }
@@ -281,7 +304,58 @@ uint8_t gInterceptLockout;
 void UpdateInterceptBeam() { NoteStandInCall("UpdateInterceptBeam"); }
 
 // 3D shield renderer and equipment models: stand in until their owners are built.
-void InitShieldRenderer(int character) { NoteStandInCall("InitShieldRenderer"); }
+ModelHandle gEquipmentModels[4] = {-1, -1, -1, -1};
+
+namespace {
+
+// Sixteen turns of the character's shield picture from the loadout, in one strip of 240 x 240 cells: the
+// stand-in renderer hands out one cell per render as the newest image.
+constexpr int kShieldPoseCells = 16;
+ImageHandle gShieldPoseStrip = -1;
+
+} // namespace
+
+// Stands in until the 3D shield renderer is built: prepares the strip of shield poses.
+void InitShieldRenderer(int character)
+{
+    NoteStandInCall("InitShieldRenderer");
+    if (gShieldPoseStrip > 0) KitDeleteHandle(gShieldPoseStrip);
+    gShieldPoseStrip = -1;
+    const char* picture = character == 1   ? "RES\\sys\\prox2.bmp"
+                          : character == 2 ? "RES\\sys\\Hcrown.bmp"
+                                           : "RES\\sys\\seb.bmp";
+    const ImageHandle source = KitLoadImage(picture);
+    if (source <= 0) return;
+    gShieldPoseStrip = KitCreateImage(240 * kShieldPoseCells, 240);
+    if (gShieldPoseStrip > 0 && KitSetDrawTarget(gShieldPoseStrip) == 0) {
+        KitSetDrawBlendMode(BlendModeNone, 0);
+        for (int k = 0; k < kShieldPoseCells; ++k) {
+            // The picture points up; the drawing mirrors the image, so the point is turned to the mirrored facing.
+            const double facing = k * 2.0 * std::numbers::pi / kShieldPoseCells;
+            KitDrawRotatedImageAt(240 * k + 120, 120, 180, 180, 0.4, 1.5 * std::numbers::pi - facing, source, 1);
+        }
+        KitSetDrawTarget(kKitBackBuffer);
+    }
+    KitDeleteHandle(source);
+}
+
+// Stands in until the 3D shield renderer is built: the ring moves down one place and the cell of the pose's
+// facing becomes the newest image.
+int RenderShieldModel(int time, double yaw, double pitch, double roll)
+{
+    ImageHandle& oldest = gShieldImages.ring[9];
+    if (oldest > 0) KitDeleteHandle(oldest);
+    for (int k = 9; k > 0; --k) gShieldImages.ring[k] = gShieldImages.ring[k - 1];
+    gShieldImages.ring[0] = gShieldImages.newest[0];
+    gShieldImages.newest[0] = 0;
+    if (gShieldPoseStrip <= 0) return 0;
+    // yaw = -sin(facing), roll = -cos(facing) / 4 (plus the swing's tilt).
+    const double facing = std::atan2(-yaw, -4.0 * roll);
+    int cell = int(std::lround(facing / (2.0 * std::numbers::pi) * kShieldPoseCells)) % kShieldPoseCells;
+    if (cell < 0) cell += kShieldPoseCells;
+    gShieldImages.newest[0] = KitCreateSubImage(240 * cell, 0, 240, 240, gShieldPoseStrip);
+    return 0;
+}
 
 // Radar, dark zones, control hints and captions: stand in until their owners are built.
 ImageHandle gChipBigImages[3] = {-1, -1, -1};

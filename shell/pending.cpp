@@ -3,8 +3,6 @@
 #include "shell/shell.h"
 #include "stage/stage.h"
 
-double gCameraZoom = 1.0;   // stands in until the player's movement and camera zoom are built
-
 int8_t gDemoNextEntry = -1; // stands in until replays and the demo are built
 int32_t gRecordsPage;       // stands in until the records screen is built
 

@@ -180,6 +180,15 @@ const DigestField kHitCircleFields[] = {
     VQ_FIELD(ShieldHitCircle, x), VQ_FIELD(ShieldHitCircle, y), VQ_FIELD(ShieldHitCircle, radius),
 };
 
+const DigestField kBladeTrailFields[] = {
+    VQ_FIELD(BladeTrailPoint, x), VQ_FIELD(BladeTrailPoint, y), VQ_FIELD(BladeTrailPoint, life),
+};
+
+const DigestField kWingTrailFields[] = {
+    VQ_FIELD(WingTrailEntry, x), VQ_FIELD(WingTrailEntry, y), VQ_FIELD(WingTrailEntry, value),
+    VQ_FIELD(WingTrailEntry, life), VQ_FIELD(WingTrailEntry, glow),
+};
+
 const DigestField kPlayerMissileFields[] = {
     VQ_FIELD(PlayerMissile, target), VQ_FIELD(PlayerMissile, age), VQ_FIELD(PlayerMissile, hitAge),
     VQ_FIELD(PlayerMissile, state), VQ_FIELD(PlayerMissile, phase), VQ_FIELD(PlayerMissile, launchStyle),
@@ -342,7 +351,28 @@ const DigestPool kPools[] = {
     VQ_POOL(gShieldTargets, kShieldTargetFields), VQ_POOL(gShieldHitCircles, kHitCircleFields),
     VQ_GLOBAL(gShieldGuarding), VQ_GLOBAL(gShieldBusy), VQ_GLOBAL(gShieldShotReady), VQ_GLOBAL(gShieldHistory),
     VQ_POOL(gShieldRecoil, kKnockbackStepFields), VQ_GLOBAL(gShieldGlow), VQ_GLOBAL(gShieldSparkleTimer),
-    VQ_GLOBAL(gRivalShieldVolley), VQ_GLOBAL(gPlayAreaFlash), VQ_GLOBAL(gLockOnCount), VQ_GLOBAL(gLockOnDelay),
+    VQ_GLOBAL(gRivalShieldVolley), VQ_GLOBAL(gPlayAreaFlash),
+    // Movement, the shield's side tables and the melee combo.
+    VQ_GLOBAL(gBaseZoom), VQ_GLOBAL(gPlayerScreenPos), VQ_GLOBAL(gSpeedCounter), VQ_GLOBAL(gBoostLevel),
+    VQ_GLOBAL(gBoostHold), VQ_GLOBAL(gBoostDecayToggle), VQ_GLOBAL(gPlayerPosAtFrameStart),
+    VQ_GLOBAL(gFacingAtFrameStart), VQ_GLOBAL(gBankAngle), VQ_GLOBAL(gTurnMomentum), VQ_GLOBAL(gSteadyFrames),
+    VQ_GLOBAL(gBodyAngle), VQ_GLOBAL(gBoosterFlame), VQ_GLOBAL(gBoosterSet), VQ_GLOBAL(gCruiseSpeed),
+    VQ_GLOBAL(gBoostSpeedFactor), VQ_GLOBAL(gZoomThreshold), VQ_GLOBAL(gSpeedCounterMax), VQ_GLOBAL(gRollStep),
+    VQ_GLOBAL(gRollBurst), VQ_GLOBAL(gSteerSpeedMax), VQ_GLOBAL(gDashHoldFrames), VQ_GLOBAL(gCursorGain),
+    VQ_GLOBAL(gLockOnRateFactor), VQ_GLOBAL(gLockOnTime), VQ_GLOBAL(gLockOnSlots), VQ_GLOBAL(gMissileLaunchValue),
+    VQ_GLOBAL(gLockOnRange), VQ_GLOBAL(gAimLock), VQ_GLOBAL(gAimMode), VQ_GLOBAL(gOverboostZoom),
+    VQ_GLOBAL(gBoosterFrame), VQ_GLOBAL(gHandSwapAnim), VQ_GLOBAL(gWingSpread),
+    VQ_POOL(gShieldPush, kKnockbackStepFields), VQ_GLOBAL(gShieldRelease), VQ_GLOBAL(gShieldReleaseHold),
+    VQ_GLOBAL(gShieldReleaseDecay), VQ_GLOBAL(gShieldBashReleased), VQ_GLOBAL(gShieldForceRam),
+    VQ_GLOBAL(gShieldAnimModes), VQ_GLOBAL(gShieldAnimTimes), VQ_GLOBAL(gShieldAnimSteps),
+    VQ_GLOBAL(gShieldModelRotation), VQ_GLOBAL(gShieldLaunchEmpty), VQ_GLOBAL(gShieldReleaseFrames),
+    VQ_GLOBAL(gShieldSparkleCount), VQ_GLOBAL(gEquipmentAnimAttach), VQ_GLOBAL(gPlayerMoveState),
+    VQ_GLOBAL(gSwordAttackFrames), VQ_GLOBAL(gMeleeAngle), VQ_GLOBAL(gMeleeReach), VQ_GLOBAL(gMeleePrevAngle),
+    VQ_GLOBAL(gMeleePrevReach), VQ_GLOBAL(gMeleeSideMark), VQ_GLOBAL(gMeleeSpin), VQ_GLOBAL(gSwingSide),
+    VQ_GLOBAL(gHandSwapFrames), VQ_GLOBAL(gMeleeStartTick), VQ_GLOBAL(gMeleeCue),
+    VQ_POOL(gBladeTrail, kBladeTrailFields), VQ_POOL(gWingTrails, kWingTrailFields), VQ_GLOBAL(gWingTrailNext),
+    VQ_GLOBAL(gCursorFar), VQ_GLOBAL(gCursorFarFrames),
+    VQ_GLOBAL(gLockOnCount), VQ_GLOBAL(gLockOnDelay),
     VQ_GLOBAL(gVolleyTimer), VQ_GLOBAL(gMissilePower), VQ_POOL(gPlayerMissiles, kPlayerMissileFields),
     VQ_GLOBAL(gInterceptTarget), VQ_GLOBAL(gInterceptHover), VQ_GLOBAL(gInterceptLockout),
     VQ_POOL(gDarkZones, kDarkZoneFields), VQ_GLOBAL(gDarkZoneCount), VQ_GLOBAL(gDarknessLevel),

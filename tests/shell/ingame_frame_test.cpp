@@ -172,15 +172,15 @@ TEST_F(InGameFrameTest, TheShieldBarStepsOneUnitTowardItsTarget)
 TEST_F(InGameFrameTest, TheCameraFollowsTheFlightOnlyWhileThePlayerFlies)
 {
     const double x = gCameraCenterX;
-    gFlightStepX = 5.0;
     gPlayerFlying = 1;
     vqrunner::RunOneFrame();
-    EXPECT_EQ(gCameraCenterX, x + 5.0);
+    EXPECT_EQ(gCameraCenterX, x + gFlightStepX) << "the camera takes the frame's flight step";
+    const double flown = gCameraCenterX;
     gPlayerFlying = 0;
     gFlightStepX = 5.0;
     vqrunner::RunOneFrame();
     EXPECT_EQ(gFlightStepX, 0.0);
-    EXPECT_EQ(gCameraCenterX, x + 5.0);
+    EXPECT_EQ(gCameraCenterX, flown);
 }
 
 TEST_F(InGameFrameTest, TheShieldHistoryKeepsTheLastTenGrabPoints)
