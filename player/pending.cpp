@@ -4,7 +4,6 @@
 #include "player/player.h"
 #include "shell/stand_in_calls.h"
 
-#include "shell/ingame.h"
 #include "shell/shell.h"
 #include "stage/stage.h"
 

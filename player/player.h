@@ -52,7 +52,6 @@ extern double gZoomFloor;
 extern uint8_t gRadarScale;
 extern uint8_t gRadarRefreshFrames;
 extern double gRadarPropScale;
-extern double gModelDrawScale; // multiplier of every model draw scale (1.0)
 
 // Movement state: the speed counter and its zoom, the steering circle's boost, the frame's start pose, the bank
 // and the booster flame the avatar draws.

@@ -5,7 +5,7 @@
 #include "player/player.h"
 
 #include "shell/asset_layouts.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "stage/stage.h"
 #include "units/units.h"
 

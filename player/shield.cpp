@@ -5,7 +5,7 @@
 #include "player/player.h"
 
 #include "fx/effects.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "stage/stage.h"
 #include "units/units.h"
 

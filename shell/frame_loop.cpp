@@ -1,8 +1,10 @@
 // Kit set-up after the launcher, the frame loop with its pacing, frame skip, FPS meter and screenshots, the
 // bonus-text export and the exit sequence.
 #include "archive/archive.h"
+#include "player/player.h"
 #include "shell/shell_local.h"
 #include "stage/stage.h"
+#include "story/story.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The front end's scene machine: one frame function for every scene from 130 up, with the screen fade and
 // the deferred switch to the requested scene; the title with its five items; the front end's start-up and
 // the title assets with the data check; the way back from a run; the start fade into the first stage.
-#include "shell/ingame.h"
+#include "shell/shell.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

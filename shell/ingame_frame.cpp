@@ -1,7 +1,7 @@
 // The in-game frame: input, the pause key, the replay record, the per-frame services with the six-frame
 // tick, the camera, the update of every system and the draw of every layer, each in a fixed order. A replay
 // reproduces a run only with this exact order: later systems see what earlier ones left in the same frame.
-#include "shell/ingame.h"
+#include "shell/shell.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

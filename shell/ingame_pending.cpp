@@ -1,7 +1,7 @@
 // Shell services of the in-game side that are not built yet (replays, the stage-clear tally, the front end,
 // pause and the stage sequence), with minimal safe bodies (a neutral result, no crash) so that every caller
 // builds against the real declarations. The work that builds a service moves its body out of here.
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "shell/stand_in_calls.h"
 
 #include "stage/stage.h"

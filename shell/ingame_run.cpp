@@ -1,7 +1,7 @@
 // The frame function of the in-game scene and the difficulty index. Kept out of the build while
 // shell/pending.cpp still defines stand-ins of both: drop those two stand-ins and rename this file to
 // shell/ingame_run.cpp.
-#include "shell/ingame.h"
+#include "shell/shell.h"
 
 #include "player/player.h"
 #include "stage/stage.h"

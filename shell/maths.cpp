@@ -1,4 +1,6 @@
 // Angles, distances and the camera's zoom mapping. The wrap constants are the game's own, not the exact pi.
+#include "player/player.h"
+#include "stage/stage.h"
 #include "shell/shell.h"
 
 #include <climits>

@@ -1,5 +1,4 @@
 // Services of modules that are not built yet, with minimal safe bodies so the program runs end to end.
-#include "shell/ingame.h"
 #include "shell/shell.h"
 #include "stage/stage.h"
 

@@ -1,7 +1,7 @@
 // Stage start: every system reset for the stage in a fixed order, ending with the generator seeded with 1,
 // so that a replay of the stage makes the same draws. The difficulty code, its index and score factor, and
 // the tuning values the enemy code reads; a few small stage functions.
-#include "shell/ingame.h"
+#include "shell/shell.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

@@ -1,6 +1,6 @@
 // The stage countdown, the scores of enemy missiles avoided and shot down, the score arrays of the run and
 // the HUD lines that show them. Scores are kept as a tenth of the shown value.
-#include "shell/ingame.h"
+#include "shell/shell.h"
 
 #include "player/player.h"
 #include "stage/stage.h"

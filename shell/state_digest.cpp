@@ -5,7 +5,7 @@
 
 #include "fx/effects.h"
 #include "player/player.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "stage/stage.h"
 #include "story/story.h"
 #include "units/units.h"

@@ -1,7 +1,7 @@
 // Immediate-mode widgets the menus, the pause screen and the HUD hints share: the tooltip panel beside the
 // cursor, the eased menu cursor, the yes/no question with keyboard steering, the menu fonts and colours,
 // shadowed text, the green mouse picture and the difficulty names.
-#include "shell/ingame.h"
+#include "shell/shell.h"
 
 #include "player/player.h"
 

@@ -5,7 +5,7 @@
 #include "shell/stand_in_calls.h"
 
 #include "player/player.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "units/units.h"
 
 // Stands in until the stage scripts are built: an empty spawn list, then the reservation switch.

@@ -4,7 +4,6 @@
 
 #include "fx/effects.h"
 #include "player/player.h"
-#include "shell/ingame.h"
 #include "shell/shell.h"
 
 #include <algorithm>

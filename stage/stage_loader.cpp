@@ -4,7 +4,7 @@
 
 #include "player/player.h"
 #include "shell/asset_layouts.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 
 ImageHandle gSkyBgImage = -1;
 ImageHandle gCaveBackImage = -1;

@@ -6,7 +6,7 @@
 #include "fx/effects.h"
 #include "player/player.h"
 #include "shell/asset_layouts.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "stage/stage.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // data check, quitting, the way back from a run and the start fade into the first stage.
 #include "archive/archive.h"
 #include "player/player.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "stage/stage.h"
 #include "tests/shell/shell_test_support.h"
 #include "units/units.h"

@@ -2,7 +2,7 @@
 // with keyboard steering, and the difficulty names.
 #include "archive/archive.h"
 #include "player/player.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "tests/shell/shell_test_support.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kit/kit_test.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "shell/stand_in_calls.h"
 #include "tests/support/harness.h"
 #include "tools/runner/headless_runner.h"

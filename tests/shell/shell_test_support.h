@@ -3,7 +3,9 @@
 #pragma once
 
 #include "kit/kit_test.h"
+#include "player/player.h"
 #include "shell/shell_local.h"
+#include "stage/stage.h"
 #include "tests/support/harness.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "player/player.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "stage/stage_local.h"
 #include "tests/shell/ingame_test_support.h"
 

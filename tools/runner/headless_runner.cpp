@@ -3,7 +3,7 @@
 
 #include "archive/archive.h"
 #include "kit/kit_test.h"
-#include "shell/ingame.h"
+#include "shell/shell.h"
 #include "stage/stage.h"
 #include "story/story.h"
 #include "units/units.h"
