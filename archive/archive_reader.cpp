@@ -246,6 +246,19 @@ void FreeContextMemory(ArchiveContext* context)
     if (context->stream) KitPlainFileClose(context->stream);
 }
 
+// Both opens end alike: the root directory must be readable before the archive counts as open.
+int FinishArchiveOpen(ArchiveContext* context)
+{
+    ArchiveDirEntry root;
+    if (ReadArchiveDirEntry(context, 0, &root) != 0) {
+        CloseAndClearArchive(context);
+        return -1;
+    }
+    context->currentDir = 0;
+    context->open = 1;
+    return 0;
+}
+
 } // namespace
 
 // ---- key-level reads -------------------------------------------------------------------------------------
@@ -289,14 +302,7 @@ int OpenArchiveStreamed(ArchiveContext* context, const char* path, const char* k
         return -1;
     }
     DescrambleArchiveBytes(context->headBlock, context->headSize, HeadKeyPosition(context), context->key);
-    ArchiveDirEntry root;
-    if (ReadArchiveDirEntry(context, 0, &root) != 0) {
-        CloseAndClearArchive(context);
-        return -1;
-    }
-    context->currentDir = 0;
-    context->open = 1;
-    return 0;
+    return FinishArchiveOpen(context);
 }
 
 int CloseArchiveContext(ArchiveContext* context)
@@ -669,14 +675,7 @@ int OpenArchiveFromMemory(ArchiveContext* context, void* image, uint64_t size, i
             }
         }
     }
-    ArchiveDirEntry root;
-    if (ReadArchiveDirEntry(context, 0, &root) != 0) {
-        CloseAndClearArchive(context);
-        return -1;
-    }
-    context->currentDir = 0;
-    context->open = 1;
-    return 0;
+    return FinishArchiveOpen(context);
 }
 
 int OpenArchiveLoadedWhole(ArchiveContext* context, const char* path, const char* keyString,

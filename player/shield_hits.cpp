@@ -109,14 +109,18 @@ int TestPlayerHit(int radiusSquared, double x, double y, double angle)
     return 1;
 }
 
-int TestMissileAgainstShield(int closeness, double x, double y, double heading)
+namespace {
+
+// The shared outcome of a point that reached the body (or not) against the shield's condition: a guard
+// blocks only what reaches the body and is knocked back along `knockHeading`; a free shield blocks inside
+// its circle.
+int ResolvePointAgainstShield(bool body, double x, double y, double knockHeading)
 {
-    const bool body = closeness < 256;
     switch (Condition()) {
     case ShieldCondition::Busy: return body ? 1 : 0;
     case ShieldCondition::Guarding:
         if (!body) return 0;
-        KnockShieldBack(0, heading);
+        KnockShieldBack(0, knockHeading);
         return 2;
     case ShieldCondition::Free: break;
     }
@@ -127,22 +131,16 @@ int TestMissileAgainstShield(int closeness, double x, double y, double heading)
     return body ? 1 : 0;
 }
 
+} // namespace
+
+int TestMissileAgainstShield(int closeness, double x, double y, double heading)
+{
+    return ResolvePointAgainstShield(closeness < 256, x, y, heading);
+}
+
 int TestPointAgainstShield(int a, int b, double x, double y)
 {
-    const bool body = a < b;
-    switch (Condition()) {
-    case ShieldCondition::Busy: return body ? 1 : 0;
-    case ShieldCondition::Guarding:
-        if (!body) return 0;
-        KnockShieldBack(0, DirectionToPlayer(x, y));
-        return 2;
-    case ShieldCondition::Free: break;
-    }
-    if (DistanceToCircle(x, y) < gShieldHitCircles[0].radius) {
-        GiveWayIfResting(x, y);
-        return 2;
-    }
-    return body ? 1 : 0;
+    return ResolvePointAgainstShield(a < b, x, y, DirectionToPlayer(x, y));
 }
 
 int TestSegmentAgainstShield(int a, int b, double x1, double y1, double x2, double y2)
