@@ -7,7 +7,6 @@
 int8_t gDemoNextEntry = -1; // stands in until replays and the demo are built
 int32_t gRecordsPage;       // stands in until the records screen is built
 
-void RunStageClearTally() {} // stands in until the stage-clear tally is built
 void RunEndingScene() {}     // stands in until the ending scene is built
 void RunEventScene() {}      // stands in until the stage event scene is built
 void RunReplayFrame() {}     // stands in until replay playback is built
