@@ -308,6 +308,19 @@ TEST_F(LoadoutTest, GuardianDigitWithoutAGuardianDrawsNothingAndKeepsTheBasePerk
     EXPECT_EQ(gMeleeChoice[1], 0) << "a click brings it back into the screen's range";
 }
 
+TEST_F(LoadoutTest, ShieldShotDigitWithoutAGunDrawsNothing)
+{
+    DecodeWeaponCode(1, 7, 0); // code 7: main shot 1, shield shot 2
+    ASSERT_EQ(gShieldShotChoice[1], 2);
+    ASSERT_EQ(WeaponIdFor(1, 0, 2), -1);
+    gLoadoutRevealFrames = 200;
+    Frame(kShieldShotX, kShieldShotY);
+    EXPECT_STREQ(gTooltipLines[0].text, "");
+    Click(kShieldShotX, kShieldShotY);
+    EXPECT_EQ(gShieldShotChoice[1], 0);
+    EXPECT_EQ(gMainShotChoice[1], 1);
+}
+
 TEST_F(LoadoutTest, ButtonTagDrawsOnlyInItsBoxAndOnlyWhenSwitchedOn)
 {
     gShowButtonTags = 1;
