@@ -2,10 +2,10 @@
 // crash) so that every caller builds against the real declarations. The work that builds a service moves
 // its body out of here.
 #include "player/player.h"
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
-#include "shell/asset_layouts.h"
-#include "shell/shell.h"
+#include "services/asset_layouts.h"
+#include "services/services.h"
 #include "stage/stage.h"
 
 #include <algorithm>
