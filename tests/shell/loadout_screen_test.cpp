@@ -321,6 +321,23 @@ TEST_F(LoadoutTest, ShieldShotDigitWithoutAGunDrawsNothing)
     EXPECT_EQ(gMainShotChoice[1], 1);
 }
 
+TEST_F(LoadoutTest, HoveredPerkOpensItsTooltipUpward)
+{
+    constexpr int mx = 650, my = 410; // the third perk row
+    for (int i = 0; i < 12; ++i) {
+        Frame(mx, my);
+        if (i < 11) DrawMenuCursor();
+    }
+    EXPECT_EQ(gTooltipSide, -1);
+    EXPECT_EQ(gTooltipLines[0].colour, int32_t(KitPackColor(204, 85, 85)));
+    DrawMenuCursor();
+    // The open panel stands above the cursor, its outline drawn although its height runs upward.
+    const TooltipPanelRect panel = TooltipPanelGeometry(mx, my, 0, 10, gTooltipHeightFactor, -1);
+    ASSERT_LT(panel.h, 0);
+    const uint32_t outline = KitTestGetCanvas()[(panel.y + panel.h / 2) * 800 + panel.x - 10] & 0xFFFFFF;
+    EXPECT_EQ(outline, KitPackColor(0, 200, 0) & 0xFFFFFF);
+}
+
 TEST_F(LoadoutTest, ButtonTagDrawsOnlyInItsBoxAndOnlyWhenSwitchedOn)
 {
     gShowButtonTags = 1;
