@@ -584,8 +584,8 @@ void SetCharacterTooltip(int c)
 void DrawDecideButton(int control)
 {
     const bool hovered = control == kControlDecide;
-    if (hovered && gPressMouseLeft != 0) return; // pressed in
     if (hovered) gLoadoutSpinA = kGamePi / 2.0;
+    if (hovered && gPressMouseLeft != 0) return; // pressed in
     const double red = 125 - 125 * std::cos(gLoadoutSpinA);
     const int level = TruncToInt(hovered ? red * 0.7 : red);
     const uint32_t glow = hovered ? KitPackColor(level, level, level) : KitPackColor(level, 0, 0);
