@@ -14,9 +14,6 @@ bool IsPlaybackRunning()
            (gSceneId == SceneEvent && uint8_t(gEventSavedScene) == SceneReplay);
 }
 
-// Stands in until the loadout screen is built.
-uint8_t GetSelectedMeleeChoice() { return gPlayerCharacter < 3 ? gMeleeChoice[gPlayerCharacter] : 0; }
-
 // Replays and the demo: stand in until their owners are built.
 ReplayFrame gReplayFrames[kReplayFrameCount];
 int32_t gStageFrameCounts[10];

@@ -322,6 +322,11 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gStageTargetsLeft), VQ_GLOBAL(gStageClearFrame), VQ_GLOBAL(gEndSequenceCounter),
     VQ_GLOBAL(gStageEndKind), VQ_GLOBAL(gEnemyFireEnabled), VQ_GLOBAL(gTutorialPageOpen),
     VQ_GLOBAL(gRumbleStopCountdown),
+    // The loadout screen.
+    VQ_GLOBAL(gLoadoutRevealFrames), VQ_GLOBAL(gLoadoutChangeFrames), VQ_GLOBAL(gLoadoutLock),
+    VQ_GLOBAL(gShowButtonTags), VQ_GLOBAL(gPerkList), VQ_GLOBAL(gShieldPortraitZoom),
+    VQ_GLOBAL(gLoadoutHighlightFrames), VQ_GLOBAL(gLoadoutPortraitX), VQ_GLOBAL(gLoadoutPortraitY),
+    VQ_GLOBAL(gLoadoutTitleX), VQ_GLOBAL(gLoadoutTitleY),
 
     // Units.
     VQ_POOL(gUnits, kUnitFields), VQ_GLOBAL(gSpawnByClassOnly), VQ_GLOBAL(gUnitAnimPhase),
