@@ -136,6 +136,12 @@ extern ImageHandle gCounterDigitImages[40];  // "RES\sys\DigitalCount.bmp", row 
 extern ImageHandle gCounterBaseImages[10];   // "RES\sys\DigitalCount.png"
 extern ImageHandle gFpsLabelImage;           // "RES\sys\fps.png"
 
+// Image handles the game holds: a reload drops what a handle held first; a stale or unset handle deletes
+// nothing. Released handles read 0; a strip's cells read -1 until its load fills them.
+void ReleaseImages(ImageHandle* images, int count);
+void ReplaceImage(ImageHandle& handle, const char* path);
+void ReplaceStrip(ImageHandle* handles, int count, const char* path);
+
 void LoadDigitImages();
 void DrawDigits2(int n, int x, int y);
 void DrawDigits3(int n, int x, int y);
