@@ -2,8 +2,8 @@
 // loading and the reset at stage start. The order of the steps decides which pool sees what another pool
 // spawned in the same frame, and the kit generator's draws follow it, so it is kept exactly.
 #include "fx/fx_local.h"
-#include "shell/asset_layouts.h"
-#include "shell/shell.h"
+#include "services/asset_layouts.h"
+#include "services/services.h"
 
 ImageHandle gDashRingImage = -1;
 ImageHandle gPaperImage = -1;

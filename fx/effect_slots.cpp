@@ -3,7 +3,7 @@
 // their spawners, steps and draws.
 #include "fx/fx_local.h"
 #include "player/player.h"
-#include "shell/shell.h"
+#include "services/services.h"
 
 #include <cmath>
 

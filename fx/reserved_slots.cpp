@@ -3,7 +3,7 @@
 // the goal caption and the score-bonus caption in slot 81. Also the score gain with its bonus caption.
 #include "fx/fx_local.h"
 #include "player/player.h"
-#include "shell/shell.h"
+#include "services/services.h"
 #include "stage/stage.h"
 #include "units/units.h"
 

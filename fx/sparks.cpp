@@ -3,7 +3,7 @@
 // draws the unit drawing uses: the pulsing offset glow and the burst rings.
 #include "fx/fx_local.h"
 #include "player/player.h"
-#include "shell/shell.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cmath>

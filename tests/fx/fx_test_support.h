@@ -4,7 +4,7 @@
 
 #include "fx/effects.h"
 #include "player/player.h"
-#include "shell/asset_layouts.h"
+#include "services/asset_layouts.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
 
