@@ -152,19 +152,22 @@ void DrawDefenceBar(EffectSlot& e)
     if (f < 0.0) f = 0.0;
     uint32_t colour = KitPackColor(ClampColour((0.66 - f) * 382.5), ClampColour((1.0 - std::fabs(f - 0.3)) * 510.0),
                                    ClampColour(f * 765.0 - 255.0));
+    // The label's fade counts in this draw; a paused frame draws it as it stands and changes nothing.
+    int32_t timer = e.timer;
     if (target.hitFlash > 0) {
         colour = gStageFrame % 6 < 3 ? KitPackColor(0, 0, 0) : KitPackColor(255, 0, 0);
-        e.timer = 120;
+        timer = 120;
     }
     KitDrawBox(248, 518, 552, 532, colour, 0);
     KitDrawBox(TruncToInt(400.0 - 150.0 * f), 520, TruncToInt(400.0 + 150.0 * f), 530, colour, 1);
 
-    if (e.timer <= 0) {
-        if (gStageFrame < 600) e.timer = 120;
+    if (timer <= 0) {
+        if (gStageFrame < 600 && !gPaused) e.timer = 120;
         return;
     }
-    --e.timer;
-    KitSetDrawBlendMode(BlendModeAlpha, 4 * e.timer);
+    --timer;
+    if (!gPaused) e.timer = timer;
+    KitSetDrawBlendMode(BlendModeAlpha, 4 * timer);
     KitDrawScaledText(330, 500, 1.0, 0.6, "DEFENCE TARGET", colour, gMenuFont20);
     SetBlendOff();
 }

@@ -262,6 +262,13 @@ TEST_F(EffectTest, TheDefenceBarShowsUnitZerosHealthInWidthAndColour)
     DrawEffects(0.0, 0.0);
     EXPECT_EQ(fxtest::PixelAt(400, 525), 0xFF0000u);
     EXPECT_EQ(gEffectSlots[kEffectSlotBanner].timer, 119);
+
+    // A paused frame draws the same bar and leaves the label's fade where it was.
+    gPaused = 1;
+    fxtest::ClearCanvas();
+    DrawEffects(0.0, 0.0);
+    EXPECT_EQ(fxtest::PixelAt(400, 525), 0xFF0000u);
+    EXPECT_EQ(gEffectSlots[kEffectSlotBanner].timer, 119);
 }
 
 // Each of the 600 columns draws its strength from the kit generator: a draw pass that replays rely on.
