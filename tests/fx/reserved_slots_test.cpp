@@ -265,9 +265,10 @@ TEST_F(EffectTest, TheDefenceBarShowsUnitZerosHealthInWidthAndColour)
 
     // A paused frame draws the same bar and leaves the label's fade where it was.
     gPaused = 1;
+    gUnits[0].hitFlash = 0;
     fxtest::ClearCanvas();
     DrawEffects(0.0, 0.0);
-    EXPECT_EQ(fxtest::PixelAt(400, 525), 0xFF0000u);
+    EXPECT_EQ(fxtest::PixelAt(400, 525), 0x0099FFu);
     EXPECT_EQ(gEffectSlots[kEffectSlotBanner].timer, 119);
 }
 
