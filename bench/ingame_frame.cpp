@@ -44,9 +44,9 @@ void BM_InGameFrameStage1(benchmark::State& state)
     state.counters["budget_share"] = perFrame / 17.0;
 }
 
-// The effect pools kept busy: every frame a round of hits, kills and breaks near the player fills the slot
-// ring, the sparks and the fragments, a bolt is redrawn, paper bursts follow each other and the heat field
-// (600 column draws) covers the play field.
+// The effect pools kept busy: every third frame a round of hits, kills and breaks near the player (about
+// forty ring slots live at once, sparks and fragments), a bolt redrawn every frame, paper bursts following
+// each other and, with the second argument, the heat field's 600 column draws over the play field.
 void SpawnEffectRound(int frame)
 {
     const double x = gPlayer.worldX + (frame % 7 - 3) * 60.0;
@@ -59,7 +59,6 @@ void SpawnEffectRound(int frame)
     SpawnEffectType17(0, x, y);
     for (int k = 0; k < 8; ++k) SpawnSpark(60, x, y);
     SpawnFragment(frame, frame, x, y);
-    SpawnLightningBolt(x - 300, y - 200, x + 300, y + 100);
     if (frame % 20 == 0) SpawnPaperScrapBurst(x, y);
 }
 
@@ -67,11 +66,13 @@ void BM_InGameFrameStage1Effects(benchmark::State& state)
 {
     StartHeadlessStage(int(state.range(0)));
     KitTestSetMouse(520, 240, 0);
-    StartFieldEffectType42();
+    if (state.range(1)) StartFieldEffectType42();
     int frame = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        SpawnEffectRound(frame++);
+        if (frame % 3 == 0) SpawnEffectRound(frame / 3);
+        ++frame;
+        SpawnLightningBolt(gPlayer.worldX - 300, gPlayer.worldY - 200, gPlayer.worldX + 300, gPlayer.worldY + 100);
         vqrunner::RunOneFrame();
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -83,6 +84,6 @@ void BM_InGameFrameStage1Effects(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_InGameFrameStage1)->Arg(0)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InGameFrameStage1Effects)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrameStage1Effects)->Args({0, 0})->Args({0, 1})->Args({120, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
