@@ -34,6 +34,7 @@ enum SceneId : uint8_t {
 };
 
 extern uint8_t gSceneId;         // SceneId; before the kit starts, the launcher's LauncherCode
+extern uint8_t gPaused;          // 1 while the game is paused; before the kit starts: 1 once the launcher closed with OK
 extern int32_t gSlowdownRequest; // N > 1 makes the next pass last N + 16 ms
 extern int32_t gFrameCounter;    // loop passes
 extern int32_t gStageFrame;      // in-game updates of the stage (the replay index)
@@ -369,6 +370,8 @@ extern ImageHandle gMouseIconImage;
 
 // causeFlag 1 when the dead unit was a stage target; unit -1 for none.
 void CheckStageGoal(int causeFlag, int unit);
+// Stage 6's scrolling sky: props reset, the far layer scrolled downward by effect slot 80.
+void InitScrollingStageBackground();
 void ResetAndCheckStageGoal();
 void StartStageEndOnTimeout();
 int StartStageEndFromEvent();
