@@ -5,7 +5,7 @@
 
 #include "fx/effects.h"
 #include "player/player.h"
-#include "shell/shell.h"
+#include "services/services.h"
 #include "stage/stage.h"
 
 #include <algorithm>
