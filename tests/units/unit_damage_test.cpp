@@ -56,6 +56,7 @@ TEST_F(UnitDamageTest, GaugeChargeFollowsModeDistanceAndRemainingHitPoints)
         {"mode 0 at the player's own position", 0.0, 50, 30, 0, 1, 1},
         {"mode 0 beyond 1000 px", 2000.0, 50, 30, 0, 1, 10},       // trunc(30 x 0.36)
         {"mode 0 beyond 1000 px, small hit", 2000.0, 50, 2, 0, 1, 1},
+        {"mode 0 beyond 1000 px, big hit", 2000.0, 200, 100, 0, 1, 36},
         {"mode 0 at 500 px", 500.0, 50, 30, 0, 1, 2},              // c = trunc(30 x 0.25) = 7
         {"mode 0 beyond 10000 px (clipped)", 10001.0, 50, 30, 0, 1, 10},
         {"mode 1 at the player's own position", 0.0, 50, 30, 1, 1, 10},

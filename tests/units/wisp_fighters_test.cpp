@@ -575,7 +575,9 @@ TEST_F(WispTest, DashDodgeTurnsTowardThePlayerAndSurges)
     for (int f = 0; f < 10; ++f) UpdateUnitType13(3); // counter 19
     EXPECT_NEAR(u.speed, 5.05 + 2.0, 1e-9);
     EXPECT_EQ(u.drawKind, UnitDrawKindGlowingWisp);
-    for (int f = 0; f < 58; ++f) UpdateUnitType13(3); // counter 77 -> 0
+    for (int f = 0; f < 57; ++f) UpdateUnitType13(3); // counter 76
+    EXPECT_EQ(u.aiCounter, 76);
+    UpdateUnitType13(3); // 77 -> 0
     EXPECT_EQ(u.aiCounter, 0);
     EXPECT_NEAR(u.speed, 7.05 - 1.7, 1e-9);
     EXPECT_EQ(u.drawKind, UnitDrawKindWisp);
