@@ -672,6 +672,8 @@ TEST_F(WispTest, AWaveOfWispsFliesAttacksAndDiesInARunningStage)
     }
     EXPECT_EQ(wisps, 12);
     EXPECT_GT(aimed, 0) << "some wisp ran its aimed burst";
+    // The frame as the player sees it, for a look.
+    KitTestSaveCanvasPng((dir_ + "/wisp_wave.png").c_str());
 
     int victim = -1;
     for (int i = 0; i < kUnitCount; ++i)
