@@ -374,6 +374,32 @@ TEST_F(WispTest, MemberCatchesUpFastBeyondItsSlotDistance)
     }
 }
 
+TEST_F(WispTest, FormationMembersKeepUpWithTheirLeaderOnBothSides)
+{
+    PlaceStraightFighter(2); // the leader flies east at 5.05
+    gPlayer.worldX = 100000.0;
+    for (int k = 0; k < 2; ++k) {
+        UnitRecord& m = Place(10 + k, -300.0, k == 0 ? 40.0 : -40.0, UnitTypeFormationMember);
+        m.parentUnit = 2;
+        m.animState = 1;
+    }
+    for (int f = 0; f < 600; ++f) {
+        UpdateUnitType0(2);
+        UpdateUnitType4(10);
+        UpdateUnitType4(11);
+    }
+    const UnitRecord& leader = gUnits[2];
+    EXPECT_GT(leader.worldX, 2900.0);
+    for (int k = 0; k < 2; ++k) {
+        const UnitRecord& m = gUnits[10 + k];
+        const double d = PointDistance(m.worldX, m.worldY, leader.worldX, leader.worldY);
+        EXPECT_LT(d, 400.0) << "member " << 10 + k << " keeps within its slot distance of the leader";
+        EXPECT_EQ(m.behaviourType, UnitTypeFormationMember);
+    }
+    // The even index flies on the +0.3 side (below the leader's line in screen terms), the odd one above.
+    EXPECT_GT(gUnits[10].worldY, gUnits[11].worldY);
+}
+
 TEST_F(WispTest, MemberExtrapolatesItsLeaderAndSurvivesAZeroDivisor)
 {
     struct Case {
