@@ -1,9 +1,11 @@
 // One in-game frame (update and draw) of stage 1 through the headless runner, with a population of wisps
-// on top of what the stage places, as a share of the 17 ms frame budget.
+// on top of what the stage places (flying their fighter behaviour, with enemy fire off or on), as a share of
+// the 17 ms frame budget.
 #include "fx/effects.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "player/player.h"
+#include "services/services.h"
 #include "tools/runner/headless_runner.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +37,7 @@ void StartHeadlessStage(int extraUnits)
 void BM_InGameFrameStage1(benchmark::State& state)
 {
     StartHeadlessStage(int(state.range(0)));
+    gEnemyFireEnabled = uint8_t(state.range(1));
     KitTestSetMouse(520, 240, 0);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) vqrunner::RunOneFrame();
@@ -83,7 +86,14 @@ void BM_InGameFrameStage1Effects(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_InGameFrameStage1)->Arg(0)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond);
+// {wisps, enemy fire}
+BENCHMARK(BM_InGameFrameStage1)
+    ->Args({0, 0})
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->Args({120, 1})
+    ->Unit(benchmark::kMillisecond);
+// {wisps, heat field}
 BENCHMARK(BM_InGameFrameStage1Effects)->Args({0, 0})->Args({0, 1})->Args({120, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
