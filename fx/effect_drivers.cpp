@@ -12,41 +12,19 @@ ImageHandle gShipExpImages[4] = {-1, -1, -1, -1};
 ImageHandle gBlackExpImages[20];
 ImageHandle gBurstRingImages[2] = {-1, -1};
 
-namespace {
-
-// Reloading releases the previous handles first, so a stage start does not pile up images.
-void ReplaceImage(ImageHandle& image, const char* path)
-{
-    if (image > 0) KitDeleteHandle(image);
-    image = KitLoadImage(path);
-}
-
-void ReplaceStrip(const char* path, ImageHandle* images, int count)
-{
-    for (int k = 0; k < count; ++k) {
-        if (images[k] > 0) KitDeleteHandle(images[k]);
-        images[k] = -1;
-    }
-    const AssetImageLayout* layout = FindAssetImageLayout(path);
-    if (!layout || layout->cells != count) return;
-    LoadImageStripByLayout(path, images);
-}
-
-} // namespace
-
 void LoadEffectImageSet()
 {
-    ReplaceStrip("RES\\gra\\EXP_color.png", gExpColorImages, 8);
+    ReplaceStrip(gExpColorImages, 8, "RES\\gra\\EXP_color.png");
     ReplaceImage(gPaperImage, "RES\\gra\\obj\\paper.png");
     ReplaceImage(gHeatFieldImage, "PA090\\taikikenRED.png");
     ReplaceImage(gDashRingImage, "RES\\gra\\DashRing.png");
-    ReplaceStrip("RES\\gra\\explosion.bmp", gEffectImages, 15);
-    ReplaceStrip("RES\\gra\\small_effect.png", gEffectImages + 15, 16);
-    ReplaceStrip("RES\\gra\\small_effect_2.png", gEffectImages + 31, 5);
-    ReplaceStrip("RES\\gra\\shipEXP.bmp", gShipExpImages, 4);
-    ReplaceStrip("RES\\gra\\blackEXP.bmp", gBlackExpImages, 20);
+    ReplaceStrip(gEffectImages, 15, "RES\\gra\\explosion.bmp");
+    ReplaceStrip(gEffectImages + 15, 16, "RES\\gra\\small_effect.png");
+    ReplaceStrip(gEffectImages + 31, 5, "RES\\gra\\small_effect_2.png");
+    ReplaceStrip(gShipExpImages, 4, "RES\\gra\\shipEXP.bmp");
+    ReplaceStrip(gBlackExpImages, 20, "RES\\gra\\blackEXP.bmp");
     // The burst rings' glow, a cell of the unit lasers' strip, kept here so the effect draws have it.
-    ReplaceStrip("RES\\gra\\Laser\\Laser_mainGUN4.png", gBurstRingImages, 2);
+    ReplaceStrip(gBurstRingImages, 2, "RES\\gra\\Laser\\Laser_mainGUN4.png");
 }
 
 void LoadEffectImages()

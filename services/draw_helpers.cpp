@@ -69,6 +69,9 @@ void ReplaceStrip(ImageHandle* handles, int count, const char* path)
         if (handles[k] > 0) KitDeleteHandle(handles[k]);
         handles[k] = -1;
     }
+    // the layout's cell count must be the array's, or the cut would write past it
+    const AssetImageLayout* layout = FindAssetImageLayout(path);
+    if (!layout || layout->cells != count) return;
     LoadImageStripByLayout(path, handles);
 }
 

@@ -346,7 +346,7 @@ const DigestPool kPools[] = {
     VQ_POOL(gUnits, kUnitFields), VQ_GLOBAL(gSpawnByClassOnly), VQ_GLOBAL(gUnitAnimPhase),
     VQ_GLOBAL(gTrackedPoint), VQ_GLOBAL(gTrackedStep), VQ_GLOBAL(gCameraLookPoint), VQ_GLOBAL(gChainAlert),
     VQ_POOL(gSegmentedTails, kTailFields), VQ_GLOBAL(gSegmentedTailNext), VQ_GLOBAL(gRivalEquipmentModel),
-    VQ_POOL(gKnockbacks, kKnockbackFields), VQ_GLOBAL(gKnockbackNext), VQ_GLOBAL(gStageCoinFactor),
+    VQ_POOL(gKnockbacks, kKnockbackFields), VQ_GLOBAL(gKnockbackNext),
     VQ_GLOBAL(gUnitRoutes), VQ_POOL(gShipParts, kShipPartFields), VQ_POOL(gRadarMarkers, kRadarMarkerFields),
     VQ_GLOBAL(gRadarMarkerCount), VQ_POOL(gPilots, kPilotFields), VQ_POOL(gDashMarks, kDashMarkFields),
     VQ_GLOBAL(gDashMarkNext), VQ_GLOBAL(gRivalGuardCount),

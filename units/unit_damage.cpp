@@ -14,7 +14,9 @@
 
 UnitKnockback gKnockbacks[kKnockbackCount];
 uint8_t gKnockbackNext;
-double gStageCoinFactor = 1.0;
+// A stage's coin share and the magic circles' mesh rate are one value: the stage set-up puts it at 1.0 and
+// stage 3's event lowers it to 0.4.
+double& gStageCoinFactor = gMagicCircleMeshRate;
 
 namespace {
 

@@ -277,7 +277,7 @@ constexpr int kKnockbackCount = 16;
 extern UnitKnockback gKnockbacks[kKnockbackCount];
 extern uint8_t gKnockbackNext;
 // Coins per sizeClass at a death; 1.0 after stage set-up.
-extern double gStageCoinFactor;
+extern double& gStageCoinFactor;
 
 // hitAngle 99.0 stands for the unit's own heading. Never destroys: the caller calls DestroyUnit after.
 void DamageUnit(int unit, int amount, int source, int mode, double hitAngle);
