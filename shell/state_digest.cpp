@@ -276,12 +276,13 @@ const DigestField kPropCellRangeFields[] = {
     VQ_FIELD(PropCellRange, startY),
 };
 
+// Not radarX and radarY: the radar's copy of the world position, which a reset keeps, so the records past
+// this stage's props still hold the radar dots of whatever stage was played before in the process.
 const DigestField kPropFields[] = {
     VQ_FIELD(PropRecord, placed), VQ_FIELD(PropRecord, active), VQ_FIELD(PropRecord, breakSound),
     VQ_FIELD(PropRecord, brokenImage), VQ_FIELD(PropRecord, screenX), VQ_FIELD(PropRecord, screenY),
     VQ_FIELD(PropRecord, hitPoints), VQ_FIELD(PropRecord, darkZoneIndex), VQ_FIELD(PropRecord, radius),
-    VQ_FIELD(PropRecord, mapX), VQ_FIELD(PropRecord, mapY), VQ_FIELD(PropRecord, radarX),
-    VQ_FIELD(PropRecord, radarY), VQ_FIELD(PropRecord, fade), VQ_FIELD(PropRecord, dropKind),
+    VQ_FIELD(PropRecord, mapX), VQ_FIELD(PropRecord, mapY), VQ_FIELD(PropRecord, fade), VQ_FIELD(PropRecord, dropKind),
     VQ_FIELD(PropRecord, dropAmount), VQ_FIELD(PropRecord, grabbable), VQ_FIELD(PropRecord, imageIndex),
     VQ_FIELD(PropRecord, worldX), VQ_FIELD(PropRecord, worldY),
 };
@@ -391,7 +392,10 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gStageNumber), VQ_GLOBAL(gBgScrollMode), VQ_GLOBAL(gFarBgScrollX), VQ_GLOBAL(gFarBgScrollY),
     VQ_GLOBAL(gNearBgScrollX), VQ_GLOBAL(gNearBgScrollY), VQ_GLOBAL(gBgVerticalFactor),
     VQ_GLOBAL(gFarBgMinScrollY), VQ_GLOBAL(gFarBgParallaxScale), VQ_GLOBAL(gBgSpriteParallaxScale),
-    VQ_POOL(gBgSprites, kBgSpriteFields), VQ_GLOBAL(gBgSpriteCount), VQ_GLOBAL(gPaperScreenCycle),
+    // Not gPaperScreenCycle: it counts stage 3's screen-image changes, which follow the images the stage load
+    // drew before the stage start seeds the generator, so it carries the previous play's draws. It chooses
+    // images only (themselves left out), and a replay started after other play must not report it.
+    VQ_POOL(gBgSprites, kBgSpriteFields), VQ_GLOBAL(gBgSpriteCount),
     VQ_POOL(gPropGrid, kPropGridCellFields), VQ_GLOBAL(gPropGridLists), VQ_GLOBAL(gPropGridNextList),
     VQ_POOL(gVisiblePropCells, kPropCellRangeFields), VQ_GLOBAL(gPropBreakSoundCooldown),
     VQ_GLOBAL(gMagicCircleMeshRate),
