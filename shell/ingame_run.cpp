@@ -1,6 +1,4 @@
-// The frame function of the in-game scene and the difficulty index. Kept out of the build while
-// shell/pending.cpp still defines stand-ins of both: drop those two stand-ins and rename this file to
-// shell/ingame_run.cpp.
+// The frame function of the in-game scene and the difficulty index.
 #include "shell/shell.h"
 #include "shell/stand_in_calls.h"
 
