@@ -2,11 +2,11 @@
 // so that a replay of the stage makes the same draws. The difficulty code, its index and score factor, and
 // the tuning values the enemy code reads; a few small stage functions.
 #include "shell/shell.h"
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
-#include "shell/asset_layouts.h"
+#include "services/asset_layouts.h"
 #include "stage/stage.h"
 #include "units/units.h"
 

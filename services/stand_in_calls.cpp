@@ -1,5 +1,5 @@
 // The stand-in call log and the step trace: fixed arrays, no allocation, nothing noted while off.
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
 namespace {
 
