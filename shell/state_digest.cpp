@@ -340,7 +340,9 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gZoomFloor), VQ_GLOBAL(gRadarScale), VQ_GLOBAL(gRadarRefreshFrames), VQ_GLOBAL(gRadarPropScale),
     VQ_GLOBAL(gModelDrawScale), VQ_POOL(gMarkerSlots, kMarkerFields), VQ_GLOBAL(gBoostFrames),
     VQ_GLOBAL(gInvulnerableTicks), VQ_GLOBAL(gCursorGainScale), VQ_GLOBAL(gCursorGainScaleTimer),
-    VQ_GLOBAL(gDrawnCursorX), VQ_GLOBAL(gDrawnCursorY), VQ_GLOBAL(gWorldCursorX), VQ_GLOBAL(gWorldCursorY),
+    // Not gDrawnCursorX/Y: only drawn, set afresh by a dash before it is read in play, and otherwise what the
+    // menus' cursor easing left there before the stage started.
+    VQ_GLOBAL(gWorldCursorX), VQ_GLOBAL(gWorldCursorY),
     VQ_GLOBAL(gOverboostLevel), VQ_GLOBAL(gOverboostOffCooldown), VQ_GLOBAL(gCameraFollowUnit),
     VQ_GLOBAL(gTrackedFrames), VQ_GLOBAL(gReticleX), VQ_GLOBAL(gReticleY), VQ_GLOBAL(gPlayerPoseCode),
     VQ_GLOBAL(gShield), VQ_GLOBAL(gShieldMax), VQ_GLOBAL(gShieldRecovery), VQ_GLOBAL(gLife), VQ_GLOBAL(gLifeMax),

@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -148,6 +149,9 @@ constexpr int kDigestEvery = 50;
 // A stage from its start as vq-run runs it, with the steering input; the digest every kDigestEvery frames.
 std::vector<uint64_t> RunStageInProcess(int stage, StateSnapshot* last = nullptr)
 {
+    // The front end's fade mode as a fresh game starts with it (the front-end tests leave theirs, and play
+    // sets it before it reads it).
+    gFadeMode = 0;
     vqrunner::StageSetup setup;
     setup.stage = stage;
     vqrunner::StartRun(setup);
@@ -170,7 +174,7 @@ std::string Differences(const StateSnapshot& a, const StateSnapshot& b)
 }
 
 // The same run by vq-run in a fresh process on this test's folder.
-std::vector<uint64_t> RunStageInFreshProcess(int stage, const std::string& dir)
+std::vector<uint64_t> RunStageInFreshProcess(int stage, const std::string& dir, StateSnapshot& last)
 {
     const std::string script = dir + "/steering.txt";
     {
@@ -183,7 +187,8 @@ std::vector<uint64_t> RunStageInFreshProcess(int stage, const std::string& dir)
     }
     const std::string command = std::string(VQ_RUNNER_EXE) + " --data '" + dir + "' --stage " +
                                 std::to_string(stage) + " --frames " + std::to_string(kStageFrames) +
-                                " --every " + std::to_string(kDigestEvery) + " --input '" + script + "'";
+                                " --every " + std::to_string(kDigestEvery) + " --input '" + script + "' --snapshot '" +
+                                dir + "/last.bin'";
     std::vector<uint64_t> digests;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return digests;
@@ -194,6 +199,8 @@ std::vector<uint64_t> RunStageInFreshProcess(int stage, const std::string& dir)
         if (std::sscanf(line, "frame %d digest %" SCNx64, &frame, &digest) == 2) digests.push_back(digest);
     }
     EXPECT_EQ(pclose(pipe), 0) << command;
+    std::ifstream in(dir + "/last.bin", std::ios::binary);
+    last.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return digests;
 }
 
@@ -213,8 +220,11 @@ TEST_F(DeterminismTest, EveryStageGivesTheSameDigestsStartedTwiceAndInAFreshProc
             << "stage " << stage << " started again after others; at its last frame:"
             << Differences(last[stage], again);
     }
-    for (int stage = 1; stage <= 8; ++stage)
-        EXPECT_EQ(RunStageInFreshProcess(stage, dir_), first[stage]) << "stage " << stage << " in vq-run";
+    for (int stage = 1; stage <= 8; ++stage) {
+        StateSnapshot fresh;
+        EXPECT_EQ(RunStageInFreshProcess(stage, dir_, fresh), first[stage])
+            << "stage " << stage << " in vq-run; at its last frame:" << Differences(last[stage], fresh);
+    }
 }
 
 TEST(RunnerScriptTest, ReadsEntriesAndRejectsBadLines)

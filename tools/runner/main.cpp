@@ -46,6 +46,8 @@ void Help(std::FILE* out)
                  "  --every K         digest (and shot) interval in frames (default 60)\n"
                  "  --shots DIR       also write the drawn frame every K frames as DIR/frame_NNNNNN.png\n"
                  "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
+                 "  --snapshot FILE   write the state snapshot of the last frame (every digest field's bytes, for\n"
+                 "                    naming the fields that differ from another run of the same build)\n"
                  "  --in-place        run in the game folder itself: the game's own saves (setting.ini,\n"
                  "                    VOrivur.dat) are then written there. Without it the run works on copies\n"
                  "                    in a scratch folder that is removed at the end, and the folder is left\n"
@@ -176,6 +178,7 @@ int main(int argc, char** argv)
     std::string data = VQ_RUNNER_DEFAULT_DATA;
     std::string inputPath;
     std::string shotsDir;
+    std::string snapshotPath;
     bool inPlace = false;
     vqrunner::StageSetup setup;
     int frames = 600;
@@ -199,6 +202,7 @@ int main(int argc, char** argv)
         if (!std::strcmp(arg, "--data") && hasValue) data = argv[++i];
         else if (!std::strcmp(arg, "--input") && hasValue) inputPath = argv[++i];
         else if (!std::strcmp(arg, "--shots") && hasValue) shotsDir = argv[++i];
+        else if (!std::strcmp(arg, "--snapshot") && hasValue) snapshotPath = fs::absolute(argv[++i]).string();
         else if (!std::strcmp(arg, "--stage")) number = &setup.stage;
         else if (!std::strcmp(arg, "--difficulty")) number = &setup.difficultyCode;
         else if (!std::strcmp(arg, "--character")) number = &setup.character;
@@ -293,6 +297,16 @@ int main(int argc, char** argv)
         if (quit) {
             std::fprintf(stderr, "vq-run: the game closed its window at frame %d\n", ran);
             break;
+        }
+    }
+    if (!snapshotPath.empty()) {
+        StateSnapshot snapshot;
+        CaptureStateSnapshot(snapshot);
+        std::ofstream out(snapshotPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(snapshot.bytes.data()), std::streamsize(snapshot.bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "vq-run: cannot write %s\n", snapshotPath.c_str());
+            status = 1;
         }
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
