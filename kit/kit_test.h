@@ -17,6 +17,8 @@ void KitTestSetKey(int keyCode, int down);           // DirectInput code; a pres
 void KitTestSetMouse(int x, int y, int buttons);     // 800x600 coordinates, kit button bits
 void KitTestTypeText(const char* ascii);             // as if typed into the window
 void KitTestAdvanceClock(int ms);
+// The ms asked of KitSleep by its last call since the previous take, or -1 when it was not called.
+int KitTestTakeSleepRequest();
 void KitTestRequestClose();                          // as if the window's close button was pressed
 // The back buffer, 800x600 ARGB, row by row.
 const uint32_t* KitTestGetCanvas();

@@ -528,7 +528,12 @@ void ResetDarkZones()
     for (DarkZone& zone : gDarkZones) zone = DarkZone{};
     gDarkZoneCount = 0;
 }
-void UpdateDarkZoneLevels() { NoteStandInCall("UpdateDarkZoneLevels"); }
+// Stands in until the dark zones are built: the one-frame forced darkness is read and cleared here.
+void UpdateDarkZoneLevels()
+{
+    NoteStandInCall("UpdateDarkZoneLevels");
+    gForceDarkness = 0;
+}
 // Stands in until the dark zones are built: inside a dark zone's radius (hundreds of pixels).
 int IsPointInDarkZone(double x, double y)
 {

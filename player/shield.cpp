@@ -588,12 +588,19 @@ void ResetShields()
         gShieldGuarding[i] = 1;
         gShieldShotReady[i] = 1;
         gShieldBusy[i] = 0;
-        // The player's shield keeps its character: stage start sets it before this reset runs, and every
-        // per-character rule of the shield reads it.
-        const uint8_t character = i == 0 ? gShields[0].characterIndex : 0;
+        // The player's shield keeps its character and stays where the stage load put it, on the player's
+        // start point (this reset runs after the load): cleared to (0, 0), it would fly in from thousands of
+        // pixels away on the stage's first frames. Its rest point and target are that point too.
+        const ShieldRecord kept = gShields[i];
         gShields[i] = ShieldRecord{};
-        gShields[i].characterIndex = character;
         gShieldTargets[i] = ShieldTarget{};
+        if (i == 0) {
+            ShieldRecord& shield = gShields[0];
+            shield.characterIndex = kept.characterIndex;
+            shield.worldX = shield.anchorX = gShieldTargets[0].x = kept.worldX;
+            shield.worldY = shield.anchorY = gShieldTargets[0].y = kept.worldY;
+            shield.angle = shield.anchorAngle = kept.angle;
+        }
         gShieldGlow[i] = 0;
         gShieldReleaseHold[i] = 0;
         ResetShieldHistory(i);

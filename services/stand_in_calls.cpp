@@ -1,39 +1,79 @@
-// The call log of the stand-in bodies: a fixed array, no allocation, nothing noted while it is off.
+// The stand-in call log and the step trace: fixed arrays, no allocation, nothing noted while off.
 #include "services/stand_in_calls.h"
 
 namespace {
 
 constexpr int kCapacity = 4096;
-const char* gCalls[kCapacity];
-int gCallCount;
-bool gListening;
+
+struct CallLog {
+    const char* calls[kCapacity];
+    int count;
+    bool listening;
+
+    void Note(const char* name)
+    {
+        if (count < kCapacity) calls[count] = name;
+        ++count;
+    }
+    int Kept() const { return count < kCapacity ? count : kCapacity; }
+    const char* At(int index) const { return index >= 0 && index < Kept() ? calls[index] : ""; }
+};
+
+CallLog gStandIns;
+CallLog gSteps;
 
 } // namespace
 
+bool gStepTraceOn;
+
 void NoteStandInCall(const char* name)
 {
-    if (!gListening) return;
-    if (gCallCount < kCapacity) gCalls[gCallCount] = name;
-    ++gCallCount;
+    if (gStandIns.listening) gStandIns.Note(name);
 }
 
 void StartStandInCallLog()
 {
-    gCallCount = 0;
-    gListening = true;
+    gStandIns.count = 0;
+    gStandIns.listening = true;
 }
 
 void StopStandInCallLog()
 {
-    gListening = false;
+    gStandIns.listening = false;
 }
 
 int StandInCallCount()
 {
-    return gCallCount < kCapacity ? gCallCount : kCapacity;
+    return gStandIns.Kept();
 }
 
 const char* StandInCallAt(int index)
 {
-    return index >= 0 && index < StandInCallCount() ? gCalls[index] : "";
+    return gStandIns.At(index);
+}
+
+void NoteStepSlow(const char* name)
+{
+    gSteps.Note(name);
+}
+
+void StartStepTrace()
+{
+    gSteps.count = 0;
+    gStepTraceOn = true;
+}
+
+void StopStepTrace()
+{
+    gStepTraceOn = false;
+}
+
+int StepTraceCount()
+{
+    return gSteps.Kept();
+}
+
+const char* StepTraceAt(int index)
+{
+    return gSteps.At(index);
 }

@@ -1,6 +1,8 @@
-// The stand-in bodies of services not built yet note their calls here while a listener is on, so that the
-// order in which a frame or a stage start reaches them can be checked before the services exist. A built
-// service no longer notes anything; listeners compare the order of what was noted.
+// Two call logs for the tests that pin orders, both fixed arrays that note nothing while they are off.
+// - The stand-in log: the stand-in bodies of services not built yet note their calls, so that the order in
+//   which a frame or a stage start reaches them can be checked before the services exist.
+// - The step trace: the frame driver and the stage start note every call they make, built service or not,
+//   by the function's name, through VQ_STEP. Compiled into every build; one test of a flag per step while off.
 #pragma once
 
 void NoteStandInCall(const char* name);
@@ -10,3 +12,19 @@ void StopStandInCallLog();
 int StandInCallCount();
 // The name of the index-th noted call, or "" outside the log.
 const char* StandInCallAt(int index);
+
+extern bool gStepTraceOn;
+void NoteStepSlow(const char* name);
+inline void NoteStep(const char* name)
+{
+    if (gStepTraceOn) NoteStepSlow(name);
+}
+// Clears the trace and starts noting (at most 4096 steps kept).
+void StartStepTrace();
+void StopStepTrace();
+int StepTraceCount();
+const char* StepTraceAt(int index);
+
+// Notes the step by the function's name, then makes the call: VQ_STEP(LoadStage, code, load). The note and
+// the call are one expression, so a step cannot move without its note.
+#define VQ_STEP(function, ...) (NoteStep(#function), function(__VA_ARGS__))

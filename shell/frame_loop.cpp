@@ -226,7 +226,26 @@ void SaveScreenshotOnKey()
     KitSaveScreenshot(0, 0, kKitScreenWidth, kKitScreenHeight, name, 0, 80, 1, -1);
 }
 
-int RunFramePass()
+// The flip, the sleep, the screenshot key and the wait to the end of the period: what the game does
+// between the frame's work and its slow-down step.
+void PaceFramePass(int32_t frameStartMs)
+{
+    if (IsFlipDue(DecideFrameSkip(frameStartMs))) KitFlipScreen();
+    gFlipOneInSix = 0;
+
+    // The sleep is counted from the pass's start, not from the end of the previous sleep: counted that way
+    // each wait comes out about 1 ms shorter than the last until it is 0 for good, and the loop spins a
+    // whole core. Sleeping to one period less the last moment and spinning only that moment keeps every
+    // period as it was (17/16, slow-down, fast-forward). Both count on the 31-bit clock across its wrap.
+    int32_t wait = gSleepTargetMs - ElapsedMillis(frameStartMs, KitGetMillis());
+    if (wait > 0) KitSleep(wait);
+    gLastSleepEndMs = KitGetMillis();
+    SaveScreenshotOnKey();
+    while (ElapsedMillis(frameStartMs, KitGetMillis()) < gFramePeriodMs) {
+    }
+}
+
+int RunFrameWork(void (*pace)(int32_t frameStartMs))
 {
     if (KitClearScreen() != 0) return 1;
     int32_t frameStart = KitGetMillis();
@@ -234,19 +253,14 @@ int RunFramePass()
     RunSceneFrame();
     DrawFpsMeter();
     gFrameCounter = int32_t(uint32_t(gFrameCounter) + 1u);
-
-    if (IsFlipDue(DecideFrameSkip(frameStart))) KitFlipScreen();
-    gFlipOneInSix = 0;
-
-    // Both waits count on the 31-bit clock across its wrap.
-    int32_t wait = gSleepTargetMs - ElapsedMillis(gLastSleepEndMs, KitGetMillis());
-    if (wait > 0) KitSleep(wait);
-    gLastSleepEndMs = KitGetMillis();
-    SaveScreenshotOnKey();
-    while (ElapsedMillis(frameStart, KitGetMillis()) < gFramePeriodMs) {
-    }
+    if (pace) pace(frameStart);
     ApplySlowdownRequest();
     return KitPumpMessages() != 0 ? 1 : 0;
+}
+
+int RunFramePass()
+{
+    return RunFrameWork(PaceFramePass);
 }
 
 int ExportBonusText()

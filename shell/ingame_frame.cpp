@@ -2,6 +2,7 @@
 // tick, the camera, the update of every system and the draw of every layer, each in a fixed order. A replay
 // reproduces a run only with this exact order: later systems see what earlier ones left in the same frame.
 #include "shell/shell.h"
+#include "services/stand_in_calls.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -30,8 +31,8 @@ namespace {
 // The six-frame work: lock-on recount, far missiles, the blink counters, invulnerability and the script.
 void RunSixFrameWork()
 {
-    CountLockOnsPerUnit();
-    ExpireFarPlayerMissiles();
+    VQ_STEP(CountLockOnsPerUnit);
+    VQ_STEP(ExpireFarPlayerMissiles);
     gSixFrameTick = 5;
     if (++gBlinkStepA > 2) {
         gBlinkStepA = 0;
@@ -41,7 +42,7 @@ void RunSixFrameWork()
         }
     }
     if (gInvulnerableTicks != 0) --gInvulnerableTicks;
-    RunStageScript(gStageNumber, gStageFrame / 6);
+    VQ_STEP(RunStageScript, gStageNumber, gStageFrame / 6);
 }
 
 // One unit per frame toward trunc(shield * 100 / max * 0.8); a maximum of 0 leaves the bar as it is.
@@ -60,7 +61,7 @@ void StepShieldBar()
 
 void UpdateStageTimers()
 {
-    ResetMarkerSlots();
+    VQ_STEP(ResetMarkerSlots);
     if (gSixFrameTick > 0) --gSixFrameTick;
     else RunSixFrameWork();
 
@@ -74,98 +75,99 @@ void UpdateStageTimers()
     history[0][0] = gShields[0].worldX;
     history[0][1] = gShields[0].worldY;
 
-    MovePlayerByMouse();
+    VQ_STEP(MovePlayerByMouse);
     if (!gPlayerFlying) gFlightStepX = gFlightStepY = 0.0;
-    UpdateRibbons(gSixFrameTick);
+    VQ_STEP(UpdateRibbons, gSixFrameTick);
 }
 
 void UpdateInGameFrame(double viewX, double viewY)
 {
-    UpdateUnits();
-    UpdateTargetTracking();
-    UpdateGunFire();
-    UpdateWeapons();
-    UpdatePlayerShields();
-    UpdateEnemyMissiles(viewX, viewY);
-    UpdateEnemyGunfire(viewX, viewY);
-    UpdateFlares();
-    BuildUnitArrowList();
-    UpdatePlayerMissiles();
-    if (gDefeatTimer == 0 && gStageFrame >= 190) UpdatePlayerBoost(viewX, viewY);
-    UpdatePlayerShots();
-    CollideEnemyMissilesWithPlayer();
-    UpdateMeleeBladeHits();
-    UpdatePilotApproach();
-    UpdateInterceptBeam();
-    UpdateEffects();
-    gPlayerStateResult = UpdatePlayerState(gSixFrameTick);
-    UpdateDefeatSequence(gSixFrameTick);
-    UpdateMessageSlots();
+    VQ_STEP(UpdateUnits);
+    VQ_STEP(UpdateTargetTracking);
+    VQ_STEP(UpdateGunFire);
+    VQ_STEP(UpdateWeapons);
+    VQ_STEP(UpdatePlayerShields);
+    VQ_STEP(UpdateEnemyMissiles, viewX, viewY);
+    VQ_STEP(UpdateEnemyGunfire, viewX, viewY);
+    VQ_STEP(UpdateFlares);
+    VQ_STEP(BuildUnitArrowList);
+    VQ_STEP(UpdatePlayerMissiles);
+    if (gDefeatTimer == 0 && gStageFrame >= 190) VQ_STEP(UpdatePlayerBoost, viewX, viewY);
+    VQ_STEP(UpdatePlayerShots);
+    VQ_STEP(CollideEnemyMissilesWithPlayer);
+    VQ_STEP(UpdateMeleeBladeHits);
+    VQ_STEP(UpdatePilotApproach);
+    VQ_STEP(UpdateInterceptBeam);
+    VQ_STEP(UpdateEffects);
+    gPlayerStateResult = VQ_STEP(UpdatePlayerState, gSixFrameTick);
+    VQ_STEP(UpdateDefeatSequence, gSixFrameTick);
+    VQ_STEP(UpdateMessageSlots);
     ++gStageFrame;
     if (gWingTrailTimer != 0) --gWingTrailTimer;
     StepShieldBar();
     if (gRadarRefreshCountdown == 0) gRadarRefreshCountdown = gRadarRefreshFrames;
     else --gRadarRefreshCountdown;
-    UpdateDarkZoneLevels();
-    UpdateGaugeDisplay();
-    TickStageTimer();
+    VQ_STEP(UpdateDarkZoneLevels);
+    VQ_STEP(UpdateGaugeDisplay);
+    VQ_STEP(TickStageTimer);
 }
 
 void DrawInGameFrame(int viewX, int viewY, int fullMapFlag)
 {
     const double vx = viewX;
     const double vy = viewY;
-    if (!fullMapFlag) RenderRadarBackground();
+    if (!fullMapFlag) VQ_STEP(RenderRadarBackground);
     KitDrawImage(0, 0, gFrameImages[0], 0);
     KitDrawImage(0, 580, gFrameImages[1], 0);
     KitDrawImage(0, 20, gFrameImages[2], 0);
     KitDrawImage(700, 20, gFrameImages[3], 0);
-    DrawModeLabel();
-    DrawMissileCounters();
+    VQ_STEP(DrawModeLabel);
+    VQ_STEP(DrawMissileCounters);
     KitSetClipRect(100, 20, 700, 580);
-    DrawFarBackground();
-    DrawNearBackground();
-    if (gPlayerVisible) DrawShieldCursorGlow();
+    VQ_STEP(DrawFarBackground);
+    VQ_STEP(DrawNearBackground);
+    if (gPlayerVisible) VQ_STEP(DrawShieldCursorGlow);
 
-    DrawDashMarks();
-    DrawUnitsLayer99(vx, vy);
-    DrawProps();
-    DrawEffectsBackLayer(vx, vy);
-    DrawUnits(gCycle12, vx, vy);
-    DrawUnitsLayer97(vx, vy);
-    DrawDarkZoneShade(vx, vy);
+    VQ_STEP(DrawDashMarks);
+    VQ_STEP(DrawUnitsLayer99, vx, vy);
+    VQ_STEP(DrawProps);
+    VQ_STEP(DrawEffectsBackLayer, vx, vy);
+    VQ_STEP(DrawUnits, gCycle12, vx, vy);
+    VQ_STEP(DrawUnitsLayer97, vx, vy);
+    VQ_STEP(DrawDarkZoneShade, vx, vy);
 
     if (gPlayerVisible) {
-        DrawPlayerShields(vx, vy);
-        DrawPlayer(gDefeatTimer & 0xFF);
+        VQ_STEP(DrawPlayerShields, vx, vy);
+        VQ_STEP(DrawPlayer, gDefeatTimer & 0xFF);
     }
 
-    DrawPlayerSpecialMove(vx, vy);
-    DrawWeaponOverlays(vx, vy);
-    DrawPlayerMissileSprites(vx, vy);
-    DrawEffects(vx, vy);
-    DrawEnemyGunfire(vx, vy);
-    DrawScreenFlash();
-    DrawRibbons();
+    VQ_STEP(DrawPlayerSpecialMove, vx, vy);
+    VQ_STEP(DrawWeaponOverlays, vx, vy);
+    VQ_STEP(DrawPlayerMissileSprites, vx, vy);
+    VQ_STEP(DrawEffects, vx, vy);
+    VQ_STEP(DrawEnemyGunfire, vx, vy);
+    VQ_STEP(DrawScreenFlash);
+    VQ_STEP(DrawRibbons);
 
     if (gDefeatTimer == 0) {
-        if (gBoostFrames > 0) DrawLockOnSight(TruncToInt(gDrawnCursorX), TruncToInt(gDrawnCursorY), gPhaseCounter);
-        else DrawLockOnSight(gSteerCursorX, gSteerCursorY, gPhaseCounter);
-        DrawReticle();
+        if (gBoostFrames > 0)
+            VQ_STEP(DrawLockOnSight, TruncToInt(gDrawnCursorX), TruncToInt(gDrawnCursorY), gPhaseCounter);
+        else VQ_STEP(DrawLockOnSight, gSteerCursorX, gSteerCursorY, gPhaseCounter);
+        VQ_STEP(DrawReticle);
     }
 
-    DrawHeldItemPanel();
+    VQ_STEP(DrawHeldItemPanel);
 
     if (gHudVisible) {
-        DrawLockReticles();
-        DrawStageTimer();
-        DrawHud(gSixFrameTick);
-        DrawScore();
-        DrawPlayerGauges();
-        DrawAmmoGauges();
+        VQ_STEP(DrawLockReticles);
+        VQ_STEP(DrawStageTimer);
+        VQ_STEP(DrawHud, gSixFrameTick);
+        VQ_STEP(DrawScore);
+        VQ_STEP(DrawPlayerGauges);
+        VQ_STEP(DrawAmmoGauges);
     }
 
-    DrawMessageSlots();
-    RunPauseScreen();
-    RunStageSequence();
+    VQ_STEP(DrawMessageSlots);
+    VQ_STEP(RunPauseScreen);
+    VQ_STEP(RunStageSequence);
 }

@@ -1,7 +1,6 @@
-// The frame function of the in-game scene and the difficulty index. Kept out of the build while
-// shell/pending.cpp still defines stand-ins of both: drop those two stand-ins and rename this file to
-// shell/ingame_run.cpp.
+// The frame function of the in-game scene and the difficulty index.
 #include "shell/shell.h"
+#include "services/stand_in_calls.h"
 
 #include "player/player.h"
 #include "stage/stage.h"
@@ -9,8 +8,8 @@
 
 void RunInGameFrame()
 {
-    PollInput();
-    CheckPauseKey();
+    VQ_STEP(PollInput);
+    VQ_STEP(CheckPauseKey);
     double viewX = gCameraCenterX - 400.0;
     double viewY = gCameraCenterY - 300.0;
 
@@ -19,32 +18,32 @@ void RunInGameFrame()
         KitRandomState random;
         KitGetRandomState(&random);
         const uint32_t crand = KitGetCRandState();
-        DrawTooltipPanel(gMouseX, gMouseY, 1);
-        DrawInGameFrame(TruncToInt(viewX), TruncToInt(viewY), gPressFullMap);
+        VQ_STEP(DrawTooltipPanel, gMouseX, gMouseY, 1);
+        VQ_STEP(DrawInGameFrame, TruncToInt(viewX), TruncToInt(viewY), gPressFullMap);
         KitSetRandomState(&random);
         KitSetCRandState(crand);
-        DrawMouseCursor(gMouseX, gMouseY, gCursorAlpha);
+        VQ_STEP(DrawMouseCursor, gMouseX, gMouseY, gCursorAlpha);
         return;
     }
 
     if (gWarpMouseEachFrame) KitSetMousePos(gMouseX, gMouseY);
-    RecordReplayFrame();
-    UpdateStageTimers();
-    MoveCamera(gSixFrameTick & 1, gFlightStepX, gFlightStepY);
+    VQ_STEP(RecordReplayFrame);
+    VQ_STEP(UpdateStageTimers);
+    VQ_STEP(MoveCamera, gSixFrameTick & 1, gFlightStepX, gFlightStepY);
     viewX = gCameraCenterX - 400.0;
     viewY = gCameraCenterY - 300.0;
-    UpdateInGameFrame(viewX, viewY);
+    VQ_STEP(UpdateInGameFrame, viewX, viewY);
 
     // An event asked for during the update starts after this frame's draw.
     if (gEventRequest) {
         gEventSavedScene = gSceneId;
         gSceneId = SceneEvent;
         gEventFade = -120;
-        ResetAllMessageSlots();
+        VQ_STEP(ResetAllMessageSlots);
     }
 
-    DrawInGameFrame(TruncToInt(viewX), TruncToInt(viewY), gPressFullMap);
-    DrawMouseCursor(gMouseX, gMouseY, gCursorAlpha);
+    VQ_STEP(DrawInGameFrame, TruncToInt(viewX), TruncToInt(viewY), gPressFullMap);
+    VQ_STEP(DrawMouseCursor, gMouseX, gMouseY, gCursorAlpha);
 }
 
 int GetDifficultyIndex()

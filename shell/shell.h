@@ -6,6 +6,7 @@
 #include "kit/kit.h"
 #include "services/services.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -46,6 +47,16 @@ int RunLauncher();
 int SetUpGameKit();
 // One pass of the frame loop. 0 to go on, 1 when the loop ends (the window closed or the screen cannot be cleared).
 int RunFramePass();
+// One pass with everything but its pacing, in the pass's order: clear, mouse clamp, the scene's frame
+// function, FPS meter and pass count, then `pace` (given the pass's start time; the game flips, sleeps, saves
+// a screenshot and waits there; the headless runner passes its own or null), the slow-down request and the
+// message pump. The game's loop and the headless runner both run their frames through it. Returns as
+// RunFramePass does.
+int RunFrameWork(void (*pace)(int32_t frameStartMs));
+// The archive key string: the first line of the key setting file, or the stand-in data set's key.
+void ReadArchiveKeySetting(char* out, size_t outSize);
+// The game's pacing of a pass (flip, sleep, screenshot key, wait to the end of the period).
+void PaceFramePass(int32_t frameStartMs);
 // Releases everything at the end of the run and shuts the kit down.
 void RunExitSequence();
 // 1 = do not flip this pass.

@@ -97,8 +97,6 @@ void ApplyLauncherResult(int result);
 
 // ---- rules behind the frame loop ---------------------------------------------------------
 
-// The archive key string: the first line of the key setting file, or the stand-in data set's key.
-void ReadArchiveKeySetting(char* out, size_t outSize);
 // The FPS figure in tenths for an average pass time, or -1 when the meter shows nothing.
 int FpsMeterFigure(int32_t averageMs);
 // Whether this pass flips: not skipped, and during fast-forward only one stage frame in six.

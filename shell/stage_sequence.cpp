@@ -322,7 +322,6 @@ int StartStageEndFromEvent()
 
 void RunStageSequence()
 {
-    NoteStandInCall("RunStageSequence");
     const int b = gStageFrame;
     if (gRumbleStopCountdown < 100) {
         const int was = gRumbleStopCountdown--;
@@ -349,7 +348,6 @@ void LeavePauseToTitle()
 
 void CheckPauseKey()
 {
-    NoteStandInCall("CheckPauseKey");
     if (gPressPause == 0 || gPaused || !gEnemyFireEnabled) return;
     gPaused = 1;
     gPauseFrames = 0;
@@ -380,7 +378,6 @@ void OpenTutorialPause()
 
 void RunPauseScreen()
 {
-    NoteStandInCall("RunPauseScreen");
     if (!gPaused) return;
     gPauseFrames += 1;
     if (gMenuAnimFrames != 0) {

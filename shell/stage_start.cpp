@@ -2,6 +2,7 @@
 // so that a replay of the stage makes the same draws. The difficulty code, its index and score factor, and
 // the tuning values the enemy code reads; a few small stage functions.
 #include "shell/shell.h"
+#include "services/stand_in_calls.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -27,11 +28,11 @@ void LoadRunImages()
     ReplaceImage(gFrameImages[2], "RES\\gra\\bg\\wak03.png");
     ReplaceImage(gFrameImages[3], "RES\\gra\\bg\\wak04.png");
     ReplaceImage(gFrameFullImage, "RES\\gra\\bg\\wak.png");
-    LoadMouseCursor();
-    InitShieldRenderer(gPlayerCharacter);
+    VQ_STEP(LoadMouseCursor);
+    VQ_STEP(InitShieldRenderer, gPlayerCharacter);
     ReplaceStrip(gSlashImages, 8, "RES\\gra\\player\\force.png");
     ReplaceStrip(gGearImages, 3, "RES\\gra\\player\\gear_circle02.png");
-    LoadRedTrailImages();
+    VQ_STEP(LoadRedTrailImages);
 }
 
 } // namespace
@@ -45,8 +46,8 @@ void BeginStage(int difficultyCode, int runStartFlag)
     gEnemyFireEnabled = 0;
 
     if (gSceneId == SceneInGame) {
-        if (load) ResetReplayRecording();
-        else ClearReplayBuffer();
+        if (load) VQ_STEP(ResetReplayRecording);
+        else VQ_STEP(ClearReplayBuffer);
     }
 
     // Counted only for a played run: a replay or the demo must not write the score file, and an unknown
@@ -54,22 +55,22 @@ void BeginStage(int difficultyCode, int runStartFlag)
     const int column = DifficultyTableIndex();
     if (gStageNumber == 1 && gStoryMode && gSceneId == SceneInGame && column >= 0 && gPlayerCharacter < 3) {
         ++gStoryAttempts[gPlayerCharacter][column];
-        WriteStoryCounters();
+        VQ_STEP(WriteStoryCounters);
     }
 
-    if (load) LoadTargetImages();
+    if (load) VQ_STEP(LoadTargetImages);
 
-    InitPlayerForStage(load);
-    LoadWeaponImages(load);
-    ResetWeapons();
-    LoadStage(difficultyCode, load);
-    if (load) SetDifficultyCaption();
-    LoadHud(load);
-    PrepareStageUnits(gStageNumber, load);
-    ResetEnemyMissiles(load);
-    ResetEnemyGunfire();
-    if (load) LoadEnemyGunfireImages();
-    ResetEffectsForStage(load, 1);
+    VQ_STEP(InitPlayerForStage, load);
+    VQ_STEP(LoadWeaponImages, load);
+    VQ_STEP(ResetWeapons);
+    VQ_STEP(LoadStage, difficultyCode, load);
+    if (load) VQ_STEP(SetDifficultyCaption);
+    VQ_STEP(LoadHud, load);
+    VQ_STEP(PrepareStageUnits, gStageNumber, load);
+    VQ_STEP(ResetEnemyMissiles, load);
+    VQ_STEP(ResetEnemyGunfire);
+    if (load) VQ_STEP(LoadEnemyGunfireImages);
+    VQ_STEP(ResetEffectsForStage, load, 1);
 
     gPaused = 0;
     gWingTrailTimer = 0;
@@ -92,7 +93,7 @@ void BeginStage(int difficultyCode, int runStartFlag)
 
     if (load) LoadRunImages();
 
-    ResetPlayerShieldSystem();
+    VQ_STEP(ResetPlayerShieldSystem);
 
     if (load) {
         // The gauge's whole state, pickups included: in story mode InitGaugeForStage(0) leaves it alone.
@@ -100,16 +101,16 @@ void BeginStage(int difficultyCode, int runStartFlag)
         gGaugeValue = gGaugeShown = 10000;
         gGaugeCharge = 0;
         gGaugeSkill2Shown = 0;
-        FreeGaugePickups();
-        InitGaugeForStage(gStoryMode ? 0 : gStageNumber);
-        LoadGaugeImages();
+        VQ_STEP(FreeGaugePickups);
+        VQ_STEP(InitGaugeForStage, gStoryMode ? 0 : gStageNumber);
+        VQ_STEP(LoadGaugeImages);
     }
-    ResetGaugePerks(gGaugeValue);
+    VQ_STEP(ResetGaugePerks, gGaugeValue);
 
     // Every stage starts the generator afresh, after everything that loads.
-    KitSeedRandom(1);
+    VQ_STEP(KitSeedRandom, 1);
 
-    if (gSceneId != SceneInGame && gStoryMode && gStageNumber > 1) RestoreStageSnapshot(gStageNumber);
+    if (gSceneId != SceneInGame && gStoryMode && gStageNumber > 1) VQ_STEP(RestoreStageSnapshot, gStageNumber);
 }
 
 double GetDifficultyScoreMultiplier()

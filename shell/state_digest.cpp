@@ -291,12 +291,13 @@ const DigestField kPropCellRangeFields[] = {
     VQ_FIELD(PropCellRange, startY),
 };
 
+// Not radarX and radarY: the radar's copy of the world position, which a reset keeps, so the records past
+// this stage's props still hold the radar dots of whatever stage was played before in the process.
 const DigestField kPropFields[] = {
     VQ_FIELD(PropRecord, placed), VQ_FIELD(PropRecord, active), VQ_FIELD(PropRecord, breakSound),
     VQ_FIELD(PropRecord, brokenImage), VQ_FIELD(PropRecord, screenX), VQ_FIELD(PropRecord, screenY),
     VQ_FIELD(PropRecord, hitPoints), VQ_FIELD(PropRecord, darkZoneIndex), VQ_FIELD(PropRecord, radius),
-    VQ_FIELD(PropRecord, mapX), VQ_FIELD(PropRecord, mapY), VQ_FIELD(PropRecord, radarX),
-    VQ_FIELD(PropRecord, radarY), VQ_FIELD(PropRecord, fade), VQ_FIELD(PropRecord, dropKind),
+    VQ_FIELD(PropRecord, mapX), VQ_FIELD(PropRecord, mapY), VQ_FIELD(PropRecord, fade), VQ_FIELD(PropRecord, dropKind),
     VQ_FIELD(PropRecord, dropAmount), VQ_FIELD(PropRecord, grabbable), VQ_FIELD(PropRecord, imageIndex),
     VQ_FIELD(PropRecord, worldX), VQ_FIELD(PropRecord, worldY),
 };
@@ -359,7 +360,9 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gZoomFloor), VQ_GLOBAL(gRadarScale), VQ_GLOBAL(gRadarRefreshFrames), VQ_GLOBAL(gRadarPropScale),
     VQ_GLOBAL(gModelDrawScale), VQ_POOL(gMarkerSlots, kMarkerFields), VQ_GLOBAL(gBoostFrames),
     VQ_GLOBAL(gInvulnerableTicks), VQ_GLOBAL(gCursorGainScale), VQ_GLOBAL(gCursorGainScaleTimer),
-    VQ_GLOBAL(gDrawnCursorX), VQ_GLOBAL(gDrawnCursorY), VQ_GLOBAL(gWorldCursorX), VQ_GLOBAL(gWorldCursorY),
+    // Not gDrawnCursorX/Y: only drawn, set afresh by a dash before it is read in play, and otherwise what the
+    // menus' cursor easing left there before the stage started.
+    VQ_GLOBAL(gWorldCursorX), VQ_GLOBAL(gWorldCursorY),
     VQ_GLOBAL(gOverboostLevel), VQ_GLOBAL(gOverboostOffCooldown), VQ_GLOBAL(gCameraFollowUnit),
     VQ_GLOBAL(gTrackedFrames), VQ_GLOBAL(gReticleX), VQ_GLOBAL(gReticleY), VQ_GLOBAL(gPlayerPoseCode),
     VQ_GLOBAL(gShield), VQ_GLOBAL(gShieldMax), VQ_GLOBAL(gShieldRecovery), VQ_GLOBAL(gLife), VQ_GLOBAL(gLifeMax),
@@ -415,7 +418,10 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gStageNumber), VQ_GLOBAL(gBgScrollMode), VQ_GLOBAL(gFarBgScrollX), VQ_GLOBAL(gFarBgScrollY),
     VQ_GLOBAL(gNearBgScrollX), VQ_GLOBAL(gNearBgScrollY), VQ_GLOBAL(gBgVerticalFactor),
     VQ_GLOBAL(gFarBgMinScrollY), VQ_GLOBAL(gFarBgParallaxScale), VQ_GLOBAL(gBgSpriteParallaxScale),
-    VQ_POOL(gBgSprites, kBgSpriteFields), VQ_GLOBAL(gBgSpriteCount), VQ_GLOBAL(gPaperScreenCycle),
+    // Not gPaperScreenCycle: it counts stage 3's screen-image changes, which follow the images the stage load
+    // drew before the stage start seeds the generator, so it carries the previous play's draws. It chooses
+    // images only (themselves left out), and a replay started after other play must not report it.
+    VQ_POOL(gBgSprites, kBgSpriteFields), VQ_GLOBAL(gBgSpriteCount),
     VQ_POOL(gPropGrid, kPropGridCellFields), VQ_GLOBAL(gPropGridLists), VQ_GLOBAL(gPropGridNextList),
     VQ_POOL(gVisiblePropCells, kPropCellRangeFields), VQ_GLOBAL(gPropBreakSoundCooldown),
     VQ_GLOBAL(gMagicCircleMeshRate),

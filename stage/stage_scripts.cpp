@@ -84,7 +84,6 @@ void SetupStage(int stage)
 
 void RunStageScript(int stage, int tick)
 {
-    NoteStandInCall("RunStageScript");
     if (const StageScript* script = ScriptOfStage(stage)) script->wave(tick);
 }
 

@@ -107,7 +107,6 @@ void DrawMessagePanel(int x, int y, int slot)
 
 void DrawMessageSlots()
 {
-    NoteStandInCall("DrawMessageSlots");
     UpdateAndDrawIntroCard();
     DrawControlHints();
     if (gMessageSlots[0].framesLeft > 0) {

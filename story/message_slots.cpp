@@ -78,7 +78,6 @@ void ResetMessageSlot(int slot)
 
 void ResetAllMessageSlots()
 {
-    NoteStandInCall("ResetAllMessageSlots");
     for (MessageSlot& slot : gMessageSlots) ResetMessageRecord(slot);
 }
 
@@ -112,7 +111,6 @@ void PostMessageIfAllowed(int idLisette, int idLion, int idCorona)
 
 void UpdateMessageSlots()
 {
-    NoteStandInCall("UpdateMessageSlots");
     StepMessageSlot(0);
     StepMessageSlot(1);
     UpdateControlHints();

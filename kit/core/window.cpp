@@ -145,6 +145,17 @@ void KitTestAdvanceClock(int ms)
     kit::AdvanceManualClock(ms);
 }
 
+namespace {
+int gLastSleepRequestMs = -1;
+}
+
+int KitTestTakeSleepRequest()
+{
+    const int ms = gLastSleepRequestMs;
+    gLastSleepRequestMs = -1;
+    return ms;
+}
+
 void KitTestRequestClose()
 {
     W().quit = true;
@@ -363,6 +374,7 @@ int KitWait(int ms)
 
 void KitSleep(int ms)
 {
+    gLastSleepRequestMs = ms;
     if (ms <= 0) return;
     if (kit::Options().manualClock) {
         kit::AdvanceManualClock(ms);

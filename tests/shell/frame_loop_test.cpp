@@ -107,6 +107,23 @@ TEST_F(FrameLoopTest, SlowdownOf30LengthensExactlyTheNextPass)
     EXPECT_EQ(gSleepTargetMs, 16);
 }
 
+TEST_F(FrameLoopTest, EveryPassSleepsMostOfItsPeriodAndKeepsItsLength)
+{
+    // Counted from the end of the previous sleep, the wait shrinks by about 1 ms a pass until the loop
+    // only spins; each pass must ask for a real sleep, also through a slow-down, and keep its length.
+    KitTestTakeSleepRequest();
+    for (int pass = 0; pass < 300; ++pass) {
+        if (pass == 150) gSlowdownRequest = 30;
+        const int length = TimedPass();
+        const int slept = KitTestTakeSleepRequest();
+        const bool slowed = pass == 151;
+        EXPECT_GE(slept, slowed ? 30 : 8) << "pass " << pass;
+        EXPECT_LE(slept, slowed ? 45 : 16) << "pass " << pass;
+        EXPECT_GE(length, slowed ? 46 : 17) << "pass " << pass;
+        EXPECT_LE(length, slowed ? 51 : 22) << "pass " << pass;
+    }
+}
+
 TEST_F(FrameLoopTest, SlowdownOfOneOnlyRestoresTheNominalPeriods)
 {
     gFramePeriodMs = 3; // as fast-forward leaves them

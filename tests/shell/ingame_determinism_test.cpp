@@ -6,6 +6,11 @@
 #include "tests/shell/ingame_test_support.h"
 #include "units/units.h"
 
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using ingametest::GameTest;
@@ -70,6 +75,32 @@ TEST_F(DeterminismTest, SixHundredFramesOfStageOneGiveTheSameDigestEveryFrame)
     EXPECT_NE(first.front(), first.back()) << "the run moves the state at all";
 }
 
+TEST_F(DeterminismTest, TheGamesPassAndTheRunnerGiveTheSameDigestsThroughSlowDowns)
+{
+    // The game's own pass on the manual clock, then the runner's, over the same input and the same
+    // slow-down requests (as rival pilots make them): the request is game state, so a runner that left the
+    // request alone, or ran a frame another way, would part from the game.
+    auto run = [](bool game) {
+        vqrunner::StageSetup setup;
+        setup.extraUnits = 24;
+        vqrunner::StartRun(setup);
+        vqrunner::ScriptedInput input(SteeringScript());
+        std::vector<uint64_t> digests;
+        for (int f = 0; f < 300; ++f) {
+            input.ApplyForFrame(f);
+            if (f % 40 == 5) gSlowdownRequest = 20 + f % 7;
+            if (f == 123) gSlowdownRequest = 1;
+            EXPECT_EQ(game ? RunFramePass() : vqrunner::RunOneFrame(), 0) << "frame " << f;
+            digests.push_back(ComputeStateDigest());
+        }
+        return digests;
+    };
+    const auto game = run(true);
+    const auto runner = run(false);
+    ASSERT_EQ(game.size(), runner.size());
+    for (size_t f = 0; f < game.size(); ++f) ASSERT_EQ(game[f], runner[f]) << "frame " << f + 1;
+}
+
 TEST_F(DeterminismTest, PausedFramesLeaveTheStateAndTheGeneratorsAlone)
 {
     Run(200);
@@ -110,6 +141,90 @@ TEST_F(DeterminismTest, AMismatchNamesTheFieldsThatDiffer)
 
     EXPECT_EQ(DescribeStateDifferences(a, a), std::vector<std::string>{});
     EXPECT_GT(StateDigestPoolCount(), 100);
+}
+
+constexpr int kStageFrames = 250;
+constexpr int kDigestEvery = 50;
+
+// A stage from its start as vq-run runs it, with the steering input; the digest every kDigestEvery frames.
+std::vector<uint64_t> RunStageInProcess(int stage, StateSnapshot* last = nullptr)
+{
+    // The front end's fade mode as a fresh game starts with it (the front-end tests leave theirs, and play
+    // sets it before it reads it).
+    gFadeMode = 0;
+    vqrunner::StageSetup setup;
+    setup.stage = stage;
+    vqrunner::StartRun(setup);
+    vqrunner::ScriptedInput input(SteeringScript());
+    std::vector<uint64_t> digests;
+    for (int f = 0; f < kStageFrames; ++f) {
+        input.ApplyForFrame(f);
+        vqrunner::RunOneFrame();
+        if ((f + 1) % kDigestEvery == 0) digests.push_back(ComputeStateDigest());
+    }
+    if (last) CaptureStateSnapshot(*last);
+    return digests;
+}
+
+std::string Differences(const StateSnapshot& a, const StateSnapshot& b)
+{
+    std::string text;
+    for (const std::string& line : DescribeStateDifferences(a, b)) text += "\n  " + line;
+    return text;
+}
+
+// The same run by vq-run in a fresh process on this test's folder.
+std::vector<uint64_t> RunStageInFreshProcess(int stage, const std::string& dir, StateSnapshot& last)
+{
+    const std::string script = dir + "/steering.txt";
+    {
+        std::ofstream out(script);
+        for (const vqrunner::InputEntry& e : SteeringScript()) {
+            out << e.frame << ' ' << e.mouseX << ' ' << e.mouseY << ' ' << e.buttons;
+            for (int key : e.keys) out << ' ' << key;
+            out << '\n';
+        }
+    }
+    const std::string command = std::string(VQ_RUNNER_EXE) + " --data '" + dir + "' --stage " +
+                                std::to_string(stage) + " --frames " + std::to_string(kStageFrames) +
+                                " --every " + std::to_string(kDigestEvery) + " --input '" + script + "' --snapshot '" +
+                                dir + "/last.bin'";
+    std::vector<uint64_t> digests;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return digests;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+        int frame = 0;
+        uint64_t digest = 0;
+        if (std::sscanf(line, "frame %d digest %" SCNx64, &frame, &digest) == 2) digests.push_back(digest);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    std::ifstream in(dir + "/last.bin", std::ios::binary);
+    last.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return digests;
+}
+
+TEST_F(DeterminismTest, EveryStageGivesTheSameDigestsStartedTwiceAndInAFreshProcess)
+{
+    // Whatever ran before, a stage start gives the same run: the generator is seeded after every load, and
+    // what the load drew before that (stage 3's screen images) is not game state.
+    std::vector<std::vector<uint64_t>> first(9);
+    std::vector<StateSnapshot> last(9);
+    for (int stage = 1; stage <= 8; ++stage) {
+        first[stage] = RunStageInProcess(stage, &last[stage]);
+        ASSERT_EQ(first[stage].size(), size_t(kStageFrames / kDigestEvery)) << "stage " << stage;
+    }
+    for (int stage = 8; stage >= 1; --stage) {
+        StateSnapshot again;
+        EXPECT_EQ(RunStageInProcess(stage, &again), first[stage])
+            << "stage " << stage << " started again after others; at its last frame:"
+            << Differences(last[stage], again);
+    }
+    for (int stage = 1; stage <= 8; ++stage) {
+        StateSnapshot fresh;
+        EXPECT_EQ(RunStageInFreshProcess(stage, dir_, fresh), first[stage])
+            << "stage " << stage << " in vq-run; at its last frame:" << Differences(last[stage], fresh);
+    }
 }
 
 TEST(RunnerScriptTest, ReadsEntriesAndRejectsBadLines)

@@ -12,6 +12,7 @@ using ingametest::GameTest;
 using ingametest::NotedOf;
 using ingametest::OnlyNamed;
 using ingametest::StandInCalls;
+using ingametest::TracedSteps;
 
 bool Noted(const std::vector<std::string>& log, const char* name)
 {
@@ -26,13 +27,8 @@ protected:
         StartStage();
     }
 
-    static std::vector<std::string> OneFrame()
-    {
-        StartStandInCallLog();
-        vqrunner::RunOneFrame();
-        StopStandInCallLog();
-        return StandInCalls();
-    }
+    // The steps of one frame, built services and stand-ins alike.
+    static std::vector<std::string> OneFrame() { return TracedSteps([] { vqrunner::RunOneFrame(); }); }
 };
 
 // The order the driver promises: the stage timers, the camera, the update list, then the draw list.
@@ -64,6 +60,61 @@ TEST_F(InGameFrameTest, OneFrameReachesEverySystemInTheFixedOrder)
     EXPECT_EQ(gStageFrame, 1);
 }
 
+// Every call of the frame driver, in the order it makes them, built service or stand-in.
+std::vector<std::string> FrameSteps(bool sixFrameWork, bool boost)
+{
+    std::vector<std::string> steps = {"PollInput", "CheckPauseKey", "RecordReplayFrame", "UpdateStageTimers",
+                                      "ResetMarkerSlots"};
+    if (sixFrameWork)
+        for (const char* step : {"CountLockOnsPerUnit", "ExpireFarPlayerMissiles", "RunStageScript"})
+            steps.push_back(step);
+    for (const char* step : {"MovePlayerByMouse", "UpdateRibbons", "MoveCamera", "UpdateInGameFrame", "UpdateUnits",
+                             "UpdateTargetTracking", "UpdateGunFire", "UpdateWeapons", "UpdatePlayerShields",
+                             "UpdateEnemyMissiles", "UpdateEnemyGunfire", "UpdateFlares", "BuildUnitArrowList",
+                             "UpdatePlayerMissiles"})
+        steps.push_back(step);
+    if (boost) steps.push_back("UpdatePlayerBoost");
+    for (const char* step :
+         {"UpdatePlayerShots", "CollideEnemyMissilesWithPlayer", "UpdateMeleeBladeHits", "UpdatePilotApproach",
+          "UpdateInterceptBeam", "UpdateEffects", "UpdatePlayerState", "UpdateDefeatSequence", "UpdateMessageSlots",
+          "UpdateDarkZoneLevels", "UpdateGaugeDisplay", "TickStageTimer",
+          // the draw
+          "DrawInGameFrame", "RenderRadarBackground", "DrawModeLabel", "DrawMissileCounters", "DrawFarBackground",
+          "DrawNearBackground", "DrawShieldCursorGlow", "DrawDashMarks", "DrawUnitsLayer99", "DrawProps",
+          "DrawEffectsBackLayer", "DrawUnits", "DrawUnitsLayer97", "DrawDarkZoneShade", "DrawPlayerShields",
+          "DrawPlayer", "DrawPlayerSpecialMove", "DrawWeaponOverlays", "DrawPlayerMissileSprites", "DrawEffects",
+          "DrawEnemyGunfire", "DrawScreenFlash", "DrawRibbons", "DrawLockOnSight", "DrawReticle",
+          "DrawHeldItemPanel", "DrawLockReticles", "DrawStageTimer", "DrawHud", "DrawScore", "DrawPlayerGauges",
+          "DrawAmmoGauges", "DrawMessageSlots", "RunPauseScreen", "RunStageSequence", "DrawMouseCursor"})
+        steps.push_back(step);
+    return steps;
+}
+
+TEST_F(InGameFrameTest, EveryStepOfAFrameRunsInTheFixedOrderBuiltOrNot)
+{
+    struct Case {
+        const char* name;
+        int stageFrame;
+        uint8_t sixFrameTick;
+        bool sixFrameWork, boost;
+    } cases[] = {
+        {"first frame: the six-frame work, no boost yet", 0, 0, true, false},
+        {"frame 189: no boost", 189, 3, false, false},
+        {"frame 190: the boost between missiles and shots", 190, 3, false, true},
+    };
+    for (const Case& c : cases) {
+        gStageFrame = c.stageFrame;
+        gSixFrameTick = c.sixFrameTick;
+        EXPECT_EQ(TracedSteps([] { vqrunner::RunOneFrame(); }), FrameSteps(c.sixFrameWork, c.boost)) << c.name;
+    }
+
+    gPaused = 1;
+    std::vector<std::string> paused = {"PollInput", "CheckPauseKey", "DrawTooltipPanel"};
+    const auto all = FrameSteps(false, false);
+    paused.insert(paused.end(), std::find(all.begin(), all.end(), "DrawInGameFrame"), all.end());
+    EXPECT_EQ(TracedSteps([] { vqrunner::RunOneFrame(); }), paused) << "a paused frame only draws";
+}
+
 TEST_F(InGameFrameTest, APausedFrameDrawsEverythingAndChangesNothing)
 {
     for (int f = 0; f < 10; ++f) vqrunner::RunOneFrame();
@@ -76,8 +127,9 @@ TEST_F(InGameFrameTest, APausedFrameDrawsEverythingAndChangesNothing)
     EXPECT_EQ(ComputeStateDigest(), digest);
     EXPECT_EQ(DescribeStateDifferences(before, after), std::vector<std::string>{});
 
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "CheckPauseKey");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "PollInput");
+    EXPECT_EQ(log[1], "CheckPauseKey") << "the pause key is read right after the input";
     for (const char* update : {"RecordReplayFrame", "ResetMarkerSlots", "UpdateEffects", "MovePlayerByMouse"})
         EXPECT_FALSE(Noted(log, update)) << update;
     for (const char* draw : {"RenderRadarBackground", "DrawHud", "RunPauseScreen", "RunStageSequence"})

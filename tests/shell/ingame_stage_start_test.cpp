@@ -14,6 +14,7 @@ using ingametest::GameTest;
 using ingametest::NotedOf;
 using ingametest::OnlyNamed;
 using ingametest::StandInCalls;
+using ingametest::TracedSteps;
 
 class StageStartTest : public GameTest {
 protected:
@@ -70,6 +71,77 @@ TEST_F(StageStartTest, AFollowingStageLoadsNothingShared)
     EXPECT_TRUE(Noted(log, "ClearReplayBuffer"));
     EXPECT_TRUE(Noted(log, "ResetGaugePerks"));
     EXPECT_TRUE(Noted(log, "ResetEnemyMissiles")) << "the missile pool is reset at every begin";
+}
+
+TEST_F(StageStartTest, EveryStepRunsInTheFixedOrderBuiltOrNot)
+{
+    using Steps = std::vector<std::string>;
+    // The common middle of every start, from the player set-up to the effects.
+    auto with = [](Steps head, std::initializer_list<const char*> tail) {
+        for (const char* step : tail) head.push_back(step);
+        return head;
+    };
+    struct Case {
+        const char* name;
+        uint8_t scene, story, stage;
+        int flag;
+        Steps expected;
+    } cases[] = {
+        {"first stage of a run", SceneInGame, 0, 2, 1,
+         {"ResetReplayRecording", "LoadTargetImages", "InitPlayerForStage", "LoadWeaponImages", "ResetWeapons",
+          "LoadStage", "SetDifficultyCaption", "LoadHud", "PrepareStageUnits", "ResetEnemyMissiles",
+          "ResetEnemyGunfire", "LoadEnemyGunfireImages", "ResetEffectsForStage", "LoadMouseCursor",
+          "InitShieldRenderer", "LoadRedTrailImages", "ResetPlayerShieldSystem", "FreeGaugePickups",
+          "InitGaugeForStage", "LoadGaugeImages", "ResetGaugePerks", "KitSeedRandom"}},
+        {"a following stage", SceneInGame, 0, 2, 0,
+         {"ClearReplayBuffer", "InitPlayerForStage", "LoadWeaponImages", "ResetWeapons", "LoadStage", "LoadHud",
+          "PrepareStageUnits", "ResetEnemyMissiles", "ResetEnemyGunfire", "ResetEffectsForStage",
+          "ResetPlayerShieldSystem", "ResetGaugePerks", "KitSeedRandom"}},
+        {"a story run's first stage counts the attempt", SceneInGame, 1, 1, 1,
+         with({"ResetReplayRecording", "WriteStoryCounters", "LoadTargetImages"},
+              {"InitPlayerForStage", "LoadWeaponImages", "ResetWeapons", "LoadStage", "SetDifficultyCaption",
+               "LoadHud", "PrepareStageUnits", "ResetEnemyMissiles", "ResetEnemyGunfire", "LoadEnemyGunfireImages",
+               "ResetEffectsForStage", "LoadMouseCursor", "InitShieldRenderer", "LoadRedTrailImages",
+               "ResetPlayerShieldSystem", "FreeGaugePickups", "InitGaugeForStage", "LoadGaugeImages",
+               "ResetGaugePerks", "KitSeedRandom"})},
+        {"a story replay restores its snapshot after the seed", SceneReplay, 1, 3, 0,
+         {"InitPlayerForStage", "LoadWeaponImages", "ResetWeapons", "LoadStage", "LoadHud", "PrepareStageUnits",
+          "ResetEnemyMissiles", "ResetEnemyGunfire", "ResetEffectsForStage", "ResetPlayerShieldSystem",
+          "ResetGaugePerks", "KitSeedRandom", "RestoreStageSnapshot"}},
+    };
+    for (const Case& c : cases) {
+        gSceneId = c.scene;
+        gStoryMode = c.story;
+        gStageNumber = c.stage;
+        EXPECT_EQ(TracedSteps([&] { BeginStage(gDifficultyCode, c.flag); }), c.expected) << c.name;
+    }
+}
+
+TEST_F(StageStartTest, ThePlayersShieldStartsOnThePlayersStartPoint)
+{
+    // Stage 1 starts the player at (2300, 6000); its shield, with its rest point, target and trail, starts
+    // there too, whatever the last stage left, and stays with the player on the first frames.
+    gShields[0].worldX = gShields[0].anchorX = -777.0;
+    gShieldTargets[0].y = 31337.0;
+    StartStage(1);
+    EXPECT_EQ(gPlayer.worldX, 2300.0);
+    EXPECT_EQ(gPlayer.worldY, 6000.0);
+    const ShieldRecord& shield = gShields[0];
+    EXPECT_EQ(shield.worldX, 2300.0);
+    EXPECT_EQ(shield.worldY, 6000.0);
+    EXPECT_EQ(shield.anchorX, 2300.0);
+    EXPECT_EQ(shield.anchorY, 6000.0);
+    EXPECT_EQ(gShieldTargets[0].x, 2300.0);
+    EXPECT_EQ(gShieldTargets[0].y, 6000.0);
+    for (const auto& entry : gShieldHistory[0]) {
+        EXPECT_EQ(entry[0], 2300.0);
+        EXPECT_EQ(entry[1], 6000.0);
+    }
+    for (int f = 1; f <= 30; ++f) {
+        vqrunner::RunOneFrame();
+        EXPECT_LT(PointDistance(gPlayer.worldX, gPlayer.worldY, gShields[0].worldX, gShields[0].worldY), 100.0)
+            << "frame " << f;
+    }
 }
 
 TEST_F(StageStartTest, TheGeneratorIsSeededWithOneAfterEveryLoad)

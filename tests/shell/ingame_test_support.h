@@ -38,11 +38,13 @@ protected:
         for (int key = 0; key < 256; ++key) KitTestSetKey(key, 0);
         KitTestSetMouse(400, 300, 0);
         StopStandInCallLog();
+        StopStepTrace();
     }
 
     void TearDown() override
     {
         StopStandInCallLog();
+        StopStepTrace();
         std::filesystem::current_path(previous_);
         HeadlessTest::TearDown();
     }
@@ -65,6 +67,18 @@ inline std::vector<std::string> StandInCalls()
     std::vector<std::string> calls;
     for (int i = 0; i < StandInCallCount(); ++i) calls.push_back(StandInCallAt(i));
     return calls;
+}
+
+// The steps the frame driver and the stage start noted while `run` ran.
+template <typename Run>
+std::vector<std::string> TracedSteps(Run&& run)
+{
+    StartStepTrace();
+    run();
+    StopStepTrace();
+    std::vector<std::string> steps;
+    for (int i = 0; i < StepTraceCount(); ++i) steps.push_back(StepTraceAt(i));
+    return steps;
 }
 
 // The calls of `log` that name one of `expected`, in the order they were made.

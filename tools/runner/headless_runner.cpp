@@ -57,9 +57,12 @@ bool ParseInputScript(const std::string& text, std::vector<InputEntry>& out, std
 
 void UseDataFolder()
 {
+    // The key the game uses: the first line of the key setting file beside the data, or the default.
+    char key[64];
+    ReadArchiveKeySetting(key, sizeof key);
     EnableArchiveLookup(1);
     SetArchiveExtension(kGameArchiveExtension);
-    SetArchiveKeyString(kDefaultArchiveKeyString);
+    SetArchiveKeyString(key);
 }
 
 void StartStage(const StageSetup& setup)
@@ -78,6 +81,15 @@ void StartStage(const StageSetup& setup)
     ResetScores(setup.stage, 1);
     BeginStage(setup.difficultyCode, 1);
     if (setup.extraUnits > 0) PlaceStandInUnits(setup.extraUnits);
+}
+
+void StartRun(const StageSetup& setup)
+{
+    // What the game loads before its first stage: the score file (the stage start counts story attempts in
+    // it), then the settings and shared images; the game pumps its messages once before its first pass.
+    LoadScoreFile();
+    StartStage(setup);
+    KitPumpMessages();
 }
 
 void PlaceStandInUnits(int count)
@@ -116,21 +128,18 @@ void ScriptedInput::ApplyForFrame(int frame)
     }
 }
 
-void RunOneFrame()
+void PaceOnManualClock(int32_t frameStartMs)
 {
-    KitPumpMessages();
-    KitClearScreen();
-    int x = 0, y = 0;
-    KitGetMousePos(&x, &y);
-    gMouseX = int16_t(std::clamp(x, 10, 790));
-    gMouseY = int16_t(std::clamp(y, 10, 590));
-    switch (gSceneId) {
-    case SceneInGame: RunInGameFrame(); break;
-    case SceneEvent: RunEventScene(); break;
-    case SceneReplay: RunReplayFrame(); break;
-    case SceneStageClear: RunStageClearTally(); break;
-    default: break;
-    }
+    // The frame-skip phase and the fast-forward flag step as in the game; nothing is shown, slept or saved.
+    DecideFrameSkip(frameStartMs);
+    gFlipOneInSix = 0;
+    const int32_t used = ElapsedMillis(frameStartMs, KitGetMillis());
+    if (used < gFramePeriodMs) KitTestAdvanceClock(gFramePeriodMs - used);
+}
+
+int RunOneFrame()
+{
+    return RunFrameWork(PaceOnManualClock);
 }
 
 } // namespace vqrunner

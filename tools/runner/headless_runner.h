@@ -33,17 +33,22 @@ struct StageSetup {
     int extraUnits = 0;
 };
 
-// Opens the data archives of the folder (RES.vud and the others beside it) for the kit's loaders.
+// Opens the data archives of the working folder (RES.vud and the others beside it) for the kit's loaders,
+// with the key the game reads.
 void UseDataFolder();
 
 // Everything a run starts with, then BeginStage. The kit must be started (headless) and the working
 // folder must hold the data.
 void StartStage(const StageSetup& setup);
 
+// A run as vq-run starts it: the score file loaded, StartStage, one message pump.
+void StartRun(const StageSetup& setup);
+
 // Wisps of draw kind 0 on a ring around the camera centre, in the first free records.
 void PlaceStandInUnits(int count);
 
-// One frame as the frame loop runs it for the current scene, with the input of that frame applied first.
+// The scripted input: ApplyForFrame(f) before frame f sets the keys and mouse of the last entry at or
+// before f.
 class ScriptedInput {
 public:
     explicit ScriptedInput(std::vector<InputEntry> entries) : entries_(std::move(entries)) {}
@@ -55,6 +60,11 @@ private:
     std::vector<int> held_;
 };
 
-void RunOneFrame();
+// One pass of the game's frame loop (every scene, the mouse clamp, the FPS meter, the slow-down request and
+// the message pump) with the pacing of PaceOnManualClock. 1 when the game asked to quit.
+int RunOneFrame();
+// The runner's pacing: the frame-skip step of the game, and the manual clock moved to the end of the period
+// instead of a flip, a sleep and a wait.
+void PaceOnManualClock(int32_t frameStartMs);
 
 } // namespace vqrunner

@@ -1,15 +1,13 @@
-// vq-run: runs a stage headless on a data folder with scripted input and prints the state digest.
-//
-//   vq-run [--data DIR] [--stage N] [--difficulty CODE] [--character C] [--story] [--units N]
-//          [--frames N] [--every K] [--input FILE]
-//
-// Prints "frame F digest HEX" every K frames (and for the last one), then the time per frame.
+// vq-run: runs a stage headless on a data folder with scripted input, prints the state digest and can write
+// the drawn frames as PNG. See Help() for the options and the input file's format.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
+#include "shell/shell.h"
 #include "shell/state_digest.h"
 #include "tools/runner/headless_runner.h"
 
 #include <chrono>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -18,17 +16,61 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #ifndef VQ_RUNNER_DEFAULT_DATA
 #define VQ_RUNNER_DEFAULT_DATA "."
 #endif
 
+namespace fs = std::filesystem;
+
 namespace {
+
+void Help(std::FILE* out)
+{
+    std::fprintf(out,
+                 "usage: vq-run [options]\n"
+                 "Runs a stage headless on the game's data, as the game's own frame loop runs it, and prints\n"
+                 "\"frame F digest HEX\" every K frames and for the last one, then the time per frame.\n"
+                 "\n"
+                 "  --data DIR        the game folder: its archives (RES.vud, UDT.vud, PA090.vud), archive_key.txt,\n"
+                 "                    setting.ini and VOrivur.dat (default %s)\n"
+                 "  --stage N         stage 1..8 (default 1)\n"
+                 "  --difficulty C    difficulty code: 117 easy, 33 normal (default), 68 hard, 3 very hard\n"
+                 "  --character C     0..2 (default 0)\n"
+                 "  --story           story mode (else free play; stage 8 is then survival)\n"
+                 "  --units N         wisps placed around the start point on top of the stage's own\n"
+                 "  --frames N        frames to run (default 600)\n"
+                 "  --every K         digest (and shot) interval in frames (default 60)\n"
+                 "  --shots DIR       also write the drawn frame every K frames as DIR/frame_NNNNNN.png\n"
+                 "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
+                 "  --snapshot FILE   write the state snapshot of the last frame (every digest field's bytes, for\n"
+                 "                    naming the fields that differ from another run of the same build)\n"
+                 "  --in-place        run in the game folder itself: the game's own saves (setting.ini,\n"
+                 "                    VOrivur.dat) are then written there. Without it the run works on copies\n"
+                 "                    in a scratch folder that is removed at the end, and the folder is left\n"
+                 "                    as it was.\n"
+                 "  --help            this text\n"
+                 "\n"
+                 "Input file: one entry per line, \"FRAME MOUSEX MOUSEY BUTTONS [KEY ...]\", '#' starts a comment.\n"
+                 "  FRAME    the first frame (counted from 0) the entry applies to; frames must rise. An entry\n"
+                 "           holds until the next one.\n"
+                 "  MOUSEX/Y the mouse in 800x600 screen pixels.\n"
+                 "  BUTTONS  bit 0 left, bit 1 right, bit 2 middle.\n"
+                 "  KEY      DirectInput key codes held down (0..255), e.g. 1 Esc, 17 W, 57 Space.\n"
+                 "  Example:  0 400 300 0\n"
+                 "            30 520 240 1 17\n"
+                 "\n"
+                 "Exit status: 0 after the run, 1 when the data, the input or a shot cannot be used, 2 for a bad\n"
+                 "command line.\n",
+                 VQ_RUNNER_DEFAULT_DATA);
+}
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vq-run [--data DIR] [--stage N] [--difficulty CODE] [--character C] [--story]\n"
-                         "              [--units N] [--frames N] [--every K] [--input FILE]\n");
+    std::fprintf(stderr, "vq-run: bad command line (see vq-run --help)\n");
     return 2;
 }
 
@@ -41,12 +83,103 @@ bool ReadNumber(const char* text, int& out)
     return true;
 }
 
+// The archives the game opens beside itself, and one file of each that the game's data check loads.
+struct DataProbe {
+    const char* archive;
+    const char* asset;
+};
+constexpr DataProbe kDataProbes[] = {
+    {"RES.vud", "RES\\gra\\logo\\TITLE.bmp"},
+    {"UDT.vud", "UDT\\test.bmp"},
+    {"PA090.vud", "PA090\\090test.bmp"},
+};
+// The player's files the game reads from its folder.
+constexpr const char* kPlayerFiles[] = {"archive_key.txt", "setting.ini", "VOrivur.dat"};
+
+// Refuses a folder without the game's archives, before anything is started in it.
+bool CheckDataFolder(const fs::path& data)
+{
+    std::string missing;
+    for (const DataProbe& probe : kDataProbes) {
+        std::error_code ec;
+        if (fs::is_regular_file(data / probe.archive, ec)) continue;
+        missing += std::string(missing.empty() ? "" : ", ") + probe.archive;
+    }
+    if (missing.empty()) return true;
+    std::fprintf(stderr,
+                 "vq-run: %s holds no game data (missing: %s).\n"
+                 "        Point --data at the game folder with the archives (the build makes the stand-in set in\n"
+                 "        build/game).\n",
+                 data.string().c_str(), missing.c_str());
+    return false;
+}
+
+// After the kit started: every archive must open with the key in use and give its probe file.
+bool CheckDataLoads()
+{
+    bool ok = true;
+    for (const DataProbe& probe : kDataProbes) {
+        ImageHandle image = KitLoadImage(probe.asset);
+        if (image == -1) {
+            std::fprintf(stderr, "vq-run: %s does not give its data (damaged, or not made with the key in use: "
+                                 "the first line of archive_key.txt)\n",
+                         probe.archive);
+            ok = false;
+        } else {
+            KitDeleteHandle(image);
+        }
+    }
+    return ok;
+}
+
+// A scratch folder that sees the game folder's archives and holds copies of the player's files, so that a
+// run reads what the game reads and writes nothing into the game folder. Removed by the destructor.
+class ScratchFolder {
+public:
+    bool Make(const fs::path& data)
+    {
+        std::string pattern = (fs::temp_directory_path() / "vq-run-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back(0);
+        if (!mkdtemp(name.data())) return false;
+        path_ = name.data();
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(data, ec)) {
+            const fs::path& from = entry.path();
+            std::string ext = from.extension().string();
+            for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (ext != ".vud") continue;
+            fs::create_symlink(fs::absolute(from), path_ / from.filename(), ec);
+            if (ec) return false;
+        }
+        for (const char* file : kPlayerFiles) {
+            if (!fs::exists(data / file, ec)) continue;
+            fs::copy_file(data / file, path_ / file, ec);
+            if (ec) return false;
+        }
+        return true;
+    }
+    const fs::path& path() const { return path_; }
+    ~ScratchFolder()
+    {
+        if (path_.empty()) return;
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+
+private:
+    fs::path path_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string data = VQ_RUNNER_DEFAULT_DATA;
     std::string inputPath;
+    std::string shotsDir;
+    std::string snapshotPath;
+    bool inPlace = false;
     vqrunner::StageSetup setup;
     int frames = 600;
     int every = 60;
@@ -54,12 +187,22 @@ int main(int argc, char** argv)
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
         int* number = nullptr;
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            Help(stdout);
+            return 0;
+        }
         if (!std::strcmp(arg, "--story")) {
             setup.storyMode = 1;
             continue;
         }
+        if (!std::strcmp(arg, "--in-place")) {
+            inPlace = true;
+            continue;
+        }
         if (!std::strcmp(arg, "--data") && hasValue) data = argv[++i];
         else if (!std::strcmp(arg, "--input") && hasValue) inputPath = argv[++i];
+        else if (!std::strcmp(arg, "--shots") && hasValue) shotsDir = argv[++i];
+        else if (!std::strcmp(arg, "--snapshot") && hasValue) snapshotPath = fs::absolute(argv[++i]).string();
         else if (!std::strcmp(arg, "--stage")) number = &setup.stage;
         else if (!std::strcmp(arg, "--difficulty")) number = &setup.difficultyCode;
         else if (!std::strcmp(arg, "--character")) number = &setup.character;
@@ -90,7 +233,28 @@ int main(int argc, char** argv)
     }
 
     std::error_code ec;
-    std::filesystem::current_path(data, ec);
+    const fs::path dataPath = fs::absolute(data, ec);
+    if (ec || !fs::is_directory(dataPath, ec)) {
+        std::fprintf(stderr, "vq-run: %s is not a folder\n", data.c_str());
+        return 1;
+    }
+    if (!CheckDataFolder(dataPath)) return 1;
+    fs::path shotsPath;
+    if (!shotsDir.empty()) {
+        shotsPath = fs::absolute(shotsDir, ec);
+        if (!ec) fs::create_directories(shotsPath, ec);
+        if (ec) {
+            std::fprintf(stderr, "vq-run: cannot make the shots folder %s\n", shotsDir.c_str());
+            return 1;
+        }
+    }
+
+    ScratchFolder scratch;
+    if (!inPlace && !scratch.Make(dataPath)) {
+        std::fprintf(stderr, "vq-run: cannot prepare a scratch folder for the run\n");
+        return 1;
+    }
+    fs::current_path(inPlace ? dataPath : scratch.path(), ec);
     if (ec) {
         std::fprintf(stderr, "vq-run: cannot enter the data folder %s\n", data.c_str());
         return 1;
@@ -103,19 +267,52 @@ int main(int argc, char** argv)
         return 1;
     }
     vqrunner::UseDataFolder();
-    vqrunner::StartStage(setup);
+    if (!CheckDataLoads()) {
+        KitShutdown();
+        return 1;
+    }
+    vqrunner::StartRun(setup);
     vqrunner::ScriptedInput input(std::move(entries));
 
+    int status = 0;
     const auto start = std::chrono::steady_clock::now();
+    int ran = 0;
     for (int f = 0; f < frames; ++f) {
         input.ApplyForFrame(f);
-        vqrunner::RunOneFrame();
-        if ((f + 1) % every == 0 || f + 1 == frames)
-            std::printf("frame %d digest %016" PRIx64 "\n", f + 1, ComputeStateDigest());
+        const bool quit = vqrunner::RunOneFrame() != 0;
+        ran = f + 1;
+        const bool last = quit || ran == frames;
+        if (ran % every == 0 || last) {
+            std::printf("frame %d digest %016" PRIx64 "\n", ran, ComputeStateDigest());
+            if (!shotsPath.empty()) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame_%06d.png", ran);
+                if (KitTestSaveCanvasPng((shotsPath / name).c_str()) != 0) {
+                    std::fprintf(stderr, "vq-run: cannot write %s\n", (shotsPath / name).c_str());
+                    status = 1;
+                    break;
+                }
+            }
+        }
+        if (quit) {
+            std::fprintf(stderr, "vq-run: the game closed its window at frame %d\n", ran);
+            break;
+        }
+    }
+    if (!snapshotPath.empty()) {
+        StateSnapshot snapshot;
+        CaptureStateSnapshot(snapshot);
+        std::ofstream out(snapshotPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(snapshot.bytes.data()), std::streamsize(snapshot.bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "vq-run: cannot write %s\n", snapshotPath.c_str());
+            status = 1;
+        }
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d frames in %.1f ms: %.3f ms per frame (%.1f %% of the 17 ms budget)\n", frames, ms,
-                frames ? ms / frames : 0.0, frames ? ms / frames / 17.0 * 100.0 : 0.0);
+    std::printf("%d frames in %.1f ms: %.3f ms per frame (%.1f %% of the 17 ms budget)\n", ran, ms,
+                ran ? ms / ran : 0.0, ran ? ms / ran / 17.0 * 100.0 : 0.0);
     KitShutdown();
-    return 0;
+    fs::current_path(dataPath, ec);
+    return status;
 }

@@ -1,0 +1,73 @@
+// CPU use of the game idling on the title: the game's own set-up and frame loop on the real clock (no window,
+// no audio device), as a share of one core over a few seconds. Goal: at most 10 % of one core at 58.8 fps.
+#include "kit/kit.h"
+#include "kit/kit_test.h"
+#include "shell/shell.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double ProcessCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// A scratch game folder that sees the stand-in archives, so that the set-up's saves land nowhere that matters.
+bool EnterScratchGameFolder()
+{
+    std::error_code ec;
+    const fs::path dir = fs::temp_directory_path() / "vq-bench-idle-title";
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+#ifdef VQ_GAME_DATA_DIR
+    for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"})
+        fs::create_symlink(fs::path(VQ_GAME_DATA_DIR) / archive, dir / archive, ec);
+#endif
+    fs::current_path(dir, ec);
+    return !ec;
+}
+
+void BM_IdleTitleCpuShare(benchmark::State& state)
+{
+    if (!EnterScratchGameFolder()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    KitStartOptions options{1, 0, 1}; // headless, real clock, no audio device
+    KitSetStartOptions(&options);
+    gSceneId = LauncherWindow800;
+    if (SetUpGameKit() != 0) {
+        state.SkipWithError("the kit did not start");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) RunFramePass(); // the title's entry fades settle
+
+    const int passes = int(state.range(0));
+    double cpu = 0.0, wall = 0.0;
+    for (auto _ : state) {
+        const double cpuStart = ProcessCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < passes; ++i) RunFramePass();
+        cpu += ProcessCpuSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    }
+    state.counters["cpu_share_of_core"] = wall > 0.0 ? cpu / wall : 0.0;
+    state.counters["fps"] = wall > 0.0 ? double(passes) * double(state.iterations()) / wall : 0.0;
+    state.counters["scene"] = gSceneId;
+    RunExitSequence();
+}
+
+} // namespace
+
+BENCHMARK(BM_IdleTitleCpuShare)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,136 @@
+// vq-run as a user runs it: it refuses a folder without the game's data, leaves the player's files alone
+// unless asked, and writes the drawn frames as PNG.
+#include "tests/support/harness.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output; // stdout and stderr
+};
+
+RunResult RunRunner(const std::string& arguments)
+{
+    RunResult result;
+    const std::string command = std::string(VQ_RUNNER_EXE) + " " + arguments + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 512> buffer;
+    while (std::fgets(buffer.data(), int(buffer.size()), pipe)) result.output += buffer.data();
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(vqtest::OutputPath(std::string("runner/") + info->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "game");
+    }
+
+    // A game folder that sees the stand-in archives.
+    fs::path GameFolder()
+    {
+        for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"})
+            fs::create_symlink(fs::path(VQ_GAME_DATA_DIR) / archive, dir_ / "game" / archive);
+        return dir_ / "game";
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RunnerTest, AFolderWithoutTheGamesDataIsRefused)
+{
+    const fs::path empty = dir_ / "game";
+    RunResult r = RunRunner("--data '" + empty.string() + "' --frames 5");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("holds no game data"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("RES.vud"), std::string::npos) << "the missing archives are named: " << r.output;
+    EXPECT_EQ(r.output.find("digest"), std::string::npos) << "no digest of empty data: " << r.output;
+
+    // Archives that are there but do not open with the key in use are refused too.
+    std::ofstream(empty / "archive_key.txt") << "NotTheKey\n";
+    GameFolder();
+    r = RunRunner("--data '" + empty.string() + "' --frames 5");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("archive_key.txt"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("digest"), std::string::npos) << r.output;
+}
+
+TEST_F(RunnerTest, TheGameFoldersFilesAreLeftAloneUnlessAsked)
+{
+    const fs::path game = GameFolder();
+    // A played score file and settings: the run reads them, a story start would count an attempt in them.
+    fs::copy_file(vqtest::DataPath("shell/score_played.bin"), game / "VOrivur.dat");
+    fs::copy_file(vqtest::DataPath("shell/settings_custom.bin"), game / "setting.ini");
+    const auto score = ReadBytes(game / "VOrivur.dat");
+    const auto settings = ReadBytes(game / "setting.ini");
+
+    RunResult r = RunRunner("--data '" + game.string() + "' --story --stage 1 --frames 30 --every 30");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ReadBytes(game / "VOrivur.dat"), score);
+    EXPECT_EQ(ReadBytes(game / "setting.ini"), settings);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(game)) ++entries;
+    EXPECT_EQ(entries, 5u) << "nothing new in the game folder";
+
+    r = RunRunner("--data '" + game.string() + "' --story --stage 1 --frames 30 --every 30 --in-place");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(ReadBytes(game / "VOrivur.dat"), score) << "asked to, the run saves as the game does";
+}
+
+TEST_F(RunnerTest, ShotsAreTheDrawnFramesAsPng)
+{
+    const fs::path game = GameFolder();
+    const fs::path shots = dir_ / "shots";
+    RunResult r =
+        RunRunner("--data '" + game.string() + "' --units 12 --frames 20 --every 10 --shots '" + shots.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* name : {"frame_000010.png", "frame_000020.png"}) {
+        const auto png = ReadBytes(shots / name);
+        ASSERT_GT(png.size(), 1000u) << name;
+        const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin())) << name;
+        // IHDR: 800 x 600.
+        EXPECT_EQ((png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19], 800) << name;
+        EXPECT_EQ((png[20] << 24) | (png[21] << 16) | (png[22] << 8) | png[23], 600) << name;
+    }
+    EXPECT_NE(ReadBytes(shots / "frame_000010.png"), ReadBytes(shots / "frame_000020.png"))
+        << "each shot is its own frame";
+    EXPECT_FALSE(fs::exists(shots / "frame_000005.png"));
+}
+
+TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
+{
+    RunResult r = RunRunner("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* text : {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place"})
+        EXPECT_NE(r.output.find(text), std::string::npos) << text;
+    EXPECT_EQ(RunRunner("--stage 9").status, 2);
+    EXPECT_EQ(RunRunner("--frames").status, 2);
+    EXPECT_EQ(RunRunner("--bogus").status, 2);
+}
+
+} // namespace
