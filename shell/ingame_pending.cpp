@@ -44,12 +44,6 @@ void StartDemoPlayback() {}
 uint8_t gStageEndScene;
 void ComputeStageScore() {}
 
-// Front end: scenes, fades, widgets and fonts: stand in until their owners are built.
-uint8_t gStoryMode;
-int32_t gSurvivalMode;
-void SetDifficultyCaption() { NoteStandInCall("SetDifficultyCaption"); }
-void DrawModeLabel() { NoteStandInCall("DrawModeLabel"); }
-
 // Pause and the stage sequence: stand in until their owners are built.
 uint8_t gStageGoalType;
 uint8_t gStageTargetsLeft;

@@ -2,6 +2,8 @@
 #include "shell/shell.h"
 #include "stage/stage.h"
 
+#include <cstdio>
+
 int8_t gDemoNextEntry = -1; // stands in until replays and the demo are built
 int32_t gRecordsPage;       // stands in until the records screen is built
 
@@ -35,20 +37,30 @@ void RunLoadoutScreen()
     gSceneId = SceneStartFade;
 }
 
-void ResetLoadoutButtons() {}                 // stands in until the mode screens are built
-void LoadLoadoutImages() {}                   // stands in until the loadout screen is built
-void RunModeScreens() { RunLoadoutScreen(); } // stands in until the mode screens are built
-void ResetModeScreens() {}                    // stands in until the mode screens are built
-void EnterConfigScreen() {}                   // stands in until the config screen is built
-void DrawConfigScreen() {}                    // stands in until the config screen is built
-void AdjustDemoIdleSeconds() {}               // stands in until the config screen is built
+void ResetLoadoutButtons() {} // stands in until the loadout screen is built
+// Stands in until the loadout screen is built: of what it loads, only the mode screens' part.
+void LoadLoadoutImages()
+{
+    LoadModeScreenImages();
+    SetDifficultyCaption();
+}
+// Stand in until the loadout screen is built: a plain frame where the button stands.
+void DrawWeaponButton(int part, int x, int y, int weaponId, FontHandle font, int alpha, int hovered)
+{
+    if (part != 1) return;
+    DrawDoubleFrame(x, y, 121, 25, KitPackColor(0, hovered ? 255 : 155, 0));
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", weaponId);
+    KitDrawText(x + 6, y + 5, text, KitPackColor(205, 205, 205), font);
+    (void)alpha;
+}
+void DrawGuardianButton(int part, int x, int y, int guardian, FontHandle font, int alpha, int hovered)
+{
+    DrawWeaponButton(part, x, y, 400 + guardian, font, alpha, hovered);
+}
 void EnterRecordsScreen() { gRecordsPage = 1; } // stands in until the records screen is built
 
 // Stand in until their screens are built: a right click goes back to the title.
-void RunConfigScreen()
-{
-    if (gPressMouseRight == 1) RequestTitleScene();
-}
 void RunReplayMenu()
 {
     if (gPressMouseRight == 1) RequestTitleScene();

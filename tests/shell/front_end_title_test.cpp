@@ -300,7 +300,14 @@ TEST_P(ImmediateSwitchTest, SwitchesAtOnceAndCrossFadesOutOfTheTitle)
     if (c.scene != SceneConfig) {
         EXPECT_EQ(gMenuEntryFrames, 26);
     }
-    ClickAt(400, 300, 2);
+    if (c.scene == SceneConfig) {
+        // The config screen's first right press only brings the mouse to its back button.
+        ClickAt(400, 300, 2);
+        EXPECT_EQ(gSceneId, SceneConfig);
+        MoveTo(400, 566);
+        Pass();
+    }
+    ClickAt(400, 566, 2);
     EXPECT_EQ(gSceneId, SceneTitle) << "a right click leads back";
 }
 
