@@ -284,7 +284,9 @@ void DrawSurvivalPanel()
         DrawWhitePanel(542, y, 120, 32);
     }
     SetAlpha(25 * gSurvivalListFrames);
-    KitDrawScaledText(550, y + 6, 0.9, 0.65, "DEFENCE CAVE", Grey(), gMenuFont36);
+    const char* name = "DEFENCE CAVE";
+    const int width = TruncToInt(KitGetTextWidth(name, -1, gMenuFont36) * 0.9);
+    KitDrawScaledText(602 - width / 2, y + 6, 0.9, 0.65, name, Grey(), gMenuFont36);
     SetBlendOff();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #ifdef VQ_GAME_DATA_DIR
 
@@ -303,3 +304,48 @@ TEST_F(ConfigScreenTest, IdleNumberShowsForThreeSecondsUnlessTheMouseMoves)
 } // namespace
 
 #endif
+
+namespace {
+
+// The canvas pixels of a box, row by row.
+std::vector<uint32_t> CanvasBox(int x1, int y1, int x2, int y2)
+{
+    const uint32_t* canvas = KitTestGetCanvas();
+    std::vector<uint32_t> out;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) out.push_back(canvas[y * kKitScreenWidth + x] & 0xFFFFFF);
+    return out;
+}
+
+int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+TEST_F(ConfigScreenTest, ManualPageOpensOverTheSettingsForTheHoveredRow)
+{
+    Passes(30); // past the cross-fade
+    KitTestSaveCanvasPng(vqtest::OutputPath("config_screen.png").c_str());
+    MoveTo(RowX(), RowY(7));
+    Passes(10);
+    EXPECT_EQ(gManualPanelFrames, 10);
+    EXPECT_EQ(gHelpPanelFrames, 0);
+    KitTestSaveCanvasPng(vqtest::OutputPath("config_screen_manual.png").c_str());
+    // The picture of the roll page, 320 x 240 about (200, 200), covers what the settings column shows there.
+    const auto withPicture = CanvasBox(60, 100, 340, 300);
+    MoveTo(RowX(), RowY(11));
+    Pass();
+    EXPECT_GT(DifferingPixels(withPicture, CanvasBox(60, 100, 340, 300)), 280 * 200 / 2)
+        << "the pause page has no picture";
+    KitTestSaveCanvasPng(vqtest::OutputPath("config_screen_manual_pause.png").c_str());
+
+    MoveTo(200, 405);
+    Passes(10);
+    EXPECT_EQ(gHelpPanelFrames, 10);
+    EXPECT_EQ(gManualPanelFrames, 0);
+    KitTestSaveCanvasPng(vqtest::OutputPath("config_screen_help.png").c_str());
+}
+
+} // namespace

@@ -302,3 +302,34 @@ TEST_F(ModeScreenTest, StoryClearNoteShowsOnlyAfterTheWholeStory)
 } // namespace
 
 #endif
+
+namespace {
+
+TEST_F(ModeScreenTest, PagesAsDrawn)
+{
+    gStoryProgress = 3;
+    KitTestSaveCanvasPng(vqtest::OutputPath("mode_screens.png").c_str());
+    OpenList(kPracticeHeaderY);
+    MoveTo(kPanelX, PracticeRowY(2));
+    Pass();
+    KitTestSaveCanvasPng(vqtest::OutputPath("mode_screens_practice.png").c_str());
+    ChooseAndWait(kPanelX, PracticeRowY(2));
+    MoveTo(kDifficultyX, DifficultyRowY(1));
+    Passes(12);
+    EXPECT_GT(gTooltipOpen, 8) << "the hovered difficulty opens its tooltip";
+    KitTestSaveCanvasPng(vqtest::OutputPath("mode_screens_confirm.png").c_str());
+    ClickAt(kDifficultyX, 560, 2);
+    OpenList(kSurvivalHeaderYWithPracticeOpen);
+    gSurvivalScore[1] = 2345;
+    gSurvivalPlayerLife[1] = 0;
+    gSurvivalTargetLife[1] = 8000;
+    MoveTo(kPanelX, 500);
+    Passes(2);
+    KitTestSaveCanvasPng(vqtest::OutputPath("mode_screens_survival_list.png").c_str());
+    ChooseAndWait(kPanelX, kSurvivalRowY);
+    MoveTo(400, 359);
+    Pass();
+    KitTestSaveCanvasPng(vqtest::OutputPath("mode_screens_survival.png").c_str());
+}
+
+} // namespace
