@@ -146,6 +146,12 @@ TEST_F(ConfigScreenTest, RightPressCancelsTheCaptureExceptOverTheWaitingRow)
     TapKey(kKeyF);
     EXPECT_EQ(gActionKeys[1], 241);
     EXPECT_EQ(gActionKeys[8], 57);
+
+    ClickAt(RowX(), RowY(3));
+    ASSERT_EQ(gConfigCaptureRow, 3);
+    MoveTo(620, 538); // onto the key reset button
+    Pass();
+    EXPECT_EQ(gConfigCaptureRow, 0) << "a button under the mouse cancels the capture";
 }
 
 TEST_F(ConfigScreenTest, KeyResetRestoresTheDefaults)

@@ -85,6 +85,10 @@ TEST_F(ModeScreenTest, OpeningOneListClosesTheOtherAndRightPressesCloseThenGoBac
     EXPECT_EQ(gPracticeListOpen, 0);
     EXPECT_EQ(gLastListToggled, 2);
     EXPECT_EQ(gPracticeListFrames, 0);
+    OpenList(kPracticeHeaderY);
+    EXPECT_EQ(gPracticeListOpen, 1);
+    EXPECT_EQ(gSurvivalListOpen, 0) << "and the other way round";
+    OpenList(kSurvivalHeaderYWithPracticeOpen);
 
     ClickAt(kPanelX, 300, 2);
     EXPECT_EQ(gSurvivalListOpen, 0) << "the open list closes first";
