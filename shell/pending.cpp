@@ -1,6 +1,8 @@
 // Services of modules that are not built yet, with minimal safe bodies so the program runs end to end.
 #include "shell/shell.h"
+#include "player/player.h"
 #include "stage/stage.h"
+#include "story/story.h"
 
 #include <cstdio>
 
