@@ -337,3 +337,30 @@ TEST_F(ModeScreenTest, PagesAsDrawn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModeScreenTest, PracticeRunShowsItsModeAndDifficultyInGame)
+{
+    gStoryProgress = 6;
+    OpenList(kPracticeHeaderY);
+    ChooseAndWait(kPanelX, PracticeRowY(2));
+    ClickAt(kDifficultyX, DifficultyRowY(2));
+    ASSERT_EQ(gSceneId, SceneStartFade);
+    for (int i = 0; i < 40 && gSceneId != SceneInGame; ++i) Pass();
+    ASSERT_EQ(gSceneId, SceneInGame);
+    EXPECT_EQ(gStageNumber, 2);
+    Passes(3);
+    KitTestSaveCanvasPng(vqtest::OutputPath("mode_label_in_game.png").c_str());
+    // "HARD" in (255, 51, 51) at the bottom right.
+    const uint32_t* canvas = KitTestGetCanvas();
+    int red = 0;
+    for (int y = 580; y < 600; ++y)
+        for (int x = 600; x < 800; ++x) {
+            const uint32_t p = canvas[y * kKitScreenWidth + x];
+            red += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90;
+        }
+    EXPECT_GT(red, 20);
+}
+
+} // namespace
