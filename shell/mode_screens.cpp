@@ -29,15 +29,10 @@ int32_t gConfirmFrames;
 uint8_t gChosenStage;
 uint8_t gChosenPanel;
 int32_t gChosenPanelX, gChosenPanelY, gChosenPanelHeight, gChosenClickY;
-int32_t gModePortraitZoom;
 int32_t gStoryClearNoteFrames;
 
-ImageHandle gModeBackdropImage = -1;
 ImageHandle gStagePictureImage = -1;
 ImageHandle gStageNumberImages[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-ImageHandle gModeShieldImages[3] = {-1, -1, -1};
-ImageHandle gModePortraitImages[3] = {-1, -1, -1};
-ImageHandle gModeNameImages[6] = {-1, -1, -1, -1, -1, -1};
 ImageHandle gClearNoteImages[2] = {-1, -1};
 ImageHandle gModeCoinImages[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
@@ -94,9 +89,6 @@ constexpr const char kShotDown[] = "\x8c\x82\x92\xc4";
 constexpr const char kPercent[] = "\x81\x93";
 constexpr const char kFailed[] = "\x8e\xb8\x94s";
 
-constexpr const char* kShieldPaths[3] = {"RES\\sys\\seb.bmp", "RES\\sys\\prox2.bmp", "RES\\sys\\Hcrown.bmp"};
-constexpr const char* kPortraitPaths[3] = {"RES\\sys\\sele_lise.png", "RES\\sys\\sele_lion.png",
-                                           "RES\\sys\\sele_Colona.png"};
 constexpr const char* kMouseGreenPaths[4] = {"RES\\sys\\Mouse_Green01.png", "RES\\sys\\Mouse_Green02.png",
                                              "RES\\sys\\Mouse_Green03.png", "RES\\sys\\Mouse_Green04.png"};
 
@@ -357,8 +349,8 @@ void DrawSummaryBoxes()
 void DrawNameCells(int e)
 {
     const int c = Character();
-    const ImageHandle upper = gModeNameImages[c];
-    const ImageHandle lower = gModeNameImages[3 + c];
+    const ImageHandle upper = gCharacterNameImages[c];
+    const ImageHandle lower = gCharacterNameImages[3 + c];
     KitSetDrawBlendMode(BlendModeSubtract, 128);
     for (int i = -4; i <= 2; i += 2) {
         KitDrawImage(282 + e + i, 314 - e, lower, 1);
@@ -380,7 +372,7 @@ void DrawLoadoutPictures(int e)
     const int c = Character();
     const int portraitX = c == 2 ? 2 * e + 40 : 2 * e - 10;
     const int portraitY = c == 0 ? 140 - 8 * e : 140 - 6 * e;
-    KitDrawImage(portraitX, portraitY, gModePortraitImages[c], 1);
+    KitDrawImage(portraitX, portraitY, gCharacterPortraitImages[c], 1);
     DrawNameCells(e);
 }
 
@@ -559,14 +551,8 @@ void FormatSurvivalResults(int character, char text[3][kSurvivalResultTextBytes]
 
 void LoadModeScreenImages()
 {
-    ReplaceImage(gModeBackdropImage, "UDT\\select02.png");
     ReplaceImage(gStagePictureImage, "RES\\sys\\STAGE.png");
     ReplaceStrip(gStageNumberImages, 10, "RES\\sys\\STAGEnum.png");
-    for (int c = 0; c < 3; ++c) {
-        ReplaceImage(gModeShieldImages[c], kShieldPaths[c]);
-        ReplaceImage(gModePortraitImages[c], kPortraitPaths[c]);
-    }
-    ReplaceStrip(gModeNameImages, 6, "RES\\sys\\CHARACTERS.png");
     ReplaceImage(gClearNoteImages[0], "PA090\\PLAS_tatie.png");
     ReplaceImage(gClearNoteImages[1], "UDT\\stand02.png");
     ReplaceStrip(gModeCoinImages, 10, "RES\\gra\\obj\\ITEMcoin.png");
@@ -585,15 +571,13 @@ void ResetModeScreens()
     gChosenStage = 0;
     gChosenPanel = PanelNone;
     gChosenPanelX = gChosenPanelY = gChosenPanelHeight = gChosenClickY = 0;
-    // The shield picture arrives from the loadout already zoomed out.
-    gModePortraitZoom = kPortraitZoomMax;
 }
 
 void RunModeScreens()
 {
     gModeHoverItem = 0;
     gHoverPanel = PanelNone;
-    KitDrawImage(0, 0, gModeBackdropImage, 0);
+    KitDrawImage(0, 0, gLoadoutBackdropImage, 0);
     DrawMenuParticles();
     SpawnMenuParticles(0.003);
 
@@ -641,12 +625,13 @@ void RunModeScreens()
 void DrawModePortrait(int dx, int dy)
 {
     if (gMenuAnimFrames > 0) --gMenuAnimFrames;
-    if (gMenuAnimFrames == 0) gModePortraitZoom = std::min(gModePortraitZoom + 1, kPortraitZoomMax);
-    const double z2 = double(gModePortraitZoom) * gModePortraitZoom;
+    // The zoom count is the loadout's own: the picture goes on from where the loadout left it.
+    if (gMenuAnimFrames == 0) gShieldPortraitZoom = std::min(gShieldPortraitZoom + 1, kPortraitZoomMax);
+    const double z2 = double(gShieldPortraitZoom) * gShieldPortraitZoom;
     const double scale = 1.5 - 0.0006375 * z2;
     const int x = TruncToInt(195 + 0.075 * z2 + dx);
     const int y = TruncToInt(220 - 0.0375 * z2 + dy);
-    const ImageHandle shield = gModeShieldImages[Character()];
+    const ImageHandle shield = gShieldPictureImages[Character()];
     KitSetDrawBlendMode(BlendModeAlpha, TruncToInt((125 - 125 * std::cos(gLoadoutSpinB)) * 0.075 + 20));
     for (int ox = -1; ox <= 1; ++ox)
         for (int oy = -1; oy <= 1; ++oy) KitDrawRotatedImage(x + ox, y + oy, scale, 0.0, shield, 1);

@@ -9,7 +9,6 @@
 int8_t gDemoNextEntry = -1; // stands in until replays and the demo are built
 int32_t gRecordsPage;       // stands in until the records screen is built
 
-void RunStageClearTally() {} // stands in until the stage-clear tally is built
 void RunEndingScene() {}     // stands in until the ending scene is built
 void RunEventScene() {}      // stands in until the stage event scene is built
 void RunReplayFrame() {}     // stands in until replay playback is built
@@ -17,49 +16,8 @@ void ShutdownShieldRenderer() {} // stands in until the 3D shield renderer is bu
 
 // ---- front-end screens not built yet ----
 
-uint8_t gShowButtonTags;    // stands in until the loadout screen is built
 int32_t gReplayChosenEntry; // stands in until the replay list is built
 
-// Stands in until the loadout and mode screens are built: once the fade-in is over, a story run starts at
-// stage 1 on normal with the loadout of the settings file.
-void RunLoadoutScreen()
-{
-    KitDrawImage(0, 0, gTitleImage, 0);
-    if (gFadeLevel != 0) return;
-    gStoryMode = 1;
-    gSurvivalMode = 0;
-    gDifficultyCode = DifficultyNormal;
-    SetDifficultyTuningForCode(gDifficultyCode);
-    gStageNumber = 1;
-    ResetScores(1, 1);
-    FreeScreenCapture();
-    CaptureScreen();
-    gMenuAnimFrames = 0;
-    KitPlaySound(gSeOk, SoundPlayTypeBackground, 1);
-    gSceneId = SceneStartFade;
-}
-
-void ResetLoadoutButtons() {} // stands in until the loadout screen is built
-// Stands in until the loadout screen is built: of what it loads, only the mode screens' part.
-void LoadLoadoutImages()
-{
-    LoadModeScreenImages();
-    SetDifficultyCaption();
-}
-// Stand in until the loadout screen is built: a plain frame where the button stands.
-void DrawWeaponButton(int part, int x, int y, int weaponId, FontHandle font, int alpha, int hovered)
-{
-    if (part != 1) return;
-    DrawDoubleFrame(x, y, 121, 25, KitPackColor(0, hovered ? 255 : 155, 0));
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", weaponId);
-    KitDrawText(x + 6, y + 5, text, KitPackColor(205, 205, 205), font);
-    (void)alpha;
-}
-void DrawGuardianButton(int part, int x, int y, int guardian, FontHandle font, int alpha, int hovered)
-{
-    DrawWeaponButton(part, x, y, 400 + guardian, font, alpha, hovered);
-}
 void EnterRecordsScreen() { gRecordsPage = 1; } // stands in until the records screen is built
 
 // Stand in until their screens are built: a right click goes back to the title.

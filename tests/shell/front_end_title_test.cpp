@@ -255,8 +255,15 @@ TEST_F(FrontEndTest, StartItemReachesARunningStage)
     ClickItem(1);
     Passes(29);
     ASSERT_EQ(gSceneId, SceneLoadout);
-    // Until the loadout screen exists the run starts on its own once the loadout scene has faded in.
-    for (int i = 0; i < 40 && gSceneId != SceneStartFade; ++i) Pass();
+    Passes(15);
+    ClickAt(650, 540); // "決定"
+    ASSERT_EQ(gLoadoutPage, 2);
+    MoveTo(600, 260);
+    Passes(21); // the mode panels grow; then the story panel, and normal on the confirmation page
+    ClickAt(600, 260);
+    MoveTo(400, 286);
+    Passes(19);
+    ClickAt(400, 286);
     ASSERT_EQ(gSceneId, SceneStartFade);
     Passes(30); // the capture fades for 30 frames
     EXPECT_EQ(gSceneId, SceneStartFade);
