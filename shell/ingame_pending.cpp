@@ -37,8 +37,3 @@ int LoadReplay(int entry, int startStage, int storyFlag) { return 0; }
 void RestoreStageSnapshot(int stage) { NoteStandInCall("RestoreStageSnapshot"); }
 void StartDemoPlayback() {}
 
-// Front end: scenes, fades, widgets and fonts: stand in until their owners are built.
-uint8_t gStoryMode;
-int32_t gSurvivalMode;
-void SetDifficultyCaption() { NoteStandInCall("SetDifficultyCaption"); }
-void DrawModeLabel() { NoteStandInCall("DrawModeLabel"); }

@@ -925,6 +925,7 @@ void LoadLoadoutImages()
     for (int g = 0; g < 2; ++g) ReplaceImage(gGuardianImages[g], kGuardianPaths[g]);
     // The tooltip footer's mouse picture.
     ReplaceImage(gMouseIconImage, "RES\\sys\\Mouse.png");
+    LoadModeScreenImages();
     SetDifficultyCaption();
     LoadAmmoIcons();
     LoadWeaponSelectImages();

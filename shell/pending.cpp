@@ -4,6 +4,8 @@
 #include "stage/stage.h"
 #include "story/story.h"
 
+#include <cstdio>
+
 int8_t gDemoNextEntry = -1; // stands in until replays and the demo are built
 int32_t gRecordsPage;       // stands in until the records screen is built
 
@@ -16,34 +18,9 @@ void ShutdownShieldRenderer() {} // stands in until the 3D shield renderer is bu
 
 int32_t gReplayChosenEntry; // stands in until the replay list is built
 
-// Stands in until the mode screens are built: a story run starts at stage 1 on normal with the chosen loadout.
-void RunModeScreens()
-{
-    KitDrawImage(0, 0, gLoadoutBackdropImage, 0);
-    gStoryMode = 1;
-    gSurvivalMode = 0;
-    gDifficultyCode = DifficultyNormal;
-    SetDifficultyTuningForCode(gDifficultyCode);
-    gStageNumber = 1;
-    ResetScores(1, 1);
-    FreeScreenCapture();
-    CaptureScreen();
-    gMenuAnimFrames = 0;
-    KitPlaySound(gSeOk, SoundPlayTypeBackground, 1);
-    gSceneId = SceneStartFade;
-}
-
-void ResetModeScreens() {}                    // stands in until the mode screens are built
-void EnterConfigScreen() {}                   // stands in until the config screen is built
-void DrawConfigScreen() {}                    // stands in until the config screen is built
-void AdjustDemoIdleSeconds() {}               // stands in until the config screen is built
 void EnterRecordsScreen() { gRecordsPage = 1; } // stands in until the records screen is built
 
 // Stand in until their screens are built: a right click goes back to the title.
-void RunConfigScreen()
-{
-    if (gPressMouseRight == 1) RequestTitleScene();
-}
 void RunReplayMenu()
 {
     if (gPressMouseRight == 1) RequestTitleScene();

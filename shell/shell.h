@@ -268,26 +268,91 @@ void DrawMeleeWeaponButton(int part, int x, int character, int alpha, int hovere
 void DrawGuardianButton(int part, int x, int y, int guardian, FontHandle font, int alpha, int hovered);
 void DrawButtonTag(int x, int y, const char* text, uint32_t colour);
 void ResetLoadoutButtons();
+// Also loads the mode screens' pictures (LoadModeScreenImages) and sets the difficulty caption.
 void LoadLoadoutImages();
 
 // ---------------------------------------------------------------------------------------------------------
-// Front-end screens not built yet (stand-ins in shell/pending.cpp): mode screens, config, replay list and
-// replay saving, records
+// Front-end screens not built yet (stand-ins in shell/pending.cpp): replay list and replay saving, records
 // ---------------------------------------------------------------------------------------------------------
 
 extern int32_t gReplayChosenEntry; // replay list: the entry whose stage list was chosen (0..20)
 
-void RunModeScreens();
-void ResetModeScreens();
-void EnterConfigScreen();
-void RunConfigScreen();
-void DrawConfigScreen();
-void AdjustDemoIdleSeconds();
 void RunReplayMenu();
 void AskSaveReplay();
 // The records screen starts on page 1 at rest with its blink counter at 0.
 void EnterRecordsScreen();
 void RunRecordsScreen();
+
+// ---------------------------------------------------------------------------------------------------------
+// Config screen (scene 132): key configuration with the manual, volumes, options, the demo idle time
+// ---------------------------------------------------------------------------------------------------------
+
+constexpr int kManualImageCount = 10; // the melee page, then the pages of key rows 1..10 (row 8 shares row 7's)
+
+extern uint8_t gConfigHoverRow;      // key row under the mouse, 1..11, 0 none
+extern uint8_t gConfigCaptureRow;    // key row waiting for a key, 0 none
+extern uint8_t gConfigHoverButton;   // as found at the end of the last frame: 1 back, 2 volume reset, 3 key reset
+extern uint8_t gConfigSliderGrab[3]; // BGM, SE and density knobs under the mouse at the end of the last frame
+extern uint8_t gFrameSkipRowHover;
+extern uint8_t gConfineRowHover;
+extern uint8_t gSmokeRowHover;
+extern int32_t gManualPanelFrames;      // opening counts of the two help panels, 0..10
+extern int32_t gHelpPanelFrames;
+extern int32_t gConfigIdleNumberFrames; // display time of the demo idle value
+extern ImageHandle gSoundBarImage;      // "RES\sys\sound_bar.png"
+extern ImageHandle gSoundKnobImage;     // "RES\sys\sound_bar.bmp"
+extern ImageHandle gManualImages[kManualImageCount];
+
+// Loads the screen's pictures and resets its counters.
+void EnterConfigScreen();
+void RunConfigScreen();
+void DrawConfigScreen();
+void AdjustDemoIdleSeconds();
+void DrawKeyRow(int row, int x, int y, const char* label, const char* keyName, int offset, int hoveredRow);
+void DrawVolumeSlider(int x, int y, int unused, int value, int which, int hovered);
+void DrawDensitySlider(int x, int unusedA, int unusedB, int hovered);
+void DrawFrameSkipRow(int x);
+// Also toggles the option on a left press over the row.
+void DrawBossShieldRow(int x);
+
+// ---------------------------------------------------------------------------------------------------------
+// Mode screens (page 2 of scene 131): story, practice and survival, the confirmation page and the run start
+// ---------------------------------------------------------------------------------------------------------
+
+extern int32_t gModeEntryFrames;    // 0..20
+extern uint8_t gModeHoverItem;      // this frame: 100 story, 1..7 a practice row, 1 a survival row, 0 none
+extern uint8_t gPracticeListOpen;
+extern int32_t gPracticeListFrames; // 0..10
+extern uint8_t gSurvivalListOpen;
+extern int32_t gSurvivalListFrames; // 0..10
+extern uint8_t gLastListToggled;    // 1 practice, 2 survival
+extern int32_t gConfirmFrames;      // 0 no choice open, else 1..20
+extern uint8_t gChosenStage;
+extern uint8_t gChosenPanel;        // the clicked panel: 1 story, 2 practice, 3 survival
+extern int32_t gChosenPanelX, gChosenPanelY, gChosenPanelHeight, gChosenClickY;
+extern int32_t gStoryClearNoteFrames;
+extern ImageHandle gStagePictureImage;   // "RES\sys\STAGE.png"
+extern ImageHandle gStageNumberImages[10]; // "RES\sys\STAGEnum.png"
+extern ImageHandle gClearNoteImages[2];    // "PA090\PLAS_tatie.png", "UDT\stand02.png"
+extern ImageHandle gModeCoinImages[10];    // "RES\gra\obj\ITEMcoin.png", the turning coin
+
+// The in-game difficulty caption: its text, colour and half-width.
+extern char gDifficultyCaption[16];
+extern uint32_t gDifficultyCaptionColour;
+extern int32_t gDifficultyCaptionHalfWidth;
+
+void LoadModeScreenImages();
+void RunModeScreens();
+void ResetModeScreens();
+// 0..3 the hovered difficulty, 255 none, -1 while the list is not shown yet.
+int PickDifficulty(int x, int y, int confirmFrames);
+void StartRun(int difficultyIndex);
+void SetDifficultyTooltip(int index);
+void DrawStoryClearNote(int a, int b);
+void DrawModePortrait(int dx, int dy);
+// The character's last survival result as shown: the score, the player's and the target's life.
+constexpr int kSurvivalResultTextBytes = 32;
+void FormatSurvivalResults(int character, char text[3][kSurvivalResultTextBytes]);
 
 // ---------------------------------------------------------------------------------------------------------
 // Stand-ins: services of modules not built yet that the shell calls (shell/pending.cpp)

@@ -256,8 +256,14 @@ TEST_F(FrontEndTest, StartItemReachesARunningStage)
     Passes(29);
     ASSERT_EQ(gSceneId, SceneLoadout);
     Passes(15);
-    ClickAt(650, 540); // "決定"; until the mode screens exist the run then starts on its own
-    for (int i = 0; i < 40 && gSceneId != SceneStartFade; ++i) Pass();
+    ClickAt(650, 540); // "決定"
+    ASSERT_EQ(gLoadoutPage, 2);
+    MoveTo(600, 260);
+    Passes(21); // the mode panels grow; then the story panel, and normal on the confirmation page
+    ClickAt(600, 260);
+    MoveTo(400, 286);
+    Passes(19);
+    ClickAt(400, 286);
     ASSERT_EQ(gSceneId, SceneStartFade);
     Passes(30); // the capture fades for 30 frames
     EXPECT_EQ(gSceneId, SceneStartFade);
@@ -301,7 +307,14 @@ TEST_P(ImmediateSwitchTest, SwitchesAtOnceAndCrossFadesOutOfTheTitle)
     if (c.scene != SceneConfig) {
         EXPECT_EQ(gMenuEntryFrames, 26);
     }
-    ClickAt(400, 300, 2);
+    if (c.scene == SceneConfig) {
+        // The config screen's first right press only brings the mouse to its back button.
+        ClickAt(400, 300, 2);
+        EXPECT_EQ(gSceneId, SceneConfig);
+        MoveTo(400, 566);
+        Pass();
+    }
+    ClickAt(400, 566, 2);
     EXPECT_EQ(gSceneId, SceneTitle) << "a right click leads back";
 }
 

@@ -424,7 +424,14 @@ TEST_F(LoadoutTest, ScriptedChoicesEndInTheSettingsBytes)
     KitTestSaveCanvasPng(vqtest::OutputPath("loadout_screen_panel.png").c_str());
 
     LoopClick(kDecideX, kDecideY);
-    for (int i = 0; i < 10 && gSceneId != SceneStartFade; ++i) Passes(1);
+    ASSERT_EQ(gLoadoutPage, 2);
+    // The mode screens: the story panel, then normal on the confirmation page.
+    KitTestSetMouse(600, 260, 0);
+    Passes(21);
+    LoopClick(600, 260);
+    KitTestSetMouse(400, 286, 0);
+    Passes(19);
+    LoopClick(400, 286);
     ASSERT_EQ(gSceneId, SceneStartFade);
     for (int i = 0; i < 40 && gSceneId != SceneInGame; ++i) Passes(1);
     ASSERT_EQ(gSceneId, SceneInGame);
