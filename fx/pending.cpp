@@ -2,6 +2,8 @@
 // neutral result, no crash) so that every caller builds against the real declarations. The work that
 // builds a service moves its body out of here.
 #include "fx/effects.h"
+#include "player/player.h"
+#include "services/services.h"
 #include "services/stand_in_calls.h"
 
 // Stands in until the enemy missiles are built: every record free.
@@ -51,7 +53,12 @@ uint8_t gMissileNext;
 int32_t gMissileLaunchLock;
 uint8_t gMissileWarnList[kEnemyMissileCount];
 uint8_t gMissileWarnCount;
-int LaunchEnemyMissile(int launcherUnit, int launchArgument, double x, double y, double heading, int shape) { NoteStandInCall("LaunchEnemyMissile"); return -1; }
+// Stands in until the enemy missiles are built: no missile, but the request is noted with its arguments.
+int LaunchEnemyMissile(int launcherUnit, int launchArgument, double x, double y, double heading, int shape)
+{
+    NoteStandInCall("LaunchEnemyMissile", launcherUnit, launchArgument, x, y, heading, shape);
+    return -1;
+}
 void LaunchCurvingMissilePair(int launcherUnit, int side, double heading) {}
 void LaunchTimedMissile(int launcherUnit, double x, double y, double heading) {}
 void UpdateEnemyMissiles(double originX, double originY) { NoteStandInCall("UpdateEnemyMissiles"); }
@@ -94,18 +101,26 @@ void LoadEnemyGunfireImages() { NoteStandInCall("LoadEnemyGunfireImages"); }
 int FramesToIntercept(double shooterX, double shooterY, double speed, double targetX, double targetY, double targetNextX, double targetNextY) { return 0; }
 int FramesToInterceptRadius90(double unitX, double unitY, double playerX, double playerY, double playerNextX, double playerNextY) { return 0; }
 int FramesForUnitToReachPlayer(int unit) { return 0; }
-double LeadAngleForUnitShot(int leadFrames, double x, double y, double speed) { return 0.0; }
-double LeadAngleForBullet(double x, double y) { return 0.0; }
-double LeadAngleAtPlayer(int leadFrames, double x, double y, double speed) { return 0.0; }
-double AngleToPlayerLeadPoint(int frames, double x, double y) { return 0.0; }
-double FireFlakShell(int leadFrames, int proximityFuse, double x, double y, double speedBonus) { return 0.0; }
+// The aim stand-ins until the lead aim is built: the angle toward the player as it stands (the lead of a
+// player who does not move), so that guns that compare or turn toward it aim at the player.
+namespace {
+double AngleToPlayer(double x, double y)
+{
+    return AngleToPoint(gPlayer.worldX, gPlayer.worldY, x, y);
+}
+} // namespace
+double LeadAngleForUnitShot(int leadFrames, double x, double y, double speed) { return AngleToPlayer(x, y); }
+double LeadAngleForBullet(double x, double y) { return AngleToPlayer(x, y); }
+double LeadAngleAtPlayer(int leadFrames, double x, double y, double speed) { return AngleToPlayer(x, y); }
+double AngleToPlayerLeadPoint(int frames, double x, double y) { return AngleToPlayer(x, y); }
+double FireFlakShell(int leadFrames, int proximityFuse, double x, double y, double speedBonus) { return AngleToPlayer(x, y); }
 int PlaceFlakShell(int fuse, int preAdvance, double x, double y, double angle) { return -1; }
 void FireFlakShellStandard(int leadFrames, double x, double y, double angle) {}
 void FireFlakShellKind9(int unit, int proximityFuse, double x, double y, double angle) {}
 void FireFlakShellFuse42(double x, double y, double angle, double speed) {}
-double FireFlakShellKind2(double x, double y, double speedBonus) { return 0.0; }
+double FireFlakShellKind2(double x, double y, double speedBonus) { return AngleToPlayer(x, y); }
 void FireFlakWithSpark(double x, double y, double speedBonus) {}
-double FireFlakShellPair(double x, double y) { return 0.0; }
+double FireFlakShellPair(double x, double y) { return AngleToPlayer(x, y); }
 void FireFlakShellKind3(double x, double y, double angle) {}
 void FireFlakRing24(double x, double y) {}
 void HitUnitWithFlakShells(int unit) {}

@@ -28,3 +28,14 @@ uint64_t KitTestHashCanvas();
 int KitTestSaveCanvasPng(const char* hostPath);
 // Host path of the font file a Shift-JIS face name resolves to (null: the default face); "" when none.
 const char* KitTestFontFilePath(const char* face);
+
+// The last message box as the player reads it (UTF-8), and how many were shown; "" and 0 before any.
+const char* KitTestLastMessageText();
+const char* KitTestLastMessageCaption();
+int KitTestMessageBoxCount();
+// Draws the picture of a message box for a Shift-JIS text at the back buffer's top-left, with its size.
+int KitTestDrawMessageBox(const char* text, int okPressed, int* width, int* height);
+
+// A sound's loop points as set (ms; 0 for none) and the path it was loaded from ("" for a bad handle).
+int KitTestGetSoundLoop(int sound, int* loopBackMs, int* loopEndMs);
+const char* KitTestSoundPath(int sound);

@@ -174,7 +174,11 @@ void DrawSlashQuads(double camX, double camY) {}
 void SpawnSlashFan(double x, double y, double angle) {}
 void SpawnSlashHit(double x, double y, double angle) {}
 void SpawnSlashHitSilent(double x, double y, double angle) {}
-int SpawnSlashSpray(double x, double y, double a, double b) { return 0; }
+// Stands in until the slash quads are built: no quads, but the side of b from a that the callers push along.
+int SpawnSlashSpray(double x, double y, double a, double b)
+{
+    return AngleDifference(a, b) < 0.0 ? -1 : 1;
+}
 void SpawnSlashBurst(int kind, double x, double y, double angle) {}
 void ResetSlashQuads() {}
 
@@ -209,7 +213,14 @@ void DrawPlayerSpecialMove(double camX, double camY)
     KitSetDrawBlendMode(BlendModeNone, 0);
 }
 void DrawShieldSparkles(double x, double y) {}
-int DrawEquipmentModelAura(int model, int shield) { return 0; }
+// Stands in until the equipment models are drawn: nothing drawn, but the unit pass stores the result as the
+// unit's on-screen flag, so it reports the shield's screen point against the unit pass's on-screen box.
+int DrawEquipmentModelAura(int model, int shield)
+{
+    if (shield < 0 || shield > 1) return 0;
+    const ShieldRecord& s = gShields[shield];
+    return s.screenX >= -160 && s.screenX <= 960 && s.screenY >= -200 && s.screenY <= 800 ? 1 : 0;
+}
 void DarkenPlayAreaFlash() {}
 void LoadRedTrailImages() { NoteStandInCall("LoadRedTrailImages"); }
 int LaunchRivalShield(double x, double y) { return 0; }

@@ -6,6 +6,9 @@
 #pragma once
 
 void NoteStandInCall(const char* name);
+// The same with up to six numeric arguments, kept beside the name (unused ones are 0).
+void NoteStandInCall(const char* name, double a0, double a1 = 0, double a2 = 0, double a3 = 0, double a4 = 0,
+                     double a5 = 0);
 // Clears the log and starts noting (at most 4096 calls are kept; later ones are counted but dropped).
 void StartStandInCallLog();
 void StopStandInCallLog();
@@ -28,3 +31,5 @@ const char* StepTraceAt(int index);
 // Notes the step by the function's name, then makes the call: VQ_STEP(LoadStage, code, load). The note and
 // the call are one expression, so a step cannot move without its note.
 #define VQ_STEP(function, ...) (NoteStep(#function), function(__VA_ARGS__))
+// The arguments noted with the index-th call (six numbers), or null outside the log.
+const double* StandInCallArgsAt(int index);

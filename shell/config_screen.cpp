@@ -181,12 +181,6 @@ void DeleteImage(ImageHandle& handle)
     handle = -1;
 }
 
-void ReplaceImage(ImageHandle& handle, const char* path)
-{
-    DeleteImage(handle);
-    handle = KitLoadImage(path);
-}
-
 // The screen's pictures go as it is left: each visit loads them again.
 void DeleteConfigImages()
 {

@@ -119,21 +119,6 @@ void MoveMouseTo(int x, int y)
     gMouseY = int16_t(y);
 }
 
-void ReplaceImage(ImageHandle& handle, const char* path)
-{
-    if (handle > 0) KitDeleteHandle(handle);
-    handle = KitLoadImage(path);
-}
-
-void ReplaceStrip(ImageHandle* handles, int count, const char* path)
-{
-    for (int k = 0; k < count; ++k) {
-        if (handles[k] > 0) KitDeleteHandle(handles[k]);
-        handles[k] = -1;
-    }
-    LoadImageStripByLayout(path, handles);
-}
-
 int Character()
 {
     return gPlayerCharacter < 3 ? gPlayerCharacter : 0;

@@ -339,19 +339,6 @@ int KitFlipScreen()
     return 0;
 }
 
-int KitMessageBox(const char* text, const char* caption)
-{
-    std::string t = kit::SjisToUtf8(text ? text : "");
-    std::string c = kit::SjisToUtf8(caption ? caption : "");
-    if (kit::Options().headless) {
-        std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
-        return 0;
-    }
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), W().window) != 0)
-        std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
-    return 0;
-}
-
 // ---- time --------------------------------------------------------------------------------------------------
 
 int KitGetMillis()

@@ -1,6 +1,7 @@
 // Sound handles, play buffers and the audio device. The mixer runs in SDL's audio callback; every change
 // a voice sees is made under the device lock. Without a device the mixer is stepped by the clock instead.
 #include "kit/kit_internal.h"
+#include "kit/kit_test.h"
 #include "kit/sound/decode.h"
 #include "kit/sound/mixer.h"
 
@@ -21,6 +22,7 @@ using namespace sound;
 // background decoder still filling it is told to stop.
 struct Source {
     std::shared_ptr<SampleData> data;
+    std::string path; // as the game named it (tests ask which file a handle plays)
     ~Source()
     {
         if (data) data->cancel.store(true);
@@ -422,6 +424,7 @@ SoundHandle KitLoadSound(const char* path, int playBuffers, int)
     if (!decoded) return -1;
     auto source = std::make_shared<kit::Source>();
     source->data = std::move(decoded);
+    source->path = path;
     return kit::AddSound(std::move(source), playBuffers);
 }
 
@@ -580,4 +583,19 @@ int KitSetLoopEndTime(int ms, SoundHandle handle)
     for (auto& v : sound->voices)
         if (v.active) kit::ApplySettings(*sound, v);
     return 0;
+}
+
+int KitTestGetSoundLoop(SoundHandle handle, int* loopBackMs, int* loopEndMs)
+{
+    kit::Sound* sound = S().sounds.Get(handle);
+    if (!sound) return -1;
+    if (loopBackMs) *loopBackMs = sound->loopBackMs;
+    if (loopEndMs) *loopEndMs = sound->loopEndMs;
+    return 0;
+}
+
+const char* KitTestSoundPath(SoundHandle handle)
+{
+    kit::Sound* sound = S().sounds.Get(handle);
+    return sound && sound->source ? sound->source->path.c_str() : "";
 }

@@ -2,6 +2,7 @@
 // and track volumes, the carry-over rules of a following stage, and the stage numbers it must refuse.
 #include "tests/stage/stage_world_support.h"
 
+#include "kit/kit_test.h"
 #include "shell/shell.h"
 
 #include <cstring>
@@ -119,6 +120,12 @@ TEST_P(StageLoadTest, EveryStageStartsAsItsRowSays)
         EXPECT_EQ(music.loopEndMs, want.loopEnd);
         if (HasData()) {
             EXPECT_GT(handles[k], 0) << "loaded, not playing";
+            // The loop points are on the loaded sound itself, which is the row's file.
+            int back = -2, end = -2;
+            ASSERT_EQ(KitTestGetSoundLoop(handles[k], &back, &end), 0);
+            EXPECT_EQ(back, want.loopBack < 0 ? 0 : want.loopBack);
+            EXPECT_EQ(end, want.loopBack < 0 ? 0 : want.loopEnd);
+            EXPECT_STREQ(KitTestSoundPath(handles[k]), want.path);
         }
         EXPECT_NE(KitIsSoundPlaying(handles[k]), 1);
     }

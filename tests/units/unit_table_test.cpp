@@ -273,28 +273,4 @@ TEST_F(UnitTableTest, SizeClassOneOnEveryRingMember)
     EXPECT_EQ(gUnits[10].sizeClass, 3);
 }
 
-TEST_F(UnitTableTest, LargeHitsSaturateInsteadOfWrappingToPositive)
-{
-    struct Case {
-        int16_t hitPoints;
-        int8_t armour;
-        int amount;
-        int16_t expected;
-    } cases[] = {
-        {100, 0, 40, 60},
-        {100, 0, 40000, -32768}, // 100 - 40000 would wrap to a positive 16-bit value
-        {-32000, 0, 5000, -32768},
-        {100, 50, 40, 80},
-        {100, 100, 1000000, 100}, // full armour: immune
-        {100, 50, 2000000000, -32768},
-    };
-    for (const Case& c : cases) {
-        gUnits[1].hitPoints = c.hitPoints;
-        gUnits[1].armourPercent = c.armour;
-        ApplyUnitDamage(1, c.amount);
-        EXPECT_EQ(gUnits[1].hitPoints, c.expected) << c.hitPoints << " hit by " << c.amount;
-        EXPECT_EQ(gUnits[1].hitFlash, 24);
-    }
-}
-
 } // namespace

@@ -1,0 +1,252 @@
+// Message boxes. The game's texts are Shift-JIS; the kit turns them into UTF-8 here, at its edge. The box is
+// a small SDL window of the kit's own whose picture is drawn with the kit's text (the game's Japanese font),
+// so it reads on any desktop, whatever fonts the window system has. Every box is also written to stderr, and
+// without a display (or headless) stderr is all there is.
+#include "kit/kit_internal.h"
+#include "kit/kit_test.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFontHeight = 16;
+constexpr int kLineHeight = 22;
+constexpr int kMargin = 24;
+constexpr int kMaxTextWidth = 520;
+constexpr int kMinWidth = 260;
+constexpr int kButtonW = 96, kButtonH = 30;
+constexpr uint32_t kBackground = 0xFFF0F0F0u;
+constexpr uint32_t kTextColour = 0xFF000000u;
+constexpr uint32_t kButtonFace = 0xFFE1E1E1u;
+constexpr uint32_t kButtonPressed = 0xFFCCE4F7u;
+constexpr uint32_t kButtonBorder = 0xFF0078D7u;
+const char kOk[] = "OK";
+
+struct Layout {
+    int width = 0, height = 0;
+    std::vector<std::string> lines; // Shift-JIS
+    int buttonX = 0, buttonY = 0;
+};
+
+struct LastBox {
+    std::string text, caption;
+    int count = 0;
+} gLast;
+
+size_t CharLength(const std::string& s, size_t at)
+{
+    const uint8_t c = uint8_t(s[at]);
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return lead && at + 1 < s.size() ? 2 : 1;
+}
+
+// Lines at the text's own breaks, and wherever a line would grow wider than the box allows (between
+// characters: the messages are Japanese, without spaces to break at).
+Layout MakeLayout(const std::string& text, FontHandle font)
+{
+    Layout l;
+    size_t start = 0;
+    int widest = 0;
+    auto width = [&](const std::string& s) { return KitGetTextWidth(s.c_str(), int(s.size()), font); };
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string current;
+        for (size_t i = 0; i < line.size();) {
+            const size_t n = CharLength(line, i);
+            std::string next = current + line.substr(i, n);
+            if (!current.empty() && width(next) > kMaxTextWidth) {
+                widest = std::max(widest, width(current));
+                l.lines.push_back(current);
+                current = line.substr(i, n);
+            } else {
+                current = std::move(next);
+            }
+            i += n;
+        }
+        widest = std::max(widest, width(current));
+        l.lines.push_back(current);
+        start = end + 1;
+    }
+    l.width = std::max(kMinWidth, widest + 2 * kMargin);
+    l.height = kMargin + int(l.lines.size()) * kLineHeight + kMargin + kButtonH + 14;
+    l.buttonX = (l.width - kButtonW) / 2;
+    l.buttonY = l.height - 14 - kButtonH;
+    return l;
+}
+
+void Fill(kit::Pixels& p, int x, int y, int w, int h, uint32_t colour)
+{
+    for (int yy = std::max(y, 0); yy < std::min(y + h, p.h); ++yy)
+        for (int xx = std::max(x, 0); xx < std::min(x + w, p.w); ++xx) p.Row(yy)[xx] = colour;
+}
+
+// The box's picture into `image` (at least the layout's size).
+void Render(const Layout& l, ImageHandle image, FontHandle font, bool okPressed)
+{
+    kit::Image* img = kit::GetImage(image);
+    if (!img || !img->store) return;
+    kit::Pixels& p = *img->store;
+    Fill(p, 0, 0, l.width, l.height, kBackground);
+    Fill(p, l.buttonX, l.buttonY, kButtonW, kButtonH, kButtonBorder);
+    Fill(p, l.buttonX + 2, l.buttonY + 2, kButtonW - 4, kButtonH - 4, okPressed ? kButtonPressed : kButtonFace);
+    kit::DrawState saved = kit::State();
+    if (KitSetDrawTarget(image) == 0) {
+        KitSetDrawBlendMode(BlendModeNone, 0);
+        for (size_t i = 0; i < l.lines.size(); ++i)
+            KitDrawText(kMargin, kMargin + int(i) * kLineHeight + (kLineHeight - kFontHeight) / 2, l.lines[i].c_str(),
+                        kTextColour, font);
+        const int w = KitGetTextWidth(kOk, -1, font);
+        KitDrawText(l.buttonX + (kButtonW - w) / 2, l.buttonY + (kButtonH - kFontHeight) / 2, kOk, kTextColour, font);
+    }
+    kit::State() = saved;
+}
+
+void Present(SDL_Window* window, ImageHandle image)
+{
+    kit::Image* img = kit::GetImage(image);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!img || !img->store || !surface) return;
+    const kit::Pixels& p = *img->store;
+    int w = std::min(p.w, surface->w), h = std::min(p.h, surface->h);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, p.px.data(), p.w * 4, surface->format->format, surface->pixels,
+                      surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window);
+}
+
+bool InsideButton(const Layout& l, int x, int y)
+{
+    return x >= l.buttonX && x < l.buttonX + kButtonW && y >= l.buttonY && y < l.buttonY + kButtonH;
+}
+
+// Shows the box and waits for OK, Enter, Escape or the close button. False when no window could be made.
+bool ShowWindowBox(const std::string& sjisText, const std::string& utf8Caption)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    FontHandle font = KitCreateFont("", kFontHeight, -1, 2);
+    if (font <= 0) font = kKitDefaultFont;
+    const Layout l = MakeLayout(sjisText, font);
+    ImageHandle image = KitCreateImage(l.width, l.height);
+    SDL_Window* window = image > 0 ? SDL_CreateWindow(utf8Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                                      l.width, l.height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP)
+                                   : nullptr;
+    if (!window) {
+        if (image > 0) KitDeleteHandle(image);
+        if (font > 0) KitDeleteHandle(font);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_RaiseWindow(window);
+    const Uint32 windowId = SDL_GetWindowID(window);
+    bool done = false, dirty = true, pressed = false;
+    while (!done) {
+        if (dirty) {
+            Render(l, image, font, pressed);
+            Present(window, image);
+            dirty = false;
+        }
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, 100)) continue;
+        switch (e.type) {
+        case SDL_QUIT:
+            done = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != windowId) break;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
+            else dirty = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.windowID != windowId || e.button.button != SDL_BUTTON_LEFT) break;
+            pressed = InsideButton(l, e.button.x, e.button.y);
+            dirty = true;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.windowID != windowId || e.button.button != SDL_BUTTON_LEFT) break;
+            if (pressed && InsideButton(l, e.button.x, e.button.y)) done = true;
+            pressed = false;
+            dirty = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.windowID != windowId) break;
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER ||
+                e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_SPACE)
+                done = true;
+            break;
+        default:
+            break;
+        }
+    }
+    SDL_DestroyWindow(window);
+    KitDeleteHandle(image);
+    if (font > 0) KitDeleteHandle(font);
+    // The box's own events stay out of the game window's message pump; the quit the game may post later is
+    // not among them.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return true;
+}
+
+} // namespace
+
+int KitMessageBox(const char* text, const char* caption)
+{
+    const std::string sjis = text ? text : "";
+    const std::string t = kit::SjisToUtf8(sjis);
+    const std::string c = kit::SjisToUtf8(caption ? caption : "");
+    gLast.text = t;
+    gLast.caption = c;
+    ++gLast.count;
+    std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
+    if (kit::Options().headless) return 0;
+    if (!ShowWindowBox(sjis, c)) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), nullptr);
+    return 0;
+}
+
+const char* KitTestLastMessageText()
+{
+    return gLast.text.c_str();
+}
+
+const char* KitTestLastMessageCaption()
+{
+    return gLast.caption.c_str();
+}
+
+int KitTestMessageBoxCount()
+{
+    return gLast.count;
+}
+
+int KitTestDrawMessageBox(const char* text, int okPressed, int* width, int* height)
+{
+    FontHandle font = KitCreateFont("", kFontHeight, -1, 2);
+    if (font <= 0) font = kKitDefaultFont;
+    const Layout l = MakeLayout(text ? text : "", font);
+    ImageHandle image = KitCreateImage(l.width, l.height);
+    int result = -1;
+    if (image > 0) {
+        Render(l, image, font, okPressed != 0);
+        kit::DrawState saved = kit::State();
+        KitSetDrawTarget(kKitBackBuffer);
+        KitSetDrawBlendMode(BlendModeNone, 0);
+        result = KitDrawImage(0, 0, image, 0);
+        kit::State() = saved;
+        KitDeleteHandle(image);
+    }
+    if (font > 0) KitDeleteHandle(font);
+    if (width) *width = l.width;
+    if (height) *height = l.height;
+    return result;
+}
