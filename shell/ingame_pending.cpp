@@ -2,7 +2,7 @@
 // pause and the stage sequence), with minimal safe bodies (a neutral result, no crash) so that every caller
 // builds against the real declarations. The work that builds a service moves its body out of here.
 #include "shell/shell.h"
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
 #include "stage/stage.h"
 

@@ -2,10 +2,10 @@
 // so that every caller builds against the real declarations. The work that builds a service moves its body
 // out of here.
 #include "stage/stage.h"
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
 #include "player/player.h"
-#include "shell/shell.h"
+#include "services/services.h"
 #include "units/units.h"
 
 // Stands in until the stage scripts are built: an empty spawn list, then the reservation switch.

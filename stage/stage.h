@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "services/services.h"
 
 #include <cstdint>
 
@@ -22,9 +23,6 @@ extern const StageInfo gStageTable[kStageTableRows];
 extern uint8_t gStageNumber; // 1..8 in play
 // The row of the current stage; row 0 when the number has no row (never read past the table).
 const StageInfo& CurrentStageInfo();
-
-extern double gCameraCenterX; // the world point at screen (400, 300)
-extern double gCameraCenterY;
 
 extern ImageHandle gFarBgImage;
 extern ImageHandle gNearBgImage; // 0 = no near layer
