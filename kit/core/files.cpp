@@ -452,6 +452,9 @@ namespace {
 
 thread_local std::string gLastFileError;
 
+// Music decodes in the background: its loads may report from another thread.
+std::mutex gReportedAssetsLock;
+
 std::vector<std::string>& ReportedAssets()
 {
     static std::vector<std::string> names;
@@ -564,8 +567,7 @@ int KitFileRename(const char* from, const char* to)
 
 int KitReportAssetProblem(const char* path, const char* reason)
 {
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(kit::gReportedAssetsLock);
     std::string name = path ? path : "";
     std::vector<std::string>& told = kit::ReportedAssets();
     if (std::find(told.begin(), told.end(), name) != told.end()) return 0;
@@ -576,6 +578,7 @@ int KitReportAssetProblem(const char* path, const char* reason)
 
 void KitResetAssetProblems()
 {
+    std::lock_guard<std::mutex> guard(kit::gReportedAssetsLock);
     kit::ReportedAssets().clear();
 }
 
