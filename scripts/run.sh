@@ -10,6 +10,11 @@ if [ "${VQ_SANITIZE:-0}" = "1" ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan-system.supp:print_suppressions=0"
   cd "$root/build-asan/game"
+  # The GL driver is unloaded before LeakSanitizer looks, so the blocks it still holds show as leaks with
+  # no stack to suppress them by; kept loaded, they are seen as held. (The sanitizer runtime must come first.)
+  asan_runtime="$(ldd ./velquorine | awk '/libasan/ {print $3}')"
+  gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+  if [ -n "$asan_runtime" ] && [ -f "$gl_driver" ]; then export LD_PRELOAD="$asan_runtime $gl_driver"; fi
 else
   bash "$root/scripts/build.sh" "$root/build"
   cd "$root/build/game"
