@@ -403,5 +403,6 @@ void DrawFogZoneClouds(double cameraX, double cameraY) {}
 void StartControlHints() {}
 void UpdateControlHints() {}
 void CountHintSuccess() {}
+int32_t gControlHintState;
 void DrawControlHints() {}
 void PostUnitCaption(int destroyed, int unitRow) {}

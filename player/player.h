@@ -596,6 +596,8 @@ void DrawFogZoneClouds(double cameraX, double cameraY);
 void StartControlHints();
 void UpdateControlHints();
 void CountHintSuccess();
+// The hint state of the control-hint block: 0 off, 1..9 the hints, 101 the grab prompts.
+extern int32_t gControlHintState;
 void DrawControlHints();
 
 void PostUnitCaption(int destroyed, int unitRow);
