@@ -541,6 +541,43 @@ void ResetPlayerMissiles();
 void RefillAmmoFromPickup();
 void DrawAmmoGauges();
 void DrawLockIcon(int blink, int x, int level, int y);
+// The weapon-select frame's alpha: a blink while hovered at level 1, else level x 55.
+int LockIconAlpha(int blink, int level);
+void LoadAmmoIcons();
+void LoadWeaponSelectImages();
+
+// Ammunition icons of the guns at a given count, shared by the weapon HUD and the loadout screen's buttons.
+void DrawAmmoIconsBtl(int x, int y, int count, int stepX, int stepY);
+void DrawAmmoIconsSmg(int x, int y, int count);
+void DrawAmmoIconsStg(int x, int y, int count);
+void DrawAmmoIconsRevolver(int x, int y, int turn, int count);
+void DrawAmmoIconsShot(int x, int y);
+void DrawAmmoIconsVulcan(int x, int y, int count, int offset);
+void DrawAmmoIconsSawedOff(int x, int y, int count);
+void DrawAmmoIconsLay(int x, int y, int units);
+void DrawAmmoIconsDgd(int x, int y, int count);
+void DrawAmmoIconsPop(int x, int y, int count);
+
+// Ammunition pictures the loadout screen's buttons draw directly ([k] = cell k).
+extern ImageHandle gAmmoRifleImages[2];      // "RES\sys\Bullet_rifle.png"
+extern ImageHandle gAmmoGrenadeFrameImage;   // "RES\sys\Bullet_GREwak.png"
+extern ImageHandle gAmmoGrenadeImage;        // "RES\sys\Bullet_GRE.png"
+extern ImageHandle gAmmoHmgFrameImages[2];   // "RES\sys\Bullet_HMG2.png"
+extern ImageHandle gAmmoHmgRoundImage;       // "RES\sys\Bullet_HMG1.png"
+extern ImageHandle gAmmoHmgLinkImage;        // "RES\sys\Bullet_HMG3.bmp"
+extern ImageHandle gAmmoFlakFrameImages[2];  // "RES\sys\Bullet_FlaKwak.png"
+extern ImageHandle gAmmoFlakImage;           // "RES\sys\Bullet_FlaK.png"
+extern ImageHandle gAmmoMgFrameImages[2];    // "RES\sys\Bullet_wakX.bmp"
+extern ImageHandle gAmmoShotFrameImages[2];  // "RES\sys\Bullet_shot2.png"
+extern ImageHandle gMeleeIconImages[3];      // "RES\sys\Blade_icon.png"
+extern ImageHandle gMeleeIcon03Images[2];    // "RES\sys\Blade_icon03.png"
+// The weapon-select images.
+extern ImageHandle gShotBarImages[7];        // "RES\sys\shotBar.bmp"
+extern ImageHandle gShotLabelImages[14];     // "RES\sys\shotTXT.bmp"
+extern ImageHandle gShotLabel02Images[9];    // "RES\sys\shotTXT02.bmp"
+extern ImageHandle gMeleeLabelImages[3];     // "RES\sys\meleeTXT.bmp"
+extern ImageHandle gPartnerLabelImages[2];   // "RES\sys\partnerTXT.bmp"
+extern ImageHandle gSelectFrameImages[3];    // "RES\sys\Bullet_selectWak.png", ...Wak2, ...Wak3
 
 extern int32_t gInterceptTarget; // -1 none
 extern int8_t gInterceptHover;

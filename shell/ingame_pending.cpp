@@ -14,9 +14,6 @@ bool IsPlaybackRunning()
            (gSceneId == SceneEvent && uint8_t(gEventSavedScene) == SceneReplay);
 }
 
-// Stands in until the loadout screen is built.
-uint8_t GetSelectedMeleeChoice() { return gPlayerCharacter < 3 ? gMeleeChoice[gPlayerCharacter] : 0; }
-
 // Replays and the demo: stand in until their owners are built.
 ReplayFrame gReplayFrames[kReplayFrameCount];
 int32_t gStageFrameCounts[10];
@@ -40,37 +37,8 @@ int LoadReplay(int entry, int startStage, int storyFlag) { return 0; }
 void RestoreStageSnapshot(int stage) { NoteStandInCall("RestoreStageSnapshot"); }
 void StartDemoPlayback() {}
 
-// Stage clear tally: stand in until their owners are built.
-uint8_t gStageEndScene;
-void ComputeStageScore() {}
-
 // Front end: scenes, fades, widgets and fonts: stand in until their owners are built.
 uint8_t gStoryMode;
 int32_t gSurvivalMode;
 void SetDifficultyCaption() { NoteStandInCall("SetDifficultyCaption"); }
 void DrawModeLabel() { NoteStandInCall("DrawModeLabel"); }
-
-// Pause and the stage sequence: stand in until their owners are built.
-uint8_t gStageGoalType;
-uint8_t gStageTargetsLeft;
-int32_t gStageClearFrame = -1;
-int16_t gEndSequenceCounter;
-uint8_t gStageEndKind;
-uint8_t gEnemyFireEnabled;
-int32_t gPauseFrames;
-uint8_t gTutorialPageOpen;
-uint8_t gRumbleStopCountdown = 100;
-ImageHandle gCentreMessageImages[6] = {-1, -1, -1, -1, -1, -1};
-ImageHandle gBriefingImages[6] = {-1, -1, -1, -1, -1, -1};
-ImageHandle gMouseIconImage = -1;
-void CheckStageGoal(int causeFlag, int unit) {}
-void ResetAndCheckStageGoal() { NoteStandInCall("ResetAndCheckStageGoal"); }
-void StartStageEndOnTimeout() { NoteStandInCall("StartStageEndOnTimeout"); }
-int StartStageEndFromEvent() { return 0; }
-void RunStageSequence() { NoteStandInCall("RunStageSequence"); }
-void CheckPauseKey() { NoteStandInCall("CheckPauseKey"); }
-void RunPauseScreen() { NoteStandInCall("RunPauseScreen"); }
-void OpenTutorialPause() {}
-void LeavePauseToTitle() {}
-void LoadBriefingImages() {}
-void DrawTutorialPage() {}

@@ -7,7 +7,6 @@
 int8_t gDemoNextEntry = -1; // stands in until replays and the demo are built
 int32_t gRecordsPage;       // stands in until the records screen is built
 
-void RunStageClearTally() {} // stands in until the stage-clear tally is built
 void RunEndingScene() {}     // stands in until the ending scene is built
 void RunEventScene() {}      // stands in until the stage event scene is built
 void RunReplayFrame() {}     // stands in until replay playback is built
@@ -15,15 +14,12 @@ void ShutdownShieldRenderer() {} // stands in until the 3D shield renderer is bu
 
 // ---- front-end screens not built yet ----
 
-uint8_t gShowButtonTags;    // stands in until the loadout screen is built
 int32_t gReplayChosenEntry; // stands in until the replay list is built
 
-// Stands in until the loadout and mode screens are built: once the fade-in is over, a story run starts at
-// stage 1 on normal with the loadout of the settings file.
-void RunLoadoutScreen()
+// Stands in until the mode screens are built: a story run starts at stage 1 on normal with the chosen loadout.
+void RunModeScreens()
 {
-    KitDrawImage(0, 0, gTitleImage, 0);
-    if (gFadeLevel != 0) return;
+    KitDrawImage(0, 0, gLoadoutBackdropImage, 0);
     gStoryMode = 1;
     gSurvivalMode = 0;
     gDifficultyCode = DifficultyNormal;
@@ -37,9 +33,6 @@ void RunLoadoutScreen()
     gSceneId = SceneStartFade;
 }
 
-void ResetLoadoutButtons() {}                 // stands in until the mode screens are built
-void LoadLoadoutImages() {}                   // stands in until the loadout screen is built
-void RunModeScreens() { RunLoadoutScreen(); } // stands in until the mode screens are built
 void ResetModeScreens() {}                    // stands in until the mode screens are built
 void EnterConfigScreen() {}                   // stands in until the config screen is built
 void DrawConfigScreen() {}                    // stands in until the config screen is built

@@ -214,16 +214,59 @@ void DrawDifficultyLabel(int active, int x, int y, const char* name, uint32_t co
                          int withPrefix);
 
 // ---------------------------------------------------------------------------------------------------------
-// Front-end screens not built yet (stand-ins in shell/pending.cpp): loadout, mode screens, config, replay
-// list and replay saving, records
+// Loadout screen: page 1 of scene 131, and the button painters that the mode screens, the replay list and the
+// records screen share
 // ---------------------------------------------------------------------------------------------------------
 
-extern uint8_t gShowButtonTags;    // loadout: corner tags on the weapon buttons
-extern int32_t gReplayChosenEntry; // replay list: the entry whose stage list was chosen (0..20)
+constexpr int kPerkListLength = 16;
+
+extern uint8_t gLoadoutRevealFrames;  // reveal count of the panels, +2 a frame up to 240
+extern uint8_t gLoadoutChangeFrames;  // 30 after a choice changed; the perk list is rebuilt above 24
+extern uint8_t gLoadoutLock;          // while set the screen takes no clicks and hovers nothing
+extern uint8_t gShowButtonTags;       // corner tags with the key names on the weapon buttons
+extern double gPerkList[kPerkListLength]; // perk numbers in order, -1 empty
+extern int32_t gShieldPortraitZoom;   // 0..40: the shield portrait's way from the panel to its corner
+extern int32_t gLoadoutHighlightFrames[3]; // 0..300: the left side, the weapon side and "決定" under the mouse
+extern double gLoadoutPortraitX;      // the character portrait's eased top-left corner
+extern double gLoadoutPortraitY;
+extern double gLoadoutTitleX;         // the section titles' eased place
+extern double gLoadoutTitleY;
+
+extern ImageHandle gLoadoutBackdropImage;       // "UDT\select02.png"
+extern ImageHandle gLoadoutHoldImage;           // "RES\sys\hold.bmp"
+extern ImageHandle gCharacterPortraitImages[3];
+extern ImageHandle gCharacterNameImages[6];     // [c] upper row, [c + 3] lower row
+extern ImageHandle gShieldPictureImages[3];
+extern ImageHandle gShieldNameImages[6];        // [c] upper row, [c + 3] lower row
+extern ImageHandle gButtonFrameImages[2];       // "RES\sys\messeBox.bmp"
+extern ImageHandle gGuardianImages[2];          // 0 the dragon, 1 the emperor
 
 void RunLoadoutScreen();
+// The control under the mouse: 1 main shot, 2 shield bash, 3 shield shot, 5 melee, 7 guardian, 92 the stat
+// chart, 99 "決定", 89 the shield portrait, 90 the character panel, 250 nothing; 0 while the screen is locked.
+int PickLoadoutControl();
+void CycleLoadoutChoice(int control);
+void BuildPerkList(int character, int guardian);
+void DrawStatChart();
+void DrawPerkPanel();
+void DrawLoadoutPanels(int control);
+void DrawLoadoutShieldPicture();
+// Button painters, each called with part 0 (the backdrop) and then part 1 (the face). alpha -1 draws the face
+// unblended; hovered 1 writes the tooltip with its click footer, 2 (the mode screens' summary) without.
+void DrawWeaponButton(int part, int x, int y, int weaponId, FontHandle font, int alpha, int hovered);
+void DrawMeleeWeaponButton(int part, int x, int character, int alpha, int hovered);
+void DrawGuardianButton(int part, int x, int y, int guardian, FontHandle font, int alpha, int hovered);
+void DrawButtonTag(int x, int y, const char* text, uint32_t colour);
 void ResetLoadoutButtons();
 void LoadLoadoutImages();
+
+// ---------------------------------------------------------------------------------------------------------
+// Front-end screens not built yet (stand-ins in shell/pending.cpp): mode screens, config, replay list and
+// replay saving, records
+// ---------------------------------------------------------------------------------------------------------
+
+extern int32_t gReplayChosenEntry; // replay list: the entry whose stage list was chosen (0..20)
+
 void RunModeScreens();
 void ResetModeScreens();
 void EnterConfigScreen();

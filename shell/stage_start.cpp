@@ -56,6 +56,8 @@ void BeginStage(int difficultyCode, int runStartFlag)
     const int load = runStartFlag ? 1 : 0;
     gWarpMouseEachFrame = (gMouseConfine && KitIsWindowed()) ? 1 : 0;
     gReplayEndRequest = 0;
+    // combat starts with the stage's start sequence; a stage left mid-fight must not hand it on
+    gEnemyFireEnabled = 0;
 
     if (gSceneId == SceneInGame) {
         if (load) ResetReplayRecording();

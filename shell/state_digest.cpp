@@ -1,6 +1,7 @@
 // The field tables of the state digest: one per pool of records, and the lists of single globals, grouped
 // by the module that owns them. Handles of loaded images, sounds, fonts and models are not game state (a
-// reload gives new numbers), and neither is raw input nor the replay buffer, which holds input.
+// reload gives new numbers), and neither is raw input nor the replay buffer, which holds input, nor the
+// pause screen's own clock (gPauseFrames), which a pause restarts and only the pause reads.
 #include "shell/state_digest.h"
 
 #include "fx/effects.h"
@@ -319,8 +320,13 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gRequestedScene), VQ_GLOBAL(gFadeLevel), VQ_GLOBAL(gFadeMode), VQ_GLOBAL(gMenuDelayFrames),
     VQ_GLOBAL(gMenuAnimFrames), VQ_GLOBAL(gStoryMode), VQ_GLOBAL(gSurvivalMode), VQ_GLOBAL(gStageGoalType),
     VQ_GLOBAL(gStageTargetsLeft), VQ_GLOBAL(gStageClearFrame), VQ_GLOBAL(gEndSequenceCounter),
-    VQ_GLOBAL(gStageEndKind), VQ_GLOBAL(gEnemyFireEnabled), VQ_GLOBAL(gPauseFrames), VQ_GLOBAL(gTutorialPageOpen),
+    VQ_GLOBAL(gStageEndKind), VQ_GLOBAL(gEnemyFireEnabled), VQ_GLOBAL(gTutorialPageOpen),
     VQ_GLOBAL(gRumbleStopCountdown),
+    // The loadout screen.
+    VQ_GLOBAL(gLoadoutRevealFrames), VQ_GLOBAL(gLoadoutChangeFrames), VQ_GLOBAL(gLoadoutLock),
+    VQ_GLOBAL(gShowButtonTags), VQ_GLOBAL(gPerkList), VQ_GLOBAL(gShieldPortraitZoom),
+    VQ_GLOBAL(gLoadoutHighlightFrames), VQ_GLOBAL(gLoadoutPortraitX), VQ_GLOBAL(gLoadoutPortraitY),
+    VQ_GLOBAL(gLoadoutTitleX), VQ_GLOBAL(gLoadoutTitleY),
 
     // Units.
     VQ_POOL(gUnits, kUnitFields), VQ_GLOBAL(gSpawnByClassOnly), VQ_GLOBAL(gUnitAnimPhase),

@@ -135,6 +135,17 @@ TooltipPanelRect TooltipPanelGeometry(int cursorX, int cursorY, int wide, int n,
     return {ox, oy, w, h};
 }
 
+namespace {
+
+// A box given by two corners in any order: an upward panel has its bottom edge above its top, and the kit
+// draws nothing for an inverted box.
+void DrawPanelBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill)
+{
+    KitDrawBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), colour, fill);
+}
+
+} // namespace
+
 void DrawTooltipPanel(int x, int y, int wide)
 {
     int n = std::min<int>(gTooltipOpen, kTooltipFullOpen);
@@ -153,15 +164,15 @@ void DrawTooltipPanel(int x, int y, int wide)
     const int w = panel.w;
     const int h = panel.h;
 
-    KitDrawBox(ox - 10, oy, ox + w, oy + h, KitPackColor(0, 200, 0), 0);
+    DrawPanelBox(ox - 10, oy, ox + w, oy + h, KitPackColor(0, 200, 0), 0);
     KitSetDrawBlendMode(BlendModeAlpha, 120);
-    KitDrawBox(ox - 8, oy + 2 * s, ox + w - 2, oy + h - 2 * s, 0, 1);
+    DrawPanelBox(ox - 8, oy + 2 * s, ox + w - 2, oy + h - 2 * s, 0, 1);
     // A vertical gradient: faint boxes from the same top, each ending one step higher.
     KitSetDrawBlendMode(BlendModeAlpha, 6);
     for (int k = 0; k < 16 * n - 10; ++k) {
         const int bottom = oy + h - (k + 2) * s;
         if (std::abs(bottom - (oy + 2 * s)) <= 2) break;
-        KitDrawBox(ox - 8, oy + 2 * s, ox + w - 2, bottom, 0, 1);
+        DrawPanelBox(ox - 8, oy + 2 * s, ox + w - 2, bottom, 0, 1);
     }
 
     if (n > 7) {

@@ -255,7 +255,8 @@ TEST_F(FrontEndTest, StartItemReachesARunningStage)
     ClickItem(1);
     Passes(29);
     ASSERT_EQ(gSceneId, SceneLoadout);
-    // Until the loadout screen exists the run starts on its own once the loadout scene has faded in.
+    Passes(15);
+    ClickAt(650, 540); // "決定"; until the mode screens exist the run then starts on its own
     for (int i = 0; i < 40 && gSceneId != SceneStartFade; ++i) Pass();
     ASSERT_EQ(gSceneId, SceneStartFade);
     Passes(30); // the capture fades for 30 frames

@@ -55,7 +55,10 @@ TEST_F(StageTimerTest, AFiveSecondTimerTicksRedAndTimesOutOnTheSixthSecond)
     EXPECT_EQ(gStageTimerRunning, 1);
 
     log = TickSeconds(1);
-    EXPECT_EQ(log, std::vector<std::string>{"StartStageEndOnTimeout"});
+    EXPECT_EQ(log, (std::vector<std::string>{"StartStageEndOnTimeout", "ResetEnemyGunfire"}))
+        << "the time-out clears the enemy gunfire";
+    EXPECT_EQ(gEndSequenceCounter, 1);
+    EXPECT_EQ(gStageEndKind, 4) << "the time-out's centre message";
     EXPECT_EQ(gStageTimeLeft, 0);
     EXPECT_EQ(gStageTimerRunning, 0);
     EXPECT_TRUE(TickSeconds(2).empty()) << "a stopped timer stays stopped";

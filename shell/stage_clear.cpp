@@ -1,0 +1,206 @@
+// The stage-clear tally: the stage's bonuses added to the score, then the frozen playfield blurring behind
+// "STAGE CLEAR", four bonus rows appearing one by one and the score counting up; a click skips ahead, then
+// leaves for the next stage, the ending or the title.
+#include "shell/shell.h"
+
+#include "player/player.h"
+#include "stage/stage.h"
+#include "story/story.h"
+
+#include <algorithm>
+#include <cstdio>
+
+uint8_t gStageEndScene;
+
+namespace {
+
+int32_t gTallyScoreBefore;  // gScore[0] before the bonuses
+int32_t gTallyShownScore;   // the score as it counts up
+int32_t gTallyBonusTextFlag; // 0 not tried, else what the bonus-text export answered
+
+constexpr int kTallyLoopStart = 400;
+constexpr int kTallyLoopEnd = 497;
+
+uint32_t HeadingColour() { return KitPackColor(255, 182, 122); }
+uint32_t LabelColour() { return KitPackColor(255, 122, 122); }
+uint32_t White() { return KitPackColor(255, 255, 255); }
+
+const char kRowLabels[4][40] = {
+    "\x89\xf1\x94\xf0\x82\xb5\x82\xbd\x83\x7e\x83\x54\x83\x43\x83\x8b\x81\x45\x81\x45\x81\x45", // avoided missiles
+    "\x8c\x82\x92\xc4\x82\xb5\x82\xbd\x83\x7e\x83\x54\x83\x43\x83\x8b\x81\x45\x81\x45\x81\x45", // destroyed missiles
+    "\x8e\x63\x82\xe8LIFE\x81\x45\x81\x45\x81\x45",                                               // life left
+    "\x83\x5e\x83\x43\x83\x80\x83\x7b\x81\x5b\x83\x69\x83\x58\x81\x45\x81\x45\x81\x45",         // time bonus
+};
+const char kAllClear[] = "\x82\x60\x82\x6b\x82\x6b\x81\x40\x82\x62\x82\x6b\x82\x64\x82\x60\x82\x71\x81\x49";
+const char kBonusTextNotice[] = "\x82\xa8\x82\xdc\x82\xaf\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xf0\x90\xb6\x90\xac\x82\xb5\x82\xdc\x82\xb7";
+const char kClickToLeave[] = "\x83\x4e\x83\x8a\x83\x62\x83\x4e\x82\xb7\x82\xe9\x82\xc6\x20\x82\xca\x82\xaf\x82\xdc\x82\xb7";
+
+// Life left in percent; no life gauge counts as none left.
+double LifePercent() { return gLifeMax > 0 ? gLife * 100.0 / gLifeMax : 0.0; }
+
+// The points the four rows show, before the display's factor 10.
+void RowPoints(int32_t points[4])
+{
+    const double m = GetDifficultyScoreMultiplier();
+    points[0] = TruncToInt(m * gAvoidCount[0] * 10);
+    points[1] = TruncToInt(m * gDestroyCount[0] * 30);
+    points[2] = TruncToInt(m * LifePercent() * 10);
+    points[3] = TruncToInt(m * gStageTimeLeft * 10);
+}
+
+int HeadingAlpha(int f)
+{
+    if (f < 120) return 0;
+    if (f <= 160) return TruncToInt(255 - 0.155 * (160 - f) * (160 - f));
+    return 255;
+}
+
+// The frame each row shows from; its sound plays one frame before.
+constexpr int kRowFrames[4] = {161, 197, 233, 269};
+constexpr int kRowY[4] = {160, 220, 280, 340};
+
+void LeaveTally()
+{
+    KitPlaySound(gSeSentak, SoundPlayTypeBackground, 1);
+    if (gStoryMode) {
+        if (gStageEndScene == SceneInGame && gStageNumber == 7) {
+            StartEnding();
+        } else if (gStageNumber > 6) {
+            ReturnToTitle(gStageEndScene);
+        } else {
+            StartStageOrReplay(gStageEndScene, gStageNumber + 1);
+        }
+    } else {
+        ReturnToTitle(gStageEndScene);
+    }
+    FreeScreenCapture();
+    if (gPlayfieldCaptureImage > 0) KitDeleteHandle(gPlayfieldCaptureImage);
+    gPlayfieldCaptureImage = 0;
+    CaptureScreen();
+    TileScreenCapture();
+}
+
+void DrawTallyRows(int f, int x, const int32_t points[4])
+{
+    char text[32];
+    for (int row = 0; row < 4; ++row) {
+        if (f == kRowFrames[row] - 1) KitPlaySound(gSeGetItem, SoundPlayTypeBackground, 1);
+        if (f < kRowFrames[row]) continue;
+        const int y = kRowY[row];
+        DrawGlowText(x, y, kRowLabels[row], LabelColour(), 255);
+        switch (row) {
+        case 0: std::snprintf(text, sizeof text, "%5d", int(gAvoidCount[0])); break;
+        case 1: std::snprintf(text, sizeof text, "%5d", int(gDestroyCount[0])); break;
+        case 2: std::snprintf(text, sizeof text, "%4.1f\x81\x93", LifePercent()); break;
+        default: std::snprintf(text, sizeof text, "%5d", int(gStageTimeLeft)); break;
+        }
+        DrawGlowText(x + 270, y, text, LabelColour(), 255);
+        std::snprintf(text, sizeof text, "=%5d", int(points[row]) * 10);
+        KitDrawScaledText(x + 340, y + 28, 1.0, 0.6, text, LabelColour(), gMenuFont20);
+    }
+}
+
+void CountScoreUp(int32_t target)
+{
+    const int32_t gap = target - gTallyShownScore;
+    if (gap <= 0) return;
+    gTallyShownScore += gap > 100000 ? 11110 : gap > 10000 ? 1110 : gap > 1000 ? 110 : 10;
+}
+
+} // namespace
+
+void ComputeStageScore()
+{
+    ConvertGaugeChargeAtClear(gStageTimeLeft);
+    gTallyScoreBefore = gScore[0];
+    gTallyShownScore = 0;
+    gTallyBonusTextFlag = 0;
+    const double m = GetDifficultyScoreMultiplier();
+    gScore[0] += TruncToInt(gStageTimeLeft * 10 * m) + TruncToInt(gDestroyCount[0] * 30 * m) +
+                 TruncToInt(LifePercent() * 10 * m) + TruncToInt(gAvoidCount[0] * 10 * m);
+    if (gStageNumber == 2 && gStageCounters[4] == 0) {
+        gLife = gStageLifeSnapshot[2];
+        gLifeBarWidth = gLifeMax > 0 ? gLife * 140 / gLifeMax : 0;
+    }
+}
+
+void RunStageClearTally()
+{
+    gStageFrame += 1;
+    if (gStageFrame >= kTallyLoopEnd) gStageFrame = kTallyLoopStart;
+    int f = gStageFrame;
+    PollInput();
+    if (f == 10) PostStageClearDialogue(gStageNumber);
+    const int s = SkipMessageSlots();
+    UpdateMessageSlots();
+    SetBgmFadeVolume(0);
+
+    const int scale = gFadeLevel == 0 ? 255 : TruncToInt((100 - gFadeLevel) * 0.01 * 255);
+    KitSetDrawBright(scale, scale, scale);
+    DrawScreenCapture();
+    if (f > 40) {
+        KitSetDrawBlendMode(BlendModeAlpha, f - 40 < 20 ? f - 40 : 20);
+        KitSetClipRect(100, 20, 700, 580);
+        static const int kBlurX[4] = {102, 98, 101, 99};
+        static const int kBlurY[4] = {22, 18, 21, 19};
+        for (int bx : kBlurX)
+            for (int by : kBlurY) KitDrawImage(bx, by, gPlayfieldCaptureImage, 0);
+        KitDrawImage(100, 20, gPlayfieldCaptureImage, 0);
+        KitSetDrawBlendMode(BlendModeNone, 0);
+    }
+    KitSetDrawBright(scale, scale, scale);
+
+    if ((gPressMouseLeft == 1 || gPressMouseRight == 1) && s != 0) {
+        if (f < 160) {
+            f = gStageFrame = 160;
+            KitPlaySound(gSeSentak, SoundPlayTypeBackground, 1);
+        } else if (f < kTallyLoopStart) {
+            f = gStageFrame = kTallyLoopStart;
+            KitPlaySound(gSeSentak, SoundPlayTypeBackground, 1);
+        } else {
+            LeaveTally();
+            return;
+        }
+    }
+
+    const int a = HeadingAlpha(f);
+    const int x = TruncToInt((255 - a) * (255 - a) * 0.001 + 200);
+    DrawGlowText(x + 118, 100, "STAGE CLEAR", HeadingColour(), a);
+    int32_t points[4];
+    RowPoints(points);
+    DrawTallyRows(f, x, points);
+
+    int32_t target = 10 * gTallyScoreBefore;
+    for (int row = 0; row < 4; ++row)
+        if (f >= kRowFrames[row]) target += 10 * points[row];
+    CountScoreUp(target);
+    char text[32];
+    DrawGlowText(x + 78, 400, "SCORE", HeadingColour(), a);
+    std::snprintf(text, sizeof text, "%10d", int(gTallyShownScore));
+    DrawGlowText(x + 178, 400, text, HeadingColour(), a);
+
+    DrawMessageSlots();
+
+    if (s != 0 && f >= kTallyLoopStart) {
+        if (gStageNumber == 7) {
+            if (gStoryMode) DrawGlowText(270, 450, kAllClear, f % 6 > 2 ? White() : LabelColour(), 255);
+            if (f == kTallyLoopStart && gTallyBonusTextFlag == 0 && gStageEndScene == SceneInGame &&
+                GetDifficultyIndex() >= 1)
+                gTallyBonusTextFlag = ExportBonusText();
+            if (gTallyBonusTextFlag == 1) {
+                KitSetDrawBlendMode(BlendModeAlpha, 40);
+                for (int grow = 0; grow < 4; ++grow)
+                    KitDrawBox(278 - grow, 499 - grow, 541 + grow, 514 + grow, 0, 1);
+                KitSetDrawBlendMode(BlendModeNone, 0);
+                KitDrawScaledText(280, 500, 1.0, 0.6, kBonusTextNotice, White(), gMenuFont20);
+            }
+        }
+        // the prompt pulses: full from 400, fading from 429 to 479, then hidden until the loop restarts
+        const int promptAlpha = f < 429 ? 255 : std::max(0, std::min(255, 2395 - 5 * f));
+        KitSetDrawBlendMode(BlendModeAlpha, promptAlpha);
+        KitDrawScaledText(322, 542, 1.0, 0.6, kClickToLeave, 0, gMenuFont20);
+        KitDrawScaledText(320, 540, 1.0, 0.6, kClickToLeave, White(), gMenuFont20);
+        KitSetDrawBlendMode(BlendModeNone, 0);
+    }
+    DrawMouseCursor(gMouseX, gMouseY, 100);
+}
