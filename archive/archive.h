@@ -29,6 +29,12 @@ int SetArchiveExtension(const char* extension);
 // Null (or "") scrambles with no key string; archives written without one open under any key string.
 int SetArchiveKeyString(const char* keyString);
 
+// 1 when an archive that looks whole was refused because the key in use does not fit it (its path in
+// archivePathOut); the game names the key as the cause instead of damaged data.
+int GetArchiveKeyMismatch(char* archivePathOut, size_t outSize);
+// Forgets the archive problems told so far (a new run).
+void ResetArchiveProblems();
+
 // Frees cached archives no open file uses. Init runs on the first open; End at shutdown (the game's
 // archives otherwise stay open, head block in memory, for the whole run). -1 when already done / not done.
 int InitArchiveLayer();

@@ -94,6 +94,17 @@ uint64_t ReadArchiveBytes(void* stream, void* buffer, uint64_t length, const uin
                           int64_t keyPosition);
 
 int OpenArchiveStreamed(ArchiveContext* context, const char* path, const char* keyString);
+// Why the last OpenArchiveStreamed on this thread failed.
+enum ArchiveOpenProblem : int {
+    ArchiveOpenFine = 0,
+    ArchiveOpenMissing = 1,     // no such file (or it cannot be opened)
+    ArchiveOpenDamaged = 2,     // not an archive, or a damaged one
+    ArchiveOpenKeyMismatch = 3, // a whole archive that the key in use does not fit
+};
+int LastArchiveOpenProblem();
+// 1 when the first bytes of a file (size of them read, fileSize of the whole file) show the structure of a
+// version 4-6 archive header under any key.
+int ArchiveHeaderShowsThroughKey(const uint8_t* raw, uint64_t size, uint64_t fileSize);
 int CloseArchiveContext(ArchiveContext* context);
 int ClearArchiveContext(ArchiveContext* context);
 int CloseAndClearArchive(ArchiveContext* context);
@@ -120,6 +131,8 @@ int GetArchiveEntryName(const ArchiveContext* context, const ArchiveFileEntry& e
 int64_t DecodeArchiveLz(const uint8_t* src, uint64_t srcSize, uint8_t* dst, uint64_t dstSize);
 
 int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const char* name, int async);
+// Why the last OpenFileInArchive on this thread failed, in words ("" after a success).
+const char* LastArchiveFileProblem();
 uint64_t ReadFileInArchive(ArchivedFileState* state, void* buffer, uint64_t n);
 int SeekFileInArchive(ArchivedFileState* state, int64_t offset, int whence);
 int64_t TellFileInArchive(ArchivedFileState* state);

@@ -2,9 +2,12 @@
 // the open archives in a reference-counted cache and hands out the stream handles of the archive-aware set.
 #include "archive/archive_internal.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
 char gArchiveExtension[64];
 int gArchiveExtensionLength;
@@ -189,6 +192,42 @@ int BuildFullUpperPath(char* upperOut, char* caseOut, size_t outSize, const char
     return 0;
 }
 
+namespace {
+
+// Archives that are there but cannot be opened, each told once; the first refused for its key is kept for
+// the game's data check.
+std::vector<std::string> gReportedArchives;
+char gKeyMismatchArchive[ArchivePathCapacity];
+
+void ReportArchiveOpenProblem(const char* path, int problem)
+{
+    if (problem != ArchiveOpenDamaged && problem != ArchiveOpenKeyMismatch) return; // a missing archive is normal
+    for (const std::string& name : gReportedArchives)
+        if (name == path) return;
+    gReportedArchives.emplace_back(path);
+    if (problem == ArchiveOpenKeyMismatch) {
+        if (!gKeyMismatchArchive[0]) CopyString(gKeyMismatchArchive, sizeof gKeyMismatchArchive, path);
+        std::fprintf(stderr, "velquorine: %s looks whole, but the archive key in use does not fit it\n", path);
+    } else {
+        std::fprintf(stderr, "velquorine: %s cannot be opened: it is damaged or not a data archive\n", path);
+    }
+}
+
+} // namespace
+
+int GetArchiveKeyMismatch(char* archivePathOut, size_t outSize)
+{
+    if (!gKeyMismatchArchive[0]) return 0;
+    if (archivePathOut && outSize > 0) CopyString(archivePathOut, outSize, gKeyMismatchArchive);
+    return 1;
+}
+
+void ResetArchiveProblems()
+{
+    gReportedArchives.clear();
+    gKeyMismatchArchive[0] = 0;
+}
+
 int FindOrOpenCachedArchive(int hint, const char* path, const char* directory)
 {
     if (!path || !directory) return -1;
@@ -213,6 +252,7 @@ int FindOrOpenCachedArchive(int hint, const char* path, const char* directory)
     if (!entry) return -1;
     if (OpenArchiveStreamed(&entry->context, path, gArchiveKeySet ? gArchiveKeyString : nullptr) != 0) {
         delete entry;
+        ReportArchiveOpenProblem(path, LastArchiveOpenProblem());
         return -1;
     }
     entry->refCount = 1;
@@ -481,7 +521,13 @@ void* ArchiveAwareOpen(const char* path, int plainArg, int third, int async)
         record->archived = 1;
         record->archiveIndex = index;
         ok = OpenFileInArchive(&record->state, &gArchiveCache[index]->context, inside, async) == 0;
-        if (!ok) ReleaseCachedArchive(index);
+        if (!ok) {
+            char reason[ArchivePathCapacity + 128];
+            std::snprintf(reason, sizeof reason, "%s (in %s)", LastArchiveFileProblem(),
+                          gArchiveCache[index]->context.path);
+            KitReportAssetProblem(path, reason);
+            ReleaseCachedArchive(index);
+        }
     }
     (void)third;
     if (!ok) {

@@ -9,6 +9,9 @@
 
 namespace {
 
+thread_local const char* gArchiveFileProblem = "";
+thread_local int gArchiveOpenProblem = ArchiveOpenFine;
+
 // a + b <= limit, without wrapping.
 bool FitsWithin(uint64_t a, uint64_t b, uint64_t limit)
 {
@@ -282,14 +285,23 @@ int OpenArchiveStreamed(ArchiveContext* context, const char* path, const char* k
     size_t pathLength = std::strlen(path);
     if (pathLength == 0 || pathLength >= sizeof context->path) return -1;
     ClearArchiveContext(context);
+    gArchiveOpenProblem = ArchiveOpenMissing;
     context->stream = KitPlainFileOpen(path, 0, 1, 0);
     if (!context->stream) return -1;
+    gArchiveOpenProblem = ArchiveOpenDamaged;
     std::memcpy(context->path, path, pathLength + 1);
     ExpandArchiveKey(keyString, context->key);
 
     int64_t fileSize = PlainStreamSize(context->stream);
     context->fileSize = fileSize < 0 ? 0 : uint64_t(fileSize);
     if (fileSize < 0 || ReadHeader(context) != 0) {
+        // A magic that reads with neither key, on a file whose header still shows an archive's structure:
+        // the data is whole, and the key in use is not its key.
+        uint8_t raw[ArchiveHeaderSize64];
+        const uint64_t got = fileSize < 0 ? 0 : ReadRaw(context, context->stream, 0, raw, sizeof raw);
+        const bool magicRead = ArchiveGetU16(context->header) == ArchiveMagic;
+        if (!magicRead && ArchiveHeaderShowsThroughKey(raw, got, context->fileSize))
+            gArchiveOpenProblem = ArchiveOpenKeyMismatch;
         CloseAndClearArchive(context);
         return -1;
     }
@@ -302,7 +314,9 @@ int OpenArchiveStreamed(ArchiveContext* context, const char* path, const char* k
         return -1;
     }
     DescrambleArchiveBytes(context->headBlock, context->headSize, HeadKeyPosition(context), context->key);
-    return FinishArchiveOpen(context);
+    if (FinishArchiveOpen(context) != 0) return -1;
+    gArchiveOpenProblem = ArchiveOpenFine;
+    return 0;
 }
 
 int CloseArchiveContext(ArchiveContext* context)
@@ -485,18 +499,26 @@ int GetArchiveFileDataRange(ArchiveContext* context, const char* path, uint64_t*
 
 int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const char* name, int async)
 {
+    gArchiveFileProblem = "the archive is not open";
     if (!state) return -1;
     *state = ArchivedFileState{};
     if (!context || !context->open || !name) return -1;
     if (context->stream) {
         // every open file reads through its own handle, so open files never move each other's position
         state->stream = KitPlainFileOpen(context->path, 0, 1, 0);
+        gArchiveFileProblem = "the archive file cannot be opened again";
         if (!state->stream) return -1;
     }
     state->context = context;
     ArchiveFileEntry& e = state->entry;
     uint64_t pos, stored;
-    if (FindArchiveFileEntry(context, name, &e) != 0 || CheckFileData(context, e, &pos, &stored) != 0) {
+    if (FindArchiveFileEntry(context, name, &e) != 0) {
+        gArchiveFileProblem = "the archive holds no file of that name";
+        CloseFileInArchive(state);
+        return -1;
+    }
+    if (CheckFileData(context, e, &pos, &stored) != 0) {
+        gArchiveFileProblem = "its entry in the archive points outside the archive (damaged archive)";
         CloseFileInArchive(state);
         return -1;
     }
@@ -512,6 +534,7 @@ int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const c
                                       : 0;
     if (stored < uint64_t(ArchiveLzHeaderSize) || stored > 0xFFFFFFFFull || e.size > ArchiveMaxUnpackedSize ||
         e.size > maxExpansion) {
+        gArchiveFileProblem = "its packed sizes in the archive are impossible (damaged archive)";
         CloseFileInArchive(state);
         return -1;
     }
@@ -520,6 +543,7 @@ int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const c
     state->unpacked = static_cast<uint8_t*>(KitAlloc(size_t(e.size ? e.size : 1)));
     if (!state->packedBuffer || !state->unpacked ||
         ReadRaw(context, state->stream, pos, state->packedBuffer, stored) != stored) {
+        gArchiveFileProblem = "its packed data cannot be read from the archive";
         CloseFileInArchive(state);
         return -1;
     }
@@ -527,6 +551,7 @@ int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const c
         DescrambleArchiveBytes(state->packedBuffer, stored, FileKeyPosition(context, e, pos, 0), context->key);
     if (ArchiveGetU32(state->packedBuffer) != e.size || ArchiveGetU32(state->packedBuffer + 4) != stored ||
         DecodeArchiveLz(state->packedBuffer, stored, state->unpacked, e.size) != int64_t(e.size)) {
+        gArchiveFileProblem = "its packed data does not unpack (damaged archive)";
         CloseFileInArchive(state);
         return -1;
     }
@@ -539,6 +564,44 @@ int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const c
     }
     (void)async; // the kit loads synchronously: the read above has completed
     state->open = 1;
+    gArchiveFileProblem = "";
+    return 0;
+}
+
+const char* LastArchiveFileProblem()
+{
+    return gArchiveFileProblem;
+}
+
+int LastArchiveOpenProblem()
+{
+    return gArchiveOpenProblem;
+}
+
+int ArchiveHeaderShowsThroughKey(const uint8_t* raw, uint64_t size, uint64_t fileSize)
+{
+    // The key repeats every 12 bytes, so two header fields 12 or 24 bytes apart were scrambled with the same
+    // key bytes: their XOR is the XOR of the plain values, whatever the key.
+    if (size >= uint64_t(ArchiveHeaderSizeV4)) {
+        // versions 4 and 5: "DX" and the version (bytes 0-3) against the code page (bytes 24-27)
+        uint8_t x[4];
+        for (int i = 0; i < 4; ++i) x[i] = uint8_t(raw[i] ^ raw[24 + i]);
+        const uint32_t codePage = uint32_t(x[0] ^ 'D') | uint32_t(x[1] ^ 'X') << 8;
+        const bool knownCodePage = codePage == 0 || codePage == 932 || codePage == 936 || codePage == 949 ||
+                                   codePage == 950 || codePage == 1252 || codePage == 65001;
+        if ((x[2] == 4 || x[2] == 5) && x[3] == 0 && knownCodePage) {
+            // the key's first four bytes follow, and with them the head offset (bytes 12-15): inside the file
+            uint8_t key[4] = {uint8_t(raw[0] ^ 'D'), uint8_t(raw[1] ^ 'X'), uint8_t(raw[2] ^ x[2]), raw[3]};
+            uint32_t headOffset = 0;
+            for (int i = 0; i < 4; ++i) headOffset |= uint32_t(raw[12 + i] ^ key[i]) << (8 * i);
+            if (headOffset >= uint32_t(ArchiveHeaderSizeV4) && headOffset < fileSize) return 1;
+        }
+    }
+    if (size >= uint64_t(ArchiveHeaderSize64)) {
+        // version 6: "DX", 6 (bytes 0-3) against the high half of the directory-table offset (bytes 36-39), 0
+        if ((raw[0] ^ raw[36]) == 'D' && (raw[1] ^ raw[37]) == 'X' && (raw[2] ^ raw[38]) == 6 && raw[3] == raw[39])
+            return 1;
+    }
     return 0;
 }
 

@@ -296,7 +296,21 @@ int KitFileDelete(const char* path);
 int KitFileExists(const char* path);
 int KitMakeDirectory(const char* path);
 // Writes a whole file through a temporary file renamed over the old one, so a failed write loses nothing.
+// 0; -2 when the temporary file cannot be created beside it (nothing was touched); -1 when writing failed.
 int KitWriteFileAtomic(const char* path, const void* data, size_t size);
+// Rewrites an existing file in place from its first byte, flushed to the disk; a longer file is cut to
+// size. For a folder that cannot be written where the file itself can. 0 or -1 (the file must exist).
+int KitWriteFileInPlace(const char* path, const void* data, size_t size);
+// Renames a file; never replaces an existing one. 0 or -1.
+int KitFileRename(const char* from, const char* to);
+// Names an asset that failed to load or decode, with the reason, on stderr: once per path for the run, so a
+// damaged archive shows which files it lost without repeating itself every frame. Returns 1 when printed.
+int KitReportAssetProblem(const char* path, const char* reason);
+// Forgets which assets were reported (a new run).
+void KitResetAssetProblems();
+// Why the last failed KitFileOpen, KitWriteFileAtomic, KitWriteFileInPlace or KitFileRename failed, in
+// words (ASCII), or "" after a success.
+const char* KitLastFileError();
 
 // ---------------------------------------------------------------------------------------------------------
 // 3D models and camera

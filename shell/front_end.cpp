@@ -6,6 +6,7 @@
 #include "fx/effects.h"
 #include "player/player.h"
 #include "services/asset_layouts.h"
+#include "shell/shell_local.h"
 #include "stage/stage.h"
 #include "units/units.h"
 
@@ -176,7 +177,8 @@ void StopAndDeleteCurrentBgm()
 void ReportDataCheckFailure(const char* message)
 {
     ChangeWindowMode(1); // a message box cannot be seen over a full screen
-    KitMessageBox(message, kDataCheckCaption);
+    // An archive refused for its key is not damaged data: say that, once, instead of four wrong boxes.
+    if (!TellArchiveKeyProblemOnce(kDataCheckCaption)) KitMessageBox(message, kDataCheckCaption);
     KitPostQuit();
 }
 
@@ -392,13 +394,25 @@ void InitFrontEnd()
 
 void CheckDataFiles()
 {
+    bool failed = false;
     ReplaceImage(gTitleImage, kDataChecks[0].path);
-    if (gTitleImage == -1) ReportDataCheckFailure(kDataChecks[0].message);
+    if (gTitleImage == -1) {
+        ReportDataCheckFailure(kDataChecks[0].message);
+        failed = true;
+    }
     for (int k = 1; k < 4; ++k) {
         ImageHandle probe = KitLoadImage(kDataChecks[k].path);
-        if (probe == -1) ReportDataCheckFailure(kDataChecks[k].message);
-        else KitDeleteHandle(probe);
+        if (probe == -1) {
+            ReportDataCheckFailure(kDataChecks[k].message);
+            failed = true;
+        } else {
+            KitDeleteHandle(probe);
+        }
     }
+    // The captions' face ships with the data (the menu fonts register it): without it every caption would
+    // draw in another face, so the start stops with a message instead.
+    constexpr const char* kCaptionFontFile = "PA090\\cinecaption2.28.ttf";
+    if (!failed && KitAddPrivateFont(kCaptionFontFile) != 0) StopStartForMissingAsset(kCaptionFontFile);
     ReplaceImage(gTitleLogoImage, "RES\\gra\\logo\\TITLElogo01.png");
     ReplaceImage(gTitleCreditImage, "RES\\gra\\logo\\rightCredit.png");
     RestartMenuBeams();

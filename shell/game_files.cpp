@@ -1,39 +1,163 @@
 // Whole-file reads and safe rewrites of the game's own files, and the default images of setting.ini and
 // VOrivur.dat.
+#include "archive/archive.h"
 #include "shell/shell_local.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-int ReadGameFile(const char* path, std::vector<uint8_t>& out)
+namespace {
+
+// The files the player has already been told about this run: one message each, not one per save.
+std::vector<std::string> gToldAbout;
+bool gKeyProblemTold = false;
+bool gMissingAssetTold = false;
+
+bool FirstTimeFor(const char* path)
+{
+    for (const std::string& name : gToldAbout)
+        if (name == path) return false;
+    gToldAbout.emplace_back(path);
+    return true;
+}
+
+int ReadGameFileWithReason(const char* path, std::vector<uint8_t>& out, std::string* reason)
 {
     out.clear();
+    if (!KitFileExists(path)) return -1;
     FILE* f = KitFileOpen(path, "rb");
-    if (!f) return -1;
+    if (!f) {
+        if (reason) *reason = KitLastFileError();
+        return -2;
+    }
     uint8_t chunk[4096];
-    bool ok = true;
+    int state = 0;
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, f);
         if (n > 0) {
             if (out.size() + n > kGameFileReadLimit) {
-                ok = false;
+                if (reason) *reason = "larger than any file the game writes";
+                state = -2;
                 break;
             }
             out.insert(out.end(), chunk, chunk + n);
         }
         if (n < sizeof chunk) {
-            if (std::ferror(f)) ok = false;
+            if (std::ferror(f)) {
+                if (reason) *reason = std::string("read error: ") + std::strerror(errno);
+                state = -2;
+            }
             break;
         }
     }
     std::fclose(f);
-    if (!ok) out.clear();
-    return ok ? 0 : -1;
+    if (state != 0) out.clear();
+    return state;
+}
+
+} // namespace
+
+int ReadGameFile(const char* path, std::vector<uint8_t>& out)
+{
+    return ReadGameFileWithReason(path, out, nullptr);
+}
+
+void TellSaveProblemOnce(const char* path, const char* text)
+{
+    if (!FirstTimeFor(path)) return;
+    std::fprintf(stderr, "velquorine: %s\n", text);
+    KitMessageBox(text, "velquorine");
+}
+
+void ResetGameFileReports()
+{
+    gToldAbout.clear();
+    gKeyProblemTold = false;
+    gMissingAssetTold = false;
+}
+
+int TellArchiveKeyProblemOnce(const char* caption)
+{
+    char archive[256];
+    if (!GetArchiveKeyMismatch(archive, sizeof archive)) return 0;
+    if (gKeyProblemTold) return 1;
+    gKeyProblemTold = true;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "%s looks whole, but the archive key in use does not fit it.\n"
+                  "The key is read from the first line of archive_key.txt in the game folder (without that file, "
+                  "the stand-in data's own key is used). Put the key that belongs to this data there and start "
+                  "the game again.",
+                  archive);
+    std::fprintf(stderr, "velquorine: %s\n", text);
+    KitMessageBox(text, caption);
+    return 1;
+}
+
+void StopStartForMissingAsset(const char* path)
+{
+    if (!gMissingAssetTold) {
+        gMissingAssetTold = true;
+        // The key, when it is the cause, says more than the file it made unreadable.
+        if (!TellArchiveKeyProblemOnce("velquorine")) {
+            char text[512];
+            std::snprintf(text, sizeof text,
+                          "%s is missing or damaged, and the game cannot run without it. Put whole data archives "
+                          "(RES.vud, UDT.vud, PA090.vud) beside the game and start it again.",
+                          path);
+            std::fprintf(stderr, "velquorine: %s\n", text);
+            KitMessageBox(text, "velquorine");
+        }
+    }
+    KitPostQuit();
+}
+
+int SetAsideGameFile(const char* path, const char* reason)
+{
+    char name[256];
+    std::string renameError = "every backup name up to .bak99 is taken";
+    for (int n = 0; n < 100; ++n) {
+        if (n == 0) std::snprintf(name, sizeof name, "%s.bak", path);
+        else std::snprintf(name, sizeof name, "%s.bak%d", path, n);
+        if (KitFileExists(name)) continue;
+        if (KitFileRename(path, name) != 0) {
+            renameError = KitLastFileError();
+            break;
+        }
+        std::fprintf(stderr, "velquorine: %s could not be used (%s); it was kept as %s and a new one is started\n",
+                     path, reason, name);
+        return 0;
+    }
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s could not be used (%s) and could not be kept under another name (%s). It is left as it is, "
+                  "and nothing is saved to it until the game starts again.",
+                  path, reason, renameError.c_str());
+    TellSaveProblemOnce(path, text);
+    return -1;
 }
 
 int WriteGameFile(const char* path, const std::vector<uint8_t>& bytes)
 {
-    return KitWriteFileAtomic(path, bytes.data(), bytes.size());
+    // A file that is there but cannot be read may hold a player's records: it is kept, never written over.
+    std::vector<uint8_t> old;
+    std::string reason;
+    if (ReadGameFileWithReason(path, old, &reason) == -2 && SetAsideGameFile(path, reason.c_str()) != 0) return -1;
+
+    int result = KitWriteFileAtomic(path, bytes.data(), bytes.size());
+    if (result == 0) return 0;
+    std::string atomicError = KitLastFileError();
+    // No temporary file beside it (a folder that cannot be written): the file's own bytes are updated instead.
+    if (result == -2 && KitFileExists(path) && KitWriteFileInPlace(path, bytes.data(), bytes.size()) == 0) return 0;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s could not be saved (%s). Changes made now are kept only until the game ends; check that the "
+                  "game folder and the file can be written.",
+                  path, atomicError.c_str());
+    TellSaveProblemOnce(path, text);
+    return -1;
 }
 
 void BuildDefaultSettingsImage(uint8_t image[kSettingsFileSize])
@@ -90,7 +214,8 @@ int IsValidScoreImage(const std::vector<uint8_t>& image)
 
 void ReadScoreImageForUpdate(std::vector<uint8_t>& image)
 {
-    if (ReadGameFile(kScoreFileName, image) != 0) {
+    // An invalid file's values are never taken over: the defaults stand in for them.
+    if (ReadGameFile(kScoreFileName, image) != 0 || !IsValidScoreImage(image)) {
         image.assign(size_t(kScoreFileSize), 0);
         BuildDefaultScoreImage(image.data());
         return;

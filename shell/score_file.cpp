@@ -81,6 +81,26 @@ void WriteSurvivalBlock(std::vector<uint8_t>& image)
     WriteFieldArray(image, kScoreSurvivalAttempts, gSurvivalAttempts, 3);
 }
 
+// The score file as the readers use it. A file that is there but not a valid score file (the launcher could
+// not back it up) would read as nonsense, a zero-filled one as every stage unlocked: the defaults stand in.
+void ReadScoreImage(std::vector<uint8_t>& image)
+{
+    if (ReadGameFile(kScoreFileName, image) == 0 && !IsValidScoreImage(image)) {
+        image.assign(size_t(kScoreFileSize), 0);
+        BuildDefaultScoreImage(image.data());
+    }
+}
+
+// Writes the whole image; an invalid file there is kept under a backup name first, or left alone.
+void WriteScoreImage(const std::vector<uint8_t>& image)
+{
+    std::vector<uint8_t> old;
+    if (ReadGameFile(kScoreFileName, old) == 0 && !IsValidScoreImage(old) &&
+        SetAsideGameFile(kScoreFileName, "not a valid score file") != 0)
+        return;
+    WriteGameFile(kScoreFileName, image);
+}
+
 bool IsRankingIndex(int table, int row)
 {
     return table >= 0 && table < 4 && row >= 0 && row < 10;
@@ -100,7 +120,7 @@ void LoadScoreFile()
 
     // A short file leaves the rows it lacks as they are.
     std::vector<uint8_t> image;
-    ReadGameFile(kScoreFileName, image);
+    ReadScoreImage(image);
     for (int t = 0; t < 4; ++t) {
         int base = kScoreTables + kScoreTableSize * t;
         for (int r = 0; r < 10; ++r) {
@@ -118,7 +138,7 @@ void LoadScoreFile()
 void ReadProgressAndPlayTime()
 {
     std::vector<uint8_t> image;
-    ReadGameFile(kScoreFileName, image);
+    ReadScoreImage(image);
     int32_t stored;
     if (ReadField(image, kScoreProgress, &stored)) {
         int8_t progress = int8_t(uint32_t(stored) - uint32_t(kScoreProgressOffset));
@@ -137,7 +157,7 @@ void AddPlayTimeToScoreFile()
     std::vector<uint8_t> image;
     ReadScoreImageForUpdate(image);
     WriteLe32(image.data() + kScorePlayTime, gPlayTimeSeconds);
-    WriteGameFile(kScoreFileName, image);
+    WriteScoreImage(image);
 }
 
 void RaiseStoryProgress(int stage)
@@ -147,7 +167,7 @@ void RaiseStoryProgress(int stage)
     std::vector<uint8_t> image;
     ReadScoreImageForUpdate(image);
     WriteLe32(image.data() + kScoreProgress, stage + kScoreProgressOffset);
-    WriteGameFile(kScoreFileName, image);
+    WriteScoreImage(image);
 }
 
 void InsertHighScore(int32_t score, int stage, int avoided, int destroyed)
@@ -199,13 +219,13 @@ void WriteHighScoreTable(int table, int row, int32_t score, int stage, int avoid
         WriteLe32(image.data() + base + 80 + 4 * r, x.counts);
         WriteLe32(image.data() + base + 120 + 4 * r, x.melee);
     }
-    WriteGameFile(kScoreFileName, image);
+    WriteScoreImage(image);
 }
 
 void ReadStoryCounters()
 {
     std::vector<uint8_t> image;
-    ReadGameFile(kScoreFileName, image);
+    ReadScoreImage(image);
     ReadStoryBlock(image);
 }
 
@@ -216,14 +236,14 @@ void WriteStoryCounters()
     WriteFieldArray(image, kScoreStoryBlock, &gStoryAttempts[0][0], 12);
     WriteFieldArray(image, kScoreStoryBlock + 48, &gStoryClears[0][0], 12);
     WriteFieldArray(image, kScoreStoryBlock + 96, gStoryClearedWithMelee, 2);
-    WriteGameFile(kScoreFileName, image);
+    WriteScoreImage(image);
     WriteCharacterStats();
 }
 
 void ReadCharacterStats()
 {
     std::vector<uint8_t> image;
-    ReadGameFile(kScoreFileName, image);
+    ReadScoreImage(image);
     ReadSurvivalBlock(image);
 }
 
@@ -232,5 +252,5 @@ void WriteCharacterStats()
     std::vector<uint8_t> image;
     ReadScoreImageForUpdate(image);
     WriteSurvivalBlock(image);
-    WriteGameFile(kScoreFileName, image);
+    WriteScoreImage(image);
 }

@@ -69,16 +69,31 @@ inline void WriteLe32(uint8_t* p, int32_t value)
 // Files larger than this are not ours to rewrite.
 constexpr size_t kGameFileReadLimit = size_t(1) << 20;
 
-// Reads a whole game file. 0, or -1 when it is missing, unreadable or larger than the limit.
+// Reads a whole game file. 0; -1 when it is missing; -2 when it is there but cannot be read (no permission,
+// a read error, larger than the limit).
 int ReadGameFile(const char* path, std::vector<uint8_t>& out);
-// Writes a whole game file through a temporary file renamed over the old one. 0 or -1.
+// Writes a whole game file through a temporary file renamed over the old one, or in place when no temporary
+// file can be made beside it. A file there that cannot be read is first kept under a backup name (or, when
+// that fails, left untouched and not written). 0 or -1; the player is told once per file when it fails.
 int WriteGameFile(const char* path, const std::vector<uint8_t>& bytes);
+// Renames a file that must not be written over to the first free "<path>.bak", "<path>.bak1" .. name. 0, or
+// -1 (the player is told that it stays as it is).
+int SetAsideGameFile(const char* path, const char* reason);
+// A save problem on stderr and in a message box, once per file for the run.
+void TellSaveProblemOnce(const char* path, const char* text);
+// Forgets which files the player was told about (a new run).
+void ResetGameFileReports();
+// When an archive was refused because the key in use does not fit it, says so (stderr and a message box
+// with the caption), once for the run; 1 when that is the case (told now or before), else 0.
+int TellArchiveKeyProblemOnce(const char* caption);
+// An asset the game cannot run without failed to load: tells the player once and asks the game to quit.
+void StopStartForMissingAsset(const char* path);
 
 // The settings image as the game uses it: the file's bytes, a short or missing file completed with the default
 // bytes. Returns 1 when the file was complete, 0 when it was repaired in memory, -1 when it could not be read.
 int ReadSettingsImage(std::vector<uint8_t>& image);
 // The score image to change and write back: the file's bytes padded with zeros to the full layout, or the default
-// image when the file cannot be read.
+// image when the file cannot be read or is not a valid score file.
 void ReadScoreImageForUpdate(std::vector<uint8_t>& image);
 // 1 when the first value of a score image lies within the accepted progress values.
 int IsValidScoreImage(const std::vector<uint8_t>& image);

@@ -70,7 +70,7 @@ int KitSaveScreenshot(int x1, int y1, int x2, int y2, const char* fileName, int 
             dst[3 * x + 2] = uint8_t(src[x] >> 16);
         }
     }
-    return KitWriteFileAtomic(fileName, file.data(), file.size());
+    return KitWriteFileAtomic(fileName, file.data(), file.size()) == 0 ? 0 : -1;
 }
 
 const uint32_t* KitTestGetCanvas()

@@ -447,10 +447,34 @@ int KitBuildFullPath(const char* path, char* out, int outSize)
 
 // ---- the game's own files ----------------------------------------------------------------------------------
 
+namespace kit {
+namespace {
+
+thread_local std::string gLastFileError;
+
+// Music decodes in the background: its loads may report from another thread.
+std::mutex gReportedAssetsLock;
+
+std::vector<std::string>& ReportedAssets()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+void NoteFileResult(bool ok, int error)
+{
+    gLastFileError = ok ? std::string() : std::string(std::strerror(error));
+}
+
+} // namespace
+} // namespace kit
+
 FILE* KitFileOpen(const char* path, const char* mode)
 {
     if (!path || !mode) return nullptr;
-    return std::fopen(kit::HostPath(path).c_str(), mode);
+    FILE* f = std::fopen(kit::HostPath(path).c_str(), mode);
+    kit::NoteFileResult(f != nullptr, errno);
+    return f;
 }
 
 int KitFileDelete(const char* path)
@@ -481,14 +505,84 @@ int KitWriteFileAtomic(const char* path, const void* data, size_t size)
     std::string host = kit::HostPath(path);
     std::string temp = host + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return -1;
+    if (!f) {
+        kit::NoteFileResult(false, errno);
+        return -2;
+    }
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (::fsync(::fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), host.c_str()) != 0) {
-        std::remove(temp.c_str());
+    int error = ok ? 0 : errno;
+    if (std::fflush(f) != 0 && ok) ok = false, error = errno;
+    if (::fsync(::fileno(f)) != 0 && ok) ok = false, error = errno;
+    if (std::fclose(f) != 0 && ok) ok = false, error = errno;
+    if (ok && std::rename(temp.c_str(), host.c_str()) != 0) ok = false, error = errno;
+    if (!ok) std::remove(temp.c_str());
+    kit::NoteFileResult(ok, error);
+    return ok ? 0 : -1;
+}
+
+int KitWriteFileInPlace(const char* path, const void* data, size_t size)
+{
+    if (!path || (!data && size)) return -1;
+    FILE* f = std::fopen(kit::HostPath(path).c_str(), "r+b");
+    if (!f) {
+        kit::NoteFileResult(false, errno);
         return -1;
     }
-    return 0;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    int error = ok ? 0 : errno;
+    if (std::fflush(f) != 0 && ok) ok = false, error = errno;
+    // A longer old file would keep its tail past the new end.
+    if (ok && ::ftruncate(::fileno(f), off_t(size)) != 0) ok = false, error = errno;
+    if (::fsync(::fileno(f)) != 0 && ok) ok = false, error = errno;
+    if (std::fclose(f) != 0 && ok) ok = false, error = errno;
+    kit::NoteFileResult(ok, error);
+    return ok ? 0 : -1;
+}
+
+int KitFileRename(const char* from, const char* to)
+{
+    if (!from || !to) return -1;
+    std::string hostTo = kit::HostPath(to);
+    // link() never replaces a file that exists; the old name goes only once the new one stands.
+    std::string hostFrom = kit::HostPath(from);
+    bool ok = ::link(hostFrom.c_str(), hostTo.c_str()) == 0;
+    int error = errno;
+    if (!ok && (error == EPERM || error == ENOTSUP || error == ENOSYS)) {
+        // a file system without hard links: look, then rename
+        struct stat st;
+        if (::stat(hostTo.c_str(), &st) == 0) error = EEXIST;
+        else if (std::rename(hostFrom.c_str(), hostTo.c_str()) == 0) ok = true, error = 0;
+        else error = errno;
+        kit::NoteFileResult(ok, error);
+        return ok ? 0 : -1;
+    }
+    if (ok && ::unlink(hostFrom.c_str()) != 0) {
+        error = errno;
+        ::unlink(hostTo.c_str());
+        ok = false;
+    }
+    kit::NoteFileResult(ok, error);
+    return ok ? 0 : -1;
+}
+
+int KitReportAssetProblem(const char* path, const char* reason)
+{
+    std::lock_guard<std::mutex> guard(kit::gReportedAssetsLock);
+    std::string name = path ? path : "";
+    std::vector<std::string>& told = kit::ReportedAssets();
+    if (std::find(told.begin(), told.end(), name) != told.end()) return 0;
+    told.push_back(name);
+    std::fprintf(stderr, "velquorine: cannot load %s: %s\n", kit::SjisToUtf8(name).c_str(), reason ? reason : "");
+    return 1;
+}
+
+void KitResetAssetProblems()
+{
+    std::lock_guard<std::mutex> guard(kit::gReportedAssetsLock);
+    kit::ReportedAssets().clear();
+}
+
+const char* KitLastFileError()
+{
+    return kit::gLastFileError.c_str();
 }

@@ -40,6 +40,12 @@ struct WindowState {
     int injectedButtons = 0;
 
     std::vector<int> pendingKeyPresses;
+    // Presses seen since the last pump (pending) and the ones the current frame reads as down although
+    // the key or button was already let go again: a tap quicker than one frame still counts once.
+    uint8_t pendingKeyLatch[256] = {};
+    uint8_t keyLatch[256] = {};
+    int pendingButtonLatch = 0;
+    int buttonLatch = 0;
     std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
 };
 
@@ -124,7 +130,10 @@ void KitSetStartOptions(const KitStartOptions* options)
 void KitTestSetKey(int keyCode, int down)
 {
     if (keyCode < 0 || keyCode > 255) return;
-    if (down && !W().injectedKeys[keyCode]) W().pendingKeyPresses.push_back(keyCode);
+    if (down && !W().injectedKeys[keyCode]) {
+        W().pendingKeyPresses.push_back(keyCode);
+        W().pendingKeyLatch[keyCode] = 1;
+    }
     W().injectedKeys[keyCode] = down ? 1 : 0;
 }
 
@@ -132,6 +141,7 @@ void KitTestSetMouse(int x, int y, int buttons)
 {
     W().injectedMouseX = x;
     W().injectedMouseY = y;
+    W().pendingButtonLatch |= buttons & 7 & ~W().injectedButtons;
     W().injectedButtons = buttons & 7;
 }
 
@@ -225,6 +235,9 @@ int KitStartup()
     w.quit = false;
     w.epoch = std::chrono::steady_clock::now();
     w.manualMillis = 0;
+    std::memset(w.pendingKeyLatch, 0, sizeof w.pendingKeyLatch);
+    std::memset(w.keyLatch, 0, sizeof w.keyLatch);
+    w.pendingButtonLatch = w.buttonLatch = 0;
     if (kit::UsesSdlVideo()) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
@@ -297,7 +310,13 @@ int KitPumpMessages()
                 kit::CharBuffer() += e.text.text;
                 break;
             case SDL_KEYDOWN:
-                if (int code = kit::KeyCodeFromScancode(e.key.keysym.scancode)) w.pendingKeyPresses.push_back(code);
+                if (int code = kit::KeyCodeFromScancode(e.key.keysym.scancode)) {
+                    w.pendingKeyPresses.push_back(code);
+                    w.pendingKeyLatch[code] = 1;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                w.pendingButtonLatch |= kit::KitButtonsFromSdl(SDL_BUTTON(e.button.button));
                 break;
             default:
                 break;
@@ -307,6 +326,10 @@ int KitPumpMessages()
     // Key presses seen since the previous pump become this frame's events.
     kit::KeyPressEvents().swap(w.pendingKeyPresses);
     w.pendingKeyPresses.clear();
+    std::memcpy(w.keyLatch, w.pendingKeyLatch, sizeof w.keyLatch);
+    std::memset(w.pendingKeyLatch, 0, sizeof w.pendingKeyLatch);
+    w.buttonLatch = w.pendingButtonLatch;
+    w.pendingButtonLatch = 0;
     return w.quit ? 1 : 0;
 }
 
@@ -397,14 +420,15 @@ int KitGetKeyStates(uint8_t* states)
     kit::WindowState& w = W();
     if (!w.sdlVideo) {
         std::memcpy(states, w.injectedKeys, 256);
-        return 0;
+    } else {
+        std::memset(states, 0, 256);
+        int count = 0;
+        const Uint8* sdl = SDL_GetKeyboardState(&count);
+        for (int sc = 0; sc < count; ++sc)
+            if (sdl[sc])
+                if (int code = kit::KeyCodeFromScancode(sc)) states[code] = 1;
     }
-    std::memset(states, 0, 256);
-    int count = 0;
-    const Uint8* sdl = SDL_GetKeyboardState(&count);
-    for (int sc = 0; sc < count; ++sc)
-        if (sdl[sc])
-            if (int code = kit::KeyCodeFromScancode(sc)) states[code] = 1;
+    for (int i = 0; i < 256; ++i) states[i] |= w.keyLatch[i];
     return 0;
 }
 
@@ -418,8 +442,9 @@ int KitIsKeyDown(int keyCode)
 
 int KitGetMouseButtons()
 {
-    if (!W().sdlVideo) return W().injectedButtons;
-    return kit::KitButtonsFromSdl(SDL_GetMouseState(nullptr, nullptr));
+    kit::WindowState& w = W();
+    int held = w.sdlVideo ? kit::KitButtonsFromSdl(SDL_GetMouseState(nullptr, nullptr)) : w.injectedButtons;
+    return held | w.buttonLatch;
 }
 
 int KitGetMousePos(int* x, int* y)

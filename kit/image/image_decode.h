@@ -8,11 +8,16 @@
 
 namespace kit {
 
-// Larger images are refused before anything is allocated: no asset comes near these sizes.
-constexpr int kMaxImageSide = 16384;
-constexpr int64_t kMaxImagePixels = (int64_t(256) << 20) / 4; // 256 MiB of ARGB
+// Larger images are refused before anything is allocated. The game's largest image is 974 x 2560
+// (1.76 million pixels); these leave room for more than four times that, and keep what a few bytes of
+// run-length data can make the decoder allocate and fill to 32 MiB.
+constexpr int kMaxImageSide = 4096;
+constexpr int64_t kMaxImagePixels = int64_t(4096) * 2048;
 
+// Also notes the refusal for ImageDecodeProblem.
 bool ImageSizeAllowed(int64_t w, int64_t h);
+// Why the last DecodeImage on this thread failed, in words.
+const char* ImageDecodeProblem();
 
 // Each fills `out` (size, pixels, has-alpha) and returns true, or returns false and leaves `out` empty.
 bool DecodePng(const uint8_t* data, size_t size, Pixels& out);

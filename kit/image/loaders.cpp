@@ -6,16 +6,29 @@
 
 namespace kit {
 
+namespace {
+thread_local const char* gDecodeProblem = "";
+}
+
 bool ImageSizeAllowed(int64_t w, int64_t h)
 {
-    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+    const bool allowed = w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+    if (!allowed) gDecodeProblem = "its size is empty or past the image limits (4096 a side, 4096 x 2048 pixels)";
+    return allowed;
+}
+
+const char* ImageDecodeProblem()
+{
+    return gDecodeProblem;
 }
 
 bool DecodeImage(const uint8_t* data, size_t size, Pixels& out)
 {
     static const uint8_t kPngSignature[4] = {0x89, 'P', 'N', 'G'};
+    gDecodeProblem = "damaged or unsupported image data";
     if (data && size >= 4 && std::memcmp(data, kPngSignature, 4) == 0) return DecodePng(data, size, out);
     if (data && size >= 2 && data[0] == 'B' && data[1] == 'M') return DecodeBmp(data, size, out);
+    gDecodeProblem = "not a PNG or BMP image";
     out = Pixels();
     return false;
 }
@@ -31,9 +44,15 @@ std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
 {
     if (!path) return nullptr;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return nullptr;
+    if (!ReadWholeFile(path, bytes)) {
+        KitReportAssetProblem(path, "the file cannot be found or read");
+        return nullptr;
+    }
     auto pixels = std::make_shared<Pixels>();
-    if (!DecodeImage(bytes.data(), bytes.size(), *pixels)) return nullptr;
+    if (!DecodeImage(bytes.data(), bytes.size(), *pixels)) {
+        KitReportAssetProblem(path, ImageDecodeProblem());
+        return nullptr;
+    }
     if (mirrored) MirrorRows(*pixels);
     return pixels;
 }

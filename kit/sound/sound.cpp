@@ -419,9 +419,15 @@ SoundHandle KitLoadSound(const char* path, int playBuffers, int)
 {
     if (!path || !*path) return -1;
     std::vector<uint8_t> bytes;
-    if (!kit::ReadWholeFile(path, bytes) || bytes.empty()) return -1;
+    if (!kit::ReadWholeFile(path, bytes) || bytes.empty()) {
+        KitReportAssetProblem(path, "the file cannot be found or read");
+        return -1;
+    }
     auto decoded = kit::DecodeToData(std::move(bytes));
-    if (!decoded) return -1;
+    if (!decoded) {
+        KitReportAssetProblem(path, "not a WAV, Ogg or MP3 sound that decodes (damaged or unsupported)");
+        return -1;
+    }
     auto source = std::make_shared<kit::Source>();
     source->data = std::move(decoded);
     source->path = path;

@@ -574,9 +574,15 @@ int KitAddPrivateFont(const char* path)
     for (auto& p : t.privateFaces)
         if (p.key == path) return 0; // already registered
     std::vector<uint8_t> bytes;
-    if (!kit::ReadWholeFile(path, bytes)) return -1;
+    if (!kit::ReadWholeFile(path, bytes)) {
+        KitReportAssetProblem(path, "the file cannot be found or read");
+        return -1;
+    }
     auto face = OpenFace(std::move(bytes), 0, kit::HostPath(path));
-    if (!face) return -1;
+    if (!face) {
+        KitReportAssetProblem(path, "not a font file that opens (damaged or unsupported)");
+        return -1;
+    }
     t.privateFaces.push_back({path, std::move(face)});
     return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archive/archive_internal.h"
+#include "tests/support/harness.h"
 #include "tools/archive_writer/archive_writer.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ inline std::string ScratchDir(const std::string& name)
         for (char& c : dir)
             if (c == '/') c = '_';
     }
-    std::filesystem::path host = std::filesystem::path(VQ_TEST_OUTPUT_DIR) / dir;
+    std::filesystem::path host = vqtest::OutputPath(dir);
     std::filesystem::remove_all(host);
     std::filesystem::create_directories(host);
     return dir;
@@ -37,7 +38,7 @@ inline std::string HostOf(const std::string& relative)
     std::string p = relative;
     for (char& c : p)
         if (c == '\\') c = '/';
-    return std::string(VQ_TEST_OUTPUT_DIR) + "/" + p;
+    return vqtest::OutputPath(p);
 }
 
 inline void WriteBytes(const std::string& relative, const std::vector<uint8_t>& bytes)

@@ -117,11 +117,32 @@ TEST_F(KitFiles, AtomicWriteReplacesWholeOrNothing)
     EXPECT_EQ(got, "new");
     EXPECT_FALSE(fs::exists("setting.ini.tmp"));
     // A write into a missing folder fails and leaves nothing behind.
-    EXPECT_EQ(KitWriteFileAtomic("nofolder/x.dat", data, 8), -1);
+    EXPECT_EQ(KitWriteFileAtomic("nofolder/x.dat", data, 8), -2) << "no temporary file could be made";
+    EXPECT_STRNE(KitLastFileError(), "");
     EXPECT_EQ(KitMakeDirectory("Replay"), 0);
     EXPECT_EQ(KitMakeDirectory("Replay"), 0) << "an existing folder is fine";
     EXPECT_EQ(KitFileDelete("setting.ini"), 0);
     EXPECT_EQ(KitFileExists("setting.ini"), 0);
+}
+
+TEST_F(KitFiles, InPlaceWriteAndRenameWithoutReplacing)
+{
+    const char longer[] = "0123456789";
+    ASSERT_EQ(KitWriteFileAtomic("a.dat", longer, 10), 0);
+    ASSERT_EQ(KitWriteFileInPlace("a.dat", "xyz", 3), 0);
+    std::ifstream in("a.dat", std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "xyz") << "the old tail is cut";
+    EXPECT_EQ(KitWriteFileInPlace("missing.dat", "xyz", 3), -1) << "in place never creates a file";
+    EXPECT_FALSE(fs::exists("missing.dat"));
+
+    ASSERT_EQ(KitWriteFileAtomic("b.dat", "b", 1), 0);
+    EXPECT_EQ(KitFileRename("a.dat", "b.dat"), -1) << "an existing name is never replaced";
+    EXPECT_TRUE(fs::exists("a.dat"));
+    EXPECT_EQ(KitFileRename("a.dat", "c.dat"), 0);
+    EXPECT_FALSE(fs::exists("a.dat"));
+    EXPECT_EQ(fs::file_size("c.dat"), 3u);
+    EXPECT_STREQ(KitLastFileError(), "");
 }
 
 TEST(KitText, UppercaseLeadBytesAndDates)

@@ -65,6 +65,68 @@ TEST_F(KitHeadless, ClearAndFlipWithoutAWindow)
     EXPECT_EQ(KitSetScreenMode(640, 480, 32, 60), -1);
 }
 
+// A press and its release that both fall between two polls are still read as down for the one frame after.
+TEST_F(KitHeadless, QuickTapsAreReadOnceAfterThePump)
+{
+    KitTestSetKey(87, 1);
+    KitTestSetKey(87, 0);
+    KitTestSetMouse(10, 10, 1);
+    KitTestSetMouse(10, 10, 0);
+    EXPECT_EQ(KitIsKeyDown(87), 0) << "not before the pump that sees it";
+    KitPumpMessages();
+    EXPECT_EQ(KitIsKeyDown(87), 1);
+    EXPECT_EQ(KitGetMouseButtons(), 1);
+    EXPECT_EQ(KitIsKeyDown(87), 1) << "every read of the same frame agrees";
+    KitPumpMessages();
+    EXPECT_EQ(KitIsKeyDown(87), 0) << "one frame only";
+    EXPECT_EQ(KitGetMouseButtons(), 0);
+
+    // A held button is not latched again, and a held key reads down as before.
+    KitTestSetMouse(10, 10, 2);
+    KitPumpMessages();
+    KitPumpMessages();
+    EXPECT_EQ(KitGetMouseButtons(), 2);
+    KitTestSetMouse(10, 10, 0);
+    EXPECT_EQ(KitGetMouseButtons(), 0) << "a release after the press was read shows at once";
+}
+
+// The same through the window's event queue: SDL's own key and button state never saw these presses.
+TEST(KitWindowEvents, QuickPressesFromTheEventQueueAreNotLost)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    KitStartOptions options{0, 1, 1};
+    KitSetStartOptions(&options);
+    if (KitStartup() != 0) {
+        KitShutdown();
+        GTEST_SKIP() << "no dummy video driver";
+    }
+    auto push = [](Uint32 type, SDL_Scancode sc, Uint8 button) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_KEYDOWN || type == SDL_KEYUP) {
+            e.key.keysym.scancode = sc;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        } else {
+            e.button.button = button;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        SDL_PushEvent(&e);
+    };
+    push(SDL_KEYDOWN, SDL_SCANCODE_F11, 0);
+    push(SDL_KEYUP, SDL_SCANCODE_F11, 0);
+    push(SDL_MOUSEBUTTONDOWN, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_RIGHT);
+    push(SDL_MOUSEBUTTONUP, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_RIGHT);
+    KitPumpMessages();
+    EXPECT_EQ(KitIsKeyDown(87), 1);
+    EXPECT_EQ(KitGetMouseButtons(), 2);
+    KitPumpMessages();
+    EXPECT_EQ(KitIsKeyDown(87), 0);
+    EXPECT_EQ(KitGetMouseButtons(), 0);
+    KitShutdown();
+    KitStartOptions headless{1, 1, 1};
+    KitSetStartOptions(&headless);
+}
+
 TEST(KitShutdownAlone, IsSafeWhenNeverStarted)
 {
     EXPECT_EQ(KitShutdown(), 0);

@@ -213,3 +213,52 @@ TEST_F(KitImageLoaders, StaleAndDeletedHandlesReachNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A few bytes of run-length data may declare any size: every decoder refuses a size past the kit's limits
+// (4096 on a side, 4096 x 2048 pixels) from the header alone, and takes one at the limits.
+TEST_F(KitImageLoaders, SizesPastTheLimitsAreRefusedFromTheHeader)
+{
+    struct Case {
+        int w, h;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {4096, 2048, true}, {2048, 4096, true}, {4097, 1, false}, {1, 4097, false},
+        {4096, 2049, false}, {2049, 4096, false}, {8192, 8192, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        BmpLayout bmp;
+        bmp.w = c.w;
+        bmp.h = c.h;
+        bmp.bpp = 8;
+        bmp.compression = 1;
+        bmp.palette = {0x000000, 0xFFFFFF};
+        bmp.rle = {0, 1}; // end of bitmap at once: the rest stays black
+        const ImageHandle fromBmp = FromMemory(EncodeBmp(bmp));
+        EXPECT_EQ(fromBmp > 0, c.allowed) << "RLE8 BMP";
+        if (fromBmp > 0) KitDeleteHandle(fromBmp);
+
+        PngSpec png;
+        png.w = c.allowed ? c.w : 1;
+        png.h = c.allowed ? c.h : 1;
+        png.colourType = 0;
+        png.depth = 1;
+        png.sample = [](int, int) { return Samples{0, 0, 0, 0}; };
+        Bytes file = EncodePng(png);
+        // Past the limits only the header says so; the tiny pixel data is left as it is.
+        for (int i = 0; i < 4; ++i) {
+            file[16 + size_t(i)] = uint8_t(uint32_t(c.w) >> (24 - 8 * i));
+            file[20 + size_t(i)] = uint8_t(uint32_t(c.h) >> (24 - 8 * i));
+        }
+        const uint32_t crc = Crc32(file.data() + 12, 17);
+        for (int i = 0; i < 4; ++i) file[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+        const ImageHandle fromPng = FromMemory(file);
+        EXPECT_EQ(fromPng > 0, c.allowed) << "PNG";
+        if (fromPng > 0) KitDeleteHandle(fromPng);
+    }
+}
+
+} // namespace

@@ -517,6 +517,27 @@ const DataCheckCase kDataCheckCases[] = {
 INSTANTIATE_TEST_SUITE_P(Archives, DataCheckTest, ::testing::ValuesIn(kDataCheckCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(FrontEndTest, KeyThatDoesNotFitTheDataIsNamedInsteadOfDamage)
+{
+    UseArchives({"RES.vud", "UDT.vud", "PA090.vud"});
+    SetArchiveKeyString("NotTheKeyOfThisData");
+    ::testing::internal::CaptureStderr();
+    InitFrontEnd();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    SetArchiveKeyString(kDefaultArchiveKeyString);
+    // Each archive is named once by the reader; the player is told once where the key is set.
+    const std::string where = "does not fit it.\nThe key is read from the first line of archive_key.txt";
+    size_t told = 0;
+    for (size_t at = log.find(where); at != std::string::npos; at = log.find(where, at + 1)) ++told;
+    EXPECT_EQ(told, 2u) << "once on stderr and once in the box, not once per data check: " << log;
+    for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"})
+        EXPECT_NE(log.find(std::string(archive) + " looks whole, but the archive key in use does not fit it"),
+                  std::string::npos) << log;
+    for (const char* blame : {"\xe7\xa0\xb4\xe6\x90\x8d", "\xe4\xb8\x8d\xe6\xad\xa3", "\xe3\x83\x91\xe3\x83\x83\xe3\x83\x81"})
+        EXPECT_EQ(log.find(blame), std::string::npos) << "no box blames damaged data or a patch: " << log;
+    EXPECT_TRUE(Pass()) << "the start stops";
+}
+
 // ---- leaving and starting runs ----------------------------------------------------------------------------------
 
 struct ReturnCase {

@@ -70,9 +70,9 @@ TEST_F(ShellTest, ProgressReadsAsASignedByteCappedAtSix)
         int expected;
     } cases[] = {
         {kScoreProgressOffset, 0}, {kScoreProgressOffset + 3, 3}, {kScoreProgressOffset + 7, 7},
-        {kScoreProgressOffset + 8, 6}, {kScoreProgressOffset + 9, 6}, {kScoreProgressOffset - 1, -1},
-        {kScoreProgressOffset + 300, 6}, // 300 as a byte is 44
-        {INT32_MIN, 6}, // the difference's low byte is 20
+        {kScoreProgressOffset + 8, 6}, {kScoreProgressOffset + 9, 6},
+        // A file the launcher would not accept is never read as it stands: the defaults stand in.
+        {kScoreProgressOffset - 1, 0}, {kScoreProgressOffset + 10, 0}, {kScoreProgressOffset + 300, 0}, {INT32_MIN, 0},
     };
     for (const auto& c : cases) {
         auto bytes = Fixture("score_default.bin");
@@ -235,16 +235,6 @@ TEST_F(ShellTest, WritesToAShortOrMissingScoreFileKeepTheLayout)
     auto expected = Fixture("score_default.bin");
     WriteLe32(expected.data() + 788, 42);
     EXPECT_EQ(file, expected) << "a missing file starts from the default image";
-}
-
-TEST_F(ShellTest, FailedScoreWriteKeepsTheOldFile)
-{
-    PlaceFixture("score_played.bin", "VOrivur.dat");
-    LoadScoreFile();
-    std::filesystem::create_directory("VOrivur.dat.tmp");
-    InsertHighScore(100000, 1, 1, 1);
-    EXPECT_EQ(gHighScores[1][0].score, 100000) << "memory holds the new row";
-    EXPECT_EQ(ReadBytes("VOrivur.dat"), Fixture("score_played.bin"));
 }
 
 } // namespace

@@ -176,15 +176,4 @@ TEST_F(ShellTest, MissingOrShortSettingsFileLoadsDefaultsAndIsMadeWhole)
     EXPECT_EQ(ReadBytes("setting.ini").size(), 36u);
 }
 
-TEST_F(ShellTest, FailedSettingsWriteKeepsTheOldFile)
-{
-    PlaceFixture("settings_custom.bin", "setting.ini");
-    LoadSettings();
-    std::filesystem::create_directory("setting.ini.tmp");
-    gBgmVolume = 3;
-    SaveSettings();
-    EXPECT_EQ(ReadBytes("setting.ini"), Fixture("settings_custom.bin"));
-    EXPECT_EQ(gBgmVolume, 3);
-}
-
 } // namespace

@@ -2,6 +2,7 @@
 // game's files live in the working folder), with the shell's globals back at their start values.
 #pragma once
 
+#include "archive/archive.h"
 #include "kit/kit_test.h"
 #include "player/player.h"
 #include "shell/shell_local.h"
@@ -78,6 +79,32 @@ inline void ResetShellGlobals()
     gStoryProgress = 0;
     gPlayTimeSeconds = 0;
     gProgramStartSeconds = 0;
+    ResetGameFileReports();
+    ResetArchiveProblems();
+    KitResetAssetProblems();
+    // The records and settings that the file tests read back: an earlier test must never leave them filled.
+    std::memset(gHighScores, 0, sizeof gHighScores);
+    std::memset(gStoryAttempts, 0, sizeof gStoryAttempts);
+    std::memset(gStoryClears, 0, sizeof gStoryClears);
+    std::memset(gStoryClearedWithMelee, 0, sizeof gStoryClearedWithMelee);
+    std::memset(gSurvivalTargetLife, 0, sizeof gSurvivalTargetLife);
+    std::memset(gSurvivalPlayerLife, 0, sizeof gSurvivalPlayerLife);
+    std::memset(gSurvivalScore, 0, sizeof gSurvivalScore);
+    std::memset(gSurvivalAttempts, 0, sizeof gSurvivalAttempts);
+    gRecordsPage = 0;
+    std::memset(gWeaponCode, 0, sizeof gWeaponCode);
+    gMeleePacked = 0;
+    std::memset(gMainShotChoice, 0, sizeof gMainShotChoice);
+    std::memset(gShieldShotChoice, 0, sizeof gShieldShotChoice);
+    std::memset(gThirdSlotChoice, 0, sizeof gThirdSlotChoice);
+    std::memset(gMeleeChoice, 0, sizeof gMeleeChoice);
+    gCursorLineDensity = 100;
+    gMouseConfine = 0;
+    gDemoIdleSeconds = 60;
+    gDemoNextEntry = -1;
+    gBlueMissileSmoke = 1;
+    gShowBossShield = 0;
+    gDifficultyCode = DifficultyNormal;
     for (int i = 0; i < 256; ++i) KitTestSetKey(i, 0);
     KitTestSetMouse(400, 300, 0);
 }

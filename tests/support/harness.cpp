@@ -42,7 +42,10 @@ std::string DataPath(const std::string& relative)
 
 std::string OutputPath(const std::string& relative)
 {
-    return std::string(VQ_TEST_OUTPUT_DIR) + "/" + relative;
+    // A whole-binary run gets a scratch tree of its own, so it never shares files with the one-test runs
+    // going on beside it.
+    const char* dir = std::getenv("VQ_TEST_OUTPUT_DIR");
+    return std::string(dir && *dir ? dir : VQ_TEST_OUTPUT_DIR) + "/" + relative;
 }
 
 namespace {

@@ -29,7 +29,8 @@ protected:
     HeadlessKit* kit_ = nullptr;
 };
 
-// Path of a file under tests/data, and of a scratch file in the build tree.
+// Path of a file under tests/data, and of a scratch file in the build tree (VQ_TEST_OUTPUT_DIR in the
+// environment moves the scratch tree; the tests run with it as their working folder).
 std::string DataPath(const std::string& relative);
 std::string OutputPath(const std::string& relative);
 
