@@ -420,6 +420,9 @@ int KitGetKeyStates(uint8_t* states)
     kit::WindowState& w = W();
     if (!w.sdlVideo) {
         std::memcpy(states, w.injectedKeys, 256);
+        // an injected press already read as held needs no latch at the next pump
+        for (int i = 0; i < 256; ++i)
+            if (w.injectedKeys[i]) w.pendingKeyLatch[i] = 0;
     } else {
         std::memset(states, 0, 256);
         int count = 0;
@@ -444,6 +447,7 @@ int KitGetMouseButtons()
 {
     kit::WindowState& w = W();
     int held = w.sdlVideo ? kit::KitButtonsFromSdl(SDL_GetMouseState(nullptr, nullptr)) : w.injectedButtons;
+    if (!w.sdlVideo) w.pendingButtonLatch &= ~held; // already read as held: no latch at the next pump
     return held | w.buttonLatch;
 }
 
