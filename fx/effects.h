@@ -35,13 +35,37 @@ enum EffectType : uint8_t {
     EffectTypeFree = 0,
     EffectTypeBulletHit = 1,
     EffectTypePickupStream = 2,
+    EffectTypeWarpOutGlow = 3,
+    EffectTypeHitSpark = 4,
+    EffectTypePlayerHit = 5,
+    EffectTypeDarkCloud = 6,
     EffectTypeExplosion = 7,
     EffectTypeFlash = 8,
+    EffectTypeContactFlash = 10,
+    EffectTypeDarkBurst = 11,
+    EffectTypeMeteorBlast = 12,
+    EffectTypeSlashRing = 16,
     EffectTypeExpandingGlow = 17,
+    EffectTypeShieldGlow = 18,
+    EffectTypeBlastCone = 19,
+    EffectTypeScatterParticle = 22,
+    EffectTypeBlastCloud = 23,
+    EffectTypeBlastCloudSmall = 24,
+    EffectTypeFlameDebris = 25,
+    EffectTypeContainerCover = 26,
     EffectTypeAfterimage = 29,
+    EffectTypeWarpIn = 30,
+    EffectTypeSummonCircle = 31,
+    EffectTypeShipGlow = 34,
     EffectTypeGoalCaption = 36,
+    EffectTypeShockRing = 38,
+    EffectTypeSkillCloud = 39,
     EffectTypeBigSpecial = 40,
+    EffectTypeScoreBonus = 41,
     EffectTypeHeatField = 42,
+    EffectTypeMeteorGlow = 64,
+    EffectTypeDelayedDrop = 66,
+    EffectTypeBlueGlow = 67,
     EffectTypeForcedDark = 100,
     EffectTypeTrampleProps = 101,
     EffectTypeVerticalScroll = 102,
@@ -51,6 +75,15 @@ enum EffectType : uint8_t {
 
 extern EffectSlot gEffectSlots[kEffectSlotCount];
 extern int32_t gEffectSlotNext; // 0..78
+
+// The sprite cells the slot types share: 0..14 explosion.bmp (80x80), 15..30 small_effect.png (32x32),
+// 31..35 small_effect_2.png (40x40).
+constexpr int kEffectImageCount = 36;
+extern ImageHandle gEffectImages[kEffectImageCount];
+extern ImageHandle gExpColorImages[8]; // EXP_color.png; cell 1 is the default spark image
+
+// Frames left of the play-field blackout fade (drawn with the screen flash).
+extern int32_t gBlackoutFrames;
 
 // Clears one slot (0..81) and returns -1; an index outside the pool is left alone.
 int ClearEffectSlot(int slot);
@@ -103,8 +136,40 @@ void SpawnWarpInEffect(int kind, double x, double y);
 void SpawnWarpInEffectLong(double x, double y);
 void SpawnEffectType31(int variant, int kindAndMode, double x, double y, double fromX, double fromY);
 
+// Sparks: glints flying out from a point, one pixel per frame of age. A record is free while its age is 0.
+struct Spark {
+    int16_t screenX, screenY; // the last draw's point, world minus the camera origin
+    ImageHandle image;
+    double worldX, worldY; // start point
+    double direction;
+    uint8_t active;
+    uint8_t age;  // frames since spawn from 1, also the distance flown; 0 free
+    uint8_t life; // the age after which the spark ends
+};
+constexpr int kSparkCount = 256;
+extern Spark gSparks[kSparkCount];
+extern int32_t gSparkNext;
 void SpawnSpark(int life, double x, double y);
+void UpdateSparks();
+void DrawSparks(double originX, double originY);
+
+// Fragments: chips that rise 4 px a frame and shrink for 13 updates.
+struct Fragment {
+    int32_t screenX, screenY;
+    int32_t age;
+    double scale;
+    double worldX, worldY;
+    uint8_t active;
+    int8_t kind; // cell of gChipBigImages
+};
+constexpr int kFragmentCount = 64;
+extern Fragment gFragments[kFragmentCount];
+extern uint8_t gFragmentNext;
+extern uint8_t gFragmentCount; // active records
+extern uint8_t gFragmentRowCounters[8];
 void SpawnFragment(int row, int kind, double x, double y);
+void UpdateFragments();
+void DrawFragments(double originX, double originY);
 struct LightningBolt {
     double x1, y1;
     double x2, y2;
@@ -120,9 +185,35 @@ extern uint8_t gLightningBoltNext;
 void SpawnLightningBolt(double x1, double y1, double x2, double y2);
 void JitterLightningBolt();
 void DrawLightningBolt(double originX, double originY);
+
+// Paper scraps thrown from a broken prop: an emitter (kind 99) throws them out (kind 1), then they flutter
+// down (kind 2 and up, one more per swing).
+struct PaperScrap {
+    uint8_t kind; // 0 free
+    int8_t spin;  // -1 or +1
+    double angle;
+    double speed;
+    double worldX, worldY;
+    int32_t life;
+};
+constexpr int kPaperScrapCount = 64;
+constexpr uint8_t kPaperScrapEmitter = 99;
+extern PaperScrap gPaperScraps[kPaperScrapCount];
+extern uint8_t gPaperScrapNext;
+extern int32_t gPaperActiveFrames; // the pool freezes when this runs out
+extern int8_t gPaperBurstSlot;     // the emitter of the latest burst, -1 none
 void SpawnPaperScrapBurst(double x, double y);
+// The index of the new scrap.
+int SpawnPaperScrap(int emitter, double x, double y);
+void UpdatePaperScraps();
+void DrawPaperScraps(double originX, double originY);
 void DrawPulsingOffsetImage(int frame, int x, int y, double angle, double scale);
 void DrawBurstRings(int frame, double x, double y);
+
+// Drifting particles blown across the screen by the heat field.
+void RunDriftSchedule(int timer);
+void UpdateDriftParticles();
+void DrawDriftParticles(double originX, double originY, double alphaFactor);
 
 // ---------------------------------------------------------------------------------------------------------
 // Enemy missiles and flares

@@ -4,29 +4,6 @@
 #include "fx/effects.h"
 #include "services/stand_in_calls.h"
 
-// Stands in until the effect slots are built: the cleared values of one slot.
-int ClearEffectSlot(int slot)
-{
-    if (slot < 0 || slot >= kEffectSlotCount) return -1;
-    gEffectSlots[slot] = EffectSlot{-65535, -65535, 0, 0, 0, 0, 0.0, 1.0, 0.0, 0.0, -1, 0, 0};
-    return -1;
-}
-
-// Stands in until the effect slots are built.
-void AdvanceEffectSlotRing()
-{
-    gEffectSlotNext = gEffectSlotNext >= kEffectRingSlots - 1 ? 0 : gEffectSlotNext + 1;
-}
-
-// Stands in until the effect drivers are built: empties the slots the flag names.
-void ResetEffectsForStage(int loadImages, int clearReservedSlots)
-{
-    NoteStandInCall("ResetEffectsForStage");
-    int end = clearReservedSlots ? kEffectSlotCount : kEffectRingSlots;
-    for (int i = 0; i < end; ++i) ClearEffectSlot(i);
-    gEffectSlotNext = 0;
-}
-
 // Stands in until the enemy missiles are built: every record free.
 void ResetEnemyMissiles(int loadImage)
 {
@@ -49,31 +26,7 @@ int IsInsideZoomedView(double x, double y, double margin)
                : 0;
 }
 
-// Effect slots: stand in until their owners are built.
-EffectSlot gEffectSlots[kEffectSlotCount];
-int32_t gEffectSlotNext;
-void ClearEffectSlotsOfType2() {}
-void SpawnBulletHitEffect(int noSparks, int soundKind, double x, double y, double sourceX, double sourceY) {}
-void SpawnHitSparksEffect(double x, double y, double sourceX, double sourceY) {}
-void SpawnPlayerHitEffect(int damageKind, double sourceX, double sourceY) {}
-void SpawnEffectType7Explosion(double x, double y, double angle) {}
-void SpawnEffectType8Flash(double x, double y) {}
-void SpawnEffectType17(int frame, double x, double y) {}
-void SpawnEffectType18(double x, double y) {}
-void SpawnEffectType19(int flip, double x, double y, double angle) {}
-void SpawnScatterParticleEffect(double x, double y) {}
-void TriggerBannerByCode(uint32_t code) {}
-void ShowSkillAnnouncement(uint32_t textSet) {}
-void ShowStageGoalCaption() {}
-int32_t AddScore(int32_t points) { return 0; }
-void StartBigEffectType40(double x, double y, double restAngle) {}
-void FinishBigEffect() {}
-void EndBigEffect() {}
-void StartFieldEffectType42() {}
-void UpdateEffects() { NoteStandInCall("UpdateEffects"); }
-void DrawEffectsBackLayer(double originX, double originY) { NoteStandInCall("DrawEffectsBackLayer"); }
-void DrawEffects(double originX, double originY) { NoteStandInCall("DrawEffects"); }
-void LoadEffectImages() {}
+// Effect slots of the area, blast and cloud effects and the warp-in portals: stand in until their owners are built.
 void SpawnEffectType2(int screenX, int screenY) {}
 void SpawnEffectType6Or39(int timer, int variant, double x, double y) {}
 void SpawnAimedFlashEffect(double x, double y) {}
@@ -91,16 +44,6 @@ void SpawnSlashArcEffect(int kind, double x, double y, double angle) {}
 void SpawnWarpInEffect(int kind, double x, double y) {}
 void SpawnWarpInEffectLong(double x, double y) {}
 void SpawnEffectType31(int variant, int kindAndMode, double x, double y, double fromX, double fromY) {}
-void SpawnSpark(int life, double x, double y) {}
-void SpawnFragment(int row, int kind, double x, double y) {}
-LightningBolt gLightningBolts[kLightningBoltCount];
-uint8_t gLightningBoltNext;
-void SpawnLightningBolt(double x1, double y1, double x2, double y2) {}
-void JitterLightningBolt() {}
-void DrawLightningBolt(double originX, double originY) {}
-void SpawnPaperScrapBurst(double x, double y) {}
-void DrawPulsingOffsetImage(int frame, int x, int y, double angle, double scale) {}
-void DrawBurstRings(int frame, double x, double y) {}
 
 // Enemy missiles and flares: stand in until their owners are built.
 EnemyMissile gEnemyMissiles[kEnemyMissileCount];
@@ -174,7 +117,7 @@ void FireUnitLaser(int unit, int muzzleOffset) {}
 void AimLaserAtPlayer() {}
 void CancelUnitLasers(int unit) {}
 void ClearProjectilesInRadius(int radius, int mode, double x, double y) {}
-void ClearProjectilesAtPoint(int radius, double x, double y) {}
+void ClearProjectilesAtPoint(int radius, double x, double y) { NoteStandInCall("ClearProjectilesAtPoint"); }
 void ClearBulletsNearUnits() {}
 int IsProjectileNear(double x, double y) { return 0; }
 int TestRayAgainstPlayer(double x0, double y0, double x1, double y1) { return 0; }
@@ -194,6 +137,10 @@ void SpawnSparkleInRadius(int radius, double x, double y) {}
 void SpawnRayExplosion(int x, int y) {}
 void SpawnFallingRayExplosion(int x, int y) {}
 void SpawnRingBurst(double x, double y) {}
+// The heat field's drifting particles: stand in until their owner is built (no particles, no random draws).
+void RunDriftSchedule(int timer) {}
+void UpdateDriftParticles() {}
+void DrawDriftParticles(double originX, double originY, double alphaFactor) {}
 void SpawnSmallFlareWithSound(double x, double y, double angle) {}
 void SpawnSmallFlareColoured(double pivotX, double x, double y, double angle) {}
 void SpawnSmallFlareKind2(double x, double y, double angle) {}
@@ -202,7 +149,7 @@ void StartWeakScreenFlash() {}
 void DrawScreenFlash() { NoteStandInCall("DrawScreenFlash"); }
 void SpawnShard(int alpha, int life, int kind, double x, double y, double speed, double angle) {}
 void SpawnShardBurst(double x, double y) {}
-void SpawnShardPair(int kind, double x, double y, double angle) {}
+void SpawnShardPair(int kind, double x, double y, double angle) { NoteStandInCall("SpawnShardPair"); }
 void SpawnShardPairKind2(double x, double y, double angle) {}
 void SpawnShardFan(double x, double y, double angle) {}
 void SpawnDebris4(double x, double y) {}

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 PlayerPose gPlayer;
 double gCameraZoom = 1.0;
@@ -107,15 +108,6 @@ void LowerSpeedCounter(int amount)
     gSpeedCounter = int16_t(std::max(0, gSpeedCounter - amount));
 }
 
-template <int N>
-void ReplaceStrip(const char* path, ImageHandle (&handles)[N])
-{
-    for (ImageHandle& h : handles) {
-        if (h > 0) KitDeleteHandle(h);
-        h = -1;
-    }
-    LoadImageStripByLayout(path, handles);
-}
 
 } // namespace
 
@@ -477,9 +469,9 @@ void InitPlayerForStage(int load)
     if (load) {
         LoadBoosterImages();
         LoadPlayerSprites(gPlayerCharacter);
-        ReplaceStrip("RES\\sys\\SWDrange.png", gSwordRangeImages);
-        ReplaceStrip("RES\\sys\\SWDrangeGlow.png", gSwordRangeGlowImages);
-        ReplaceStrip("RES\\gra\\reticleTriangle.png", gReticleTriangleImages);
+        ReplaceStrip(gSwordRangeImages, int(std::size(gSwordRangeImages)), "RES\\sys\\SWDrange.png");
+        ReplaceStrip(gSwordRangeGlowImages, int(std::size(gSwordRangeGlowImages)), "RES\\sys\\SWDrangeGlow.png");
+        ReplaceStrip(gReticleTriangleImages, int(std::size(gReticleTriangleImages)), "RES\\gra\\reticleTriangle.png");
     }
     ResetTargeting(load);
 }

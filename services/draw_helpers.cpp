@@ -31,15 +31,6 @@ void SetBlendOff()
     KitSetDrawBlendMode(BlendModeNone, 255);
 }
 
-// Reloading drops the previous set first; a stale or zero handle deletes nothing.
-void ReleaseImages(ImageHandle* images, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (images[i] > 0) KitDeleteHandle(images[i]);
-        images[i] = 0;
-    }
-}
-
 // Cuts a strip as the shared image table lays it out, provided its cells fit the array.
 void LoadStrip(const char* path, ImageHandle* cells, int capacity)
 {
@@ -57,6 +48,32 @@ void DrawCaptureTiles(double scale, double angle)
 }
 
 } // namespace
+
+void ReleaseImages(ImageHandle* images, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (images[i] > 0) KitDeleteHandle(images[i]);
+        images[i] = 0;
+    }
+}
+
+void ReplaceImage(ImageHandle& handle, const char* path)
+{
+    if (handle > 0) KitDeleteHandle(handle);
+    handle = KitLoadImage(path);
+}
+
+void ReplaceStrip(ImageHandle* handles, int count, const char* path)
+{
+    for (int k = 0; k < count; ++k) {
+        if (handles[k] > 0) KitDeleteHandle(handles[k]);
+        handles[k] = -1;
+    }
+    // the layout's cell count must be the array's, or the cut would write past it
+    const AssetImageLayout* layout = FindAssetImageLayout(path);
+    if (!layout || layout->cells != count) return;
+    LoadImageStripByLayout(path, handles);
+}
 
 // ---- zoomed wrappers ---------------------------------------------------------------------------------------
 

@@ -34,6 +34,7 @@ enum SceneId : uint8_t {
 };
 
 extern uint8_t gSceneId;         // SceneId; before the kit starts, the launcher's LauncherCode
+extern uint8_t gPaused;          // 1 while the game is paused; before the kit starts: 1 once the launcher closed with OK
 extern int32_t gSlowdownRequest; // N > 1 makes the next pass last N + 16 ms
 extern int32_t gFrameCounter;    // loop passes
 extern int32_t gStageFrame;      // in-game updates of the stage (the replay index)
@@ -135,6 +136,12 @@ extern ImageHandle gLargeDigitImages[11];    // "RES\sys\SUUJI.png", 18x18
 extern ImageHandle gCounterDigitImages[40];  // "RES\sys\DigitalCount.bmp", row k = colour set k
 extern ImageHandle gCounterBaseImages[10];   // "RES\sys\DigitalCount.png"
 extern ImageHandle gFpsLabelImage;           // "RES\sys\fps.png"
+
+// Image handles the game holds: a reload drops what a handle held first; a stale or unset handle deletes
+// nothing. Released handles read 0; a strip's cells read -1 until its load fills them.
+void ReleaseImages(ImageHandle* images, int count);
+void ReplaceImage(ImageHandle& handle, const char* path);
+void ReplaceStrip(ImageHandle* handles, int count, const char* path);
 
 void LoadDigitImages();
 void DrawDigits2(int n, int x, int y);
@@ -363,6 +370,8 @@ extern ImageHandle gMouseIconImage;
 
 // causeFlag 1 when the dead unit was a stage target; unit -1 for none.
 void CheckStageGoal(int causeFlag, int unit);
+// Stage 6's scrolling sky: props reset, the far layer scrolled downward by effect slot 80.
+void InitScrollingStageBackground();
 void ResetAndCheckStageGoal();
 void StartStageEndOnTimeout();
 int StartStageEndFromEvent();

@@ -137,22 +137,6 @@ void RestartMenuBeams()
     gMenuParticleControl.rayAlpha = 0.35;
 }
 
-// A reload drops what the handle held first; a dead or unset handle deletes nothing.
-void ReplaceImage(ImageHandle& handle, const char* path)
-{
-    if (handle > 0) KitDeleteHandle(handle);
-    handle = KitLoadImage(path);
-}
-
-void ReplaceStrip(ImageHandle* handles, int count, const char* path)
-{
-    for (int k = 0; k < count; ++k) {
-        if (handles[k] > 0) KitDeleteHandle(handles[k]);
-        handles[k] = -1;
-    }
-    LoadImageStripByLayout(path, handles);
-}
-
 // After every image was deleted at once, the front end's handles name nothing: forget them, so that nothing
 // draws with them or deletes them again.
 void ForgetFrontEndImages()

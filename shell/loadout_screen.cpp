@@ -263,21 +263,6 @@ void SetFaceBlend(int alpha)
     else KitSetDrawBlendMode(BlendModeAlpha, alpha);
 }
 
-void ReplaceImage(ImageHandle& handle, const char* path)
-{
-    if (handle > 0) KitDeleteHandle(handle);
-    handle = KitLoadImage(path);
-}
-
-void ReplaceStrip(ImageHandle* handles, int count, const char* path)
-{
-    for (int k = 0; k < count; ++k) {
-        if (handles[k] > 0) KitDeleteHandle(handles[k]);
-        handles[k] = -1;
-    }
-    LoadImageStripByLayout(path, handles);
-}
-
 bool IsInButtonBox(int x, int y)
 {
     return x - 2 < gMouseX && gMouseX < x + 135 && y - 2 < gMouseY && gMouseY < y + 45;

@@ -19,7 +19,6 @@ enum LauncherCode : uint8_t {
     LauncherWindow1024 = '{',
 };
 
-extern uint8_t gPaused;          // before the kit starts: 1 once the launcher closed with OK
 extern int32_t gLauncherChoice;  // setting.ini byte 0 as the launcher found it (0, 1 or 4)
 extern int8_t gVersion100;       // 104
 extern const char gVersionSuffix[];
@@ -312,7 +311,6 @@ void DrawInGameFrame(int viewX, int viewY, int fullMapFlag);
 void BeginStage(int difficultyCode, int runStartFlag);
 // The argument is the difficulty code minus 3; other codes leave every value as the caller set it.
 void ApplyDifficultyTuning(int tuningCode);
-void InitScrollingStageBackground();
 void DrawWrappingBackgroundStrip();
 // What every run start does: the base values (8.6, 1.0, 2), then the tuning of the code when it has one.
 void SetDifficultyTuningForCode(int difficultyCode);

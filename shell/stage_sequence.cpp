@@ -82,12 +82,6 @@ void ClearLightningBolts()
     gLightningBoltNext = 0;
 }
 
-void ReleaseImage(ImageHandle& image)
-{
-    if (image > 0) KitDeleteHandle(image);
-    image = -1;
-}
-
 void StartFailureEnd(int kind)
 {
     StopCombat();
@@ -448,8 +442,8 @@ void DrawTutorialPage()
 void LoadBriefingImages()
 {
     static const char* const kShieldPictures[3] = {"RES\\sys\\seb.bmp", "RES\\sys\\prox2.bmp", "RES\\sys\\Hcrown.bmp"};
-    for (ImageHandle& image : gBriefingImages) ReleaseImage(image);
-    ReleaseImage(gMouseIconImage);
+    ReleaseImages(gBriefingImages, 6);
+    ReleaseImages(&gMouseIconImage, 1);
     gBriefingImages[0] = KitLoadImage("RES\\gra\\bg\\saksen01.png", 0);
     gBriefingImages[1] = KitLoadImage("RES\\gra\\bg\\saksen02.png", 0);
     gBriefingImages[2] = KitLoadImage(kShieldPictures[gPlayerCharacter < 3 ? gPlayerCharacter : 0], 0);

@@ -19,21 +19,6 @@ int32_t gScrollStripCounter;
 
 namespace {
 
-void ReplaceImage(ImageHandle& handle, const char* path)
-{
-    if (handle > 0) KitDeleteHandle(handle);
-    handle = KitLoadImage(path);
-}
-
-void ReplaceStrip(const char* path, ImageHandle* handles, int count)
-{
-    for (int k = 0; k < count; ++k) {
-        if (handles[k] > 0) KitDeleteHandle(handles[k]);
-        handles[k] = -1;
-    }
-    LoadImageStripByLayout(path, handles);
-}
-
 // The images a run loads once, at its first stage.
 void LoadRunImages()
 {
@@ -44,8 +29,8 @@ void LoadRunImages()
     ReplaceImage(gFrameFullImage, "RES\\gra\\bg\\wak.png");
     LoadMouseCursor();
     InitShieldRenderer(gPlayerCharacter);
-    ReplaceStrip("RES\\gra\\player\\force.png", gSlashImages, 8);
-    ReplaceStrip("RES\\gra\\player\\gear_circle02.png", gGearImages, 3);
+    ReplaceStrip(gSlashImages, 8, "RES\\gra\\player\\force.png");
+    ReplaceStrip(gGearImages, 3, "RES\\gra\\player\\gear_circle02.png");
     LoadRedTrailImages();
 }
 
@@ -89,7 +74,7 @@ void BeginStage(int difficultyCode, int runStartFlag)
     gPaused = 0;
     gWingTrailTimer = 0;
     gHudVisible = 1;
-    if (load) ReplaceStrip("RES\\sys\\center_messe.png", gCentreMessageImages, 6);
+    if (load) ReplaceStrip(gCentreMessageImages, 6, "RES\\sys\\center_messe.png");
 
     gSixFrameTick = 0;
     // The radar's refresh timing decides when its noise draws take random numbers: a run must not inherit

@@ -262,6 +262,20 @@ const DigestField kLightningFields[] = {
     VQ_FIELD(LightningBolt, m3y), VQ_FIELD(LightningBolt, amplitude), VQ_FIELD(LightningBolt, life),
 };
 
+// Sparks, fragments and paper scraps (a spark's image is a handle, left out).
+const DigestField kSparkFields[] = {
+    VQ_FIELD(Spark, screenX), VQ_FIELD(Spark, screenY), VQ_FIELD(Spark, worldX), VQ_FIELD(Spark, worldY),
+    VQ_FIELD(Spark, direction), VQ_FIELD(Spark, active), VQ_FIELD(Spark, age), VQ_FIELD(Spark, life),
+};
+const DigestField kFragmentFields[] = {
+    VQ_FIELD(Fragment, screenX), VQ_FIELD(Fragment, screenY), VQ_FIELD(Fragment, age), VQ_FIELD(Fragment, scale),
+    VQ_FIELD(Fragment, worldX), VQ_FIELD(Fragment, worldY), VQ_FIELD(Fragment, active), VQ_FIELD(Fragment, kind),
+};
+const DigestField kPaperScrapFields[] = {
+    VQ_FIELD(PaperScrap, kind), VQ_FIELD(PaperScrap, spin), VQ_FIELD(PaperScrap, angle), VQ_FIELD(PaperScrap, speed),
+    VQ_FIELD(PaperScrap, worldX), VQ_FIELD(PaperScrap, worldY), VQ_FIELD(PaperScrap, life),
+};
+
 // A sprite's image is a handle, which a reload renumbers: not game state.
 const DigestField kBgSpriteFields[] = {
     VQ_FIELD(BgSprite, x), VQ_FIELD(BgSprite, y), VQ_FIELD(BgSprite, velocityX),
@@ -332,7 +346,7 @@ const DigestPool kPools[] = {
     VQ_POOL(gUnits, kUnitFields), VQ_GLOBAL(gSpawnByClassOnly), VQ_GLOBAL(gUnitAnimPhase),
     VQ_GLOBAL(gTrackedPoint), VQ_GLOBAL(gTrackedStep), VQ_GLOBAL(gCameraLookPoint), VQ_GLOBAL(gChainAlert),
     VQ_POOL(gSegmentedTails, kTailFields), VQ_GLOBAL(gSegmentedTailNext), VQ_GLOBAL(gRivalEquipmentModel),
-    VQ_POOL(gKnockbacks, kKnockbackFields), VQ_GLOBAL(gKnockbackNext), VQ_GLOBAL(gStageCoinFactor),
+    VQ_POOL(gKnockbacks, kKnockbackFields), VQ_GLOBAL(gKnockbackNext),
     VQ_GLOBAL(gUnitRoutes), VQ_POOL(gShipParts, kShipPartFields), VQ_POOL(gRadarMarkers, kRadarMarkerFields),
     VQ_GLOBAL(gRadarMarkerCount), VQ_POOL(gPilots, kPilotFields), VQ_POOL(gDashMarks, kDashMarkFields),
     VQ_GLOBAL(gDashMarkNext), VQ_GLOBAL(gRivalGuardCount),
@@ -392,6 +406,10 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gFastBulletNext), VQ_POOL(gUnitLasers, kUnitLaserFields), VQ_GLOBAL(gUnitLaserNext),
     VQ_POOL(gLightningBolts, kLightningFields), VQ_GLOBAL(gLightningBoltNext), VQ_GLOBAL(gCoinBonusCounter),
     VQ_GLOBAL(gRingExplosionNext), VQ_GLOBAL(gSoulFireFade),
+    VQ_GLOBAL(gBlackoutFrames), VQ_POOL(gSparks, kSparkFields), VQ_GLOBAL(gSparkNext),
+    VQ_POOL(gFragments, kFragmentFields), VQ_GLOBAL(gFragmentNext), VQ_GLOBAL(gFragmentCount),
+    VQ_GLOBAL(gFragmentRowCounters), VQ_POOL(gPaperScraps, kPaperScrapFields), VQ_GLOBAL(gPaperScrapNext),
+    VQ_GLOBAL(gPaperActiveFrames), VQ_GLOBAL(gPaperBurstSlot),
 
     // Stage world and events.
     VQ_GLOBAL(gStageNumber), VQ_GLOBAL(gBgScrollMode), VQ_GLOBAL(gFarBgScrollX), VQ_GLOBAL(gFarBgScrollY),

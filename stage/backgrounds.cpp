@@ -48,12 +48,6 @@ void DrawTiledLayer(ImageHandle image, double offsetX, double offsetY, int trans
     }
 }
 
-void ReplaceImage(ImageHandle& handle, const char* path)
-{
-    if (handle > 0) KitDeleteHandle(handle);
-    handle = KitLoadImage(path);
-}
-
 // The next sprite record, or null once 32 are placed.
 BgSprite* TakeBgSprite()
 {

@@ -75,10 +75,7 @@ void SetupStage(int stage)
 {
     NoteStandInCall("SetupStage");
     gMagicCircleMeshRate = 1.0;
-    for (ImageHandle& image : gBriefingImages) {
-        if (image > 0) KitDeleteHandle(image);
-        image = 0;
-    }
+    ReleaseImages(gBriefingImages, 6);
     SetupIntroCard(stage);
     if (const StageScript* script = ScriptOfStage(stage)) script->place();
     FinishStageUnitSetup();

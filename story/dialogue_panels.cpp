@@ -39,20 +39,14 @@ constexpr int kPanelWidth = 90;
 constexpr int kPanelHeight = 440;
 constexpr int kPortraitHeight = 91;
 
-void ReleaseImage(ImageHandle& image)
-{
-    if (image > 0) KitDeleteHandle(image);
-    image = 0;
-}
-
 } // namespace
 
 void LoadFaceImages()
 {
     // the HUD loader calls this on every load: free the previous set so no handle is lost
-    ReleaseImage(gFaceSweatImage);
-    for (ImageHandle& image : gVoiceOnlyImages) ReleaseImage(image);
-    for (ImageHandle& image : gFaceImages) ReleaseImage(image);
+    ReleaseImages(&gFaceSweatImage, 1);
+    ReleaseImages(gVoiceOnlyImages, 2);
+    ReleaseImages(gFaceImages, kFaceImageCount);
 
     gFaceSweatImage = KitLoadImage("RES\\gra\\face\\face_Ase.png", 0);
     gVoiceOnlyImages[0] = KitLoadImage("RES\\gra\\face\\VOICEONLY.png", 0);

@@ -6,45 +6,6 @@
 
 // ---- record housekeeping the stage preparation and ResetUnit rely on ---------------------------------------
 
-// Stands in until the pilot records are built: the reset values of one record.
-void ResetPilotRecord(int pilot)
-{
-    if (!IsPilotIndex(pilot)) return;
-    PilotRecord& p = gPilots[pilot];
-    double keptSwingBase = p.swingBaseAngle;
-    p = PilotRecord{};
-    p.swingBaseAngle = keptSwingBase;
-    p.dodgeSide = 1;
-    p.rivalId = -1;
-    p.swingTimer = 1;
-    p.ownerUnit = -1;
-    p.spriteImage = -1;
-}
-
-// Stands in until the pilot records are built.
-void ResetAllPilotRecords()
-{
-    NoteStandInCall("ResetAllPilotRecords");
-    for (int i = 0; i < kPilotCount; ++i) ResetPilotRecord(i);
-    gDashMarkNext = 0;
-}
-
-// Stands in until the pilot records are built: the first free record, linked both ways.
-int AttachPilotRecord(int unit, int kind)
-{
-    if (!IsUnitIndex(unit)) return -1;
-    for (int i = 0; i < kPilotCount; ++i) {
-        if (gPilots[i].ownerUnit != -1) continue;
-        ResetPilotRecord(i);
-        gPilots[i].ownerUnit = unit;
-        gPilots[i].pilotKind = uint8_t(kind);
-        gPilots[i].hitPoints = 0;
-        gUnits[unit].pilotIndex = int8_t(i);
-        return i;
-    }
-    return -1;
-}
-
 // Stands in until the ship parts are built.
 void ClearShipParts()
 {
@@ -62,52 +23,6 @@ void ClearRadarMarkers()
     for (RadarMarker& marker : gRadarMarkers) marker = RadarMarker{0, -1, 0};
     gRadarMarkerCount = 0;
 }
-
-// Stands in until the dash marks are built.
-void ClearDashMarks()
-{
-    for (DashMark& mark : gDashMarks) mark.life = 0;
-    gDashMarkNext = 0;
-}
-
-// Stands in until unit damage is built: armour and the hit flash, without wrapping the 16-bit hit points.
-void ApplyUnitDamage(int unit, int amount)
-{
-    UnitRecord* u = UnitAt(unit);
-    if (!u) return;
-    u->hitFlash = 24;
-    if (u->armourPercent <= 0) {
-        u->hitPoints = SaturateHitPoints(int32_t(u->hitPoints) - amount);
-    } else {
-        double left = double(u->hitPoints) - (100 - u->armourPercent) * 0.01 * amount;
-        if (left < -32768.0) left = -32768.0;
-        if (left > 32767.0) left = 32767.0;
-        u->hitPoints = int16_t(left);
-    }
-}
-
-// Stands in until unit damage is built: the damage lands on the unit itself.
-void DamageUnit(int unit, int amount, int source, int mode, double hitAngle)
-{
-    ApplyUnitDamage(unit, amount);
-}
-
-// Stands in until unit destruction is built: reports whether hit points remain, destroys nothing.
-int DestroyUnit(int unit, int byPlayer)
-{
-    const UnitRecord* u = UnitAt(unit);
-    return u && u->hitPoints > 0 ? 1 : 0;
-}
-
-// Damage, destruction and wrecks: stand in until their owners are built.
-UnitKnockback gKnockbacks[kKnockbackCount];
-uint8_t gKnockbackNext;
-double gStageCoinFactor = 1.0;
-void DamageUnitSource3(int unit, int amount) {}
-void UpdateUnitType99(int unit) {}
-void ExplodeAtPoint(double x, double y, double angle) {}
-void AddKnockback(int unit, int strength, double angle) {}
-void ApplyKnockbacks() { NoteStandInCall("ApplyKnockbacks"); }
 
 // Spawners and routes: stand in until their owners are built.
 int32_t gUnitRoutes[kRouteCount][kRoutePoints][2];
@@ -181,18 +96,13 @@ void UpdateProtectorWreck(int unit) {}
 double AimTurret(int turret, int leadFrames, double shotSpeed) { return 0.0; }
 
 // Behaviours: stand in until their owners are built.
-void UpdateUnitType0(int unit) { NoteStandInCall("UpdateUnitType0"); }
 void UpdateUnitType2(int unit) {}
 void UpdateUnitType3(int unit) {}
-void UpdateUnitType4(int unit) {}
 void UpdateUnitType5(int unit) {}
 void UpdateUnitType6(int unit) {}
 void UpdateUnitType7(int unit) {}
 void UpdateUnitType8(int unit) {}
 void UpdateUnitType9(int unit) {}
-void UpdateUnitType11(int unit) {}
-void UpdateUnitType12(int unit) {}
-void UpdateUnitType13(int unit) {}
 void UpdateUnitType14(int unit) {}
 void UpdateUnitType15(int unit) {}
 void UpdateUnitType16(int unit) {}
@@ -225,11 +135,6 @@ void UpdateStage8Rival(int unit) {}
 void UpdateRivalCompanion(int unit) {}
 void UpdateOrbitingBlade(int unit, int trail) {}
 void UpdateFallingSword(int unit) {}
-void FollowLeaderUnit(int unit) { NoteStandInCall("FollowLeaderUnit"); }
-void RevealRecord0Group() {}
-void MoveRecord0GroupInEvent() {}
-void FlagUnitGroup(int group) {}
-void ParkRecord0Group() {}
 int SummonUnitType17(double x, double y) { return -1; }
 int IsArmEnemyAlive() { return 0; }
 void LoadBrondArmImages() { NoteStandInCall("LoadBrondArmImages"); }
@@ -254,19 +159,23 @@ void DrawBigGemImage(int x, int y, double rx, double ry, double rz) {}
 void DrawEnemy03Frame(int frame, int x, int y) {}
 
 // Pilot records and rivals: stand in until their owners are built.
-PilotRecord gPilots[kPilotCount];
-DashMark gDashMarks[kDashMarkCount];
-uint8_t gDashMarkNext;
 int32_t gRivalGuardCount;
-void BindPilotRecord(int unit, int pilot, int barrier) {}
-int TickPilotCountdown(int pilot) { return 0; }
-void ClearRecord1PilotState() {}
 void StartPilotManoeuvre(int pilot, int slowDown, double angle) {}
 void KnockBackRival(int unit, double angle) {}
 void UpdatePilotApproach() { NoteStandInCall("UpdatePilotApproach"); }
 void StepRivalShield(int unit) {}
-void DamageRivalBarrier(int unit, int damage, double angle) {}
-void AgeDashMarks() { NoteStandInCall("AgeDashMarks"); }
+// Stands in until the barrier is built: a unit whose barrier is down (every wisp's) takes the damage itself,
+// a standing barrier takes it at one and a half.
+void DamageRivalBarrier(int unit, int damage, double angle)
+{
+    const UnitRecord* u = UnitAt(unit);
+    if (!u) return;
+    if (!IsPilotIndex(u->pilotIndex) || gPilots[u->pilotIndex].hitPoints <= 0) {
+        ApplyUnitDamage(unit, damage);
+        return;
+    }
+    gPilots[u->pilotIndex].hitPoints -= int(damage * 1.5);
+}
 void DrawDashMarks() { NoteStandInCall("DrawDashMarks"); }
 void AnimatePilotSprite(int set, int pose) {}
 int GetPilotSpriteFrame(int unit, int phase, int set, int moving) { return -1; }

@@ -277,7 +277,7 @@ constexpr int kKnockbackCount = 16;
 extern UnitKnockback gKnockbacks[kKnockbackCount];
 extern uint8_t gKnockbackNext;
 // Coins per sizeClass at a death; 1.0 after stage set-up.
-extern double gStageCoinFactor;
+extern double& gStageCoinFactor;
 
 // hitAngle 99.0 stands for the unit's own heading. Never destroys: the caller calls DestroyUnit after.
 void DamageUnit(int unit, int amount, int source, int mode, double hitAngle);
@@ -449,6 +449,12 @@ void UpdateRivalCompanion(int unit);
 void UpdateOrbitingBlade(int unit, int trail);
 void UpdateFallingSword(int unit);
 void FollowLeaderUnit(int unit);
+// The formation of a dead leader: member becomes the leader (type 0, or 11 for a ring) and the others of its
+// type that followed oldLeader follow it in slots 1, 1, 2, 2, ...
+void TakeOverFormation(int member, int oldLeader);
+// -1 or 1, the side to turn away from the first record within 150 px (the unit itself counts, at angle 0);
+// 0 only for an index outside the table.
+int PickAvoidSide(int unit);
 
 // Group moves of record 0's group for event scenes and stage scripts.
 void RevealRecord0Group();
@@ -540,6 +546,14 @@ void ResetAllPilotRecords();
 // The pilot record linked to the unit, or -1 when none is free.
 int AttachPilotRecord(int unit, int kind);
 void BindPilotRecord(int unit, int pilot, int barrier);
+// The barrier of the unit's pilot record, or -1 without one.
+int GetUnitPilotHitPoints(int unit);
+// 1 when no swing, flash or recoil runs (0 without a pilot record).
+int IsPilotIdle(int unit);
+// 1 while a pose counts down or an action runs (0 without a pilot record).
+int IsPilotBusy(int unit);
+// Starts the charged rush unless one runs or is cooling down.
+void StartPilotCharge(int pilot);
 int TickPilotCountdown(int pilot);
 void ClearRecord1PilotState();
 void StartPilotManoeuvre(int pilot, int slowDown, double angle);

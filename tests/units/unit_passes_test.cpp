@@ -48,10 +48,11 @@ protected:
 
 TEST_F(UnitPassTest, EveryRecordInUseCountsDownAndShiftsItsHistory)
 {
-    UnitRecord& scripted = Place(0, 10.0, 20.0); // armed by a stage script with alive 2
+    // Type 1 has no behaviour, so the records stay where they are.
+    UnitRecord& scripted = Place(0, 10.0, 20.0, 1); // armed by a stage script with alive 2
     scripted.alive = 2;
     UnitRecord& noBehaviour = Place(1, 30.0, 40.0, 150);
-    UnitRecord& dead = Place(2, 50.0, 60.0);
+    UnitRecord& dead = Place(2, 50.0, 60.0, 1);
     dead.alive = 0;
     for (UnitRecord* u : {&scripted, &noBehaviour, &dead}) {
         u->countdownA = 3;
@@ -76,15 +77,19 @@ TEST_F(UnitPassTest, EveryRecordInUseCountsDownAndShiftsItsHistory)
 
 TEST_F(UnitPassTest, FollowersRunTheFollowRoutineInsteadOfTheirBehaviour)
 {
-    Place(0, 0.0, 0.0);
+    Place(0, 0.0, 300.0);
+    // The follower turns at most 0.1 toward its leader; a fighter's first off-screen turn step is 0.002.
     UnitRecord& follower = Place(1, 0.0, 0.0);
     follower.followUnit = 0;
     UnitRecord& broken = Place(2, 0.0, 0.0);
     broken.followUnit = 124; // no such record: behave by type
-    StartStandInCallLog();
+    broken.homeX = 0.0;
+    broken.homeY = 300.0;
     UpdateUnits();
-    EXPECT_EQ(CountCalls("FollowLeaderUnit"), 1);
-    EXPECT_EQ(CountCalls("UpdateUnitType0"), 2);
+    EXPECT_DOUBLE_EQ(follower.heading, 0.1);
+    EXPECT_EQ(follower.stateTimer, 0) << "the behaviour did not run";
+    EXPECT_EQ(broken.stateTimer, 1);
+    EXPECT_DOUBLE_EQ(broken.turnRate, 0.002);
 }
 
 TEST_F(UnitPassTest, AnimationPhaseStepsOnMultiplesOfSixteenAndWrapsAtTwelve)
@@ -117,7 +122,7 @@ TEST_F(UnitPassTest, WithNothingTrackedThePointLiesAheadOfThePlayer)
 
 TEST_F(UnitPassTest, ATrackedUnitGivesItsPointAndItsStep)
 {
-    Place(9, 300.0, 700.0);
+    Place(9, 300.0, 700.0, 1); // type 1: no behaviour moves it
     gCameraFollowUnit = 9;
     UpdateUnits();
     EXPECT_EQ(gTrackedPoint[0], 300.0);
