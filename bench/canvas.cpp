@@ -284,6 +284,17 @@ void SdlVeil()
     SDL_RenderFillRect(F().renderer, &all);
 }
 
+// The clear at the top of every frame (the canvas also resets the model depth under it).
+void CanvasClear()
+{
+    KitClearScreen();
+}
+void SdlClear()
+{
+    SDL_SetRenderDrawColor(F().renderer, 0, 0, 0, 255);
+    SDL_RenderClear(F().renderer);
+}
+
 void CanvasLines()
 {
     KitSetDrawBlendMode(BlendModeNone, 255);
@@ -318,6 +329,7 @@ const Kind kKinds[] = {
     {"TurnedAdditive100", CanvasTurnedAdditive, SdlTurnedAdditive},
     {"Quads100", CanvasQuads, SdlQuads},
     {"FullScreenVeil", CanvasVeil, SdlVeil},
+    {"ClearScreen", CanvasClear, SdlClear},
     {"Lines200", CanvasLines, SdlLines},
     {"TextRuns30", CanvasText, SdlText},
 };

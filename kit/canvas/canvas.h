@@ -30,6 +30,13 @@ struct Brush {
     int mode = BlendModeNone;
     uint32_t param = 255;
     ColourScale scale;
+    // At parameter 0 these modes give back every destination pixel unchanged (k = 0 in each of their
+    // forms, and canvas pixels are always opaque), so a draw with them has no pixel to touch.
+    constexpr bool ChangesNothing() const
+    {
+        return param == 0 && (mode == BlendModeAlpha || mode == BlendModeAdd || mode == BlendModeSubtract ||
+                              mode == BlendModeInvertedSource || mode == BlendModeAlphaMultiply);
+    }
 };
 Brush CurrentBrush();
 

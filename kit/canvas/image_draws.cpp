@@ -18,12 +18,13 @@ struct ImageDraw {
     SourceView source;
 };
 
-// 1 to draw, 0 when the clip leaves nothing to draw, -1 for an image without readable pixels.
+// 1 to draw, 0 when the clip or the blend leaves nothing to draw, -1 for an image without readable pixels.
 int PrepareImageDraw(const Image& image, bool transparent, ImageDraw* d)
 {
     if (!MakeSourceView(image, transparent, &d->source)) return -1;
     if (!CurrentSurface(&d->surface)) return 0;
     d->brush = CurrentBrush();
+    if (d->brush.ChangesNothing()) return 0;
     d->source = DetachedFromSurface(d->source, d->surface);
     return 1;
 }

@@ -217,6 +217,32 @@ void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n)
     for (; i < n; ++i) dst[i] = src[i];
 }
 
+void FillPixels(uint32_t* dst, size_t n, uint32_t value)
+{
+    const __m128i v = _mm_set1_epi32(int(value));
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 12), v);
+    }
+    for (; i < n; ++i) dst[i] = value;
+}
+
+void FillFloats(float* dst, size_t n, float value)
+{
+    const __m128 v = _mm_set1_ps(value);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        _mm_storeu_ps(dst + i, v);
+        _mm_storeu_ps(dst + i + 4, v);
+        _mm_storeu_ps(dst + i + 8, v);
+        _mm_storeu_ps(dst + i + 12, v);
+    }
+    for (; i < n; ++i) dst[i] = value;
+}
+
 bool FillRowSimd(uint32_t* dst, int n, uint32_t c, const Brush& brush)
 {
     const uint32_t p = brush.param;
@@ -252,6 +278,16 @@ bool FillRowSimd(uint32_t* dst, int n, uint32_t c, const Brush& brush)
 void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n)
 {
     for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+}
+
+void FillPixels(uint32_t* dst, size_t n, uint32_t value)
+{
+    for (size_t i = 0; i < n; ++i) dst[i] = value;
+}
+
+void FillFloats(float* dst, size_t n, float value)
+{
+    for (size_t i = 0; i < n; ++i) dst[i] = value;
 }
 
 bool BlendRowSimd(uint32_t*, const uint32_t*, int, SourceKind, const Brush&)

@@ -14,6 +14,9 @@ bool FillRowSimd(uint32_t* dst, int n, uint32_t c, const Brush& brush);
 // A plain copy through the cache. (The C library's copy streams large blocks past the cache, and the back
 // buffer is read again by the very next draw.)
 void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n);
+// n copies of one pixel or one float (a depth), through the cache for the same reason.
+void FillPixels(uint32_t* dst, size_t n, uint32_t value);
+void FillFloats(float* dst, size_t n, float value);
 
 // The first pixels of a row in steps of eight (call only when CanvasAvx2Enabled()); returns how many.
 int BlendRowAvx2(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);

@@ -14,12 +14,13 @@ struct ShapeDraw {
     uint32_t rgb = 0;
 };
 
+// False when the clip leaves nothing to draw or the blend leaves every pixel as it is.
 bool PrepareShape(uint32_t colour, ShapeDraw* d)
 {
     if (!CurrentSurface(&d->surface)) return false;
     d->brush = CurrentBrush();
     d->rgb = colour & 0xFFFFFFu;
-    return true;
+    return !d->brush.ChangesNothing();
 }
 
 // Row y, columns [x1, x2), cut to the clip.

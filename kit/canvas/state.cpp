@@ -1,5 +1,6 @@
 // Canvas state: the back buffer, the draw target, blend mode, colour scale, clip and filter.
 #include "kit/canvas/canvas.h"
+#include "kit/canvas/rows_simd.h"
 
 #include <algorithm>
 #include <cstring>
@@ -179,7 +180,12 @@ int KitClearScreen()
 {
     int ox, oy, w, h;
     kit::Pixels* p = kit::TargetPixels(&ox, &oy, &w, &h);
-    for (int y = 0; y < h; ++y) std::fill_n(p->Row(oy + y) + ox, w, 0xFF000000u);
+    if (w <= 0 || h <= 0) return 0;
+    if (ox == 0 && w == p->w) {
+        kit::FillPixels(p->Row(oy), size_t(w) * size_t(h), 0xFF000000u); // whole rows: one run
+    } else {
+        for (int y = 0; y < h; ++y) kit::FillPixels(p->Row(oy + y) + ox, size_t(w), 0xFF000000u);
+    }
     kit::ClearModelDepth(p, ox, oy, w, h);
     return 0;
 }

@@ -179,8 +179,10 @@ struct RenderTarget {
 
 void RenderModel(Model& model, const Projection& projection, const RenderTarget& target);
 
-// The depth buffer of a store, made on first use.
+// The depth buffer of a store, made on first use (the back buffer's when a model loads).
 float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner);
+// The depth buffer of a store if it has one yet, or null; makes none.
+const float* FindDepth(const Pixels* pixels);
 void ClearAllDepth();
 
 // Models from bytes (the loaders' common path; benchmarks and tests use it directly). `folder` is where

@@ -1,5 +1,6 @@
 // Model handles, their settings, the kit camera, textures and the depth buffers of the draw targets.
 #include "kit/canvas/blend.h"
+#include "kit/canvas/rows_simd.h"
 #include "kit/image/image_decode.h"
 #include "kit/model/model.h"
 
@@ -132,7 +133,11 @@ ModelHandle AddModelFromBytes(const uint8_t* data, size_t size, const std::strin
     if (!ParseModel(data, size, m.data)) return -1;
     LoadTextures(m.data, folder);
     PrepareModel(m);
-    return Models().Add(std::move(m));
+    ModelHandle handle = Models().Add(std::move(m));
+    // The game draws its models into the back buffer: its depth buffer (w * h floats) is made now, while
+    // loading, rather than inside the first in-game frame.
+    if (handle > 0) DepthFor(&BackBuffer(), nullptr);
+    return handle;
 }
 
 float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner)
@@ -161,6 +166,13 @@ float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner)
     return buffers.back().depth.data();
 }
 
+const float* FindDepth(const Pixels* pixels)
+{
+    for (const DepthBuffer& b : DepthBuffers())
+        if (b.key == pixels && Live(b)) return b.depth.data();
+    return nullptr;
+}
+
 void ClearAllDepth()
 {
     DepthBuffers().clear();
@@ -174,9 +186,13 @@ void ClearModelDepth(const Pixels* target, int originX, int originY, int width, 
         if (b.key != target || !Live(b)) continue;
         int x1 = std::max(originX, 0), y1 = std::max(originY, 0);
         int x2 = std::min(originX + width, b.w), y2 = std::min(originY + height, b.h);
+        if (x1 >= x2 || y1 >= y2) continue;
+        if (x1 == 0 && x2 == b.w) { // whole rows: one run
+            FillFloats(b.depth.data() + size_t(y1) * size_t(b.w), size_t(y2 - y1) * size_t(b.w), INFINITY);
+            continue;
+        }
         for (int y = y1; y < y2; ++y)
-            std::fill(b.depth.begin() + (size_t(y) * size_t(b.w) + size_t(x1)),
-                      b.depth.begin() + (size_t(y) * size_t(b.w) + size_t(x2)), INFINITY);
+            FillFloats(b.depth.data() + size_t(y) * size_t(b.w) + size_t(x1), size_t(x2 - x1), INFINITY);
     }
 }
 

@@ -318,3 +318,51 @@ TEST(CanvasRows, SimdBilinearSamplersMatchThePortableOne)
 }
 
 } // namespace
+
+namespace {
+
+// Every kind of draw once, over most of the screen.
+void DrawOneOfEachKind(ImageHandle img)
+{
+    KitDrawImage(10, 10, img, 1);
+    KitDrawImagePart(300, 10, 1, 1, 30, 30, img, 0);
+    KitDrawRotatedImage(400, 300, 2.5, 0.6, img, 1, 1);
+    KitDrawImageQuad(500, 20, 780, 60, 760, 400, 520, 380, img, 1);
+    KitDrawRadialGauge(200, 450, 80, img, 10);
+    KitDrawBox(0, 500, 800, 600, 0xFFFFFF, 1);
+    KitDrawBox(50, 50, 150, 150, 0x808080, 0);
+    KitDrawLine(0, 0, 799, 599, 0xFF00FF, 3);
+    KitDrawCircle(600, 450, 90, 0x00FFFF, 1, 1);
+    KitDrawPixel(5, 590, 0xFFFFFF);
+}
+
+} // namespace
+
+TEST_F(CanvasBlend, ADrawAtParameterZeroLeavesTheFrameIdenticalInTheModesWhereItIsInvisible)
+{
+    ImageHandle img = MakeImage(40, 40, true, [](int x, int y) {
+        return (uint32_t(40 + x * 5) << 24) | KitPackColor(x * 6, y * 6, 255 - x * 3);
+    });
+    KitSetFilterMode(1);
+    KitSetDrawBright(200, 255, 90); // a colour scale does not make an invisible draw visible
+    for (int mode : {BlendModeAlpha, BlendModeAdd, BlendModeSubtract, BlendModeInvertedSource, BlendModeAlphaMultiply}) {
+        KitSetDrawBlendMode(0, 255);
+        for (int y = 0; y < kKitScreenHeight; y += 3) KitDrawBox(0, y, 800, y + 3, KitPackColor(y % 256, 90, 255 - y % 256), 1);
+        std::vector<uint32_t> before = CanvasCopy();
+        KitSetDrawBlendMode(mode, 0);
+        DrawOneOfEachKind(img);
+        EXPECT_TRUE(CanvasCopy() == before) << "mode " << mode;
+        KitSetDrawBlendMode(mode, 1);
+        DrawOneOfEachKind(img);
+        EXPECT_FALSE(CanvasCopy() == before) << "mode " << mode << " at parameter 1 still draws";
+    }
+    // Plain and multiply draws ignore the parameter.
+    for (int mode : {BlendModeNone, BlendModeMultiply}) {
+        KitSetDrawBlendMode(0, 255);
+        KitDrawBox(0, 0, 800, 600, 0x406080, 1);
+        std::vector<uint32_t> before = CanvasCopy();
+        KitSetDrawBlendMode(mode, 0);
+        DrawOneOfEachKind(img);
+        EXPECT_FALSE(CanvasCopy() == before) << "mode " << mode;
+    }
+}

@@ -2,6 +2,7 @@
 // targets, captures and screenshots.
 #include "tests/kit/canvas_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -448,6 +449,33 @@ TEST_F(CanvasDraw, DrawTargetsKeepTheirPicturesAndResetTheClip)
     KitDrawPixel(0, 0, kBlue);
     EXPECT_EQ(Px(0, 0), kBlue);
     EXPECT_EQ(kit::State().targetHandle, kKitBackBuffer);
+}
+
+TEST_F(CanvasDraw, ClearingAViewClearsExactlyItsRectangleWhateverTheClip)
+{
+    // Rows of 37 and views that start mid-row take both the wide path and the leftover pixels.
+    ImageHandle sheet = KitCreateImage(37, 9);
+    ASSERT_GT(sheet, 0);
+    ImageHandle view = KitCreateSubImage(3, 2, 21, 5, sheet);
+    ASSERT_GT(view, 0);
+    ASSERT_EQ(KitSetDrawTarget(sheet), 0);
+    KitDrawBox(0, 0, 37, 9, kGreen, 1);
+    ASSERT_EQ(KitSetDrawTarget(view), 0);
+    KitSetClipRect(1, 1, 2, 2);
+    KitClearScreen();
+    const kit::Pixels& p = *kit::GetImage(sheet)->store;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 37; ++x) {
+            bool inside = x >= 3 && x < 24 && y >= 2 && y < 7;
+            ASSERT_EQ(p.Row(y)[x], inside ? 0xFF000000u : (0xFF000000u | kGreen)) << x << "," << y;
+        }
+
+    // The whole screen, every pixel opaque black.
+    KitSetDrawTarget(kKitBackBuffer);
+    KitDrawBox(0, 0, 800, 600, kWhite, 1);
+    KitClearScreen();
+    EXPECT_EQ(CountNot(0), 0);
+    EXPECT_EQ(std::count(kit::BackBuffer().px.begin(), kit::BackBuffer().px.end(), 0xFF000000u), 800 * 600);
 }
 
 TEST_F(CanvasDraw, AnImageDrawnOntoItselfReadsItsOldPixels)

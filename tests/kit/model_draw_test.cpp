@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -294,6 +295,38 @@ TEST_F(KitModelDraw, DepthHidesFartherModelsUntilTheTargetIsCleared)
     KitSetModelPosition(back, 400, 300, -519.6);
     KitDrawModel(back);
     EXPECT_GT(Covered().count, 0);
+}
+
+TEST_F(KitModelDraw, LoadingMakesTheScreensDepthAndClearingResetsOnlyItsRectangle)
+{
+    kit::model::ClearAllDepth();
+    ASSERT_EQ(kit::model::FindDepth(&kit::BackBuffer()), nullptr);
+    ModelHandle cube = Load("cube.mqo");
+    const float* depth = kit::model::FindDepth(&kit::BackBuffer());
+    ASSERT_NE(depth, nullptr) << "loading a model makes the screen's depth buffer";
+    EXPECT_TRUE(std::all_of(depth, depth + kKitScreenWidth * kKitScreenHeight, [](float d) { return std::isinf(d); }));
+
+    KitSetOrthographic(1.2);
+    PlaceLikeTheOrthoHelper(cube, 400, 300, 0.5);
+    KitDrawModel(cube);
+    EXPECT_EQ(kit::model::FindDepth(&kit::BackBuffer()), depth) << "the first draw uses the buffer made at load";
+    auto farCount = [&](int x1, int y1, int x2, int y2) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x) n += std::isinf(depth[y * kKitScreenWidth + x]) ? 1 : 0;
+        return n;
+    };
+    int drawn = kKitScreenWidth * kKitScreenHeight - farCount(0, 0, kKitScreenWidth, kKitScreenHeight);
+    ASSERT_GT(drawn, 100);
+
+    // A clear of a part of the screen (an odd width, not from the left edge) resets only that part.
+    kit::ClearModelDepth(&kit::BackBuffer(), 0, 0, 401, 600);
+    EXPECT_EQ(farCount(0, 0, 401, 600), 401 * 600);
+    int rightHalf = 399 * 600 - farCount(401, 0, 800, 600);
+    EXPECT_GT(rightHalf, 0);
+    EXPECT_LT(rightHalf, drawn);
+    KitClearScreen();
+    EXPECT_EQ(farCount(0, 0, kKitScreenWidth, kKitScreenHeight), kKitScreenWidth * kKitScreenHeight);
 }
 
 TEST_F(KitModelDraw, DrawsIntoTheCurrentDrawTarget)
