@@ -435,9 +435,9 @@ private:
     // After the brace: face colour, power, specular, emissive, then children (texture file name).
     bool MaterialBody(XMaterial& m)
     {
-        float power, spec[3];
+        float power, specular[3];
         if (!lex_.Float(m.r) || !lex_.Float(m.g) || !lex_.Float(m.b) || !lex_.Float(m.a) || !lex_.Float(power) ||
-            !lex_.Float(spec[0]) || !lex_.Float(spec[1]) || !lex_.Float(spec[2]) || !lex_.Float(m.er) ||
+            !lex_.Float(specular[0]) || !lex_.Float(specular[1]) || !lex_.Float(specular[2]) || !lex_.Float(m.er) ||
             !lex_.Float(m.eg) || !lex_.Float(m.eb))
             return false;
         for (;;) {
