@@ -16,5 +16,6 @@ if [ "${VQ_SKIP_SANITIZERS:-0}" != "1" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan-system.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900 -LE slow)
+  # each binary's whole-process run proves test order once, in the first pass; here it would only double the time
+  (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900 -LE "slow|whole")
 fi
