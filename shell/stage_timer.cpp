@@ -106,6 +106,7 @@ void ResetScores(int stage, int all)
     }
     if (stage >= 1 && stage <= 9) gScore[stage] = gAvoidCount[stage] = gDestroyCount[stage] = 0;
     gShieldBreakCount = 0;
+    gRefillCount = 0;
 }
 
 void StoreStageResult(int stageIndex, int noRanking)

@@ -62,6 +62,7 @@ void SpawnFlyingBrond() {}
 // Stage scripts: stand in until their owners are built.
 uint8_t gStageCounters[8];
 int32_t gStage7Clock;
+int32_t gSwordEventFrames;
 void RunStageScript(int stage, int tick) { NoteStandInCall("RunStageScript"); }
 void RunStageTargetDestroyedHook(int unit, int isTarget, int targetsLeft) {}
 int HitDefenceTargetAt(double x, double y) { return 0; }
