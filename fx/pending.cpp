@@ -2,7 +2,7 @@
 // neutral result, no crash) so that every caller builds against the real declarations. The work that
 // builds a service moves its body out of here.
 #include "fx/effects.h"
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
 // Stands in until the effect slots are built: the cleared values of one slot.
 int ClearEffectSlot(int slot)

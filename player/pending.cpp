@@ -2,9 +2,9 @@
 // crash) so that every caller builds against the real declarations. The work that builds a service moves
 // its body out of here.
 #include "player/player.h"
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
-#include "shell/shell.h"
+#include "services/services.h"
 #include "stage/stage.h"
 
 #include <algorithm>
@@ -379,5 +379,6 @@ void DrawFogZoneClouds(double cameraX, double cameraY) {}
 void StartControlHints() {}
 void UpdateControlHints() {}
 void CountHintSuccess() {}
+int32_t gControlHintState;
 void DrawControlHints() {}
 void PostUnitCaption(int destroyed, int unitRow) {}

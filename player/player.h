@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "services/services.h"
 #include "units/units.h"
 
 #include <cstdint>
@@ -34,7 +35,6 @@ enum PlayerCharacter : uint8_t {
 };
 
 extern PlayerPose gPlayer;
-extern double gCameraZoom;        // about (400, 300), 1.0 = none
 extern double gEffectiveZoom;     // the zoom after the overboost effect
 extern double gFlightStepX;       // this frame's world displacement of the player and the camera
 extern double gFlightStepY;
@@ -718,6 +718,8 @@ void DrawFogZoneClouds(double cameraX, double cameraY);
 void StartControlHints();
 void UpdateControlHints();
 void CountHintSuccess();
+// The hint state of the control-hint block: 0 off, 1..9 the hints, 101 the grab prompts.
+extern int32_t gControlHintState;
 void DrawControlHints();
 
 void PostUnitCaption(int destroyed, int unitRow);

@@ -4,8 +4,8 @@
 // out-of-area drain and the placement at stage start and by scripts.
 #include "player/player.h"
 
-#include "shell/asset_layouts.h"
-#include "shell/shell.h"
+#include "services/asset_layouts.h"
+#include "services/services.h"
 #include "stage/stage.h"
 #include "units/units.h"
 

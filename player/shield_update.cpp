@@ -3,7 +3,7 @@
 // Lion's reaches out and back, Corona's spins in place once it has hit.
 #include "player/player.h"
 
-#include "shell/shell.h"
+#include "services/services.h"
 
 #include <algorithm>
 #include <cmath>

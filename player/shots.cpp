@@ -5,7 +5,7 @@
 #include "player/player.h"
 
 #include "fx/effects.h"
-#include "shell/shell.h"
+#include "services/services.h"
 #include "stage/stage.h"
 
 #include <algorithm>

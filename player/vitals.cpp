@@ -4,7 +4,7 @@
 #include "player/player.h"
 
 #include "fx/effects.h"
-#include "shell/shell.h"
+#include "services/services.h"
 #include "stage/stage.h"
 #include "story/story.h"
 
@@ -120,28 +120,6 @@ void BreakShieldRecord(int index)
     gShieldShotReady[index] = 0;
     gShieldStateTimers[index] = 1;
     gShieldPush[index] = KnockbackStep{};
-}
-
-// The stage result at the defeat: the running values into the stage's entries and, for a played run, the
-// survival record or the high-score table.
-void StoreDefeatResult()
-{
-    gReplayLastStoredStage = gStageNumber;
-    if (gStageNumber < 10) gStageFrameCounts[gStageNumber] = gStageFrame;
-    StoreStageResult(gStageNumber, 1);
-    if (gSceneId == SceneReplay) return;
-    if (gSurvivalMode) {
-        const int c = CharacterRow();
-        gSurvivalScore[c] = gScore[0];
-        // Life is at or below 0 here; the record keeps 0 for a lost run rather than a negative share.
-        const int32_t life = std::max(gLife, 0);
-        gSurvivalPlayerLife[c] = gLifeMax > 0 ? TruncToInt(life * 100.0 / gLifeMax * 10000) : 0;
-        const UnitRecord& target = gUnits[0];
-        gSurvivalTargetLife[c] = target.maxHitPoints > 0 ? TruncToInt(target.hitPoints * 10000.0 / target.maxHitPoints) : 0;
-        WriteCharacterStats();
-    } else if (gStoryMode) {
-        InsertHighScore(gScore[0], gStageNumber, gAvoidCount[0], gDestroyCount[0]);
-    }
 }
 
 } // namespace
@@ -396,7 +374,7 @@ void UpdateDefeatSequence(int tick)
         if (gFadeLevel > 120) ReturnToTitle(gSceneId);
     }
     if (gPlayerVisible && (tick & 1)) SpawnParticleAtPlayer();
-    if (gDefeatTimer == 60) StoreDefeatResult();
+    if (gDefeatTimer == 60) StoreStageFrameCount(gStageFrame, 0, 0);
 }
 
 void ResetPlayerVitals()

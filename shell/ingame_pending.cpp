@@ -2,7 +2,7 @@
 // pause and the stage sequence), with minimal safe bodies (a neutral result, no crash) so that every caller
 // builds against the real declarations. The work that builds a service moves its body out of here.
 #include "shell/shell.h"
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
 #include "stage/stage.h"
 
@@ -32,7 +32,13 @@ void RecordReplayFrame() { NoteStandInCall("RecordReplayFrame"); }
 void PlaybackReplayFrame() {}
 void ClearReplayBuffer() { NoteStandInCall("ClearReplayBuffer"); }
 void ResetReplayRecording() { NoteStandInCall("ResetReplayRecording"); }
-void StoreStageFrameCount(int frames, int resultArgument, int stageOffset) {}
+// Stands in until the replays are built: the stage's frame count and its result.
+void StoreStageFrameCount(int frames, int resultArgument, int stageOffset)
+{
+    gReplayLastStoredStage = gStageNumber;
+    if (gStageNumber < 10) gStageFrameCounts[gStageNumber] = frames;
+    StoreStageResult(gStageNumber + stageOffset, resultArgument);
+}
 void AppendStageToReplayTemp(int nextStage) {}
 void WriteReplayFile(int slot) {}
 void ScanReplaySlots() {}

@@ -1,6 +1,8 @@
 // Services of modules that are not built yet, with minimal safe bodies so the program runs end to end.
 #include "shell/shell.h"
+#include "player/player.h"
 #include "stage/stage.h"
+#include "story/story.h"
 
 int8_t gDemoNextEntry = -1; // stands in until replays and the demo are built
 int32_t gRecordsPage;       // stands in until the records screen is built

@@ -95,7 +95,7 @@ int PrepareLauncherFiles();
 // Acts on KitRunLauncher's answer: a radio index or -2 means OK (the code is recorded and byte 0 written).
 void ApplyLauncherResult(int result);
 
-// ---- rules behind the frame loop and the sound calls ---------------------------------------------------------
+// ---- rules behind the frame loop ---------------------------------------------------------
 
 // The archive key string: the first line of the key setting file, or the stand-in data set's key.
 void ReadArchiveKeySetting(char* out, size_t outSize);
@@ -105,13 +105,3 @@ int FpsMeterFigure(int32_t averageMs);
 bool IsFlipDue(uint8_t skip);
 // Writes the first free screenshot name for the current scene; its number, or -1 when all 1000 exist.
 int FindFreeScreenshotName(char* out, size_t outSize);
-
-// Kit volume of a sound effect at a setting (0..144) and base volume.
-int SoundEffectVolume(int setting, int baseVolume);
-// Kit volume of a world sound `excess` pixels past its free range, or -1 when it is too far to play.
-int AttenuatedSoundVolume(int excess);
-// Which of three voices plays next (0..2), or -1 when the third is still busy.
-int ChooseFreeVoice(bool firstBusy, bool secondBusy, bool thirdBusy);
-// Kit volume of the current music piece when it starts, and at fade step n (100 = full).
-int BgmPlayVolume();
-int BgmVolumeAtFade(int n);

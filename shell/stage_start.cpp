@@ -5,7 +5,7 @@
 
 #include "fx/effects.h"
 #include "player/player.h"
-#include "shell/asset_layouts.h"
+#include "services/asset_layouts.h"
 #include "stage/stage.h"
 #include "units/units.h"
 

@@ -3,7 +3,7 @@
 #include "stage/stage.h"
 
 #include "player/player.h"
-#include "shell/shell.h"
+#include "services/services.h"
 #include "units/units.h"
 
 #include <cmath>

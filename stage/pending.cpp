@@ -2,20 +2,12 @@
 // so that every caller builds against the real declarations. The work that builds a service moves its body
 // out of here.
 #include "stage/stage.h"
-#include "shell/stand_in_calls.h"
+#include "stage/stage_scripts.h"
+#include "services/stand_in_calls.h"
 
 #include "player/player.h"
-#include "shell/shell.h"
+#include "services/services.h"
 #include "units/units.h"
-
-// Stands in until the stage scripts are built: an empty spawn list, then the reservation switch.
-void SetupStage(int stage)
-{
-    NoteStandInCall("SetupStage");
-    gStageCoinFactor = 1.0;
-    FinishStageUnitSetup();
-    gSpawnByClassOnly = 1;
-}
 
 // Stands in until the gauge is built.
 void FreeGaugePickups()
@@ -60,17 +52,10 @@ void UpdateUnitType81(int unit) {}
 void SpawnFlyingBrond() {}
 
 // Stage scripts: stand in until their owners are built.
-uint8_t gStageCounters[8];
 int32_t gStage7Clock;
 int32_t gSwordEventFrames;
-void RunStageScript(int stage, int tick) { NoteStandInCall("RunStageScript"); }
-void RunStageTargetDestroyedHook(int unit, int isTarget, int targetsLeft) {}
-int HitDefenceTargetAt(double x, double y) { return 0; }
 void AdvanceStage4Marker() {}
 void PostStage2Dialogue360Once() {}
-void StepEventZoom() {}
-void StartCameraPan(double x, double y) {}
-void StartSlowCameraPan(double x, double y) {}
 void MoveCinematicMarkers() {}
 void BringUnit0BesidePlayer() {}
 void BurstSoulFiresOnHulls() {}
@@ -82,9 +67,6 @@ int32_t gEventSavedScene;
 int8_t gEventFade;
 uint8_t gEventFlags[5];
 int32_t gEventCounters[6];
-void TriggerEventScene(int eventId) {}
-void SetEventFlag(int index, int value) {}
-void IncrementEventFlag(int index) {}
 void RaiseEventCloseCounter() {}
 
 // Contamination gauge: stand in until their owners are built.
@@ -110,3 +92,22 @@ void ResetGaugePerks(int gaugeValue) { NoteStandInCall("ResetGaugePerks"); }
 void EnterGaugeHighMode() {}
 void LeaveGaugeHighMode() {}
 void LoadGaugeImages() { NoteStandInCall("LoadGaugeImages"); }
+
+// The scripts of stages 2 to 7: stand in until their owners are built (no units placed, no waves, no hooks).
+void PlaceStage2Units() {}
+void RunStage2Script(int tick) {}
+void OnStage2TargetDestroyed(int unit, int isTarget, int targetsLeft) {}
+void PlaceStage3Units() {}
+void RunStage3Script(int tick) {}
+void OnStage3TargetDestroyed(int targetsLeft) {}
+void PlaceStage4Units() {}
+void RunStage4Script(int tick) {}
+void OnStage4TargetDestroyed() {}
+void PlaceStage5Units() {}
+void RunStage5Script(int tick) {}
+void OnStage5TargetDestroyed(int unit, int isTarget, int targetsLeft) {}
+void PlaceStage6Units() {}
+void RunStage6Script(int tick) {}
+void PlaceStage7Units() {}
+void RunStage7Script(int tick) {}
+void OnStage7TargetDestroyed(int unit, int isTarget) {}

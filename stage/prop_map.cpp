@@ -2,7 +2,7 @@
 #include "stage/stage_local.h"
 
 #include "player/player.h"
-#include "shell/shell.h"
+#include "services/services.h"
 #include "units/units.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "services/services.h"
 
 #include <cstdint>
 
@@ -22,9 +23,6 @@ extern const StageInfo gStageTable[kStageTableRows];
 extern uint8_t gStageNumber; // 1..8 in play
 // The row of the current stage; row 0 when the number has no row (never read past the table).
 const StageInfo& CurrentStageInfo();
-
-extern double gCameraCenterX; // the world point at screen (400, 300)
-extern double gCameraCenterY;
 
 extern ImageHandle gFarBgImage;
 extern ImageHandle gNearBgImage; // 0 = no near layer
@@ -212,12 +210,37 @@ void BurstSoulFiresOnHulls();
 // Event scene
 // ---------------------------------------------------------------------------------------------------------
 
+// The event scenes, by the id a script, a hook, a damage rule or the message script requests.
+enum EventId : int32_t {
+    EventStage1Boss = 1,
+    EventStage2 = 2,
+    EventStage3 = 3,
+    EventStage4 = 4,
+    EventStage5 = 5,
+    EventStage6Finale = 6,
+    EventStage2Rescue = 21,
+    EventStage4Second = 41,
+    EventStage5Scripted = 51,
+    EventStage5LowLife = 52,
+    EventStage5TargetDown = 59,
+    EventStage7 = 71,
+    EventDefenceLost = 81,
+};
+
 extern uint8_t gEventRequest;   // 1: enter the event scene at the end of this update
 extern int32_t gEventId;
 extern int32_t gEventSavedScene; // only its low byte is used
 extern int8_t gEventFade;
 extern uint8_t gEventFlags[5];
 extern int32_t gEventCounters[6];
+// The event zoom: 0 none, 1 up to 1.0, 2 up to 1.25, -1 down to 1.0, -2 down to 0.75, 0.01 a frame.
+extern int8_t gEventZoomMode;
+// A camera pan: this velocity is added to the camera while frames are left (10 quick, 100 slow).
+struct CameraPan {
+    double x, y;
+};
+extern CameraPan gCameraPan;
+extern uint8_t gCameraPanFrames;
 
 void TriggerEventScene(int eventId);
 void SetEventFlag(int index, int value);

@@ -3,8 +3,8 @@
 #include "stage/stage_local.h"
 
 #include "player/player.h"
-#include "shell/asset_layouts.h"
-#include "shell/shell.h"
+#include "services/asset_layouts.h"
+#include "services/services.h"
 
 ImageHandle gSkyBgImage = -1;
 ImageHandle gCaveBackImage = -1;

@@ -2,7 +2,7 @@
 // result, no crash) so that every caller builds against the real declarations. The work that builds a
 // service moves its body out of here.
 #include "story/story.h"
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
 #include <cstring>
 

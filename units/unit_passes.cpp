@@ -5,8 +5,8 @@
 
 #include "fx/effects.h"
 #include "player/player.h"
-#include "shell/asset_layouts.h"
-#include "shell/shell.h"
+#include "services/asset_layouts.h"
+#include "services/services.h"
 #include "stage/stage.h"
 
 #include <cmath>

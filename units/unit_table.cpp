@@ -4,7 +4,7 @@
 
 #include "fx/effects.h"
 #include "player/player.h"
-#include "shell/shell.h"
+#include "services/services.h"
 #include "stage/stage.h"
 
 #include <cmath>

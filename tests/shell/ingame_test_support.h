@@ -4,7 +4,7 @@
 
 #include "kit/kit_test.h"
 #include "shell/shell.h"
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 #include "tests/support/harness.h"
 #include "tools/runner/headless_runner.h"
 

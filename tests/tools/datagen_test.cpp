@@ -4,7 +4,7 @@
 #include "archive/archive.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
-#include "shell/asset_layouts.h"
+#include "services/asset_layouts.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // Strip cells carry a border and their index where they are large enough.
 //
 // BMP files have no alpha: they are painted on opaque black, the colour the kit keys out.
-#include "shell/asset_layouts.h"
+#include "services/asset_layouts.h"
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/raster.h"
 

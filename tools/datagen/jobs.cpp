@@ -1,5 +1,5 @@
 // The asset list and the worker threads that make it.
-#include "shell/asset_layouts.h"
+#include "services/asset_layouts.h"
 #include "tools/datagen/datagen.h"
 
 #include <algorithm>

@@ -1,8 +1,7 @@
 // Drawing helpers shared by every screen: zoom-aware wrappers over the kit's draws, number painters, menu
 // panels, the screen capture cut into tiles, and the mouse cursor.
-#include "shell/asset_layouts.h"
-#include "player/player.h"
-#include "shell/shell.h"
+#include "services/asset_layouts.h"
+#include "services/services.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The image table: sizes and cuts of every image the game loads.
-#include "shell/asset_layouts.h"
+#include "services/asset_layouts.h"
 
 namespace {
 

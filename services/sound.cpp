@@ -1,6 +1,5 @@
 // Sound effects with their base volumes, distance-attenuated world sounds, and the three-piece music queue.
-#include "stage/stage.h"
-#include "shell/shell_local.h"
+#include "services/services_local.h"
 
 #include <cmath>
 

@@ -1,7 +1,5 @@
 // Angles, distances and the camera's zoom mapping. The wrap constants are the game's own, not the exact pi.
-#include "player/player.h"
-#include "stage/stage.h"
-#include "shell/shell.h"
+#include "services/services.h"
 
 #include <climits>
 #include <cmath>

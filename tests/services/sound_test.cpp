@@ -1,4 +1,5 @@
 // The sound-effect table, its volume arithmetic, the distance rule, the three-voice rule and the music queue.
+#include "services/services_local.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Input polling: the key array, the mouse buttons as keys 240..242, and the per-action press counters.
-#include "shell/shell.h"
+#include "services/services.h"
 
 uint8_t gKeyStates[256];
 uint8_t gActionKeys[kKeyActionCount] = {240, 242, 241, 47, 17, 31, 32, 30, 57, 19, 1};

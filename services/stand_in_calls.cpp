@@ -1,5 +1,5 @@
 // The call log of the stand-in bodies: a fixed array, no allocation, nothing noted while it is off.
-#include "shell/stand_in_calls.h"
+#include "services/stand_in_calls.h"
 
 namespace {
 
