@@ -90,8 +90,8 @@ void BreakPlayerShield() {}
 void BreakRivalShield(int unit) {}
 void StartPlayerDefeat() {}
 void UpdateDefeatSequence(int tick) { NoteStandInCall("UpdateDefeatSequence"); }
-void RegenerateLife(int enabled) {}
-void RefillShield(int enabled) {}
+void RegenerateLife(int enabled) { NoteStandInCall("RegenerateLife", enabled); }
+void RefillShield(int enabled) { NoteStandInCall("RefillShield", enabled); }
 void ResetPlayerVitals() {}
 void LightHitIndicator(int row) {}
 // Stands in until the vitals are built: noted with its arguments, so the out-of-area schedule can be followed.
@@ -109,6 +109,8 @@ double gFullMapZoneScale;
 void LoadHud(int load)
 {
     NoteStandInCall("LoadHud");
+    // The radar chips are also the ring bursts' image, so they are loaded before the HUD itself is built.
+    ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png");
     UpdatePropMapCoords();
 }
 void DrawHud(int tick) { NoteStandInCall("DrawHud"); }
@@ -318,7 +320,7 @@ void RetargetPlayerMissilesToUnit(int unit) {}
 void LaunchEventMissile(int slot) {}
 void LaunchEventMissileVolley() {}
 void ResetPlayerMissiles() {}
-void RefillAmmoFromPickup() {}
+void RefillAmmoFromPickup() { NoteStandInCall("RefillAmmoFromPickup"); }
 void DrawAmmoGauges() { NoteStandInCall("DrawAmmoGauges"); }
 
 // Ammunition pictures and the weapon-select images: stand in until the weapon HUD is built.
@@ -513,6 +515,7 @@ int RenderShieldModel(int time, double yaw, double pitch, double roll)
 
 // Radar, dark zones, control hints and captions: stand in until their owners are built.
 ImageHandle gChipBigImages[3] = {-1, -1, -1};
+ImageHandle gRadarChipImages[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 void RenderRadarBackground() { NoteStandInCall("RenderRadarBackground"); }
 void BuildUnitArrowList() { NoteStandInCall("BuildUnitArrowList"); }
 void DrawUnitSenseMarks(int frame) {}
