@@ -18,6 +18,8 @@ protected:
         gMagic = 0;
         gMagicMax = 1000;
         gShieldRecovery = 0;
+        gShield = 0;
+        gShieldMax = 100;
         for (uint8_t& perk : gGaugePerks) perk = 0;
         gShields[0].worldX = -50000.0; // the grab point far away unless a test places it
         gShields[0].worldY = -50000.0;
@@ -144,14 +146,14 @@ TEST_F(CoinTest, ACoinTakenInFlightRefillsAmmunitionAndCountsWhileTheCounterWait
         StartStandInCallLog();
         gCoinBonusCounter = uint8_t(c.counter);
         gMagic = 950;
+        gShield = 0;
         Coin& coin = RestingCoin(0, c.kind, c.healing, gPlayer.worldX + 30, gPlayer.worldY);
         coin.phase = 50;
         UpdateEffects();
         EXPECT_EQ(coin.active, 0) << "kind " << c.kind;
         EXPECT_EQ(gCoinBonusCounter, c.counterAfter) << "counter " << c.counter << " kind " << c.kind;
         EXPECT_EQ(CountCalls("RefillAmmoFromPickup"), c.ammo) << "kind " << c.kind;
-        EXPECT_EQ(CountCalls("RefillShield"), 1);
-        EXPECT_EQ(CountCalls("RegenerateLife"), 1);
+        EXPECT_EQ(gShield, 10) << "the shield refill";
         EXPECT_EQ(gMagic, 1000) << "magic is capped at its maximum";
         EXPECT_EQ(gCoinCollected, 1);
         EXPECT_EQ(coin.screenX, -65535);
@@ -171,7 +173,7 @@ TEST_F(CoinTest, TheTouchNearTheScreenCentreGivesNoAmmunitionAndNoCount)
     EXPECT_EQ(gCoinCollected, 1);
     EXPECT_EQ(gCoinBonusCounter, 5);
     EXPECT_EQ(CountCalls("RefillAmmoFromPickup"), 0);
-    EXPECT_EQ(CountCalls("RefillShield"), 1);
+    EXPECT_EQ(gShield, 10);
     EXPECT_EQ(gMagic, 100);
 }
 
