@@ -84,8 +84,11 @@ int32_t gShieldBreakCount;
 int8_t gRefillBonus;
 uint8_t gNoShieldBleed;
 uint8_t gSkipNextIndicator;
-void DamagePlayerShield(int attackType, double angle) {}
-void DamagePlayerLife(int attackType, double x, double y) {}
+// Stand in until the vitals are built: noted with their arguments, so the attack types can be followed.
+void DamagePlayerShield(int attackType, double angle) { NoteStandInCall("DamagePlayerShield", attackType, angle); }
+void DamagePlayerLife(int attackType, double x, double y) { NoteStandInCall("DamagePlayerLife", attackType, x, y); }
+// Stands in until the shield's absorb glow is built.
+uint8_t gAbsorbGlowTimer;
 void BreakPlayerShield() {}
 void BreakRivalShield(int unit) {}
 void StartPlayerDefeat() {}
@@ -125,7 +128,7 @@ void GiveHeldItem(int sourceType, double x, double y) {}
 int CarryKindForItemCode(int code) { return 0; }
 int CarryKindDurability(int kind) { return 0; }
 void UseHeldItem(int stateTimer) {}
-void DamageHeldItem(int amount) {}
+void DamageHeldItem(int amount) { NoteStandInCall("DamageHeldItem", amount); }
 void DropHeldItem() {}
 void UpdateHeldItemAndThrown() { NoteStandInCall("UpdateHeldItemAndThrown"); }
 int IsHoldingGemOrSword() { return 0; }
