@@ -153,9 +153,8 @@ TEST_F(GunfireTest, ABulletOnTheBodyHurtsOnceAndLeavesAStreakThatFadesOverTwenty
     Update();
     EXPECT_EQ(gEnemyBullets[0].active, 0);
     EXPECT_DOUBLE_EQ(gEnemyBullets[0].worldX, 993.6) << "only active falls";
-    const auto hits = Calls("DamagePlayerLife");
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].arg0, 0) << "attack type 0, a bullet";
+    const auto hit = Change();
+    EXPECT_EQ(hit, BodyHit(AttackTypeBullet)) << "one bullet's hit";
 
     int frames = 1;
     double head = gBulletStreaks[0].headX;
@@ -168,7 +167,7 @@ TEST_F(GunfireTest, ABulletOnTheBodyHurtsOnceAndLeavesAStreakThatFadesOverTwenty
     EXPECT_EQ(frames, 24);
     EXPECT_EQ(gSparkNext - sparksBefore, 11);
     EXPECT_EQ(gSparks[sparksBefore].image, gTrailImages[2]) << "the sparks wear the streak image";
-    EXPECT_EQ(Calls("DamagePlayerLife").size(), 1u);
+    EXPECT_EQ(Change(), NoHit()) << "the streak hurts nobody";
 }
 
 TEST_F(GunfireTest, ABulletTheShieldTakesHurtsTheShieldAndAPropStopsABullet)
@@ -177,10 +176,8 @@ TEST_F(GunfireTest, ABulletTheShieldTakesHurtsTheShieldAndAPropStopsABullet)
     FireEnemyBullet(0, 0, 975.0, 900.0, 0.0, 0);
     Update();
     EXPECT_EQ(gEnemyBullets[0].active, 0);
-    const auto blocked = Calls("DamagePlayerShield");
-    ASSERT_EQ(blocked.size(), 1u);
-    EXPECT_EQ(blocked[0].arg0, 0);
-    EXPECT_TRUE(Calls("DamagePlayerLife").empty());
+    const auto blocked = Change();
+    EXPECT_EQ(blocked, ShieldHit(AttackTypeBullet));
 
     const int prop = PlaceProp(0, 700, 1000, 100);
     FireEnemyBullet(0, 0, 690.0, 1000.0, 0.0, 0);
@@ -378,15 +375,14 @@ TEST_F(GunfireTest, FastBulletHitsCarryTheirAttackTypeAndPropsStopThemUnharmed)
     };
     for (const Case& c : {Case{2, 2}, Case{8, 1}, Case{3, 1}, Case{4, 1}}) {
         ResetEnemyGunfire();
-        StartStandInCallLog();
+        PrimeVitals();
         gFastBulletStyle = c.style;
         FireFastBullet(0, 0, 990.0, 1000.0, 0.0); // 9.25 on: 0.75 px from the player
         EXPECT_EQ(gFastBullets[0].active, c.active) << int(c.style);
         Update();
         EXPECT_EQ(gFastBullets[0].active, 0);
-        const auto hits = Calls("DamagePlayerLife");
-        ASSERT_EQ(hits.size(), 1u);
-        EXPECT_EQ(hits[0].arg0, c.active + 2) << int(c.style);
+        const auto hit = Change();
+        EXPECT_EQ(hit, BodyHit(c.active + 2)) << int(c.style);
     }
 
     ResetEnemyGunfire();

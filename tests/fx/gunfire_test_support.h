@@ -8,6 +8,7 @@
 #include "units/units.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace gunfiretest {
@@ -17,6 +18,20 @@ struct NotedCall {
     double arg0;
     double arg1;
 };
+
+// What hits did to the player's vitals from the primed start: the shield's loss, the life's loss and the
+// gauge charge they gave. Attack types differ in all three, so equal changes mean equal hits.
+struct VitalsChange {
+    int32_t shieldLoss;
+    int32_t lifeLoss;
+    int32_t charge;
+    bool operator==(const VitalsChange&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const VitalsChange& c)
+{
+    return out << "{shield -" << c.shieldLoss << ", life -" << c.lifeLoss << ", charge +" << c.charge << "}";
+}
 
 class GunfireTest : public fxtest::EffectTest {
 protected:
@@ -46,8 +61,43 @@ protected:
         for (UnitRecord& u : gUnits) u = UnitRecord{};
         ResetEnemyGunfire();
         for (int k = 0; k < kTracerStreakCount; ++k) gTracerStreakOwner[k] = 0;
+        PrimeVitals();
         StartStandInCallLog();
     }
+
+    // A standing shield far from breaking, full life, no gauge charge, no speed bonus.
+    static void PrimeVitals()
+    {
+        gShieldMax = gShield = 100000;
+        gLifeMax = gLife = 1000;
+        gShieldRecovery = 0;
+        gGaugeCharge = 0;
+        gBaseZoom = 1.0;
+        gOverboostLevel = 0;
+        gStageCounters[7] = 0;
+        gPlayerCharacter = 0;
+    }
+
+    static VitalsChange Change() { return VitalsChange{100000 - gShield, 1000 - gLife, gGaugeCharge}; }
+
+    // The change one direct hit of attack type t makes, on the body or on the shield, from the primed start.
+    static VitalsChange BodyHit(int t, int count = 1)
+    {
+        PrimeVitals();
+        for (int k = 0; k < count; ++k) DamagePlayerLife(t, gPlayer.worldX, gPlayer.worldY);
+        const VitalsChange c = Change();
+        PrimeVitals();
+        return c;
+    }
+    static VitalsChange ShieldHit(int t)
+    {
+        PrimeVitals();
+        DamagePlayerShield(t, 0.0);
+        const VitalsChange c = Change();
+        PrimeVitals();
+        return c;
+    }
+    static VitalsChange NoHit() { return VitalsChange{0, 0, 0}; }
 
     // The player at (x, y), moving (vx, vy) per frame.
     static void PutPlayer(double x, double y, double vx, double vy)

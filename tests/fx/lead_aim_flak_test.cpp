@@ -120,7 +120,7 @@ TEST_F(GunfireTest, APlainShellBurstsOnItsFuseAtThePlayersPredictedDistance)
     }
 
     ResetEnemyGunfire();
-    StartStandInCallLog();
+    PrimeVitals();
     EXPECT_EQ(FireFlakShell(0, 0, 700.0, 1000.0, 0.0), 0.0);
     const FlakShell& f = gFlakShells[0];
     EXPECT_EQ(f.state, FlakStateFlying);
@@ -130,9 +130,8 @@ TEST_F(GunfireTest, APlainShellBurstsOnItsFuseAtThePlayersPredictedDistance)
     EXPECT_EQ(f.state, FlakStateBursting);
     EXPECT_EQ(f.fuse, 30);
     EXPECT_NEAR(f.worldX - 700.0, 297.0, 1e-9);
-    const auto hits = Calls("DamagePlayerLife");
-    ASSERT_EQ(hits.size(), 1u) << "3 px short of the player";
-    EXPECT_EQ(hits[0].arg0, 1) << "attack type 1, flak";
+    const auto hit = Change();
+    EXPECT_EQ(hit, BodyHit(AttackTypeFlak)) << "3 px short of the player";
     EXPECT_EQ(gPlayerKnockback.frames, 20);
     EXPECT_NEAR(gPlayerKnockback.stepX, 6.0, 1e-9) << "away from the shell";
     // The burst lasts 30 updates and leaves a cleared record.
@@ -244,16 +243,15 @@ TEST_F(GunfireTest, AShellTouchingTheFreeShieldBurstsAndPushesItUnlessItRams)
 {
     for (double radius : {30.0, 70.0}) {
         ResetEnemyGunfire();
-        StartStandInCallLog();
+        PrimeVitals();
         gShieldPush[0] = KnockbackStep{};
         gShieldHitCircles[0] = ShieldHitCircle{800.0, 1000.0, radius};
         const int i = PlaceFlakShell(40, 0, 800.0 + radius - 1.0, 1000.0, kPi);
         gFlakShells[i].velocityX = gFlakShells[i].velocityY = 0.0;
         EXPECT_EQ(FlakHitsShield(i), 1);
         EXPECT_EQ(gFlakShells[i].state, FlakStateBursting);
-        const auto hits = Calls("DamagePlayerShield");
-        ASSERT_EQ(hits.size(), 1u);
-        EXPECT_EQ(hits[0].arg0, 1);
+        const auto hit = Change();
+        EXPECT_EQ(hit, ShieldHit(AttackTypeFlak)) << radius;
         EXPECT_EQ(gShieldPush[0].frames, radius == 70.0 ? 0 : 70) << radius;
         EXPECT_EQ(FlakHitsShield(i), 0) << "a bursting shell hits nothing more";
     }

@@ -160,22 +160,16 @@ TEST_F(GunfireTest, ARayHurtsTheBodyOrTheShieldThatLiesAcrossIt)
 {
     // A ray from (1000, 900) down through the player.
     EXPECT_EQ(TestRayAgainstPlayer(1000.0, 1100.0, 1000.0, 900.0), 1);
-    auto life = Calls("DamagePlayerLife");
-    ASSERT_EQ(life.size(), 1u);
-    EXPECT_EQ(life[0].arg0, 4) << "attack type 4, tracer and ray";
-    EXPECT_EQ(life[0].arg1, 1000.0);
+    const auto hit = Change();
+    EXPECT_EQ(hit, BodyHit(AttackTypeTracer)) << "attack type 4, tracer and ray";
 
     // The free shield's circle across the ray counts as the shield taking it.
-    StartStandInCallLog();
     gShieldHitCircles[0] = ShieldHitCircle{1005.0, 950.0, 30.0};
     EXPECT_EQ(TestRayAgainstPlayer(1000.0, 1100.0, 1000.0, 900.0), 1);
-    EXPECT_TRUE(Calls("DamagePlayerLife").empty());
-    const auto shield = Calls("DamagePlayerShield");
-    ASSERT_EQ(shield.size(), 1u);
-    EXPECT_EQ(shield[0].arg0, 4);
+    const auto blocked = Change();
+    EXPECT_EQ(blocked, ShieldHit(AttackTypeTracer));
 
     // 12 px off the ray is a miss.
-    StartStandInCallLog();
     gShieldHitCircles[0] = ShieldHitCircle{-50000.0, -50000.0, 30.0};
     EXPECT_EQ(TestRayAgainstPlayer(1012.0, 1100.0, 1012.0, 900.0), 0);
     EXPECT_EQ(TestRayAgainstPlayer(1011.0, 1100.0, 1011.0, 900.0), 1);

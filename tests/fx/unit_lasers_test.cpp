@@ -52,19 +52,19 @@ TEST_F(LaserTest, ChargedFiredAndAimedLasersShootAfterTheirOwnDelaysAndStrikeOnc
     };
     for (const Case& c : cases) {
         ResetEnemyGunfire();
-        StartStandInCallLog();
+        PrimeVitals();
         gEnemyFireEnabled = 1;
         gUnits[0] = gUnits[kGunner];
         c.start();
+        gEnemyFireEnabled = 1; // the scripted aim leaves fire off; the shields only take damage in combat
         EXPECT_EQ(UpdatesToShot(0), c.updates) << c.name;
         EXPECT_EQ(gUnitLasers[0].intensity, 255) << c.name;
         EXPECT_EQ(KitIsSoundPlaying(gSeMaingun), 1) << c.name;
         // The player stands on the beam: one strike, then the beam only fades out.
         for (int k = 0; k < 40; ++k) Update();
         EXPECT_EQ(gUnitLasers[0].state, LaserStateFree) << c.name;
-        const auto hits = Calls("DamagePlayerLife");
-        ASSERT_EQ(hits.size(), 1u) << c.name;
-        EXPECT_EQ(hits[0].arg0, 5) << "attack type 5, the unit laser";
+        const auto hit = Change();
+        EXPECT_EQ(hit, BodyHit(5)) << c.name << ": one hit of attack type 5, the unit laser";
         KitStopSound(gSeMaingun);
     }
 }
@@ -87,7 +87,7 @@ TEST_F(LaserTest, ALaserDiesWithItsOwnerAndABeamFarFromTheViewNeverFires)
     ChargeUnitLaser(kGunner, 30, 3.1415926 / 2);
     EXPECT_EQ(UpdatesToShot(0), -110) << "never fired; gone when its timer ran out";
     EXPECT_EQ(KitIsSoundPlaying(gSeMaingun), 0);
-    EXPECT_TRUE(Calls("DamagePlayerLife").empty());
+    EXPECT_EQ(Change(), NoHit());
     EXPECT_TRUE(Calls("StartScreenFlash").empty());
 }
 
@@ -102,6 +102,7 @@ TEST_F(LaserTest, TheBeamFlashesWithinOneHundredFiftyPixelsAndStrikesWithinFifty
                           Case{200.0, 0, false}}) {
         ResetEnemyGunfire();
         StartStandInCallLog();
+        PrimeVitals();
         gPlayerKnockback = KnockbackStep{};
         PutPlayer(1000.0, 1000.0 + c.offsetY, 0.0, 0.0);
         gCameraCenterY = 1000.0;
@@ -115,7 +116,8 @@ TEST_F(LaserTest, TheBeamFlashesWithinOneHundredFiftyPixelsAndStrikesWithinFifty
             EXPECT_EQ(flashes[0].arg0, c.flash) << c.offsetY;
             EXPECT_EQ(flashes[0].arg1, 0) << "the white gun's colour";
         }
-        EXPECT_EQ(Calls("DamagePlayerLife").size(), c.hit ? 1u : 0u) << c.offsetY;
+        const auto hit = Change();
+        EXPECT_EQ(hit, c.hit ? BodyHit(5) : NoHit()) << c.offsetY;
         if (c.hit) {
             // Knocked 1.2 rad off the beam toward the side the player stands on.
             const double side = c.offsetY > 0 ? 1.0 : -1.0;
@@ -131,9 +133,10 @@ TEST_F(LaserTest, TheBeamFlashesWithinOneHundredFiftyPixelsAndStrikesWithinFifty
     PutPlayer(1000.0, 1040.0, 0.0, 0.0);
     gShieldHitCircles[0] = ShieldHitCircle{900.0, 1005.0, 30.0};
     ChargeUnitLaser(kGunner, 30, 0.0);
+    PrimeVitals();
     EXPECT_EQ(UpdatesToShot(0), 91);
-    EXPECT_TRUE(Calls("DamagePlayerLife").empty());
-    EXPECT_EQ(Calls("DamagePlayerShield").size(), 1u);
+    const auto blocked = Change();
+    EXPECT_EQ(blocked, ShieldHit(5));
 }
 
 TEST_F(LaserTest, AGlowOnlyLaserFadesFromSixtyThreeAndEndsAtTwentyFourWithoutAShot)
@@ -154,7 +157,7 @@ TEST_F(LaserTest, AGlowOnlyLaserFadesFromSixtyThreeAndEndsAtTwentyFourWithoutASh
     EXPECT_EQ(l.state, LaserStateGlow);
     Update();
     EXPECT_EQ(l.state, LaserStateFree);
-    EXPECT_TRUE(Calls("DamagePlayerLife").empty());
+    EXPECT_EQ(Change(), NoHit());
     EXPECT_TRUE(Calls("StartScreenFlash").empty());
 }
 
