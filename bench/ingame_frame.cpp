@@ -6,6 +6,7 @@
 #include "kit/kit_test.h"
 #include "player/player.h"
 #include "services/services.h"
+#include "units/units.h"
 #include "tools/runner/headless_runner.h"
 
 #include <benchmark/benchmark.h>
@@ -115,6 +116,43 @@ void BM_InGameFrameStage1Firing(benchmark::State& state)
     ReportPerFrame(state, start);
 }
 
+// Every gunfire pool kept full around the player: bullet volleys with their streaks and muzzle flashes,
+// fast bullet bursts and tracer rounds, flak shells flying and bursting, and unit lasers charging in view.
+void FireGunfireRound(int frame)
+{
+    const double px = gPlayer.worldX;
+    const double py = gPlayer.worldY;
+    const double x = px + (frame % 7 - 3) * 90.0 - 350.0;
+    const double y = py + (frame % 5 - 2) * 80.0;
+    FireBulletSpreadVolleys(x, y, AngleToPoint(px, py, x, y));
+    for (int k = 0; k < 16; ++k) FireFastBullet(k, 2, px + 380.0, y, AngleToPoint(px, py, px + 380.0, y));
+    FireFastTracerRound(px, py - 320.0, 1.4);
+    FireFastTracerRound(px - 200.0, py - 320.0, 1.2);
+    FireFlakShell(0, 0, px - 300.0, py + 250.0, 0.0);
+    FireFlakShellKind2(px + 300.0, py + 250.0, 0.0);
+    for (int u = 0; u < kUnitCount && frame % 4 == 0; ++u) {
+        if (gUnits[u].alive != 0 && gUnits[u].hitPoints > 0) {
+            ChargeUnitLaser(u, 30, gUnits[u].steerTargetX);
+            break;
+        }
+    }
+}
+
+void BM_InGameFrameStage1Gunfire(benchmark::State& state)
+{
+    StartHeadlessStage(int(state.range(0)));
+    KitTestSetMouse(520, 240, 0);
+    int frame = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        gEnemyFireEnabled = 1;
+        if (frame % 3 == 0) FireGunfireRound(frame / 3);
+        ++frame;
+        vqrunner::RunOneFrame();
+    }
+    ReportPerFrame(state, start);
+}
+
 } // namespace
 
 // {wisps, enemy fire}
@@ -127,5 +165,7 @@ BENCHMARK(BM_InGameFrameStage1)
 // {wisps, heat field}
 BENCHMARK(BM_InGameFrameStage1Effects)->Args({0, 0})->Args({0, 1})->Args({120, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrameStage1Firing)->Arg(120)->Unit(benchmark::kMillisecond);
+// {wisps}
+BENCHMARK(BM_InGameFrameStage1Gunfire)->Args({0})->Args({120})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -266,6 +266,8 @@ void ScoreMissileShotDown(int missile);
 void SelfDestructMissilesOfUnit(int unit);
 void SelfDestructAllMissiles();
 void ExplodeEnemyMissile(int missile);
+// Every active, on-screen missile within radius + 20 of the point counts as shot down and explodes.
+void ExplodeMissilesNearPoint(int radius, double x, double y);
 void ResetEnemyMissiles(int loadImage);
 void MoveEventSceneMissiles(double originX, double originY);
 void PlayDistancePitchedSound(int squaredDistance);
@@ -294,6 +296,35 @@ constexpr int kEnemyBulletCount = 80;
 extern EnemyBullet gEnemyBullets[kEnemyBulletCount];
 extern int32_t gEnemyBulletNext;
 
+// The glowing tapered streak behind a bullet: records 0..79 follow the bullet of the same index, 80..127 the
+// fast tracer rounds (gTracerStreakOwner names the round of streak 80 + k).
+struct BulletStreak {
+    uint8_t growCounter; // frames the tail still lags; 60 at start
+    uint8_t fade;        // brightness, 24 at start; 0 not shown
+    double headX, headY;
+    double speed;
+    double tailAX, tailAY;
+    double tailBX, tailBY;
+    double dirCos, dirSin;
+    double normalCos, normalSin;
+};
+constexpr int kBulletStreakCount = 128;
+constexpr int kTracerStreakFirst = 80;
+constexpr int kTracerStreakCount = kBulletStreakCount - kTracerStreakFirst;
+extern BulletStreak gBulletStreaks[kBulletStreakCount];
+extern int32_t gBulletStreakNext; // 80..127
+extern int32_t gTracerStreakOwner[kTracerStreakCount];
+
+extern ImageHandle gEnemyBulletImage;  // shot02.png
+extern ImageHandle gMuzzleFlashImage;  // mzlYellow.png
+extern ImageHandle gFastBulletImage;   // MGgrh.png
+extern ImageHandle gFlakImages[4][2];  // per kind: the shell, the burst
+extern ImageHandle gLaserBeamImages[3];      // by flash stage
+extern ImageHandle gLaserMuzzleImages[2][4]; // white and red: flash stage 2, 1, then the two cells of stage 0
+extern ImageHandle gWhitePointImage;         // whiteP.bmp, loaded with the effect images
+extern ImageHandle gEventImpImages[5];       // PA090 standard_imp.png
+extern ImageHandle gEventSpearImage;         // PA090 Blue_spear.png
+
 struct FlakShell {
     int8_t proximityFuse;
     uint8_t state; // 0 free, 1 flying, 2 bursting, 9 relay marker
@@ -304,6 +335,12 @@ struct FlakShell {
     double worldX, worldY;
     double angle;
     double velocityX, velocityY;
+};
+enum FlakState : uint8_t {
+    FlakStateFree = 0,
+    FlakStateFlying = 1,
+    FlakStateBursting = 2,
+    FlakStateRelay = 9,
 };
 constexpr int kFlakShellCount = 64;
 extern FlakShell gFlakShells[kFlakShellCount];
@@ -334,6 +371,21 @@ struct UnitLaser {
     double muzzleX, muzzleY;
     double angle;
     double nearX, nearY;
+};
+enum LaserColour : uint8_t {
+    LaserColourWhite = 0,
+    LaserColourRed = 1,
+    LaserColourViolet = 2,
+};
+enum LaserState : uint8_t {
+    LaserStateFree = 0,
+    LaserStateLive = 2,
+    LaserStateGlow = 3,
+};
+enum LaserBeamView : uint8_t {
+    LaserBeamViewAway = 0,
+    LaserBeamViewCrossing = 1,
+    LaserBeamViewNear = 2,
 };
 constexpr int kUnitLaserCount = 10;
 extern UnitLaser gUnitLasers[kUnitLaserCount];
@@ -384,7 +436,8 @@ void CancelUnitLasers(int unit);
 
 void ClearProjectilesInRadius(int radius, int mode, double x, double y);
 void ClearProjectilesAtPoint(int radius, double x, double y);
-void ClearBulletsNearUnits();
+// Bullets and fast bullets that reached the calling prop unit's row vanish.
+void ClearBulletsNearUnits(int unit);
 int IsProjectileNear(double x, double y);
 // 1 when the screen point lies within the view widened by margin m.
 int IsInsideZoomedView(double x, double y, double margin);
@@ -539,6 +592,9 @@ void ResetMenuParticles();
 void SpawnPoolParticleKind3(double x, double y, double scale, double speed, double angle);
 void UpdatePoolParticles();
 void DrawPoolParticles(double originX, double originY);
+void SpawnFreezeBurst(double x, double y);
+void SpawnChargeParticlePair(int laser, int colour, double x, double y, double angle);
+void SpawnLaserSpark(int radius, double x, double y);
 
 void DrawEnemyHitFlashRing(int unit);
 

@@ -19,14 +19,8 @@ void ResetEnemyMissiles(int loadImage)
     gMissileNext = 0;
 }
 
-// Stands in until projectile clearing is built (the rule is only this test).
-int IsInsideZoomedView(double x, double y, double margin)
-{
-    return x >= -260.0 * margin && x <= 800.0 + 260.0 * margin && y >= -300.0 * margin &&
-                   y <= 600.0 + 300.0 * margin
-               ? 1
-               : 0;
-}
+// Stands in until the effect images load it: the laser charge dots draw nothing until then.
+ImageHandle gWhitePointImage;
 
 // Effect slots of the area, blast and cloud effects and the warp-in portals: stand in until their owners are built.
 void SpawnEffectType2(int screenX, int screenY) {}
@@ -69,6 +63,8 @@ void ScoreMissileShotDown(int missile) {}
 void SelfDestructMissilesOfUnit(int unit) {}
 void SelfDestructAllMissiles() {}
 void ExplodeEnemyMissile(int missile) {}
+// Stands in until the enemy missiles are built: no missile flies, so none is near.
+void ExplodeMissilesNearPoint(int radius, double x, double y) {}
 void MoveEventSceneMissiles(double originX, double originY) {}
 void PlayDistancePitchedSound(int squaredDistance) {}
 void DrawEnemyMissiles() {}
@@ -79,66 +75,11 @@ void UpdateFlares() { NoteStandInCall("UpdateFlares"); }
 void DrawFlares(double originX, double originY) {}
 void ResetFlaresAndPellets() { NoteStandInCall("ResetFlaresAndPellets"); }
 
-// Enemy gunfire: stand in until their owners are built.
-EnemyBullet gEnemyBullets[kEnemyBulletCount];
-int32_t gEnemyBulletNext;
-FlakShell gFlakShells[kFlakShellCount];
-uint8_t gFlakNext;
-FastBullet gFastBullets[kFastBulletCount];
-int32_t gFastBulletNext;
-UnitLaser gUnitLasers[kUnitLaserCount];
-uint8_t gUnitLaserNext;
-void FireEnemyBullet(int preAdvanceFrames, int extraSpeed, double x, double y, double angle, int withSound) {}
-void FireLeadAimedBullet(int extraSpeed, double x, double y) {}
-void FireLeadAimedBulletTrio(double x, double y) {}
-void FireBulletTrio(int preAdvance, int extraSpeed, double x, double y, double angle) {}
-void FireBulletFastWithSound(double x, double y, double angle) {}
-void FireBulletSpreadVolleys(double x, double y, double angle) {}
-void UpdateEnemyGunfire(double originX, double originY) { NoteStandInCall("UpdateEnemyGunfire"); }
-void DrawEnemyGunfire(double originX, double originY) { NoteStandInCall("DrawEnemyGunfire"); }
-void ResetEnemyGunfire() { NoteStandInCall("ResetEnemyGunfire"); }
-void LoadEnemyGunfireImages() { NoteStandInCall("LoadEnemyGunfireImages"); }
-int FramesToIntercept(double shooterX, double shooterY, double speed, double targetX, double targetY, double targetNextX, double targetNextY) { return 0; }
-int FramesToInterceptRadius90(double unitX, double unitY, double playerX, double playerY, double playerNextX, double playerNextY) { return 0; }
-int FramesForUnitToReachPlayer(int unit) { return 0; }
-// The aim stand-ins until the lead aim is built: the angle toward the player as it stands (the lead of a
-// player who does not move), so that guns that compare or turn toward it aim at the player.
-namespace {
-double AngleToPlayer(double x, double y)
-{
-    return AngleToPoint(gPlayer.worldX, gPlayer.worldY, x, y);
-}
-} // namespace
-double LeadAngleForUnitShot(int leadFrames, double x, double y, double speed) { return AngleToPlayer(x, y); }
-double LeadAngleForBullet(double x, double y) { return AngleToPlayer(x, y); }
-double LeadAngleAtPlayer(int leadFrames, double x, double y, double speed) { return AngleToPlayer(x, y); }
-double AngleToPlayerLeadPoint(int frames, double x, double y) { return AngleToPlayer(x, y); }
-double FireFlakShell(int leadFrames, int proximityFuse, double x, double y, double speedBonus) { return AngleToPlayer(x, y); }
-int PlaceFlakShell(int fuse, int preAdvance, double x, double y, double angle) { return -1; }
-void FireFlakShellStandard(int leadFrames, double x, double y, double angle) {}
-void FireFlakShellKind9(int unit, int proximityFuse, double x, double y, double angle) {}
-void FireFlakShellFuse42(double x, double y, double angle, double speed) {}
-double FireFlakShellKind2(double x, double y, double speedBonus) { return AngleToPlayer(x, y); }
-void FireFlakWithSpark(double x, double y, double speedBonus) {}
-double FireFlakShellPair(double x, double y) { return AngleToPlayer(x, y); }
-void FireFlakShellKind3(double x, double y, double angle) {}
-void FireFlakRing24(double x, double y) {}
-void HitUnitWithFlakShells(int unit) {}
-void FireFastBullet(int preAdvanceFrames, int mode, double x, double y, double angle) {}
-void FireFastBulletBoosted(int preAdvanceFrames, double x, double y, double angle, double extraSpeed) {}
-void FireFastTracerRound(double x, double y, double angle) {}
-void ChargeUnitLaser(int unit, int muzzleOffset, double angle) {}
-void FireUnitLaser(int unit, int muzzleOffset) {}
-void AimLaserAtPlayer() {}
-void CancelUnitLasers(int unit) {}
-void ClearProjectilesInRadius(int radius, int mode, double x, double y) {}
-void ClearProjectilesAtPoint(int radius, double x, double y) { NoteStandInCall("ClearProjectilesAtPoint"); }
-void ClearBulletsNearUnits() {}
-int IsProjectileNear(double x, double y) { return 0; }
-int TestRayAgainstPlayer(double x0, double y0, double x1, double y1) { return 0; }
-
 // Event imp, rays, shards, menu particles, soul fires, ribbons: stand in until their owners are built.
 void PlaceEventObject(double x, double y) {}
+// The event imp's images: the gunfire image load fills them; their owner draws them.
+ImageHandle gEventImpImages[5];
+ImageHandle gEventSpearImage;
 void DrawBulletsAndEventObject(double originX, double originY) {}
 void SpawnRayExplosion(int x, int y) {}
 void SpawnFallingRayExplosion(int x, int y) {}
@@ -165,6 +106,9 @@ void ResetMenuParticles() {}
 void SpawnPoolParticleKind3(double x, double y, double scale, double speed, double angle) {}
 void UpdatePoolParticles() { NoteStandInCall("UpdatePoolParticles"); }
 void DrawPoolParticles(double originX, double originY) { NoteStandInCall("DrawPoolParticles"); }
+void SpawnFreezeBurst(double x, double y) {}
+void SpawnChargeParticlePair(int laser, int colour, double x, double y, double angle) {}
+void SpawnLaserSpark(int radius, double x, double y) {}
 void DrawEnemyHitFlashRing(int unit) {}
 void SpawnSoulFire(int x, int y, int link) {}
 void SpawnDriftingSoulFire(int x, int y) {}

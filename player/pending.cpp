@@ -83,6 +83,9 @@ void AddMarkerSlot(int kind, double x, double y, double angle, int unit)
 }
 
 
+// Stands in until the shield's absorb glow is built.
+uint8_t gAbsorbGlowTimer;
+
 // HUD: stand in until their owners are built.
 uint8_t gFullMapOpen;
 double gFullMapZoneScale;
@@ -126,7 +129,8 @@ void GiveHeldItem(int sourceType, double x, double y) {}
 int CarryKindForItemCode(int code) { return 0; }
 int CarryKindDurability(int kind) { return 0; }
 void UseHeldItem(int stateTimer) {}
-void DamageHeldItem(int amount) {}
+// Stands in until the held items are built: noted with its amount, so the wear of each block can be followed.
+void DamageHeldItem(int amount) { NoteStandInCall("DamageHeldItem", amount); }
 // Stands in until the thrown objects are built: the item leaves the shield.
 void ThrowHeldItemAsShot()
 {

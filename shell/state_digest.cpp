@@ -262,6 +262,14 @@ const DigestField kFastBulletFields[] = {
     VQ_FIELD(FastBullet, angle), VQ_FIELD(FastBullet, velocityX), VQ_FIELD(FastBullet, velocityY),
 };
 
+const DigestField kBulletStreakFields[] = {
+    VQ_FIELD(BulletStreak, growCounter), VQ_FIELD(BulletStreak, fade), VQ_FIELD(BulletStreak, headX),
+    VQ_FIELD(BulletStreak, headY), VQ_FIELD(BulletStreak, speed), VQ_FIELD(BulletStreak, tailAX),
+    VQ_FIELD(BulletStreak, tailAY), VQ_FIELD(BulletStreak, tailBX), VQ_FIELD(BulletStreak, tailBY),
+    VQ_FIELD(BulletStreak, dirCos), VQ_FIELD(BulletStreak, dirSin), VQ_FIELD(BulletStreak, normalCos),
+    VQ_FIELD(BulletStreak, normalSin),
+};
+
 const DigestField kUnitLaserFields[] = {
     VQ_FIELD(UnitLaser, colour), VQ_FIELD(UnitLaser, state), VQ_FIELD(UnitLaser, ownerUnit),
     VQ_FIELD(UnitLaser, beamView), VQ_FIELD(UnitLaser, flashStage), VQ_FIELD(UnitLaser, intensity),
@@ -472,6 +480,9 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gMissileWarnCount), VQ_POOL(gEnemyBullets, kEnemyBulletFields), VQ_GLOBAL(gEnemyBulletNext),
     VQ_POOL(gFlakShells, kFlakFields), VQ_GLOBAL(gFlakNext), VQ_POOL(gFastBullets, kFastBulletFields),
     VQ_GLOBAL(gFastBulletNext), VQ_POOL(gUnitLasers, kUnitLaserFields), VQ_GLOBAL(gUnitLaserNext),
+    // Enemy gunfire's streaks and the shield's absorb glow they feed.
+    VQ_POOL(gBulletStreaks, kBulletStreakFields), VQ_GLOBAL(gBulletStreakNext), VQ_GLOBAL(gTracerStreakOwner),
+    VQ_GLOBAL(gAbsorbGlowTimer),
     VQ_POOL(gLightningBolts, kLightningFields), VQ_GLOBAL(gLightningBoltNext), VQ_GLOBAL(gCoinBonusCounter),
     VQ_GLOBAL(gRingExplosionNext), VQ_GLOBAL(gSoulFireFade),
     VQ_GLOBAL(gBlackoutFrames), VQ_POOL(gSparks, kSparkFields), VQ_GLOBAL(gSparkNext),
