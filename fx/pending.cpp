@@ -6,19 +6,6 @@
 #include "services/services.h"
 #include "services/stand_in_calls.h"
 
-// Stands in until the enemy missiles are built: every record free.
-void ResetEnemyMissiles(int loadImage)
-{
-    NoteStandInCall("ResetEnemyMissiles");
-    for (EnemyMissile& m : gEnemyMissiles) {
-        m = EnemyMissile{};
-        m.launcherUnit = -1;
-        m.playerDistSq = 100000000;
-        m.guidance = -1;
-    }
-    gMissileNext = 0;
-}
-
 // Stands in until projectile clearing is built (the rule is only this test).
 int IsInsideZoomedView(double x, double y, double margin)
 {
@@ -47,38 +34,6 @@ void SpawnWarpInEffect(int kind, double x, double y) {}
 void SpawnWarpInEffectLong(double x, double y) {}
 void SpawnEffectType31(int variant, int kindAndMode, double x, double y, double fromX, double fromY) {}
 
-// Enemy missiles and flares: stand in until their owners are built.
-EnemyMissile gEnemyMissiles[kEnemyMissileCount];
-uint8_t gMissileNext;
-int32_t gMissileLaunchLock;
-uint8_t gMissileWarnList[kEnemyMissileCount];
-uint8_t gMissileWarnCount;
-// Stands in until the enemy missiles are built: no missile, but the request is noted with its arguments.
-int LaunchEnemyMissile(int launcherUnit, int launchArgument, double x, double y, double heading, int shape)
-{
-    NoteStandInCall("LaunchEnemyMissile", launcherUnit, launchArgument, x, y, heading, shape);
-    return -1;
-}
-void LaunchCurvingMissilePair(int launcherUnit, int side, double heading) {}
-void LaunchTimedMissile(int launcherUnit, double x, double y, double heading) {}
-void UpdateEnemyMissiles(double originX, double originY) { NoteStandInCall("UpdateEnemyMissiles"); }
-void CollideEnemyMissilesWithPlayer() { NoteStandInCall("CollideEnemyMissilesWithPlayer"); }
-int DamageEnemyMissileByShot(int missile, int reach, int damage, double x, double y, double angle) { return 0; }
-int DamageEnemyMissilesNearShot(int reach, int damage, double x, double y) { return 0; }
-void ScoreMissileShotDown(int missile) {}
-void SelfDestructMissilesOfUnit(int unit) {}
-void SelfDestructAllMissiles() {}
-void ExplodeEnemyMissile(int missile) {}
-void MoveEventSceneMissiles(double originX, double originY) {}
-void PlayDistancePitchedSound(int squaredDistance) {}
-void DrawEnemyMissiles() {}
-void DrawMissileWarningArrows() {}
-void UpdatePlayerFlareAbility() {}
-void ReleaseUnitFlarePair(int unit, double x, double y, double angle) {}
-void UpdateFlares() { NoteStandInCall("UpdateFlares"); }
-void DrawFlares(double originX, double originY) {}
-void ResetFlaresAndPellets() { NoteStandInCall("ResetFlaresAndPellets"); }
-
 // Enemy gunfire: stand in until their owners are built.
 EnemyBullet gEnemyBullets[kEnemyBulletCount];
 int32_t gEnemyBulletNext;
@@ -95,7 +50,12 @@ void FireBulletTrio(int preAdvance, int extraSpeed, double x, double y, double a
 void FireBulletFastWithSound(double x, double y, double angle) {}
 void FireBulletSpreadVolleys(double x, double y, double angle) {}
 void UpdateEnemyGunfire(double originX, double originY) { NoteStandInCall("UpdateEnemyGunfire"); }
-void DrawEnemyGunfire(double originX, double originY) { NoteStandInCall("DrawEnemyGunfire"); }
+// Stands in until the gunfire is built: of the gunfire draw only its last call, the enemy missiles.
+void DrawEnemyGunfire(double originX, double originY)
+{
+    NoteStandInCall("DrawEnemyGunfire");
+    DrawEnemyMissiles();
+}
 void ResetEnemyGunfire() { NoteStandInCall("ResetEnemyGunfire"); }
 void LoadEnemyGunfireImages() { NoteStandInCall("LoadEnemyGunfireImages"); }
 int FramesToIntercept(double shooterX, double shooterY, double speed, double targetX, double targetY, double targetNextX, double targetNextY) { return 0; }
@@ -143,7 +103,7 @@ void DrawBulletsAndEventObject(double originX, double originY) {}
 uint8_t gCoinBonusCounter;
 void DropCoins(int count, int bonus, int kind, int smallCount, double x, double y) {}
 void SpawnCoin(int x, int y) {}
-void SpawnBonusCoin(double x, double y, double angle) {}
+void SpawnBonusCoin(double x, double y, double angle) { NoteStandInCall("SpawnBonusCoin", x, y, angle); }
 void CollectAllCoins() {}
 void CollectFarCoins() {}
 void ResetCoinsAndSparkles() {}
@@ -200,3 +160,8 @@ void SpawnParticlePairKind2(double x, double y) {}
 void SpawnParticlePairKind3(double x, double y) {}
 void SpawnParticleAtPlayer() {}
 void SpawnSmokePuff(double x, double y) {}
+// The missile puff written straight into the smoke trails, the long-lived particle pair of the units' flares
+// and the container covers: stand in until their owners are built (nothing drawn, no random draws).
+void SpawnMissileSmokePuff(double x, double y) {}
+void SpawnParticlePairKind1Long(double x, double y) {}
+void SpawnContainerCovers(double x, double y, double angle) {}

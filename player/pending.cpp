@@ -4,6 +4,7 @@
 #include "player/player.h"
 #include "services/stand_in_calls.h"
 
+#include "fx/effects.h"
 #include "services/asset_layouts.h"
 #include "services/services.h"
 #include "stage/stage.h"
@@ -111,7 +112,13 @@ void LoadHud(int load)
     NoteStandInCall("LoadHud");
     UpdatePropMapCoords();
 }
-void DrawHud(int tick) { NoteStandInCall("DrawHud"); }
+// Stands in until the HUD is built: of the HUD only the enemy missiles' warning arrows, which also raise the
+// missiles' score base and so must be drawn on every update.
+void DrawHud(int tick)
+{
+    NoteStandInCall("DrawHud");
+    DrawMissileWarningArrows();
+}
 void DrawPlayerGauges() { NoteStandInCall("DrawPlayerGauges"); }
 void LoadBoostGauge(int load) {}
 void DrawShieldIndicatorRing(int x, int y, double fraction) {}
@@ -263,7 +270,21 @@ int MeleeWeaponIdFor(int choice)
 {
     return choice >= 0 && choice <= 2 ? 300 + choice : -1;
 }
-void LoadWeaponImages(int load) { NoteStandInCall("LoadWeaponImages"); }
+// Stands in until the weapon images are built: the enemy missiles' sprites and glow, which the missile draw
+// needs whatever the player carries.
+void LoadWeaponImages(int load)
+{
+    NoteStandInCall("LoadWeaponImages");
+    if (load == 0) return;
+    static ImageHandle missileCells[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    static ImageHandle fireCells[2] = {-1, -1};
+    ReplaceStrip(missileCells, 8, "RES\\gra\\missile.png");
+    ReplaceStrip(fireCells, 2, "RES\\gra\\missileFire.png");
+    gEnemyMissileImages[0] = missileCells[0];
+    gEnemyMissileImages[2] = missileCells[6];
+    gMissileGlowImage = fireCells[1];
+    ReplaceImage(gEnemyMissileImages[1], "RES\\gra\\missileContnair.png");
+}
 uint8_t gCursorFar;
 uint8_t gCursorFarFrames;
 
@@ -285,11 +306,15 @@ void UpdateGunFire()
     if (gPressShieldBash == 1) LaunchPlayerShield();
 }
 void UpdateWeapons() { NoteStandInCall("UpdateWeapons"); }
-// Stands in until the guns are built: the cursor-distance state of the melee range.
+// Stands in until the guns are built: the cursor-distance state of the melee range, and the interception
+// beam's mark that the enemy missiles set.
 void ResetWeapons()
 {
     NoteStandInCall("ResetWeapons");
     gCursorFar = gCursorFarFrames = 0;
+    gInterceptTarget = -1;
+    gInterceptHover = 0;
+    gInterceptLockout = 0;
 }
 void UpdatePlayerShots() { NoteStandInCall("UpdatePlayerShots"); }
 int DamageTargetsAtPoint(int radius, int damage, int hitEffect, double x, double y) { return 0; }
