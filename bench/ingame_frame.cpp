@@ -6,6 +6,7 @@
 #include "kit/kit_test.h"
 #include "player/player.h"
 #include "services/services.h"
+#include "stage/stage.h"
 #include "tools/runner/headless_runner.h"
 
 #include <benchmark/benchmark.h>
