@@ -1,17 +1,19 @@
 // One in-game frame (update and draw) of stage 1 through the headless runner, with a population of wisps
-// on top of what the stage places (flying their fighter behaviour, with enemy fire off or on), as a share of
-// the 17 ms frame budget.
+// on top of what the stage places (flying their fighter behaviour, with enemy fire off or on), the effect
+// pools kept busy, or the enemy missile pool kept full, as a share of the 17 ms frame budget.
 #include "fx/effects.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "player/player.h"
 #include "services/services.h"
+#include "stage/stage.h"
 #include "units/units.h"
 #include "tools/runner/headless_runner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -153,6 +155,51 @@ void BM_InGameFrameStage1Gunfire(benchmark::State& state)
     ReportPerFrame(state, start);
 }
 
+// The enemy missiles at their heaviest: the pool of 128 kept full by launches on a ring 700 px around the
+// player (every shape and the approach argument, the oldest giving way), and with the second argument the
+// player's flare volleys and units' flare pairs, which the missiles then chase.
+void KeepMissilePoolFull(int frame, bool flares)
+{
+    gEnemyFireEnabled = 1;
+    gMissileLaunchLock = 0;
+    // One launch a frame: each missile flies 128 frames, most of them past its launch phase.
+    const double a = frame * 0.61;
+    LaunchEnemyMissile(-1, frame % 4 == 3 ? 1 : 0, gPlayer.worldX + 700.0 * std::cos(a),
+                       gPlayer.worldY + 700.0 * std::sin(a), a + kGamePi, frame % 3);
+    if (!flares) return;
+    if (frame % 40 == 0) {
+        gGaugeValue = 20000;
+        gFlareSkillTimer = 0;
+        gPressFlare = 1;
+        UpdatePlayerFlareAbility();
+        gPressFlare = 0;
+    }
+    if (frame % 10 == 0) ReleaseUnitFlarePair(-1, gPlayer.worldX + 300.0, gPlayer.worldY, 0.1 * frame);
+}
+
+void BM_InGameFrameStage1Missiles(benchmark::State& state)
+{
+    StartHeadlessStage(int(state.range(0)));
+    KitTestSetMouse(520, 240, 0);
+    int frame = 0;
+    for (int k = 0; k < 128; ++k) {
+        KeepMissilePoolFull(frame++, state.range(1) != 0);
+        vqrunner::RunOneFrame();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        KeepMissilePoolFull(frame++, state.range(1) != 0);
+        if (state.range(1) != 0) UpdatePlayerFlareAbility();
+        vqrunner::RunOneFrame();
+    }
+    ReportPerFrame(state, start);
+    state.counters["missiles"] = [] {
+        int n = 0;
+        for (const EnemyMissile& m : gEnemyMissiles) n += m.active != 0;
+        return double(n);
+    }();
+}
+
 } // namespace
 
 // {wisps, enemy fire}
@@ -167,5 +214,7 @@ BENCHMARK(BM_InGameFrameStage1Effects)->Args({0, 0})->Args({0, 1})->Args({120, 1
 BENCHMARK(BM_InGameFrameStage1Firing)->Arg(120)->Unit(benchmark::kMillisecond);
 // {wisps}
 BENCHMARK(BM_InGameFrameStage1Gunfire)->Args({0})->Args({120})->Unit(benchmark::kMillisecond);
+// {wisps, flares}
+BENCHMARK(BM_InGameFrameStage1Missiles)->Args({0, 0})->Args({0, 1})->Args({60, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -280,6 +280,97 @@ void UpdateFlares();
 void DrawFlares(double originX, double originY);
 void ResetFlaresAndPellets();
 
+// The missiles' own state: speed, turn scales, the point they chase and the cruise-choice counters.
+extern double gMissileSpeedFactor;     // the common speed, eased toward a target each frame
+extern double gMissileTurnLimitScale;  // on every guidance kind's turn limit
+extern double gMissileTurnStepScale;   // on every guidance kind's turn step
+extern uint8_t gMissileSplitCooldown;  // frames before a splitter may split again
+extern uint8_t gMissileCoastToggle;    // of two missiles entering the coast phase only the first coasts at once
+extern uint8_t gPitchedVoiceNext;      // next of the 20 flight-sound voices
+extern double gMissileTargetX, gMissileTargetY;         // the player, or the centre of the player's flares
+extern double gMissileTargetNextX, gMissileTargetNextY; // that point one frame later
+extern uint8_t gGuidanceBasicStep, gGuidanceSmartStep, gGuidanceSmartGate;
+extern ImageHandle gMissileAlertImage; // the warning arrow
+
+enum MissileGuidance : int8_t {
+    MissileGuidanceNone = -1,
+    MissileGuidanceDrift = -2,
+    MissileGuidanceBasic = 0,
+    MissileGuidanceLoop = 4,
+    MissileGuidanceIntercept = 10,
+    MissileGuidanceBurstIntercept = 13,
+    MissileGuidanceUnitZero = 16,
+    MissileGuidanceStraight = 18,
+    MissileGuidanceSplitter = 20,
+    MissileGuidanceCarrier = 21,
+    MissileGuidanceCurvingPair = 22,
+    MissileGuidanceFinalRun = 29,
+    MissileGuidanceApproach = 30,
+    MissileGuidanceLaunch = 64,
+    MissileGuidanceAcquire = 65,
+    MissileGuidanceLaunchFast = 66,
+    MissileGuidanceLaunchSlow = 67,
+};
+
+// The launch argument kept in launchKind: it picks the cruise kind when the acquire phase ends.
+enum MissileLaunchArg : uint8_t {
+    MissileLaunchArgChoose = 0,
+    MissileLaunchArgApproach = 1,
+    MissileLaunchArgRelaunch = 2,
+    MissileLaunchArgUnitZero = 16,
+    MissileLaunchArgCarrier = 119,
+    MissileLaunchArgSplitter = 120,
+    MissileLaunchArgIntercept = 122,
+    MissileLaunchArgBySlot = 123,
+};
+
+// A launch for the missile's launcher from its position, heading + offset; the slot or -1.
+int LaunchFromMissile(int missile, int shape, double angleOffset);
+// 1 when the missile struck the shield or the body.
+int TestMissileHitsPlayer(int missile);
+void CatchMissilesNear(int missile);
+void ExplodeMissilesNearPoint(int radius, double x, double y);
+void MarkEnemyMissilesInRadius(int radius, double x, double y);
+void ClearEnemyMissile(int missile);
+void GuideEnemyMissile(int missile);
+// The lead-pursuit heading of a homing missile at (x, y) toward a target now at (tx, ty), before at (px, py).
+double LeadAngleBetweenPoints(double speed, double x, double y, double heading, double tx, double ty, double px,
+                              double py);
+
+// Flares: records 0-15 the player's, 16-31 units'. A flare moves and shows up to age 128, lies inert to 300.
+struct Flare {
+    double worldX, worldY;
+    double velocityX, velocityY;
+    int32_t ownerUnit; // -1 the player's or free
+    int16_t age;
+    uint8_t active;
+};
+constexpr int kFlareCount = 32;
+constexpr int kPlayerFlareCount = 16;
+extern Flare gFlares[kFlareCount];
+extern uint8_t gPlayerFlareNext;  // 0..15
+extern uint8_t gUnitFlareNext;    // 16..31
+extern uint8_t gPlayerFlareCount; // the player's live flares at the last update
+extern double gFlareCentroidX, gFlareCentroidY;
+extern double gFlarePrevCentroidX, gFlarePrevCentroidY;
+extern int16_t gFlareSkillTimer;  // 360 at use, counting down
+
+// Pellets: the invisible shot of detonated flares.
+struct Pellet {
+    double worldX, worldY;
+    double velocityX, velocityY;
+    uint8_t active;
+};
+constexpr int kPelletCount = 512;
+extern Pellet gPellets[kPelletCount];
+extern int32_t gPelletNext;
+extern uint8_t gPelletBurstTimer; // frames left in which pellets move
+
+void UpdateFlare(int flare, int unitFlare);
+void DetonatePlayerFlares();
+void SpawnPelletBurst(double x, double y);
+void UpdatePellets();
+
 // ---------------------------------------------------------------------------------------------------------
 // Enemy gunfire
 // ---------------------------------------------------------------------------------------------------------
@@ -675,3 +766,8 @@ void SpawnSmokePuff(double x, double y);
 void UpdateSmokeTrails();
 void DrawSmokeTrails(double originX, double originY);
 void ResetSmokeTrails(int load);
+// The puff an enemy missile leaves: a smoke puff with its row byte 0.
+void SpawnMissileSmokePuff(double x, double y);
+void SpawnParticlePairKind1Long(double x, double y);
+// Two covers thrown off to both sides of angle when a missile container opens.
+void SpawnContainerCovers(double x, double y, double angle);

@@ -6,19 +6,6 @@
 #include "services/services.h"
 #include "services/stand_in_calls.h"
 
-// Stands in until the enemy missiles are built: every record free.
-void ResetEnemyMissiles(int loadImage)
-{
-    NoteStandInCall("ResetEnemyMissiles");
-    for (EnemyMissile& m : gEnemyMissiles) {
-        m = EnemyMissile{};
-        m.launcherUnit = -1;
-        m.playerDistSq = 100000000;
-        m.guidance = -1;
-    }
-    gMissileNext = 0;
-}
-
 // Stands in until the effect images load it: the laser charge dots draw nothing until then.
 ImageHandle gWhitePointImage;
 
@@ -40,40 +27,6 @@ void SpawnSlashArcEffect(int kind, double x, double y, double angle) {}
 void SpawnWarpInEffect(int kind, double x, double y) {}
 void SpawnWarpInEffectLong(double x, double y) {}
 void SpawnEffectType31(int variant, int kindAndMode, double x, double y, double fromX, double fromY) {}
-
-// Enemy missiles and flares: stand in until their owners are built.
-EnemyMissile gEnemyMissiles[kEnemyMissileCount];
-uint8_t gMissileNext;
-int32_t gMissileLaunchLock;
-uint8_t gMissileWarnList[kEnemyMissileCount];
-uint8_t gMissileWarnCount;
-// Stands in until the enemy missiles are built: no missile, but the request is noted with its arguments.
-int LaunchEnemyMissile(int launcherUnit, int launchArgument, double x, double y, double heading, int shape)
-{
-    NoteStandInCall("LaunchEnemyMissile", launcherUnit, launchArgument, x, y, heading, shape);
-    return -1;
-}
-void LaunchCurvingMissilePair(int launcherUnit, int side, double heading) {}
-void LaunchTimedMissile(int launcherUnit, double x, double y, double heading) {}
-void UpdateEnemyMissiles(double originX, double originY) { NoteStandInCall("UpdateEnemyMissiles"); }
-void CollideEnemyMissilesWithPlayer() { NoteStandInCall("CollideEnemyMissilesWithPlayer"); }
-int DamageEnemyMissileByShot(int missile, int reach, int damage, double x, double y, double angle) { return 0; }
-int DamageEnemyMissilesNearShot(int reach, int damage, double x, double y) { return 0; }
-void ScoreMissileShotDown(int missile) {}
-void SelfDestructMissilesOfUnit(int unit) {}
-void SelfDestructAllMissiles() {}
-void ExplodeEnemyMissile(int missile) {}
-// Stands in until the enemy missiles are built: no missile flies, so none is near.
-void ExplodeMissilesNearPoint(int radius, double x, double y) {}
-void MoveEventSceneMissiles(double originX, double originY) {}
-void PlayDistancePitchedSound(int squaredDistance) {}
-void DrawEnemyMissiles() {}
-void DrawMissileWarningArrows() {}
-void UpdatePlayerFlareAbility() {}
-void ReleaseUnitFlarePair(int unit, double x, double y, double angle) {}
-void UpdateFlares() { NoteStandInCall("UpdateFlares"); }
-void DrawFlares(double originX, double originY) {}
-void ResetFlaresAndPellets() { NoteStandInCall("ResetFlaresAndPellets"); }
 
 // Event imp, rays, shards, menu particles, soul fires, ribbons: stand in until their owners are built.
 void PlaceEventObject(double x, double y) {}
@@ -127,4 +80,5 @@ void PlaceSoulFireFormation() {}
 void UpdateRibbons(int tick) { NoteStandInCall("UpdateRibbons"); }
 void DrawRibbons() { NoteStandInCall("DrawRibbons"); }
 void ResetRibbons() {}
-
+// The container covers: stand in until their owner is built (nothing drawn, no random draws).
+void SpawnContainerCovers(double x, double y, double angle) {}

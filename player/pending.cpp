@@ -4,6 +4,7 @@
 #include "player/player.h"
 #include "services/stand_in_calls.h"
 
+#include "fx/effects.h"
 #include "services/asset_layouts.h"
 #include "services/services.h"
 #include "stage/stage.h"
@@ -98,12 +99,14 @@ void LoadHud(int load)
     UpdatePropMapCoords();
 }
 // Stands in until the HUD is built: the shield gauge's regeneration step and the magic regeneration, which
-// advance only on frames whose HUD is drawn.
+// advance only on frames whose HUD is drawn, and the enemy missiles' warning arrows, which also raise the
+// missiles' score base and so must be drawn on every update.
 void DrawHud(int tick)
 {
     NoteStandInCall("DrawHud");
     RegenerateShield();
     UpdateMagic(0);
+    DrawMissileWarningArrows();
 }
 void DrawPlayerGauges() { NoteStandInCall("DrawPlayerGauges"); }
 // Stands in until the overboost gauge is built: the overboost state and the character's drain and cap.

@@ -243,6 +243,17 @@ const DigestField kEnemyMissileFields[] = {
     VQ_FIELD(EnemyMissile, straightCounter), VQ_FIELD(EnemyMissile, scoreKind),
 };
 
+// Flares and pellets.
+const DigestField kFlareFields[] = {
+    VQ_FIELD(Flare, worldX), VQ_FIELD(Flare, worldY), VQ_FIELD(Flare, velocityX), VQ_FIELD(Flare, velocityY),
+    VQ_FIELD(Flare, ownerUnit), VQ_FIELD(Flare, age), VQ_FIELD(Flare, active),
+};
+
+const DigestField kPelletFields[] = {
+    VQ_FIELD(Pellet, worldX), VQ_FIELD(Pellet, worldY), VQ_FIELD(Pellet, velocityX), VQ_FIELD(Pellet, velocityY),
+    VQ_FIELD(Pellet, active),
+};
+
 const DigestField kEnemyBulletFields[] = {
     VQ_FIELD(EnemyBullet, active), VQ_FIELD(EnemyBullet, screenX), VQ_FIELD(EnemyBullet, screenY),
     VQ_FIELD(EnemyBullet, age), VQ_FIELD(EnemyBullet, worldX), VQ_FIELD(EnemyBullet, worldY),
@@ -496,6 +507,16 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gScreenFlashLevel), VQ_GLOBAL(gScreenFlashStep), VQ_GLOBAL(gScreenFlashColour),
     VQ_POOL(gRingExplosions, kRingExplosionFields), VQ_POOL(gParticles, kParticleFields),
     VQ_GLOBAL(gParticleNext), VQ_POOL(gSmokeTrails, kParticleFields), VQ_GLOBAL(gSmokeNext),
+    // Enemy missiles, their guidance, flares and pellets.
+    VQ_GLOBAL(gMissileSpeedFactor), VQ_GLOBAL(gMissileTurnLimitScale), VQ_GLOBAL(gMissileTurnStepScale),
+    VQ_GLOBAL(gMissileSplitCooldown), VQ_GLOBAL(gMissileCoastToggle), VQ_GLOBAL(gPitchedVoiceNext),
+    VQ_GLOBAL(gMissileTargetX), VQ_GLOBAL(gMissileTargetY), VQ_GLOBAL(gMissileTargetNextX),
+    VQ_GLOBAL(gMissileTargetNextY), VQ_GLOBAL(gGuidanceBasicStep), VQ_GLOBAL(gGuidanceSmartStep),
+    VQ_GLOBAL(gGuidanceSmartGate), VQ_POOL(gFlares, kFlareFields), VQ_GLOBAL(gPlayerFlareNext),
+    VQ_GLOBAL(gUnitFlareNext), VQ_GLOBAL(gPlayerFlareCount), VQ_GLOBAL(gFlareCentroidX),
+    VQ_GLOBAL(gFlareCentroidY), VQ_GLOBAL(gFlarePrevCentroidX), VQ_GLOBAL(gFlarePrevCentroidY),
+    VQ_GLOBAL(gFlareSkillTimer), VQ_POOL(gPellets, kPelletFields), VQ_GLOBAL(gPelletNext),
+    VQ_GLOBAL(gPelletBurstTimer),
 
     // Stage world and events.
     VQ_GLOBAL(gStageNumber), VQ_GLOBAL(gBgScrollMode), VQ_GLOBAL(gFarBgScrollX), VQ_GLOBAL(gFarBgScrollY),
