@@ -88,7 +88,11 @@ FastBullet gFastBullets[kFastBulletCount];
 int32_t gFastBulletNext;
 UnitLaser gUnitLasers[kUnitLaserCount];
 uint8_t gUnitLaserNext;
-void FireEnemyBullet(int preAdvanceFrames, int extraSpeed, double x, double y, double angle, int withSound) {}
+// Stands in until the gunfire is built: no bullet, but the shot is noted with its arguments.
+void FireEnemyBullet(int preAdvanceFrames, int extraSpeed, double x, double y, double angle, int withSound)
+{
+    NoteStandInCall("FireEnemyBullet", preAdvanceFrames, extraSpeed, x, y, angle, withSound);
+}
 void FireLeadAimedBullet(int extraSpeed, double x, double y) {}
 void FireLeadAimedBulletTrio(double x, double y) {}
 void FireBulletTrio(int preAdvance, int extraSpeed, double x, double y, double angle) {}
@@ -115,16 +119,25 @@ double LeadAngleAtPlayer(int leadFrames, double x, double y, double speed) { ret
 double AngleToPlayerLeadPoint(int frames, double x, double y) { return AngleToPlayer(x, y); }
 double FireFlakShell(int leadFrames, int proximityFuse, double x, double y, double speedBonus) { return AngleToPlayer(x, y); }
 int PlaceFlakShell(int fuse, int preAdvance, double x, double y, double angle) { return -1; }
-void FireFlakShellStandard(int leadFrames, double x, double y, double angle) {}
+void FireFlakShellStandard(int leadFrames, double x, double y, double angle)
+{
+    NoteStandInCall("FireFlakShellStandard", leadFrames, x, y, angle);
+}
 void FireFlakShellKind9(int unit, int proximityFuse, double x, double y, double angle) {}
-void FireFlakShellFuse42(double x, double y, double angle, double speed) {}
+void FireFlakShellFuse42(double x, double y, double angle, double speed)
+{
+    NoteStandInCall("FireFlakShellFuse42", x, y, angle, speed);
+}
 double FireFlakShellKind2(double x, double y, double speedBonus) { return AngleToPlayer(x, y); }
 void FireFlakWithSpark(double x, double y, double speedBonus) {}
 double FireFlakShellPair(double x, double y) { return AngleToPlayer(x, y); }
 void FireFlakShellKind3(double x, double y, double angle) {}
 void FireFlakRing24(double x, double y) {}
 void HitUnitWithFlakShells(int unit) {}
-void FireFastBullet(int preAdvanceFrames, int mode, double x, double y, double angle) {}
+void FireFastBullet(int preAdvanceFrames, int mode, double x, double y, double angle)
+{
+    NoteStandInCall("FireFastBullet", preAdvanceFrames, mode, x, y, angle);
+}
 void FireFastBulletBoosted(int preAdvanceFrames, double x, double y, double angle, double extraSpeed) {}
 void FireFastTracerRound(double x, double y, double angle) {}
 void ChargeUnitLaser(int unit, int muzzleOffset, double angle) {}
