@@ -569,3 +569,43 @@ TEST_F(FamilyTest, ChainFollowerTracksTheMemberAheadAndClosesUpWhenItDies)
 }
 
 } // namespace
+
+namespace {
+
+// ---- in a running stage ----------------------------------------------------------------------------------------
+
+TEST_F(FamilyTest, StageOneForcesCloseInOnThePlayer)
+{
+    vqrunner::StageSetup setup;
+    setup.stage = 1;
+    vqrunner::StartStage(setup);
+    gEnemyFireEnabled = 1;
+    const double px = gPlayer.worldX, py = gPlayer.worldY;
+    // A few of each family beside the player, as the waves bring them.
+    gSpawnByClassOnly = 0;
+    const int wisp = SpawnUnitType3(px + 220.0, py - 120.0, kGamePi, 0, -1);
+    const int gunner = SpawnUnitType5(px - 220.0, py + 120.0, 0.0, 0, -1);
+    const int tank = SpawnUnitType2(px + 150.0, py + 150.0, 0.0, 0);
+    const int jet = SpawnUnitType7(px - 1500.0, py - 300.0, 0.0, 0);
+    ASSERT_EQ(SpawnUnitChainType27(TruncToInt(px * 0.01) + 3, TruncToInt(py * 0.01) - 3, 4), 1);
+    gSpawnByClassOnly = 1;
+    ASSERT_TRUE(wisp >= 0 && gunner >= 0 && tank >= 0 && jet >= 0);
+    const double tankX = gUnits[tank].worldX;
+
+    for (int f = 0; f < 150; ++f) vqrunner::RunOneFrame();
+    KitTestSaveCanvasPng((dir_ + "/stage1_forces.png").c_str());
+
+    EXPECT_EQ(gUnits[wisp].onScreen, 1);
+    const UnitRecord& w = gUnits[wisp];
+    EXPECT_LT(std::fabs(AngleDifference(w.heading, AngleToPoint(gPlayer.worldX, gPlayer.worldY, w.worldX, w.worldY))), 0.3)
+        << "a tailed wisp in sight heads for the (moving) player";
+    EXPECT_EQ(w.speed, 2.0);
+    EXPECT_GT(gUnits[wisp].auxTimer, 100) << "its fan rhythm runs while it is seen";
+    EXPECT_NE(gUnits[tank].worldX, tankX) << "the tank drives in bursts";
+    EXPECT_NE(gUnits[jet].variant, 0) << "the jet has begun its run";
+    int tails = 0;
+    for (const SegmentedTail& t : gSegmentedTails) tails += t.active == 1 && (t.ownerUnit == wisp || t.ownerUnit == gunner);
+    EXPECT_GE(tails, 4) << "two tails each (a record reused from a sleeping unit keeps that unit's tails too)";
+}
+
+} // namespace
