@@ -465,6 +465,37 @@ TEST_F(FamilyTest, TanksOnTopOfEachOtherDriveApartAtTheCycleStart)
     EXPECT_EQ(a.speed, 3.2);
 }
 
+TEST_F(FamilyTest, TankDashTurnsInFromTheEdgeOrPastThePlayerAndNeedsAPilot)
+{
+    UnitRecord& u = Place(5, UnitTypeTrioTank, 1000.0, 9000.0);
+    StartTankDash(5, u.pilotIndex); // no pilot record: nothing to start
+    EXPECT_EQ(u.speed, 0.0);
+    const int pilot = AttachPilotRecord(5, 0);
+    StartTankDash(5, pilot);
+    EXPECT_NEAR(u.heading, 0.0, 1e-12) << "near the map edge it dashes for the middle";
+    EXPECT_EQ(u.speed, 8.0);
+    EXPECT_EQ(gPilots[pilot].pilotParam, 110);
+    EXPECT_EQ(gPilots[pilot].dodgeSide, -1);
+    u.worldX = 9000.0;
+    gPlayer.worldX = 9000.0;
+    gPlayer.worldY = 10000.0;
+    StartTankDash(5, pilot);
+    EXPECT_NEAR(u.heading, std::atan2(1.0, 0.0) - 2.2933626, 1e-9) << "past the player, on the side given";
+    EXPECT_EQ(gPilots[pilot].dodgeSide, 1);
+
+    // A drop flight whose carrier counter names no record keeps its home and flies on.
+    UnitRecord& m = Place(6, UnitTypeMissileTank, 5000.0, 5000.0);
+    AttachPilotRecord(6, 0);
+    m.variant = 7;
+    m.homeX = 5000.0;
+    m.homeY = 4000.0;
+    gStageCounters[4] = 200;
+    RunMissileTankWeapons(6);
+    EXPECT_EQ(m.homeY, 4000.0);
+    EXPECT_EQ(gPilots[m.pilotIndex].pilotParam, 120);
+    EXPECT_NEAR(m.worldY, 5000.0 - 24.0 + 1.0, 1e-9) << "24 px toward home, one down";
+}
+
 // ---- bayonet pair --------------------------------------------------------------------------------------------
 
 TEST_F(FamilyTest, BladeStrikesOnlyAnUnguardedPlayerAndDiesWithItsHolder)
