@@ -9,6 +9,7 @@
 #include "stage/stage.h"
 #include "units/units.h"
 #include "tools/runner/headless_runner.h"
+#include "units/units.h"
 
 #include <benchmark/benchmark.h>
 
@@ -198,6 +199,25 @@ void BM_InGameFrameStage1Missiles(benchmark::State& state)
         for (const EnemyMissile& m : gEnemyMissiles) n += m.active != 0;
         return double(n);
     }();
+// Stage 1's own forces at their worst: the sleeping reserve woken and every unit of the stage brought
+// within a screen or two of the player, firing (tailed wisps and gunners, tanks, chains, ring wisps and the
+// Bronds' pieces).
+void BM_InGameFrameStage1Forces(benchmark::State& state)
+{
+    StartHeadlessStage(0);
+    gEnemyFireEnabled = 1;
+    int k = 0;
+    for (UnitRecord& u : gUnits) {
+        if (u.hitPoints <= 0) continue;
+        u.alive = 1;
+        u.worldX = gPlayer.worldX + (k % 9 - 4) * 150.0;
+        u.worldY = gPlayer.worldY + (k / 9 % 9 - 4) * 110.0;
+        ++k;
+    }
+    KitTestSetMouse(520, 240, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) vqrunner::RunOneFrame();
+    ReportPerFrame(state, start);
 }
 
 } // namespace
@@ -216,5 +236,6 @@ BENCHMARK(BM_InGameFrameStage1Firing)->Arg(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrameStage1Gunfire)->Args({0})->Args({120})->Unit(benchmark::kMillisecond);
 // {wisps, flares}
 BENCHMARK(BM_InGameFrameStage1Missiles)->Args({0, 0})->Args({0, 1})->Args({60, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrameStage1Forces)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -69,8 +69,9 @@ void PrepareStageUnits(int stage, int loadImages)
     for (DashMark& mark : gDashMarks) mark.life = 0;
 
     gSegmentedTailNext = 0;
+    // Whole records: a free tail's leftover points would carry the previous stage into this one.
     for (SegmentedTail& tail : gSegmentedTails) {
-        tail.active = 0;
+        tail = SegmentedTail{};
         tail.ownerUnit = -1;
     }
 

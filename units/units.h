@@ -456,6 +456,24 @@ void TakeOverFormation(int member, int oldLeader);
 // 0 only for an index outside the table.
 int PickAvoidSide(int unit);
 
+// Routines of the tailed wisps, jets, tanks, bayonets and chains.
+// Two missiles at record 0 for a variant-1 unit within 2500 px of it: 1 when they were launched.
+int FireMissilesAtUnitZero(int unit);
+void FireRearGunBurst(int unit);
+void LaunchCarrierSalvo(int unit);
+void LaunchJetVolley(int unit);
+void FireJetGunShot(int unit, double angle);
+// The first other alive, on-screen tank within 90 px, or -1.
+int FindNearbyTank(int unit);
+void StartTankDash(int unit, int pilot);
+// 0 for any type but 49; 1 after the missile tank's weapons ran.
+int RunMissileTankWeapons(int unit);
+void RunBayonetLunge(int unit);
+// 1 while the dash dodge runs, 0 when the unit is not dodging.
+int RunDashDodge(int unit, int pilot, double step);
+// Clears the remnants hanging from a Brond body that is placed again.
+void PrepareBrondArms(int body);
+
 // Group moves of record 0's group for event scenes and stage scripts.
 void RevealRecord0Group();
 void MoveRecord0GroupInEvent();
