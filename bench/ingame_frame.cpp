@@ -1,12 +1,13 @@
 // One in-game frame (update and draw) of stage 1 through the headless runner, with a population of wisps
 // on top of what the stage places (flying their fighter behaviour, with enemy fire off or on), as a share of
-// the 17 ms frame budget.
+// the 17 ms frame budget; and stage 2 with the recurring rival fighting among them.
 #include "fx/effects.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "player/player.h"
 #include "services/services.h"
 #include "tools/runner/headless_runner.h"
+#include "units/units.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-void StartHeadlessStage(int extraUnits)
+void StartHeadlessStage(int extraUnits, int stage = 1)
 {
     static bool started = false;
     if (!started) {
@@ -29,7 +30,7 @@ void StartHeadlessStage(int extraUnits)
         vqrunner::UseDataFolder();
     }
     vqrunner::StageSetup setup;
-    setup.stage = 1;
+    setup.stage = stage;
     setup.extraUnits = extraUnits;
     vqrunner::StartStage(setup);
 }
@@ -84,6 +85,22 @@ void BM_InGameFrameStage1Effects(benchmark::State& state)
     state.counters["budget_share"] = perFrame / 17.0;
 }
 
+// Stage 2's heaviest frame: the wisps, the recurring rival close by (its pilot step, dash marks, wing trail
+// and attacks) and enemy fire on.
+void BM_InGameFrameStage2Rival(benchmark::State& state)
+{
+    StartHeadlessStage(int(state.range(0)), 2);
+    SpawnRivalType78(int((gPlayer.worldX + 400.0) * 0.02), int(gPlayer.worldY * 0.02));
+    gEnemyFireEnabled = 1;
+    KitTestSetMouse(520, 240, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) vqrunner::RunOneFrame();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double perFrame = state.iterations() ? ms / double(state.iterations()) : 0.0;
+    state.counters["ms_per_frame"] = perFrame;
+    state.counters["budget_share"] = perFrame / 17.0;
+}
+
 } // namespace
 
 // {wisps, enemy fire}
@@ -95,5 +112,8 @@ BENCHMARK(BM_InGameFrameStage1)
     ->Unit(benchmark::kMillisecond);
 // {wisps, heat field}
 BENCHMARK(BM_InGameFrameStage1Effects)->Args({0, 0})->Args({0, 1})->Args({120, 1})->Unit(benchmark::kMillisecond);
+
+// {wisps}
+BENCHMARK(BM_InGameFrameStage2Rival)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

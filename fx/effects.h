@@ -460,6 +460,8 @@ void ResetRibbons();
 
 extern int32_t gRingExplosionNext;
 void SpawnRingExplosion(int k, double x, double y, double angle);
+// A ring explosion drawn from another image cell (6 the blade hits, 2 the stage-8 blade).
+void SpawnRingExplosionWithCell(int k, double x, double y, double angle, int cell);
 void SpawnParticleKind0(double x, double y);
 void SpawnParticleKind0Flag2(double x, double y);
 void SpawnParticlePairKind1(double x, double y);

@@ -193,6 +193,9 @@ void DrawRibbons() { NoteStandInCall("DrawRibbons"); }
 void ResetRibbons() {}
 int32_t gRingExplosionNext;
 void SpawnRingExplosion(int k, double x, double y, double angle) {}
+// Stands in until the ring explosions are built: the explosion in its own cell (the record that takes the
+// cell is gRingExplosions[gRingExplosionNext] read before the spawn).
+void SpawnRingExplosionWithCell(int k, double x, double y, double angle, int cell) { SpawnRingExplosion(k, x, y, angle); }
 void SpawnParticleKind0(double x, double y) {}
 void SpawnParticleKind0Flag2(double x, double y) {}
 void SpawnParticlePairKind1(double x, double y) {}
