@@ -417,7 +417,6 @@ void RecordReplayFrame();
 void PlaybackReplayFrame();
 void ClearReplayBuffer();
 void ResetReplayRecording();
-void StoreStageFrameCount(int frames, int resultArgument, int stageOffset);
 void AppendStageToReplayTemp(int nextStage);
 void WriteReplayFile(int slot);
 void ScanReplaySlots();
