@@ -125,6 +125,25 @@ TEST_F(RivalFrameworkTest, ABrokenBarrierIsFullAgainExactly700FramesLaterWithIts
     EXPECT_EQ(StepRivalPilot(kRival, kPilot, 0, 60, 0), 0) << "a full barrier no longer counts";
 }
 
+TEST_F(RivalFrameworkTest, ABreakBreaksShieldOneOnlyForARivalWithAShieldBody)
+{
+    for (int body : {0, -1}) {
+        UnitRecord& u = PlaceRival(5000.0, 6000.0, 10);
+        u.slotClass = 41;
+        u.parentUnit = int8_t(body);
+        gUnits[0].alive = 1;
+        gShieldStates[1] = ShieldStateIdle;
+        DamageRivalBarrier(kRival, 100, 99.0);
+        ASSERT_EQ(Pilot().hitPoints, -700);
+        if (body == 0) {
+            EXPECT_NE(gShieldStates[1], ShieldStateIdle) << "the rival's shield breaks with its barrier";
+            EXPECT_EQ(gUnits[0].alive, 0);
+        } else {
+            EXPECT_EQ(gShieldStates[1], ShieldStateIdle) << "no shield body: nothing to break";
+        }
+    }
+}
+
 TEST_F(RivalFrameworkTest, ARecordNoLongerTheCompanionIsNotBroughtBack)
 {
     UnitRecord& u = PlaceRival(5000.0, 6000.0, 200);
