@@ -1,6 +1,7 @@
 // One in-game frame (update and draw) of stage 1 through the headless runner, with a population of wisps
 // on top of what the stage places (flying their fighter behaviour, with enemy fire off or on), the effect
-// pools kept busy, or the enemy missile pool kept full, as a share of the 17 ms frame budget.
+// pools kept busy, or the enemy missile pool kept full, as a share of the 17 ms frame budget; and stage 2 with
+// the recurring rival fighting among them.
 #include "fx/effects.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-void StartHeadlessStage(int extraUnits, int character = 0)
+void StartHeadlessStage(int extraUnits, int character = 0, int stage = 1)
 {
     static bool started = false;
     if (!started) {
@@ -33,7 +34,7 @@ void StartHeadlessStage(int extraUnits, int character = 0)
         vqrunner::UseDataFolder();
     }
     vqrunner::StageSetup setup;
-    setup.stage = 1;
+    setup.stage = stage;
     setup.extraUnits = extraUnits;
     setup.character = character;
     vqrunner::StartStage(setup);
@@ -214,6 +215,13 @@ void BM_InGameFrameStage1Forces(benchmark::State& state)
         u.worldY = gPlayer.worldY + (k / 9 % 9 - 4) * 110.0;
         ++k;
     }
+// Stage 2's heaviest frame: the wisps, the recurring rival close by (its pilot step, dash marks, wing trail
+// and attacks) and enemy fire on.
+void BM_InGameFrameStage2Rival(benchmark::State& state)
+{
+    StartHeadlessStage(int(state.range(0)), 0, 2);
+    SpawnRivalType78(int((gPlayer.worldX + 400.0) * 0.02), int(gPlayer.worldY * 0.02));
+    gEnemyFireEnabled = 1;
     KitTestSetMouse(520, 240, 0);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) vqrunner::RunOneFrame();
@@ -237,5 +245,8 @@ BENCHMARK(BM_InGameFrameStage1Gunfire)->Args({0})->Args({120})->Unit(benchmark::
 // {wisps, flares}
 BENCHMARK(BM_InGameFrameStage1Missiles)->Args({0, 0})->Args({0, 1})->Args({60, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrameStage1Forces)->Unit(benchmark::kMillisecond);
+
+// {wisps}
+BENCHMARK(BM_InGameFrameStage2Rival)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

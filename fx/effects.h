@@ -743,6 +743,8 @@ constexpr int kParticleCount = 512;
 extern Particle gParticles[kParticleCount];
 extern int32_t gParticleNext;
 extern ImageHandle gParticleImages[20]; // SMOKE.png, cell 5 x row + frame
+// A ring explosion drawn from another image cell (6 the blade hits, 2 the stage-8 blade).
+void SpawnRingExplosionWithCell(int k, double x, double y, double angle, int cell);
 void SpawnParticleKind0(double x, double y);
 void SpawnParticleKind0Flag2(double x, double y);
 void SpawnParticlePairKind1(double x, double y);

@@ -72,8 +72,6 @@ void UpdateUnitType70(int unit) {}
 void UpdateUnitType71(int unit) {}
 void UpdateUnitType80(int unit) {}
 void UpdateUnitType86(int unit) {}
-void UpdateRecurringRival(int unit) {}
-void EmitRecurringRivalParticle(int unit) {}
 void UpdateStage3Rival(int unit) {}
 void UpdateStage4Rival(int unit) {}
 void UpdateStage5Rival(int unit) {}
@@ -109,26 +107,6 @@ void DrawEnemy03Frame(int frame, int x, int y) {}
 
 // Pilot records and rivals: stand in until their owners are built.
 int32_t gRivalGuardCount;
-void StartPilotManoeuvre(int pilot, int slowDown, double angle) {}
-void KnockBackRival(int unit, double angle) {}
-void UpdatePilotApproach() { NoteStandInCall("UpdatePilotApproach"); }
-void StepRivalShield(int unit) {}
-// Stands in until the barrier is built: a unit whose barrier is down (every wisp's) takes the damage itself,
-// a standing barrier takes it at one and a half.
-void DamageRivalBarrier(int unit, int damage, double angle)
-{
-    const UnitRecord* u = UnitAt(unit);
-    if (!u) return;
-    if (!IsPilotIndex(u->pilotIndex) || gPilots[u->pilotIndex].hitPoints <= 0) {
-        ApplyUnitDamage(unit, damage);
-        return;
-    }
-    gPilots[u->pilotIndex].hitPoints -= int(damage * 1.5);
-}
-void DrawDashMarks() { NoteStandInCall("DrawDashMarks"); }
-void AnimatePilotSprite(int set, int pose) {}
-int GetPilotSpriteFrame(int unit, int phase, int set, int moving) { return -1; }
-void AnimatePilotFlash() {}
 void DrawPilotIcon(int icon, int frame, int x, int y, int flag) {}
 void DrawPilotPortrait(int kind, int x, int y, double angle, int index, int time) {}
 void DrawRecurringRival(int unit) {}
@@ -142,8 +120,6 @@ void LoadStage3RivalImages() { NoteStandInCall("LoadStage3RivalImages"); }
 void LoadStage4RivalImages() { NoteStandInCall("LoadStage4RivalImages"); }
 void LoadStage5RivalImages() { NoteStandInCall("LoadStage5RivalImages"); }
 void LoadStage6RivalImages() { NoteStandInCall("LoadStage6RivalImages"); }
-int SpawnRivalType78(int cellX, int cellY) { return -1; }
-int SpawnRivalType77(double x, double y) { return -1; }
 void SetUpStage3Rival() {}
 void SetUpStage4Rivals() {}
 void SetUpStage5Rivals() {}
@@ -151,3 +127,4 @@ void SetUpStage6Rivals() {}
 void SetUpStage8Rivals() {}
 int GuardStage5RivalHit(int unit, int source, double angle) { return 0; }
 void WarpStrikeStage5Rival(int unit, double x, double y) {}
+void StrikeAtUnit(int unit, int other) {}
