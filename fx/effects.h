@@ -358,6 +358,9 @@ int FramesToInterceptRadius90(double unitX, double unitY, double playerX, double
 int FramesForUnitToReachPlayer(int unit);
 double LeadAngleForUnitShot(int leadFrames, double x, double y, double speed);
 double LeadAngleForBullet(double x, double y);
+// The heading toward (tx, ty) led by the target's step from (px, py), limited to 0.5 rad from the heading.
+double LeadAngleBetweenPoints(double speed, double x, double y, double heading, double tx, double ty, double px,
+                              double py);
 double LeadAngleAtPlayer(int leadFrames, double x, double y, double speed);
 double AngleToPlayerLeadPoint(int frames, double x, double y);
 
@@ -467,3 +470,5 @@ void SpawnParticlePairKind2(double x, double y);
 void SpawnParticlePairKind3(double x, double y);
 void SpawnParticleAtPlayer();
 void SpawnSmokePuff(double x, double y);
+// The grey puff of a missile's smoke trail (the puff of SpawnSmokePuff in the enemy missiles' row).
+void SpawnSmokeRow(double x, double y);

@@ -6,6 +6,8 @@
 #include "services/services.h"
 #include "services/stand_in_calls.h"
 
+#include <cmath>
+
 // Stands in until the enemy missiles are built: every record free.
 void ResetEnemyMissiles(int loadImage)
 {
@@ -200,3 +202,24 @@ void SpawnParticlePairKind2(double x, double y) {}
 void SpawnParticlePairKind3(double x, double y) {}
 void SpawnParticleAtPlayer() {}
 void SpawnSmokePuff(double x, double y) {}
+
+// Stands in until the missile guidance is built: the lead pursuit heading the player's homing missiles steer by.
+double LeadAngleBetweenPoints(double speed, double x, double y, double heading, double tx, double ty, double px,
+                              double py)
+{
+    const double d = std::hypot(tx - x, ty - y);
+    const double d2 = std::hypot(2.0 * tx - px - x, 2.0 * ty - py - y);
+    const double c = d - d2 + speed;
+    const int t = c < 0.0 ? 0 : TruncToInt(d * 8.0 / c * 0.125 + 0.5);
+    const double ax = tx + t * (tx - px);
+    const double ay = ty + t * (ty - py);
+    const double a = ax == x && ay == y ? 0.0 : std::atan2(ay - y, ax - x);
+    double diff = a - heading;
+    if (diff > 3.1415926) diff -= 6.2831852;
+    else if (diff < -3.1415926) diff += 6.2831852;
+    if (diff > 0.5) return heading + 0.5;
+    if (diff < -0.5) return heading - 0.5;
+    return a;
+}
+// Stands in until the smoke trails are built: no puff.
+void SpawnSmokeRow(double x, double y) {}

@@ -514,7 +514,12 @@ void ResetWeapons()
     // The lock-on list, missile power, the player's missiles and the interception beam.
     ClearLockOnList();
     gLockOnDelay = 0.0;
+    for (LockMark& mark : gLockMarks) mark = LockMark{};
+    gLockMarkNext = 0;
     gMissilePower = 42.0;
+    gMissilePowerEmpty = 0;
+    gMissilePowerDelay = 0;
+    gPowerFlash = 0;
     ResetPlayerMissiles();
     gInterceptTarget = -1;
     gInterceptHover = 0;
