@@ -516,6 +516,9 @@ void ResetWeapons()
     gLockOnDelay = 0.0;
     for (LockMark& mark : gLockMarks) mark = LockMark{};
     gLockMarkNext = 0;
+    // The lock reticles' fade starts from nothing at every stage, not only when the images are loaded, so a
+    // replay draws as the stage it recorded.
+    gLockOnMeter = 0;
     gMissilePower = 42.0;
     gMissilePowerEmpty = 0;
     gMissilePowerDelay = 0;
