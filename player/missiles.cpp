@@ -32,6 +32,15 @@ double Wrap(double a)
     return a;
 }
 
+// The grey puff of the smoke trails: laid out as SpawnSmokePuff writes it, in the enemy missiles' row.
+void SpawnGreySmokePuff(double x, double y)
+{
+    if (gSmokeNext < 0 || gSmokeNext >= kSmokeTrailCount) gSmokeNext = 0;
+    SpawnSmokePuff(x, y);
+    const int written = gSmokeNext == 0 ? kSmokeTrailCount - 1 : gSmokeNext - 1;
+    gSmokeTrails[written][kSmokeTrailColumns - 1].row = 0;
+}
+
 bool IsGuided(const PlayerMissile& m)
 {
     return m.state == 1 && m.power == 0;
@@ -174,7 +183,7 @@ void StepStateTwoExtras(int record)
     if (m.state != 2) return;
     m.speed = std::min(4.0, m.speed + 0.1);
     if (gBlueMissileSmoke) SpawnSmokePuff(m.x, m.y);
-    else SpawnSmokeRow(m.x, m.y);
+    else SpawnGreySmokePuff(m.x, m.y);
     if (m.fizzle > 0) {
         ++m.fizzle;
         SpawnShardPairKind2(m.x, m.y, m.angle + kPi + (m.fizzle % 2 == 0 ? 0.2 : -0.2));

@@ -19,6 +19,8 @@ double gFullMapZoneScale;
 void LoadHud(int load)
 {
     NoteStandInCall("LoadHud");
+    // The radar chips are also the ring bursts' image, so they are loaded before the HUD itself is built.
+    ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png");
     UpdatePropMapCoords();
 }
 // Stands in until the HUD is built: the shield gauge's regeneration step and the magic regeneration, which
@@ -185,7 +187,7 @@ int HitWithItemBlade(int x, int y, int length, int damage, int withEffects, doub
 ImageHandle gEnemyMissileImages[3] = {-1, -1, -1};
 ImageHandle gMissileGlowImage = -1;
 void DrawInterceptBeam(double camX, double camY) {}
-void RefillAmmoFromPickup() {}
+void RefillAmmoFromPickup() { NoteStandInCall("RefillAmmoFromPickup"); }
 void DrawAmmoGauges() { NoteStandInCall("DrawAmmoGauges"); }
 
 // Ammunition pictures and the weapon-select images: stand in until the weapon HUD is built.
@@ -380,6 +382,7 @@ int RenderShieldModel(int time, double yaw, double pitch, double roll)
 
 // Radar, dark zones, control hints and captions: stand in until their owners are built.
 ImageHandle gChipBigImages[3] = {-1, -1, -1};
+ImageHandle gRadarChipImages[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 // Stands in until the radar is built: no unit markers, so nothing off screen is offered for a lock.
 UnitArrow gUnitArrows[kUnitArrowCount];
 uint8_t gUnitArrowCount;
