@@ -519,6 +519,8 @@ void ResetWeapons()
     // The lock reticles' fade starts from nothing at every stage, not only when the images are loaded, so a
     // replay draws as the stage it recorded.
     gLockOnMeter = 0;
+    gVolleyItemCode = -1;
+    gVolleyRatio[0] = gVolleyRatio[1] = 0.0;
     gMissilePower = 42.0;
     gMissilePowerEmpty = 0;
     gMissilePowerDelay = 0;

@@ -212,6 +212,13 @@ void ResetTargeting(int load)
     gAimOpen = 0;
     // Only read while overboost runs, which sets it afresh; cleared so a new stage starts from one state.
     gOverboostCycle = 0;
+    // What the last stage's dash and cursor chase left behind would otherwise be read on the new stage's
+    // first frames.
+    gBoostFrames = 0;
+    gInvulnerableTicks = 0;
+    gCursorGainScaleTimer = 0;
+    gCursorGainScale = 1.0;
+    gWorldCursorX = gWorldCursorY = 0.0;
     LoadBoostGauge(load);
 }
 
