@@ -501,6 +501,9 @@ int FramesToInterceptRadius90(double unitX, double unitY, double playerX, double
 int FramesForUnitToReachPlayer(int unit);
 double LeadAngleForUnitShot(int leadFrames, double x, double y, double speed);
 double LeadAngleForBullet(double x, double y);
+// The heading toward (tx, ty) led by the target's step from (px, py), limited to 0.5 rad from the heading.
+double LeadAngleBetweenPoints(double speed, double x, double y, double heading, double tx, double ty, double px,
+                              double py);
 double LeadAngleAtPlayer(int leadFrames, double x, double y, double speed);
 double AngleToPlayerLeadPoint(int frames, double x, double y);
 

@@ -519,7 +519,17 @@ void ResetWeapons()
     // The lock-on list, missile power, the player's missiles and the interception beam.
     ClearLockOnList();
     gLockOnDelay = 0.0;
+    for (LockMark& mark : gLockMarks) mark = LockMark{};
+    gLockMarkNext = 0;
+    // The lock reticles' fade starts from nothing at every stage, not only when the images are loaded, so a
+    // replay draws as the stage it recorded.
+    gLockOnMeter = 0;
+    gVolleyItemCode = -1;
+    gVolleyRatio[0] = gVolleyRatio[1] = 0.0;
     gMissilePower = 42.0;
+    gMissilePowerEmpty = 0;
+    gMissilePowerDelay = 0;
+    gPowerFlash = 0;
     ResetPlayerMissiles();
     gInterceptTarget = -1;
     gInterceptHover = 0;

@@ -13,77 +13,6 @@
 #include <cmath>
 #include <numbers>
 
-// Stands in until the player's missiles are built: no missile in flight.
-double MeanPlayerMissileX() { return -1.0; }
-// Stands in until the player's missiles are built: no missile in flight.
-double MeanPlayerMissileY() { return -1.0; }
-
-// Stands in until target tracking is built: every marker slot free.
-void ResetMarkerSlots()
-{
-    NoteStandInCall("ResetMarkerSlots");
-    for (MarkerSlot& slot : gMarkerSlots) slot = MarkerSlot{-1, 255, 0.0, 0.0, 0.0};
-}
-
-// Dash, overboost and target tracking: stand in until their owners are built.
-MarkerSlot gMarkerSlots[kMarkerSlotCount] = {{-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}, {-1, 255, 0.0, 0.0, 0.0}};
-uint8_t gBoostFrames;
-uint8_t gInvulnerableTicks;
-double gCursorGainScale = 1.0;
-uint8_t gCursorGainScaleTimer;
-double gDrawnCursorX;
-double gDrawnCursorY;
-double gWorldCursorX;
-double gWorldCursorY;
-int8_t gOverboostLevel;
-uint8_t gOverboostOffCooldown;
-int32_t gCameraFollowUnit = -1;
-int32_t gTrackedFrames;
-int32_t gReticleX;
-int32_t gReticleY;
-int32_t gPlayerPoseCode;
-uint8_t gAimLock;
-uint8_t gAimMode;
-
-// Stands in until the dash and overboost are built: the gain scale's timer and the steering cursor's chase of
-// the mouse, which the flight steers by.
-void UpdatePlayerBoost(double originX, double originY)
-{
-    NoteStandInCall("UpdatePlayerBoost");
-    if (gCursorGainScaleTimer > 0 && --gCursorGainScaleTimer == 0) gCursorGainScale = 1.0;
-    gSteerCursorX = TruncToInt((gMouseX - gSteerCursorX) * gCursorGain * gCursorGainScale + gSteerCursorX);
-    gSteerCursorY = TruncToInt((gMouseY - gSteerCursorY) * gCursorGain * gCursorGainScale + gSteerCursorY);
-}
-
-// Stands in until the roll is built: the pose code that holds the roll's step, and the roll's speed term.
-int StartRoll()
-{
-    gPlayerPoseCode = 30;
-    gTurnMomentum = 0;
-    return gRollBurst;
-}
-void UpdateTargetTracking() { NoteStandInCall("UpdateTargetTracking"); }
-void DrawReticle() { NoteStandInCall("DrawReticle"); }
-void LoadTargetImages() { NoteStandInCall("LoadTargetImages"); }
-void ResetTargeting(int load) {}
-int8_t gOverboostZoom;
-uint8_t gOverboostAnim;
-int32_t gOverboostCharge;
-double gAimConeHalfAngle;
-int32_t gAimConePercent;
-
-// Stands in until target tracking is built: the first free slot takes the hit; with all eight in use the hit
-// is not recorded.
-void AddMarkerSlot(int kind, double x, double y, double angle, int unit)
-{
-    for (MarkerSlot& slot : gMarkerSlots) {
-        if ((slot.kind & 0x80) == 0) continue;
-        slot = MarkerSlot{unit, uint8_t(kind), x, y, angle};
-        return;
-    }
-}
-
-
 // Stands in until the shield's absorb glow is built.
 uint8_t gAbsorbGlowTimer;
 
@@ -107,6 +36,8 @@ void DrawHud(int tick)
     RegenerateShield();
     UpdateMagic(0);
     DrawMissileWarningArrows();
+    DrawMissilePowerPanel(110, 500);
+    DrawMissileHitCounter(380, 440);
 }
 void DrawPlayerGauges() { NoteStandInCall("DrawPlayerGauges"); }
 // Stands in until the overboost gauge is built: the overboost state and the character's drain and cap.
@@ -170,6 +101,7 @@ void LoadBoosterImages() {}
 void DrawPlayer(int noBooster)
 {
     NoteStandInCall("DrawPlayer");
+    DrawAimCone();
     const int x = ZoomScreenX(gPlayer.screenX);
     const int y = ZoomScreenY(gPlayer.screenY);
     KitDrawCircle(x, y, 9, KitPackColor(255, 230, 160), 1);
@@ -261,41 +193,7 @@ int HitWithItemBlade(int x, int y, int length, int damage, int withEffects, doub
 // Guns, shots, lock-on and missiles: stand in until their owners are built.
 ImageHandle gEnemyMissileImages[3] = {-1, -1, -1};
 ImageHandle gMissileGlowImage = -1;
-// Stands in until lock-on is built: nothing is locked, so the gun fires.
-int FirePlayerMissile(int slot) { return 0; }
-void RefuseMissiles() {}
-int LaunchSideMissile(int unit) { return -1; }
-void RefillMissilePower() {}
 void DrawInterceptBeam(double camX, double camY) {}
-void BeginLockOnChoice() { NoteStandInCall("BeginLockOnChoice"); }
-void ScoreLockOnCandidate(int unit, int distance, double rangeFactor) { NoteStandInCall("ScoreLockOnCandidate"); }
-int TimesLocked(int unit) { return 0; }
-void CountLockOnsPerUnit() { NoteStandInCall("CountLockOnsPerUnit"); }
-int RemoveLockOnTarget(int unit) { return 0; }
-// Stands in until lock-on is built: an empty list and the hold-off before the first candidate.
-void ClearLockOnList()
-{
-    gLockOnCount = 0;
-    gLockOnDelay = 60.0;
-}
-void PushDashMark(double x, double y) {}
-void DrawLockReticles() { NoteStandInCall("DrawLockReticles"); }
-void DrawLockOnSight(int x, int y, int phase) { NoteStandInCall("DrawLockOnSight"); }
-int8_t gLockOnCount;
-double gLockOnDelay;
-int8_t gVolleyTimer;
-double gMissilePower;
-PlayerMissile gPlayerMissiles[kPlayerMissileCount];
-void UpdatePlayerMissiles() { NoteStandInCall("UpdatePlayerMissiles"); }
-void ExpireFarPlayerMissiles() { NoteStandInCall("ExpireFarPlayerMissiles"); }
-void DrawPlayerMissileSprites(double camX, double camY) { NoteStandInCall("DrawPlayerMissileSprites"); }
-int FindPlayerMissileNear(int radius, double x, double y) { return -1; }
-void TestPlayerMissilesAtPoint(int radius, double x, double y) {}
-void DamagePlayerMissilesInRadius(int radius, double x, double y) {}
-void RetargetPlayerMissilesToUnit(int unit) {}
-void LaunchEventMissile(int slot) {}
-void LaunchEventMissileVolley() {}
-void ResetPlayerMissiles() {}
 void RefillAmmoFromPickup() { NoteStandInCall("RefillAmmoFromPickup"); }
 void DrawAmmoGauges() { NoteStandInCall("DrawAmmoGauges"); }
 
@@ -492,6 +390,9 @@ int RenderShieldModel(int time, double yaw, double pitch, double roll)
 // Radar, dark zones, control hints and captions: stand in until their owners are built.
 ImageHandle gChipBigImages[3] = {-1, -1, -1};
 ImageHandle gRadarChipImages[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+// Stands in until the radar is built: no unit markers, so nothing off screen is offered for a lock.
+UnitArrow gUnitArrows[kUnitArrowCount];
+uint8_t gUnitArrowCount;
 void RenderRadarBackground() { NoteStandInCall("RenderRadarBackground"); }
 void BuildUnitArrowList() { NoteStandInCall("BuildUnitArrowList"); }
 void DrawUnitSenseMarks(int frame) {}

@@ -138,11 +138,36 @@ extern int32_t gOverboostCharge;
 extern double gAimConeHalfAngle;  // radians, set by the player gun
 extern int32_t gAimConePercent;   // the half-angle x 100
 
+extern uint8_t gOverboostCycle;   // 0..99 while overboost runs
+extern uint8_t gAimOpen;          // opening of the aim cone and reticle, 0..30
+
+// A small health bar under a unit; a timer of 64 shows it, counting down.
+struct UnitHealthBar {
+    int32_t timer;
+    int32_t unit;
+};
+constexpr int kUnitHealthBarCount = 4;
+extern UnitHealthBar gUnitHealthBars[kUnitHealthBarCount];
+extern ImageHandle gTargetSquareImages[4]; // "RES\gra\TargetSqua.png"
+extern ImageHandle gLockLineImage;         // "RES\gra\player\Lockline.bmp", the aim cone's edges
+
 void UpdatePlayerBoost(double originX, double originY);
+// 1 when the dash may start (its magic paid), else 0.
+int PayDashCost();
+// Starts the dash; the angle from the player's screen point toward the mouse.
+double StartDash();
+// 1 when it moved the steering cursor ahead of the player, else 0.
+int BeginDash();
 // Starts a roll; the speed term of the roll.
 int StartRoll();
+// 1 while overboost runs.
+int UpdateOverboost();
 void UpdateTargetTracking();
+int IsUnitInAimCone(int unit);
+void DrawAimCone();
 void DrawReticle();
+void AddUnitHealthBar(int unit);
+void DrawUnitHealthBars();
 void LoadTargetImages();
 void ResetTargeting(int load);
 void ResetMarkerSlots();
@@ -622,6 +647,53 @@ extern double gLockOnDelay;
 extern int8_t gVolleyTimer;
 extern double gMissilePower;
 
+// The lock-on list, packed from index 0.
+struct LockOnEntry {
+    int8_t unit;  // -1 free
+    uint8_t aux;  // copied when the list shifts
+    uint8_t flag; // cleared when the list shifts
+};
+constexpr int kLockOnListSize = 10;
+extern LockOnEntry gLockOnList[kLockOnListSize];
+// A fading mark where a lock was lost or refused.
+struct LockMark {
+    int32_t timer;
+    double x, y;
+};
+constexpr int kLockMarkCount = 8;
+extern LockMark gLockMarks[kLockMarkCount];
+extern int32_t gLockMarkNext;
+extern int8_t gLockCandidate;      // -1 none; kept from frame to frame
+extern int32_t gLockBestCost;      // this frame's best candidate, 9999 none
+extern int8_t gLockCandidateTimes; // how often this frame's best candidate is already locked
+extern int8_t gLockProgress;
+extern int8_t gLockFlash;          // frames of the "locked" flash
+extern uint8_t gLockReady;         // 1 on frames when the hold-off was over
+extern uint8_t gLockPingCounter;   // paces the ping; modular
+extern double gLockRadiusScale;
+extern int8_t gLockOnMeter;        // 1..10, the lock reticles' fade
+extern int8_t gLockReleaseWindow;  // frames left for the second tap of aim assist
+extern uint8_t gMissilePowerEmpty; // 1 while overdrawn
+extern int32_t gMissilePowerDelay; // frames before the power refills
+extern int8_t gPowerFlash;         // blinks the power panel after a refusal
+extern int8_t gVolleyItemCode;     // held item's code for the next shield volley, -1 none
+extern double gVolleyRatio[2];     // rounds / magazine of each gun at the pull
+extern uint8_t gMissileLaunchedFlag;
+extern ImageHandle gLockBarImages[5]; // the targetBAR bitmaps, drawn by the HUD
+extern ImageHandle gLockReticleImage;
+extern ImageHandle gLockTextImage;
+extern ImageHandle gLockSpokeImages[2];
+extern ImageHandle gSquareReticleImages[6];
+
+void SweepLockOnAndFire();
+void OfferArrowLockCandidates();
+void ReleaseLocksOnDoubleTap();
+void SpendMissilePower(int playerSide);
+void StepLockMarks();
+void DrawLockMarks();
+void DrawMissilePowerPanel(int x, int y);
+void LoadLockOnImages();
+
 struct PlayerMissile {
     int8_t target; // -1 none
     int8_t age;
@@ -630,7 +702,7 @@ struct PlayerMissile {
     uint8_t phase;
     int8_t launchStyle;
     int8_t fizzle;
-    int8_t stuckX, stuckY;
+    int16_t stuckX, stuckY; // the offset can exceed a byte on big targets
     int8_t power;
     uint8_t delay;
     uint8_t launchTimer;
@@ -646,7 +718,36 @@ struct PlayerMissile {
     double trailX[16], trailY[16], trailAngle[16];
 };
 constexpr int kPlayerMissileCount = 80;
+constexpr int kHomingMissileCount = 56; // records 56..79 are the rivals' counter-missiles
 extern PlayerMissile gPlayerMissiles[kPlayerMissileCount];
+extern int8_t gMissileHitCount;
+extern int32_t gMissileHitDisplay;
+extern ImageHandle gSparkTrailImages[4];  // "RES\sys\SprkTrail02.png" .. 05
+extern ImageHandle gMissileHitImage;      // "RES\sys\DigitalMOJI.png"
+extern ImageHandle gMissileHitFrames[4];  // "RES\sys\DigitalMOJI.bmp"
+
+void InitPlayerMissile(int record, int unit, int fromShield);
+void EjectMissile(int record);
+void EndMissile(int record);
+void StepHomingMissile(int record);
+void StepGuidedMissile(int record);
+void RetargetGuidedMissile(int record);
+void StepCounterMissile(int record);
+void MissileHit(int record, int glance);
+// The damage a hit of the record deals its target.
+int MissileHitDamage(int record);
+void LaunchPerkMissiles();
+void LaunchShieldPerkMissiles();
+int LaunchItemMissiles(double x, double y, int range, int count, int fanned, double angle, int source);
+void PlaceFannedMissile(int record, int k, double x, double y, double angle);
+void PlaceMissileAtThrown(int record, int k, int source);
+int RetargetPlayerMissilesAtUnit(int unit, int radius, double x, double y);
+void StealPlayerMissile(int unit, int record);
+void DeflectPlayerMissile(int unit, int record);
+int RetargetPlayerMissilesToPoint(int unit, double x, double y);
+int CatchPlayerMissilesAtPoint(double x, double y);
+void DrawMissileHitCounter(int x, int y);
+void LoadMissileHitCounterImages();
 
 void UpdatePlayerMissiles();
 void ExpireFarPlayerMissiles();
@@ -726,6 +827,16 @@ extern ImageHandle gRadarChipImages[9]; // rader_chip.png: the radar's unit dots
 void RenderRadarBackground();
 void BuildUnitArrowList();
 void DrawUnitSenseMarks(int frame);
+// The unit markers of the radar's arrow list, rebuilt in the update pass.
+struct UnitArrow {
+    int32_t x, y;     // screen
+    int32_t unit;     // -1 free
+    uint8_t offScreen;
+    double angle;     // from the camera centre to the unit
+};
+constexpr int kUnitArrowCount = 32;
+extern UnitArrow gUnitArrows[kUnitArrowCount];
+extern uint8_t gUnitArrowCount;
 
 struct DarkZone {
     int16_t radius; // hundreds of pixels

@@ -473,6 +473,7 @@ void InitPlayerForStage(int load)
         ReplaceStrip(gSwordRangeGlowImages, int(std::size(gSwordRangeGlowImages)), "RES\\sys\\SWDrangeGlow.png");
         ReplaceStrip(gReticleTriangleImages, int(std::size(gReticleTriangleImages)), "RES\\gra\\reticleTriangle.png");
     }
+    for (UnitHealthBar& bar : gUnitHealthBars) bar = UnitHealthBar{};
     ResetTargeting(load);
 }
 

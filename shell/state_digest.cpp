@@ -166,6 +166,17 @@ const DigestField kMarkerFields[] = {
     VQ_FIELD(MarkerSlot, angle),
 };
 
+// Lock-on, missile power and the aim's health bars.
+const DigestField kLockOnEntryFields[] = {
+    VQ_FIELD(LockOnEntry, unit), VQ_FIELD(LockOnEntry, aux), VQ_FIELD(LockOnEntry, flag),
+};
+const DigestField kLockMarkFields[] = {
+    VQ_FIELD(LockMark, timer), VQ_FIELD(LockMark, x), VQ_FIELD(LockMark, y),
+};
+const DigestField kUnitHealthBarFields[] = {
+    VQ_FIELD(UnitHealthBar, timer), VQ_FIELD(UnitHealthBar, unit),
+};
+
 const DigestField kShieldFields[] = {
     VQ_FIELD(ShieldRecord, characterIndex), VQ_FIELD(ShieldRecord, screenX), VQ_FIELD(ShieldRecord, screenY),
     VQ_FIELD(ShieldRecord, angle), VQ_FIELD(ShieldRecord, worldX), VQ_FIELD(ShieldRecord, worldY),
@@ -481,6 +492,15 @@ const DigestPool kPools[] = {
     VQ_POOL(gPlayerShots, kPlayerShotFields), VQ_POOL(gShotRibbons, kShotRibbonFields),
     VQ_GLOBAL(gLockOnCount), VQ_GLOBAL(gLockOnDelay),
     VQ_GLOBAL(gVolleyTimer), VQ_GLOBAL(gMissilePower), VQ_POOL(gPlayerMissiles, kPlayerMissileFields),
+    // Lock-on, volleys, missiles, dash, overboost and the aim.
+    VQ_POOL(gLockOnList, kLockOnEntryFields), VQ_GLOBAL(gLockCandidate), VQ_GLOBAL(gLockBestCost),
+    VQ_GLOBAL(gLockCandidateTimes), VQ_GLOBAL(gLockProgress), VQ_GLOBAL(gLockFlash), VQ_GLOBAL(gLockReady),
+    VQ_GLOBAL(gLockPingCounter), VQ_GLOBAL(gLockRadiusScale), VQ_GLOBAL(gLockOnMeter),
+    VQ_GLOBAL(gLockReleaseWindow), VQ_POOL(gLockMarks, kLockMarkFields), VQ_GLOBAL(gLockMarkNext),
+    VQ_GLOBAL(gMissilePowerEmpty), VQ_GLOBAL(gMissilePowerDelay), VQ_GLOBAL(gPowerFlash),
+    VQ_GLOBAL(gVolleyItemCode), VQ_GLOBAL(gVolleyRatio), VQ_GLOBAL(gMissileLaunchedFlag),
+    VQ_GLOBAL(gMissileHitCount), VQ_GLOBAL(gMissileHitDisplay), VQ_GLOBAL(gOverboostCycle), VQ_GLOBAL(gAimOpen),
+    VQ_POOL(gUnitHealthBars, kUnitHealthBarFields),
     VQ_GLOBAL(gInterceptTarget), VQ_GLOBAL(gInterceptHover), VQ_GLOBAL(gInterceptLockout),
     VQ_POOL(gDarkZones, kDarkZoneFields), VQ_GLOBAL(gDarkZoneCount), VQ_GLOBAL(gDarknessLevel),
     VQ_GLOBAL(gFogLevel), VQ_GLOBAL(gForceDarkness), VQ_GLOBAL(gInDarkness),
