@@ -4,6 +4,7 @@
 #include "fx/fx_local.h"
 #include "services/asset_layouts.h"
 #include "services/services.h"
+#include "stage/stage.h"
 
 ImageHandle gDashRingImage = -1;
 ImageHandle gPaperImage = -1;
@@ -38,6 +39,8 @@ void UpdateEffects()
     for (int i = kEffectSlotBigSpecial; i < kEffectSlotCount; ++i) UpdateReservedEffect(i);
     if (gBlackoutFrames > 0) --gBlackoutFrames;
     UpdateSparks();
+    UpdateGaugePopups();
+    UpdateGaugePickups();
     JitterLightningBolt();
     UpdateFragments();
     UpdatePaperScraps();
@@ -61,6 +64,7 @@ void DrawEffects(double originX, double originY)
     }
     DrawLightningBolt(originX, originY);
     DrawFragments(originX, originY);
+    DrawGaugePickups(originX, originY);
 }
 
 void ResetEffectsForStage(int loadImages, int clearReservedSlots)
@@ -71,6 +75,7 @@ void ResetEffectsForStage(int loadImages, int clearReservedSlots)
     const int end = clearReservedSlots ? kEffectSlotCount : kEffectRingSlots;
     for (int i = 0; i < end; ++i) ClearEffectSlot(i);
     gBlackoutFrames = 0;
+    ResetGaugePopups();
     ResetFragmentsAndBolts();
     ResetPaperScraps();
 }

@@ -6,6 +6,7 @@
 
 #include "services/asset_layouts.h"
 #include "services/services.h"
+#include "story/story.h"
 #include "stage/stage.h"
 
 #include <algorithm>
@@ -105,10 +106,12 @@ void DrainVitals(int drain, int amount)
 // HUD: stand in until their owners are built.
 uint8_t gFullMapOpen;
 double gFullMapZoneScale;
-// Stands in until the HUD is built: the props' map coordinates follow the stage just loaded.
+// Stands in until the HUD is built: the props' map coordinates follow the stage just loaded, and a loading
+// HUD loads the dialogue's faces (which also empties the panels of whatever the last run left in them).
 void LoadHud(int load)
 {
     NoteStandInCall("LoadHud");
+    if (load) LoadFaceImages();
     UpdatePropMapCoords();
 }
 void DrawHud(int tick) { NoteStandInCall("DrawHud"); }

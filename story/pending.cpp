@@ -4,31 +4,6 @@
 #include "story/story.h"
 #include "story/story_local.h"
 
-// The intro card's part in the dialogue: stands in until the intro card is built.
-void CloseIntroCardOnChain() {}
-void UpdateAndDrawIntroCard() {}
-void StartIntroCard() {}
-void SetupIntroCard(int cardType) {}
-
-// Dialogue triggers: stand in until their owners are built.
-void PostStageStartDialogue(int stage) {}
-void PostStageClearDialogue(int stage) {}
-void PostEventDialogue(int eventId) {}
-void PostMessageGroup952() {}
-void PostMessageGroup2550() {}
-int PostMessageGroup360() { return 0; }
-void PostMessage350() {}
-void PostMessage353() {}
-void PostMessageGroup220() {}
-void PostMessageGroup620() {}
-void PostMessageGroup950() {}
-void PostMessage1230() {}
-void PostMessage1300() {}
-void PostMessageGroup1480() {}
-void PostMessageGroup2200() {}
-void PostStage6WaveDialogue(int step) {}
-void PostStage7RouteDialogue() {}
-
 // Ending and credits: stand in until their owners are built.
 void StartEnding() {}
 void RunCreditsRoll() {}

@@ -64,12 +64,13 @@ TEST_F(StageStartTest, AFirstStageResetsEverySystemInTheFixedOrder)
 
 TEST_F(StageStartTest, AFollowingStageLoadsNothingShared)
 {
+    gGaugePerks[9] = 0;
     auto log = Begin(0);
     for (const char* load : {"LoadTargetImages", "SetDifficultyCaption", "LoadEnemyGunfireImages",
                              "InitShieldRenderer", "LoadGaugeImages", "LoadCarryImages", "ResetReplayRecording"})
         EXPECT_FALSE(Noted(log, load)) << load;
     EXPECT_TRUE(Noted(log, "ClearReplayBuffer"));
-    EXPECT_TRUE(Noted(log, "ResetGaugePerks"));
+    EXPECT_EQ(gGaugePerks[9], 1) << "every begin derives the perks again (Lisette's own)";
     EXPECT_TRUE(Noted(log, "ResetEnemyMissiles")) << "the missile pool is reset at every begin";
 }
 
