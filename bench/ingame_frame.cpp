@@ -15,7 +15,7 @@
 
 namespace {
 
-void StartHeadlessStage(int extraUnits)
+void StartHeadlessStage(int extraUnits, int character = 0)
 {
     static bool started = false;
     if (!started) {
@@ -31,7 +31,17 @@ void StartHeadlessStage(int extraUnits)
     vqrunner::StageSetup setup;
     setup.stage = 1;
     setup.extraUnits = extraUnits;
+    setup.character = character;
     vqrunner::StartStage(setup);
+}
+
+// Milliseconds per frame, and that as a share of the 17 ms frame budget.
+void ReportPerFrame(benchmark::State& state, std::chrono::steady_clock::time_point start)
+{
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double perFrame = state.iterations() ? ms / double(state.iterations()) : 0.0;
+    state.counters["ms_per_frame"] = perFrame;
+    state.counters["budget_share"] = perFrame / 17.0;
 }
 
 void BM_InGameFrameStage1(benchmark::State& state)
@@ -41,10 +51,7 @@ void BM_InGameFrameStage1(benchmark::State& state)
     KitTestSetMouse(520, 240, 0);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) vqrunner::RunOneFrame();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const double perFrame = state.iterations() ? ms / double(state.iterations()) : 0.0;
-    state.counters["ms_per_frame"] = perFrame;
-    state.counters["budget_share"] = perFrame / 17.0;
+    ReportPerFrame(state, start);
 }
 
 // The effect pools kept busy: every third frame a round of hits, kills and breaks near the player (about
@@ -78,10 +85,18 @@ void BM_InGameFrameStage1Effects(benchmark::State& state)
         SpawnLightningBolt(gPlayer.worldX - 300, gPlayer.worldY - 200, gPlayer.worldX + 300, gPlayer.worldY + 100);
         vqrunner::RunOneFrame();
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const double perFrame = state.iterations() ? ms / double(state.iterations()) : 0.0;
-    state.counters["ms_per_frame"] = perFrame;
-    state.counters["budget_share"] = perFrame / 17.0;
+    ReportPerFrame(state, start);
+}
+
+// The same with combat on and both triggers held: the guns' rounds, tracers and hit tests against the wisps.
+void BM_InGameFrameStage1Firing(benchmark::State& state)
+{
+    StartHeadlessStage(int(state.range(0)), 1);
+    gEnemyFireEnabled = 1;
+    KitTestSetMouse(700, 150, 3);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) vqrunner::RunOneFrame();
+    ReportPerFrame(state, start);
 }
 
 } // namespace
@@ -95,5 +110,6 @@ BENCHMARK(BM_InGameFrameStage1)
     ->Unit(benchmark::kMillisecond);
 // {wisps, heat field}
 BENCHMARK(BM_InGameFrameStage1Effects)->Args({0, 0})->Args({0, 1})->Args({120, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrameStage1Firing)->Arg(120)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -44,7 +44,6 @@ int32_t gReticleY;
 int32_t gPlayerPoseCode;
 uint8_t gAimLock;
 uint8_t gAimMode;
-int8_t gOverboostZoom;
 
 // Stands in until the dash and overboost are built: the gain scale's timer and the steering cursor's chase of
 // the mouse, which the flight steers by.
@@ -67,41 +66,23 @@ void UpdateTargetTracking() { NoteStandInCall("UpdateTargetTracking"); }
 void DrawReticle() { NoteStandInCall("DrawReticle"); }
 void LoadTargetImages() { NoteStandInCall("LoadTargetImages"); }
 void ResetTargeting(int load) {}
-void AddMarkerSlot(int kind, double x, double y, double angle, int unit) {}
+int8_t gOverboostZoom;
+uint8_t gOverboostAnim;
+int32_t gOverboostCharge;
+double gAimConeHalfAngle;
+int32_t gAimConePercent;
 
-// Vitals, damage and defeat: stand in until their owners are built.
-int32_t gShield;
-int32_t gShieldMax;
-int32_t gShieldRecovery;
-int32_t gLife;
-int32_t gLifeMax;
-uint8_t gLifeBarWidth;
-int32_t gMagic;
-int32_t gMagicMax;
-uint8_t gHitStun;
-int32_t gHitShake;
-int32_t gDefeatTimer;
-int32_t gShieldBreakCount;
-int8_t gRefillBonus;
-uint8_t gNoShieldBleed;
-uint8_t gSkipNextIndicator;
-void DamagePlayerShield(int attackType, double angle) {}
-void DamagePlayerLife(int attackType, double x, double y) {}
-void BreakPlayerShield() {}
-void BreakRivalShield(int unit) {}
-void StartPlayerDefeat() {}
-void UpdateDefeatSequence(int tick) { NoteStandInCall("UpdateDefeatSequence"); }
-void RegenerateLife(int enabled) {}
-void RefillShield(int enabled) {}
-void ResetPlayerVitals() {}
-void LightHitIndicator(int row) {}
-// Stands in until the vitals are built: noted with its arguments, so the out-of-area schedule can be followed.
-void DrainVitals(int drain, int amount)
+// Stands in until target tracking is built: the first free slot takes the hit; with all eight in use the hit
+// is not recorded.
+void AddMarkerSlot(int kind, double x, double y, double angle, int unit)
 {
-    static const char* const kNames[2][3] = {{"DrainVitals(0,0)", "DrainVitals(0,1)", "DrainVitals(0,2)"},
-                                             {"DrainVitals(1,0)", "DrainVitals(1,1)", "DrainVitals(1,2)"}};
-    if (drain >= 0 && drain <= 1 && amount >= 0 && amount <= 2) NoteStandInCall(kNames[drain][amount]);
+    for (MarkerSlot& slot : gMarkerSlots) {
+        if ((slot.kind & 0x80) == 0) continue;
+        slot = MarkerSlot{unit, uint8_t(kind), x, y, angle};
+        return;
+    }
 }
+
 
 // HUD: stand in until their owners are built.
 uint8_t gFullMapOpen;
@@ -114,9 +95,27 @@ void LoadHud(int load)
     if (load) LoadFaceImages();
     UpdatePropMapCoords();
 }
-void DrawHud(int tick) { NoteStandInCall("DrawHud"); }
+// Stands in until the HUD is built: the shield gauge's regeneration step and the magic regeneration, which
+// advance only on frames whose HUD is drawn.
+void DrawHud(int tick)
+{
+    NoteStandInCall("DrawHud");
+    RegenerateShield();
+    UpdateMagic(0);
+}
 void DrawPlayerGauges() { NoteStandInCall("DrawPlayerGauges"); }
-void LoadBoostGauge(int load) {}
+// Stands in until the overboost gauge is built: the overboost state and the character's drain and cap.
+void LoadBoostGauge(int load)
+{
+    gOverboostCharge = 0;
+    gOverboostLevel = 0;
+    gOverboostZoom = 0;
+    gOverboostOffCooldown = 0;
+    gOverboostAnim = 0;
+    constexpr int32_t kDrain[3] = {12, 7, 8};
+    gOverboostDrain = gPlayerCharacter < 3 ? kDrain[gPlayerCharacter] : 100;
+    gOverboostMagicCap = 20;
+}
 void DrawShieldIndicatorRing(int x, int y, double fraction) {}
 
 // Held items, thrown objects, swing trails and impact marks: stand in until their owners are built.
@@ -129,6 +128,11 @@ int CarryKindForItemCode(int code) { return 0; }
 int CarryKindDurability(int kind) { return 0; }
 void UseHeldItem(int stateTimer) {}
 void DamageHeldItem(int amount) {}
+// Stands in until the thrown objects are built: the item leaves the shield.
+void ThrowHeldItemAsShot()
+{
+    gHeldItem = UnitRecord{};
+}
 void DropHeldItem() {}
 void UpdateHeldItemAndThrown() { NoteStandInCall("UpdateHeldItemAndThrown"); }
 int IsHoldingGemOrSword() { return 0; }
@@ -249,60 +253,25 @@ void UpdateMeleeBladeHits() { NoteStandInCall("UpdateMeleeBladeHits"); }
 int HitWithItemBlade(int x, int y, int length, int damage, int withEffects, double angle) { return 0; }
 
 // Guns, shots, lock-on and missiles: stand in until their owners are built.
-ImageHandle gTrailImages[3] = {-1, -1, -1};
 ImageHandle gEnemyMissileImages[3] = {-1, -1, -1};
 ImageHandle gMissileGlowImage = -1;
-// Stand in until the gun table is built: the weapon ids that the loadout, replay and records screens show.
-int WeaponIdFor(int character, int slot, int choice)
-{
-    static constexpr int8_t kShieldGunIds[3][2] = {{10, 11}, {30, 31}, {70, 71}};
-    static constexpr int8_t kPlayerGunIds[3][3] = {{0, 1, 2}, {20, 21, 22}, {60, 62, 63}};
-    if (character < 0 || character > 2) return -1;
-    if (slot == 0 && choice >= 0 && choice < 2) return kShieldGunIds[character][choice];
-    if (slot == 1 && choice >= 0 && choice < 3) return kPlayerGunIds[character][choice];
-    return -1;
-}
-int MeleeWeaponIdFor(int choice)
-{
-    return choice >= 0 && choice <= 2 ? 300 + choice : -1;
-}
-void LoadWeaponImages(int load) { NoteStandInCall("LoadWeaponImages"); }
-uint8_t gCursorFar;
-uint8_t gCursorFarFrames;
-
-// Stands in until the guns are built: the cursor distance, the melee combo on the player-gun action with the
-// cursor near, and the shield bash.
-void UpdateGunFire()
-{
-    NoteStandInCall("UpdateGunFire");
-    const double d = PointDistance(gMouseX, gMouseY, ZoomScreenX(gPlayer.screenX), ZoomScreenY(gPlayer.screenY));
-    const uint8_t far = d >= 70.0 * gCameraZoom ? 1 : 0;
-    if (far != gCursorFar) {
-        gCursorFar = far;
-        gCursorFarFrames = 0;
-    } else if (gCursorFarFrames < 10) {
-        ++gCursorFarFrames;
-    }
-    if (gPressAttackPlayer == 0 && gPlayerMoveState == 88) AdvanceMeleeCombo();
-    if (gPressAttackPlayer == 1 && gCursorFar == 0) AdvanceMeleeCombo();
-    if (gPressShieldBash == 1) LaunchPlayerShield();
-}
-void UpdateWeapons() { NoteStandInCall("UpdateWeapons"); }
-// Stands in until the guns are built: the cursor-distance state of the melee range.
-void ResetWeapons()
-{
-    NoteStandInCall("ResetWeapons");
-    gCursorFar = gCursorFarFrames = 0;
-}
-void UpdatePlayerShots() { NoteStandInCall("UpdatePlayerShots"); }
-int DamageTargetsAtPoint(int radius, int damage, int hitEffect, double x, double y) { return 0; }
-void DrawWeaponOverlays(double camX, double camY) { NoteStandInCall("DrawWeaponOverlays"); }
+// Stands in until lock-on is built: nothing is locked, so the gun fires.
+int FirePlayerMissile(int slot) { return 0; }
+void RefuseMissiles() {}
+int LaunchSideMissile(int unit) { return -1; }
+void RefillMissilePower() {}
+void DrawInterceptBeam(double camX, double camY) {}
 void BeginLockOnChoice() { NoteStandInCall("BeginLockOnChoice"); }
 void ScoreLockOnCandidate(int unit, int distance, double rangeFactor) { NoteStandInCall("ScoreLockOnCandidate"); }
 int TimesLocked(int unit) { return 0; }
 void CountLockOnsPerUnit() { NoteStandInCall("CountLockOnsPerUnit"); }
 int RemoveLockOnTarget(int unit) { return 0; }
-void ClearLockOnList() {}
+// Stands in until lock-on is built: an empty list and the hold-off before the first candidate.
+void ClearLockOnList()
+{
+    gLockOnCount = 0;
+    gLockOnDelay = 60.0;
+}
 void PushDashMark(double x, double y) {}
 void DrawLockReticles() { NoteStandInCall("DrawLockReticles"); }
 void DrawLockOnSight(int x, int y, int phase) { NoteStandInCall("DrawLockOnSight"); }

@@ -133,6 +133,10 @@ extern int32_t gPlayerPoseCode;
 extern uint8_t gAimLock;      // 1 while the movement step reuses its flight step
 extern uint8_t gAimMode;      // 1 while target tracking runs
 extern int8_t gOverboostZoom; // zoom effect strength 0..100
+extern uint8_t gOverboostAnim;    // switch-on and switch-off animation (156 counts up from the switch-off)
+extern int32_t gOverboostCharge;
+extern double gAimConeHalfAngle;  // radians, set by the player gun
+extern int32_t gAimConePercent;   // the half-angle x 100
 
 void UpdatePlayerBoost(double originX, double originY);
 // Starts a roll; the speed term of the roll.
@@ -169,9 +173,17 @@ extern int32_t gShieldBreakCount;
 extern int8_t gRefillBonus;
 extern uint8_t gNoShieldBleed; // 1 on easy
 extern uint8_t gSkipNextIndicator;
+extern int32_t gOverboostDrain;    // magic per frame while overboost runs
+extern int32_t gOverboostMagicCap; // percent of the magic maximum overboost may keep
+extern int32_t gRefillCount;       // coins that refilled the shield this stage
+// Frames left of the HUD's player-hit indicators: [0] body hit (row 3), [1] shield break (row 4), [2] shield
+// hit (row 5).
+extern int16_t gHitIndicatorFrames[3];
 
 void DamagePlayerShield(int attackType, double angle);
 void DamagePlayerLife(int attackType, double x, double y);
+// Takes amount from the shield; a low shield bleeds into life first.
+void ApplyShieldDamage(int amount);
 void BreakPlayerShield();
 void BreakRivalShield(int unit);
 void StartPlayerDefeat();
@@ -183,6 +195,12 @@ void ResetPlayerVitals();
 void DrainVitals(int drain, int amount);
 // Lights one of the HUD's player-hit indicators (3, 4, 5) for 396 frames unless the next one is skipped.
 void LightHitIndicator(int row);
+// The shield's recovery countdown and regeneration: once per drawn HUD frame.
+void RegenerateShield();
+// Magic regeneration, or the overboost drain: once per drawn HUD frame; slow from the weapon panel.
+void UpdateMagic(int slow);
+// life x 140 / max, held to the bar's 0..140.
+void UpdateLifeBarWidth();
 
 // ---------------------------------------------------------------------------------------------------------
 // HUD
@@ -226,6 +244,8 @@ void GiveHeldItem(int sourceType, double x, double y);
 int CarryKindForItemCode(int code);
 int CarryKindDurability(int kind);
 void UseHeldItem(int stateTimer);
+// The shield gun fires the held item as a thrown object.
+void ThrowHeldItemAsShot();
 void DamageHeldItem(int amount);
 void DropHeldItem();
 void UpdateHeldItemAndThrown();
@@ -473,17 +493,119 @@ extern ImageHandle gMissileGlowImage;
 extern uint8_t gCursorFar;       // 1 while the mouse lies 70 x zoom pixels or more from the player
 extern uint8_t gCursorFarFrames; // frames gCursorFar has kept its value, 0..10
 
+// The two guns: index 0 the shield gun, 1 the player gun.
+extern uint8_t gGunSpeed[2];        // pixels per frame
+extern uint8_t gGunDamage[2];
+extern uint8_t gGunInterval[2];     // frames between shots
+extern uint8_t gGunMagazine[2];
+extern uint8_t gGunRounds[2];
+extern uint8_t gGunReloadPending[2];
+extern int16_t gGunCooldown[2];     // also the reload countdown
+extern int16_t gGunReloadTime[2];
+extern uint8_t gGunPivotX[2], gGunPivotY[2];
+extern uint8_t gGunFalloffStart[2]; // starting damage percent of a falling-off round, 0 none
+extern uint8_t gGunReloadCue[2];
+extern SoundHandle gGunFireSound[2];
+extern ImageHandle gGunShotImage[2];
+extern ImageHandle gGunRibbonImage[2]; // 0 none
+extern uint8_t gGunShotSize[2];     // extra hit radius and effect selector
+extern int32_t gGunAmmoUnit[2];
+extern double gAmmoGauges[2];       // spare rounds of the survival rule
+extern int8_t gQuickReloads[2];
+extern uint8_t gReloadCuePending[2];
+extern uint8_t gReloadFlash[2];
+extern uint8_t gTriggerLatch[2];    // 1 after a volley until the attack action is released
+extern uint8_t gMainGunMode;        // 0 shots, 1 the spread shotgun, 2 the LAY launcher
+extern uint8_t gEmptySoundCount;
+extern uint8_t gBarrelFlash[2];
+extern uint8_t gBarrelIndex;
+extern uint8_t gShotRingNext;
+extern uint8_t gLayNoTargetFlash;
+extern ImageHandle gShot05Images[2];     // "RES\gra\ji_shot05.png"
+extern ImageHandle gMissileImages[4];    // cells 0, 6, 2, 3 of "RES\gra\missile.png"
+extern ImageHandle gMissileContainerImage;
+extern ImageHandle gMissileFireImages[2];
+extern ImageHandle gMissileFire02Images[2];
+
 int WeaponIdFor(int character, int slot, int choice);
 int MeleeWeaponIdFor(int choice);
+void ConfigureGuns();
 void LoadWeaponImages(int load);
 void UpdateGunFire();
+void TryFireGun(int slot, int forced);
+void ConsumeRounds(int slot, int n);
+void FinishReload(int slot);
+// Adds to a spare gauge under the survival rule only; the gauge as an int.
+int AddToAmmoGauge(int slot, int amount);
+void RefillShieldGunNow();
 void UpdateWeapons();
 void ResetWeapons();
 
+// One shot of the guns. A cleared record is all zero but its pivot (30, 2).
+struct PlayerShot {
+    double x, y;
+    double angle;
+    double velocityX, velocityY;
+    double dirCos, dirSin;
+    int32_t screenX, screenY;
+    uint8_t slot;
+    uint8_t active; // 0 free, 1 a shot, 2 the rear and 3 the front half of a fast pair
+    uint8_t pivotX, pivotY;
+    uint8_t travel;  // half the distance flown, up to 150 (falling-off rounds only)
+    uint8_t falloff; // damage percent, 0 never falls off
+};
+constexpr int kPlayerShotCount = 80;
+extern PlayerShot gPlayerShots[kPlayerShotCount];
+
+// The tracer behind a round out of the muzzle; record i belongs to shot i.
+struct ShotRibbon {
+    uint8_t timer;
+    uint8_t active;
+    uint8_t fadeSteps;
+    ImageHandle image;
+    double originX, originY;
+    double points[3][2]; // two tail corners and the head
+    double dirCos, dirSin;
+    double normalCos, normalSin;
+};
+extern ShotRibbon gShotRibbons[kPlayerShotCount];
+
+void SpawnShot(int record, int slot, double angle, int active);
+void SpawnShotAtMuzzle(int record, int slot, double angle, double dx, double dy);
+double LeadAngleAtTracked(int slot, double x, double y);
+double LeadAngleAtTrackedForSpeed(double speed, double x, double y);
+double AimShieldThrow(double speed);
+void FireTwinBarrelShieldGun();
+void FireFourBarrelShieldGun();
+void FireSingleShieldShot();
+void FireShieldShotgun();
+void FireSingleMainShot();
+void FireFastMainPair();
+void FireSpreadShotgun();
+void FireLayRound();
+void SpawnShieldPellet(int k, double aim, double speed);
+void SpawnMainPellet(int k, double aim, double speed);
+// Moves every shot one step, with the falling-off damage and the flight effects.
+void MovePlayerShots();
 void UpdatePlayerShots();
+void RemoveShot(int record);
+int ShotDamage(int record);
+void ShotImpactEffect(int record);
+int ShotArmourResponse(int unit, double x, double y, double angle);
 int DamageTargetsAtPoint(int radius, int damage, int hitEffect, double x, double y);
+void SpawnShotRibbon(int record, double x, double y, double angle);
+void UpdateShotRibbons();
+void DrawShotRibbons(double camX, double camY);
+void ResetShotRibbons();
 void DrawWeaponOverlays(double camX, double camY);
 
+// -1 refused, 0 declined (the gun may fire), 1 handled.
+int FirePlayerMissile(int slot);
+void RefuseMissiles();
+// The missile record or -1.
+int LaunchSideMissile(int unit);
+void RefillMissilePower();
+void DrawInterceptBeam(double camX, double camY);
 void BeginLockOnChoice();
 void ScoreLockOnCandidate(int unit, int distance, double rangeFactor);
 int TimesLocked(int unit);

@@ -330,6 +330,8 @@ void AddAvoidedMissileScore(int base);
 void AddDestroyedMissileScore(int scaled, int base);
 void ResetScores(int stage, int all);
 void StoreStageResult(int stageIndex, int noRanking);
+// The stage's frame count and result, at the stage clear and at the defeat (the replay side of the shell).
+void StoreStageFrameCount(int frames, int resultArgument, int stageOffset);
 void DrawScore();
 void DrawMissileCounters();
 void DrawPulsingCounter(int x, int y);

@@ -29,7 +29,13 @@ void RecordReplayFrame() { NoteStandInCall("RecordReplayFrame"); }
 void PlaybackReplayFrame() {}
 void ClearReplayBuffer() { NoteStandInCall("ClearReplayBuffer"); }
 void ResetReplayRecording() { NoteStandInCall("ResetReplayRecording"); }
-void StoreStageFrameCount(int frames, int resultArgument, int stageOffset) {}
+// Stands in until the replays are built: the stage's frame count and its result.
+void StoreStageFrameCount(int frames, int resultArgument, int stageOffset)
+{
+    gReplayLastStoredStage = gStageNumber;
+    if (gStageNumber < 10) gStageFrameCounts[gStageNumber] = frames;
+    StoreStageResult(gStageNumber + stageOffset, resultArgument);
+}
 void AppendStageToReplayTemp(int nextStage) {}
 void WriteReplayFile(int slot) {}
 void ScanReplaySlots() {}

@@ -417,7 +417,6 @@ void RecordReplayFrame();
 void PlaybackReplayFrame();
 void ClearReplayBuffer();
 void ResetReplayRecording();
-void StoreStageFrameCount(int frames, int resultArgument, int stageOffset);
 void AppendStageToReplayTemp(int nextStage);
 void WriteReplayFile(int slot);
 void ScanReplaySlots();
@@ -430,6 +429,9 @@ void StartDemoPlayback();
 // ---------------------------------------------------------------------------------------------------------
 
 extern uint8_t gStageEndScene; // the scene the finished stage ran in (0 played, 22 replay)
+extern int32_t gTallyScoreBefore;   // gScore[0] before the clear bonuses
+extern int32_t gTallyShownScore;    // the tally's score as it counts up
+extern int32_t gTallyBonusTextFlag; // 0 not tried, else what the bonus-text export answered
 void ComputeStageScore();
 
 // ---------------------------------------------------------------------------------------------------------

@@ -11,12 +11,11 @@
 #include <cstdio>
 
 uint8_t gStageEndScene;
+int32_t gTallyScoreBefore;
+int32_t gTallyShownScore;
+int32_t gTallyBonusTextFlag;
 
 namespace {
-
-int32_t gTallyScoreBefore;  // gScore[0] before the bonuses
-int32_t gTallyShownScore;   // the score as it counts up
-int32_t gTallyBonusTextFlag; // 0 not tried, else what the bonus-text export answered
 
 constexpr int kTallyLoopStart = 400;
 constexpr int kTallyLoopEnd = 497;

@@ -81,6 +81,8 @@ void BeginStage(int difficultyCode, int runStartFlag)
     // The radar's refresh timing decides when its noise draws take random numbers: a run must not inherit
     // it from the previous one, or a replay started from the title would not match its recording.
     gRadarRefreshCountdown = 0;
+    // The shield ring grows from nothing at every start, whatever the last run left.
+    gShieldBarLength = 0;
     gCycle12 = 0;
     gBlinkStepA = 0;
     gBlinkStepB = 0;

@@ -105,6 +105,7 @@ void ResetScores(int stage, int all)
     }
     if (stage >= 1 && stage <= 9) gScore[stage] = gAvoidCount[stage] = gDestroyCount[stage] = 0;
     gShieldBreakCount = 0;
+    gRefillCount = 0;
 }
 
 void StoreStageResult(int stageIndex, int noRanking)
@@ -120,7 +121,8 @@ void StoreStageResult(int stageIndex, int noRanking)
         const int c = gPlayerCharacter;
         gSurvivalScore[c] = gScore[0];
         // Both shares divide by a maximum that a broken record could leave at 0.
-        gSurvivalPlayerLife[c] = gLifeMax > 0 ? TruncToInt(gLife * 100.0 / gLifeMax * 10000) : 0;
+        // A lost run stores life 0 (shown as shot down), not a negative share.
+        gSurvivalPlayerLife[c] = gLifeMax > 0 ? TruncToInt(std::max(gLife, 0) * 100.0 / gLifeMax * 10000) : 0;
         const UnitRecord& target = gUnits[0];
         gSurvivalTargetLife[c] = target.maxHitPoints > 0 ? target.hitPoints * 10000 / target.maxHitPoints : 0;
         WriteCharacterStats();

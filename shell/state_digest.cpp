@@ -202,6 +202,21 @@ const DigestField kPlayerMissileFields[] = {
     VQ_FIELD(PlayerMissile, trailY), VQ_FIELD(PlayerMissile, trailAngle),
 };
 
+// The guns' shots and their tracer ribbons (the ribbon's image handle is left out: a reload renumbers it).
+const DigestField kPlayerShotFields[] = {
+    VQ_FIELD(PlayerShot, x), VQ_FIELD(PlayerShot, y), VQ_FIELD(PlayerShot, angle), VQ_FIELD(PlayerShot, velocityX),
+    VQ_FIELD(PlayerShot, velocityY), VQ_FIELD(PlayerShot, dirCos), VQ_FIELD(PlayerShot, dirSin),
+    VQ_FIELD(PlayerShot, screenX), VQ_FIELD(PlayerShot, screenY), VQ_FIELD(PlayerShot, slot),
+    VQ_FIELD(PlayerShot, active), VQ_FIELD(PlayerShot, pivotX), VQ_FIELD(PlayerShot, pivotY),
+    VQ_FIELD(PlayerShot, travel), VQ_FIELD(PlayerShot, falloff),
+};
+const DigestField kShotRibbonFields[] = {
+    VQ_FIELD(ShotRibbon, timer), VQ_FIELD(ShotRibbon, active), VQ_FIELD(ShotRibbon, fadeSteps),
+    VQ_FIELD(ShotRibbon, originX), VQ_FIELD(ShotRibbon, originY), VQ_FIELD(ShotRibbon, points),
+    VQ_FIELD(ShotRibbon, dirCos), VQ_FIELD(ShotRibbon, dirSin), VQ_FIELD(ShotRibbon, normalCos),
+    VQ_FIELD(ShotRibbon, normalSin),
+};
+
 const DigestField kDarkZoneFields[] = {
     VQ_FIELD(DarkZone, radius), VQ_FIELD(DarkZone, coreProp), VQ_FIELD(DarkZone, worldX),
     VQ_FIELD(DarkZone, worldY), VQ_FIELD(DarkZone, zoneScale), VQ_FIELD(DarkZone, mapScale),
@@ -400,6 +415,17 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gHandSwapFrames), VQ_GLOBAL(gMeleeStartTick), VQ_GLOBAL(gMeleeCue),
     VQ_POOL(gBladeTrail, kBladeTrailFields), VQ_POOL(gWingTrails, kWingTrailFields), VQ_GLOBAL(gWingTrailNext),
     VQ_GLOBAL(gCursorFar), VQ_GLOBAL(gCursorFarFrames),
+    // Vitals, guns and shots (handles of images and sounds left out).
+    VQ_GLOBAL(gOverboostAnim), VQ_GLOBAL(gOverboostCharge), VQ_GLOBAL(gAimConeHalfAngle), VQ_GLOBAL(gAimConePercent),
+    VQ_GLOBAL(gOverboostDrain), VQ_GLOBAL(gOverboostMagicCap), VQ_GLOBAL(gRefillCount),
+    VQ_GLOBAL(gHitIndicatorFrames), VQ_GLOBAL(gSwordEventFrames), VQ_GLOBAL(gGunSpeed), VQ_GLOBAL(gGunDamage),
+    VQ_GLOBAL(gGunInterval), VQ_GLOBAL(gGunMagazine), VQ_GLOBAL(gGunRounds), VQ_GLOBAL(gGunReloadPending),
+    VQ_GLOBAL(gGunCooldown), VQ_GLOBAL(gGunReloadTime), VQ_GLOBAL(gGunPivotX), VQ_GLOBAL(gGunPivotY),
+    VQ_GLOBAL(gGunFalloffStart), VQ_GLOBAL(gGunReloadCue), VQ_GLOBAL(gGunShotSize), VQ_GLOBAL(gGunAmmoUnit),
+    VQ_GLOBAL(gAmmoGauges), VQ_GLOBAL(gQuickReloads), VQ_GLOBAL(gReloadCuePending), VQ_GLOBAL(gReloadFlash),
+    VQ_GLOBAL(gTriggerLatch), VQ_GLOBAL(gMainGunMode), VQ_GLOBAL(gEmptySoundCount), VQ_GLOBAL(gBarrelFlash),
+    VQ_GLOBAL(gBarrelIndex), VQ_GLOBAL(gShotRingNext), VQ_GLOBAL(gLayNoTargetFlash),
+    VQ_POOL(gPlayerShots, kPlayerShotFields), VQ_POOL(gShotRibbons, kShotRibbonFields),
     VQ_GLOBAL(gLockOnCount), VQ_GLOBAL(gLockOnDelay),
     VQ_GLOBAL(gVolleyTimer), VQ_GLOBAL(gMissilePower), VQ_POOL(gPlayerMissiles, kPlayerMissileFields),
     VQ_GLOBAL(gInterceptTarget), VQ_GLOBAL(gInterceptHover), VQ_GLOBAL(gInterceptLockout),
@@ -553,6 +579,36 @@ void CaptureStateSnapshot(StateSnapshot& out)
     ForEachField([&](int, int, const char*, DigestKind kind, uint32_t count, const uint8_t* bytes) {
         out.bytes.insert(out.bytes.end(), bytes, bytes + KindSize(kind) * count);
     });
+}
+
+bool RestoreStateSnapshot(const StateSnapshot& in)
+{
+    size_t total = 0;
+    ForEachField([&](int, int, const char*, DigestKind kind, uint32_t count, const uint8_t*) {
+        total += KindSize(kind) * count;
+    });
+    if (total != in.bytes.size()) return false;
+    size_t at = 0;
+    KitRandomState random{};
+    uint32_t crand = 0;
+    ForEachField([&](int pool, int, const char* field, DigestKind kind, uint32_t count, const uint8_t* bytes) {
+        const size_t size = KindSize(kind) * count;
+        const uint8_t* from = &in.bytes[at];
+        at += size;
+        if (pool == kPoolCount) {
+            if (std::strcmp(field, "words") == 0) std::memcpy(random.words, from, size);
+            else if (std::strcmp(field, "index") == 0) std::memcpy(&random.index, from, size);
+            else std::memcpy(&random.seeded, from, size);
+        } else if (pool == kPoolCount + 1) {
+            std::memcpy(&crand, from, size);
+        } else if (std::memcmp(bytes, from, size) != 0) {
+            // Only fields that differ are written: the listed fields are the game's own writable globals.
+            std::memcpy(const_cast<uint8_t*>(bytes), from, size);
+        }
+    });
+    KitSetRandomState(&random);
+    KitSetCRandState(crand);
+    return true;
 }
 
 std::vector<std::string> DescribeStateDifferences(const StateSnapshot& a, const StateSnapshot& b, int maxLines)

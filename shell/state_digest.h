@@ -17,6 +17,10 @@ struct StateSnapshot {
 };
 void CaptureStateSnapshot(StateSnapshot& out);
 
+// Writes a snapshot's bytes back into every listed field and both generators, so that a test process can
+// start each case from the state it began with. False (and nothing written) for a snapshot of another layout.
+bool RestoreStateSnapshot(const StateSnapshot& in);
+
 // The fields that differ between two snapshots, as "pool[index].field: a != b" lines, at most maxLines
 // (a final line counts the rest). Empty when they agree.
 std::vector<std::string> DescribeStateDifferences(const StateSnapshot& a, const StateSnapshot& b, int maxLines = 20);

@@ -189,6 +189,8 @@ void SpawnFlyingBrond();
 // Entries 0..4 the stage scripts' state, 5 the dodge delay, 6 the gauge's high mode, 7 its bonus.
 extern uint8_t gStageCounters[8];
 extern int32_t gStage7Clock;
+// The stage script's sword event: 1 when it starts, then +1 per call up to 9998 (0 before it).
+extern int32_t gSwordEventFrames;
 
 void SetupStage(int stage);
 void RunStageScript(int stage, int tick);

@@ -4,34 +4,33 @@
 # Usage: floors_check.sh SOURCE_ROOT
 set -u
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
-floor_of() {
-    case "$1" in
-        kit) echo 0 ;;
-        archive) echo 1 ;;
-        services) echo 2 ;;
-        player|units|fx|stage|story) echo 3 ;;
-        shell) echo 4 ;;
-        tools) echo 5 ;;
-        *) echo -1 ;;
-    esac
-}
-bad=0
 cd "$root" || exit 2
-for folder in kit archive services player units fx stage story shell tools; do
-    own=$(floor_of "$folder")
-    while IFS= read -r hit; do
-        file=${hit%%:*}
-        rest=${hit#*:}; rest=${rest#*:}
-        target=$(printf '%s\n' "$rest" | sed -E 's/.*#include "([^/"]+)\/.*/\1/')
-        theirs=$(floor_of "$target")
-        if [ "$theirs" -gt "$own" ]; then
-            echo "$file includes $target/ from a floor above its own: $rest"
-            bad=1
-        fi
-    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include "[^/"]+/' --include='*.cpp' --include='*.h' "$folder")
-done
-if [ "$bad" -ne 0 ]; then
-    echo "floors: a file reaches up; ask through a request or a call the shared floor declares"
-    exit 1
-fi
-echo "floors: every include points at its own floor or one beneath it"
+grep -rnE '^[[:space:]]*#[[:space:]]*include "[^/"]+/' --include='*.cpp' --include='*.h' \
+    kit archive services player units fx stage story shell tools |
+awk '
+    function floor_of(f) {
+        if (f == "kit") return 0
+        if (f == "archive") return 1
+        if (f == "services") return 2
+        if (f == "player" || f == "units" || f == "fx" || f == "stage" || f == "story") return 3
+        if (f == "shell") return 4
+        if (f == "tools") return 5
+        return -1
+    }
+    {
+        file = $0; sub(/:.*/, "", file)
+        own = file; sub(/\/.*/, "", own)
+        line = $0; sub(/^[^:]*:[^:]*:/, "", line)
+        target = line; sub(/^[^"]*"/, "", target); sub(/\/.*/, "", target)
+        if (floor_of(target) > floor_of(own)) {
+            print file " includes " target "/ from a floor above its own: " line
+            bad = 1
+        }
+    }
+    END {
+        if (bad) {
+            print "floors: a file reaches up; ask through a request or a call the shared floor declares"
+            exit 1
+        }
+        print "floors: every include points at its own floor or one beneath it"
+    }'

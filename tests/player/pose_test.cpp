@@ -249,24 +249,25 @@ TEST_F(PoseTest, RollKeyMomentumTurnsTheFlightAndDiesAway)
 TEST_F(PoseTest, OutsideTheMapTheDrainFollowsItsSchedule)
 {
     BeginWith(0);
-    StartStandInCallLog();
-    std::vector<std::string> expected;
+    int32_t shield = gShield;
     for (int f = 1; f <= 200; ++f) {
         gSixFrameTick = uint8_t(f % 6);
+        gHitStun = 0;
         CheckOutOfArea(-10.0, 500.0);
         const int held = std::min(f, 180);
         ASSERT_EQ(gOutOfAreaFrames, held) << "frame " << f;
-        if (f <= 95) expected.push_back((f % 6) & 1 ? "DrainVitals(1,1)" : "DrainVitals(0,1)");
-        else if (f <= 177) expected.push_back("DrainVitals(1,0)");
-        else expected.push_back("DrainVitals(1,2)");
+        // One a frame on odd ticks up to frame 95, then nothing until 177, then two a frame.
+        if (f <= 95) shield -= (f % 6) & 1;
+        else if (f > 177) shield -= 2;
+        ASSERT_EQ(gShield, shield) << "frame " << f;
+        ASSERT_EQ(gHitStun, 90) << "every drained frame stuns the shield";
     }
     CheckOutOfArea(500.0, 500.0);
     EXPECT_EQ(gOutOfAreaFrames, 0) << "back inside";
     gEnemyFireEnabled = 0;
     CheckOutOfArea(-10.0, 500.0);
     EXPECT_EQ(gOutOfAreaFrames, 0) << "nothing before combat";
-    StopStandInCallLog();
-    EXPECT_EQ(ingametest::StandInCalls(), expected);
+    EXPECT_EQ(gShield, shield);
 }
 
 TEST_F(PoseTest, TheKnockbackIsAddedToTheStepAndDecaysInItsLastTwentyFrames)

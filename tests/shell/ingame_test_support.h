@@ -4,6 +4,7 @@
 
 #include "kit/kit_test.h"
 #include "shell/shell.h"
+#include "shell/state_digest.h"
 #include "services/stand_in_calls.h"
 #include "tests/support/harness.h"
 #include "tools/runner/headless_runner.h"
@@ -15,11 +16,22 @@
 
 namespace ingametest {
 
+// The game state as the process began, taken before the first test runs; every in-game test starts from it,
+// as a fresh process of the game would.
+class PristineState : public ::testing::Environment {
+public:
+    void SetUp() override { CaptureStateSnapshot(snapshot); }
+    static inline StateSnapshot snapshot;
+};
+inline ::testing::Environment* const gPristineStateEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PristineState);
+
 class GameTest : public vqtest::HeadlessTest {
 protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        ASSERT_TRUE(RestoreStateSnapshot(PristineState::snapshot));
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         std::replace(name.begin(), name.end(), '/', '_');

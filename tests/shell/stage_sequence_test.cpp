@@ -223,4 +223,33 @@ TEST_F(StageSequenceTest, TallyClicksSkipAheadAndTheCounterLoopsFrom497To400)
     EXPECT_EQ(gStageFrame, 400) << "497 becomes 400";
 }
 
+TEST_F(StageSequenceTest, TheTallyScoreCountsUpInStepsByItsDistanceToTheTarget)
+{
+    // No bonuses: the target is ten times the score, 200000, reached from 0 in steps of 11110 while more than
+    // 100000 below, then 1110, 110 and 10.
+    gStageNumber = 1;
+    gScore[0] = 20000;
+    gAvoidCount[0] = gDestroyCount[0] = 0;
+    gLife = 0;
+    gLifeMax = 800;
+    gStageTimeLeft = 0;
+    ComputeStageScore();
+    gStageEndScene = SceneInGame;
+    gSceneId = SceneStageClear;
+    gStageFrame = 0;
+    const struct {
+        int frame;
+        int32_t shown;
+    } expected[] = {{1, 11110},   {10, 111100}, {11, 112210},  {82, 191020},
+                    {83, 191130}, {155, 199050}, {156, 199060}, {250, 200000}, {260, 200000}};
+    int frame = 0;
+    for (const auto& e : expected) {
+        while (frame < e.frame) {
+            RunStageClearTally();
+            ++frame;
+        }
+        EXPECT_EQ(gTallyShownScore, e.shown) << "after frame " << e.frame;
+    }
+}
+
 } // namespace

@@ -79,6 +79,9 @@ void StartStage(const StageSetup& setup)
     gDifficultyCode = uint8_t(setup.difficultyCode);
     SetDifficultyTuningForCode(setup.difficultyCode);
     ResetScores(setup.stage, 1);
+    // The C library's rand as a fresh process has it: the game never seeds it, so without this a stage
+    // run here would show other jitter depending on what ran before it in this process.
+    KitSetCRandState(1);
     BeginStage(setup.difficultyCode, 1);
     if (setup.extraUnits > 0) PlaceStandInUnits(setup.extraUnits);
 }
