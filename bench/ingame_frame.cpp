@@ -6,6 +6,7 @@
 #include "kit/kit_test.h"
 #include "player/player.h"
 #include "services/services.h"
+#include "stage/stage.h"
 #include "tools/runner/headless_runner.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +71,10 @@ void SpawnEffectRound(int frame)
     for (int k = 0; k < 8; ++k) SpawnSpark(60, x, y);
     SpawnFragment(frame, frame, x, y);
     if (frame % 20 == 0) SpawnPaperScrapBurst(x, y);
+    // the gauge's pickup ring kept full: a released charge drifting out every round
+    gGaugePickups[gGaugePickupNext] =
+        GaugePickup{kGaugePickupAnchorFree, 100, 90, uint8_t(frame % 7), 0.7 * frame, gPlayer.worldX, gPlayer.worldY};
+    gGaugePickupNext = uint8_t((gGaugePickupNext + 1) % kGaugePickupCount);
 }
 
 void BM_InGameFrameStage1Effects(benchmark::State& state)
@@ -84,6 +89,7 @@ void BM_InGameFrameStage1Effects(benchmark::State& state)
         ++frame;
         SpawnLightningBolt(gPlayer.worldX - 300, gPlayer.worldY - 200, gPlayer.worldX + 300, gPlayer.worldY + 100);
         vqrunner::RunOneFrame();
+        DrawGaugeWidget(0, 0); // the HUD's gauge corner, which the HUD stand-in does not draw yet
     }
     ReportPerFrame(state, start);
 }
