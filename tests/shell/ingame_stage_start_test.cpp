@@ -59,7 +59,8 @@ TEST_F(StageStartTest, AFirstStageResetsEverySystemInTheFixedOrder)
 {
     auto log = Begin(1);
     EXPECT_EQ(OnlyNamed(log, kBeginOrder), NotedOf(kBeginOrder, log));
-    EXPECT_GT(NotedOf(kBeginOrder, log).size(), 15u);
+    // fewer stand-ins answer as their services are built; the step trace below pins every step's place
+    EXPECT_GT(NotedOf(kBeginOrder, log).size(), 10u);
 }
 
 TEST_F(StageStartTest, AFollowingStageLoadsNothingShared)
