@@ -83,6 +83,10 @@ void SpawnEffectRound(int frame)
     SpawnRingBurst(x, y);
     SpawnSmallFlareKind2(x, y, 0.2 * frame);
     DropCoins(6, frame % 4 == 0, -1, 4, x, y);
+    // the gauge's pickup ring kept full: a released charge drifting out every round
+    gGaugePickups[gGaugePickupNext] =
+        GaugePickup{kGaugePickupAnchorFree, 100, 90, uint8_t(frame % 7), 0.7 * frame, gPlayer.worldX, gPlayer.worldY};
+    gGaugePickupNext = uint8_t((gGaugePickupNext + 1) % kGaugePickupCount);
 }
 
 // Eight missiles in flight leave their smoke every frame (about 360 live puffs).
@@ -105,6 +109,7 @@ void BM_InGameFrameStage1Effects(benchmark::State& state)
         ++frame;
         SpawnLightningBolt(gPlayer.worldX - 300, gPlayer.worldY - 200, gPlayer.worldX + 300, gPlayer.worldY + 100);
         vqrunner::RunOneFrame();
+        DrawGaugeWidget(0, 0); // the HUD's gauge corner, which the HUD stand-in does not draw yet
     }
     ReportPerFrame(state, start);
 }

@@ -7,6 +7,7 @@
 #include "fx/effects.h"
 #include "services/asset_layouts.h"
 #include "services/services.h"
+#include "story/story.h"
 #include "stage/stage.h"
 
 #include <algorithm>
@@ -19,12 +20,14 @@ uint8_t gAbsorbGlowTimer;
 // HUD: stand in until their owners are built.
 uint8_t gFullMapOpen;
 double gFullMapZoneScale;
-// Stands in until the HUD is built: the props' map coordinates follow the stage just loaded.
+// Stands in until the HUD is built: the props' map coordinates follow the stage just loaded, and a loading
+// HUD loads the dialogue's faces (which also empties the panels of whatever the last run left in them).
 void LoadHud(int load)
 {
     NoteStandInCall("LoadHud");
     // The radar chips are also the ring bursts' image, so they are loaded before the HUD itself is built.
     ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png");
+    if (load) LoadFaceImages();
     UpdatePropMapCoords();
 }
 // Stands in until the HUD is built: the shield gauge's regeneration step and the magic regeneration, which

@@ -335,6 +335,7 @@ void StoreStageFrameCount(int frames, int resultArgument, int stageOffset);
 void DrawScore();
 void DrawMissileCounters();
 void DrawPulsingCounter(int x, int y);
+extern double gPulsingCounterPhase; // the HUD's pulse, -pi..pi, stepped by DrawPulsingCounter
 // The gauge factor of missile and kill scores: 1 below 20000, then max(0.01, 1 - (g - 20000) / 80000).
 double GaugeScoreFactor(int32_t gaugeValue);
 
@@ -349,6 +350,8 @@ extern int32_t gRequestedScene;
 extern uint8_t gFadeLevel;  // 0 clear, 50+ black
 extern uint8_t gFadeMode;   // 0 -1, 1 +2 to 60, 2 -4, 3 +5
 void StepScreenFade();
+// Releases the stage's assets and loads the title's (the credits' way back to the front end).
+void LoadTitleAssets(int first);
 void ReturnToTitle(int fromScene);
 extern FontHandle gMenuFont12, gMenuFont14, gMenuFont16, gMenuFont20, gMenuFont36;
 extern FontHandle gVerticalFont20;

@@ -441,7 +441,6 @@ void ComputeStageScore();
 extern uint8_t gMenuDelayFrames;
 extern uint8_t gMenuAnimFrames;
 
-void LoadTitleAssets(int first);
 void StartStageOrReplay(int playback, int stage);
 void RequestTitleScene();
 void ReleaseStageAssets();

@@ -19,10 +19,9 @@ uint8_t gTimeBonusHundreds;
 int32_t gScore[10];
 int32_t gAvoidCount[10];
 int32_t gDestroyCount[10];
+double gPulsingCounterPhase;
 
 namespace {
-
-double gPulsingCounterPhase;
 
 uint8_t WholeHundreds(int seconds)
 {

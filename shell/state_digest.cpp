@@ -391,9 +391,14 @@ const DigestField kGaugePickupFields[] = {
     VQ_FIELD(GaugePickup, kind), VQ_FIELD(GaugePickup, angle), VQ_FIELD(GaugePickup, x), VQ_FIELD(GaugePickup, y),
 };
 
+const DigestField kGaugePopupFields[] = {
+    VQ_FIELD(GaugePopup, countdown), VQ_FIELD(GaugePopup, x), VQ_FIELD(GaugePopup, y), VQ_FIELD(GaugePopup, active),
+};
+
+// Not faceImage: a handle number, which changes with every load of the faces; the message id picks the face.
 const DigestField kMessageFields[] = {
     VQ_FIELD(MessageSlot, framesLeft), VQ_FIELD(MessageSlot, messageId), VQ_FIELD(MessageSlot, openCounter),
-    VQ_FIELD(MessageSlot, textAlpha), VQ_FIELD(MessageSlot, faceImage), VQ_FIELD(MessageSlot, nextMessageId),
+    VQ_FIELD(MessageSlot, textAlpha), VQ_FIELD(MessageSlot, nextMessageId),
     VQ_FIELD(MessageSlot, line1), VQ_FIELD(MessageSlot, line2), VQ_FIELD(MessageSlot, noiseFlag),
     VQ_FIELD(MessageSlot, sweatFlag),
 };
@@ -555,9 +560,16 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gGaugeValue), VQ_GLOBAL(gGaugeShown), VQ_GLOBAL(gGaugeCharge), VQ_GLOBAL(gGaugeEventFlag),
     VQ_GLOBAL(gGaugeBonus), VQ_GLOBAL(gGaugePerks), VQ_GLOBAL(gGaugeSkill2Shown),
     VQ_POOL(gGaugePickups, kGaugePickupFields), VQ_GLOBAL(gGaugePickupNext),
+    VQ_GLOBAL(gGaugeChargeShown), VQ_GLOBAL(gGaugeChargeFlash), VQ_POOL(gGaugePopups, kGaugePopupFields),
+    VQ_GLOBAL(gGaugePopupNext), VQ_GLOBAL(gLifeRegenSetting),
 
     // Story and dialogue.
     VQ_POOL(gMessageSlots, kMessageFields),
+    // Not gIntroCardImage, a handle number, nor gIntroCardTexts, which a stage without a card leaves as the
+    // stage before it set them: both depend on what ran before in the process, and only show.
+    VQ_GLOBAL(gIntroCardActive), VQ_GLOBAL(gIntroCardFrame),
+    VQ_GLOBAL(gIntroCardChainCount), VQ_GLOBAL(gIntroCardClosing), VQ_GLOBAL(gIntroCardLineTimers),
+    VQ_GLOBAL(gIntroCardLineOffsets),
 };
 
 #undef VQ_FIELD

@@ -252,6 +252,8 @@ void RunEventScene();
 // Contamination gauge
 // ---------------------------------------------------------------------------------------------------------
 
+constexpr int32_t kGaugePickupAnchorPlayer = -2;
+constexpr int32_t kGaugePickupAnchorFree = -1;
 struct GaugePickup {
     int32_t anchor; // -2 the player, -1 free drift, 0..123 a unit record
     int32_t amount;
@@ -296,6 +298,38 @@ void LeaveGaugeHighMode();
 void LoadGaugeImages();
 // Frees the eight pickups (their countdowns 0) and the ring index.
 void FreeGaugePickups();
+
+// The gauge's own state beyond the shared values: the charge dial, the popups of perk 6, the images.
+struct GaugePopup {
+    int32_t countdown;
+    double x, y;
+    uint8_t active;
+};
+constexpr int kGaugePopupCount = 4;
+extern int32_t gGaugeChargeShown; // the charge the dial shows, chasing gGaugeCharge
+extern int8_t gGaugeChargeFlash;  // dial flash countdown, 24 on each rise
+extern GaugePopup gGaugePopups[kGaugePopupCount];
+extern uint8_t gGaugePopupNext;
+extern uint8_t gLifeRegenSetting; // the player's regeneration setting: trunc(gGaugeBonus * 0.3 + 20)
+extern ImageHandle gGaugeMeterImages[3]; // variant 0, variant 1, high mode after the skill-2 announcement
+extern ImageHandle gGaugeExpImage;
+extern ImageHandle gGaugePickupFrameImages[3]; // A0, A1, A2
+extern ImageHandle gGaugePickupKindImages[8];  // one cell per kind
+extern ImageHandle gGaugeDialRingImages[4];
+extern ImageHandle gGaugeDialGlowImage;
+extern ImageHandle gGaugeDialFlashImage;
+
+// What a pickup pays when it lands: its amount by the kind's factor, less once under 360 seconds are left.
+int GaugePickupValue(const GaugePickup& pickup);
+// Circles unit record 1 (the stage 2 wave script's gift).
+void SpawnGaugePickupAtRecord1();
+// Pays every pickup still on its way at once and frees them all (an event scene's first frame).
+void CreditGaugePickupsNow();
+void TickGaugeHighMode();
+void RecomputeGaugeBonus(int value);
+void DrawGaugeLevelBars();
+void DrawGaugeChargeDial();
+void LoadGaugeDialImages();
 
 // ---------------------------------------------------------------------------------------------------------
 // 3D models of the stage world and their draws at screen points

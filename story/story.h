@@ -49,6 +49,16 @@ int RunMessageScript(int id);
 void LoadFaceImages();
 void SetupIntroCard(int cardType);
 
+// The intro card of a stage's guest: one card, prepared by stage set-up and started by a message.
+extern ImageHandle gIntroCardImage;
+extern char gIntroCardTexts[4][32]; // name, reading, kind, title
+extern uint8_t gIntroCardActive;
+extern int32_t gIntroCardFrame;         // drawn frames since the start
+extern int8_t gIntroCardChainCount;     // chained dialogue posts since the start
+extern int8_t gIntroCardClosing;        // 0, or the step 1..31 of an early close
+extern int32_t gIntroCardLineTimers[4]; // 0 hidden, else frames since the line started
+extern double gIntroCardLineOffsets[4]; // horizontal drift in pixels
+
 // ---------------------------------------------------------------------------------------------------------
 // Dialogue triggers
 // ---------------------------------------------------------------------------------------------------------
@@ -76,6 +86,16 @@ void PostStage7RouteDialogue();
 // Ending and credits
 // ---------------------------------------------------------------------------------------------------------
 
+constexpr int kEndingPictureCount = 12;
+constexpr int kEndingPictureNone = 15;
+extern ImageHandle gEndingPictures[kEndingPictureCount];
+extern int32_t gEndingPictureIndex; // 0..11, or kEndingPictureNone
+extern ImageHandle gEndingEndImage;  // the credits' backdrop
+
 void StartEnding();
 void RunEndingScene();
+// Puts up the next line in its panel and changes the picture where the route does.
+void SwitchEndingPicture();
+// Draws a line of the current route in its panel: the line, or -1 when the route has no such line.
+int ShowEndingDialogueLine(int line);
 void RunCreditsRoll();

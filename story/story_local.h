@@ -37,7 +37,41 @@ int NextMessageIdOf(int id);
 int SelectByVariant(int a, int b);
 void DrawMessagePanel(int x, int y, int slot);
 
-// The intro card's part in the dialogue (built with the intro card).
+// The intro card's part in the dialogue.
 void CloseIntroCardOnChain();
 void UpdateAndDrawIntroCard();
 void StartIntroCard();
+void DrawIntroCardName(double x);
+void DrawIntroCardLine(int line, double x, int y);
+
+// How the card or one of its lines shows on a frame: whether it sets an alpha blend and with what alpha
+// (otherwise the blend is left as it is), the card's slide in pixels, and whether a line is still drawn.
+struct IntroCardLook {
+    bool blend = false;
+    int alpha = 0;
+    int slide = 0;
+    bool shown = true;
+};
+IntroCardLook IntroCardFrameLook(int frame, int closing);
+IntroCardLook IntroCardLineLook(int lineFrame);
+
+// One line of the ending's conversation: the speaker's colour and three rows of vertical text (row 1 opens
+// with the speaker's name and 「). A line with three empty rows is a silent beat.
+struct EndingLine {
+    uint8_t red, green, blue;
+    const char* rows[3];
+};
+// A route's lines and the two lines whose putting-up changes the picture (line, picture).
+struct EndingRoute {
+    const EndingLine* lines;
+    int count;
+    int pictureChanges[2][2];
+};
+constexpr int kEndingRouteCount = 6; // Lisette 0, 1, Lion 0, 1, Corona 0, 1
+extern const EndingRoute kEndingRoutes[kEndingRouteCount];
+// The route of the current character and story variant, or null for a variant with no route.
+const EndingRoute* CurrentEndingRoute();
+
+extern const char* const kCreditMusicProviders[8];
+extern const char* const kCreditSoundProvider;
+extern const char* const kCreditFinalLine;

@@ -59,19 +59,21 @@ TEST_F(StageStartTest, AFirstStageResetsEverySystemInTheFixedOrder)
 {
     auto log = Begin(1);
     EXPECT_EQ(OnlyNamed(log, kBeginOrder), NotedOf(kBeginOrder, log));
-    EXPECT_GT(NotedOf(kBeginOrder, log).size(), 15u);
+    // fewer stand-ins answer as their services are built; the step trace below pins every step's place
+    EXPECT_GT(NotedOf(kBeginOrder, log).size(), 10u);
 }
 
 TEST_F(StageStartTest, AFollowingStageLoadsNothingShared)
 {
     gEnemyMissiles[5].active = 1; // left flying by the last stage
+    gGaugePerks[9] = 0;
     auto log = Begin(0);
     for (const char* load : {"LoadTargetImages", "SetDifficultyCaption", "LoadEnemyGunfireImages",
                              "InitShieldRenderer", "LoadGaugeImages", "LoadCarryImages", "ResetReplayRecording"})
         EXPECT_FALSE(Noted(log, load)) << load;
     EXPECT_TRUE(Noted(log, "ClearReplayBuffer"));
-    EXPECT_TRUE(Noted(log, "ResetGaugePerks"));
     EXPECT_EQ(gEnemyMissiles[5].active, 0) << "the missile pool is reset at every begin";
+    EXPECT_EQ(gGaugePerks[9], 1) << "every begin derives the perks again (Lisette's own)";
 }
 
 TEST_F(StageStartTest, EveryStepRunsInTheFixedOrderBuiltOrNot)
