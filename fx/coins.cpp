@@ -318,7 +318,7 @@ void ResetCoinsAndSparkles()
     gCoinNext = 0;
     gSparkleNext = 0;
     for (Coin& c : gCoins) ResetCoin(c);
-    for (Sparkle& s : gSparkles) s.life = 0;
+    for (Sparkle& s : gSparkles) s = Sparkle{}; // a free record holds nothing of the last stage
 }
 
 void LoadCoinImages()

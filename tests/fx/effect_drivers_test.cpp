@@ -21,15 +21,13 @@ std::vector<std::string> NotedOf(std::initializer_list<const char*> names)
 TEST_F(EffectTest, TheUpdateAndTheDrawsReachThePoolsInTheirFixedOrder)
 {
     UpdateEffects();
-    EXPECT_EQ(NotedOf({"UpdateRayExplosions", "UpdatePoolParticles", "UpdateShards", "UpdateGaugePopups",
-                       "UpdateGaugePickups"}),
-              (std::vector<std::string>{"UpdateRayExplosions", "UpdatePoolParticles", "UpdateShards",
-                                        "UpdateGaugePopups", "UpdateGaugePickups"}));
+    EXPECT_EQ(NotedOf({"UpdateRayExplosions", "UpdatePoolParticles", "UpdateShards"}),
+              (std::vector<std::string>{"UpdateRayExplosions", "UpdatePoolParticles", "UpdateShards"}));
     StartStandInCallLog();
     DrawEffectsBackLayer(0.0, 0.0);
     DrawEffects(0.0, 0.0);
-    EXPECT_EQ(NotedOf({"DrawRayExplosions", "DrawPoolParticles", "DrawShards", "DrawGaugePickups"}),
-              (std::vector<std::string>{"DrawRayExplosions", "DrawPoolParticles", "DrawShards", "DrawGaugePickups"}));
+    EXPECT_EQ(NotedOf({"DrawRayExplosions", "DrawPoolParticles", "DrawShards"}),
+              (std::vector<std::string>{"DrawRayExplosions", "DrawPoolParticles", "DrawShards"}));
     StartStandInCallLog();
     ResetEffectsForStage(1, 1);
     EXPECT_EQ(NotedOf({"ResetRayExplosions", "LoadShardImages", "LoadSoulFireImages", "ClearShards"}),

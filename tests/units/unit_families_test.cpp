@@ -76,7 +76,10 @@ protected:
     template <typename Step>
     static std::vector<Launch> Launches(int unit, Step&& step)
     {
+        // An empty pool, but the launcher keeps the count it was given (the pool's reset zeroes every count).
+        const uint8_t inFlight = gUnits[unit].missilesInFlight;
         ResetEnemyMissiles(0);
+        gUnits[unit].missilesInFlight = inFlight;
         StartStandInCallLog();
         step();
         std::vector<Launch> out;
