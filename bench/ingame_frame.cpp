@@ -140,8 +140,9 @@ void BM_InGameFrameStage1(benchmark::State& state)
 }
 
 // The effect pools kept busy: every third frame a round of hits, kills and breaks near the player (about
-// forty ring slots live at once, sparks and fragments), a bolt redrawn every frame, paper bursts following
-// each other and, with the second argument, the heat field's 600 column draws over the play field.
+// forty ring slots live at once, sparks and fragments, a cone, particles, ring bursts, a flare and a kill's
+// coins), missile smoke every frame, a bolt redrawn every frame, paper bursts following each other and, with
+// the second argument, the heat field's 600 column draws and drifting particles over the play field.
 void SpawnEffectRound(int frame)
 {
     const double x = gPlayer.worldX + (frame % 7 - 3) * 60.0;
@@ -155,12 +156,27 @@ void SpawnEffectRound(int frame)
     for (int k = 0; k < 8; ++k) SpawnSpark(60, x, y);
     SpawnFragment(frame, frame, x, y);
     if (frame % 20 == 0) SpawnPaperScrapBurst(x, y);
+    SpawnRingExplosion(1, x, y, 0.3 * frame);
+    SpawnParticlePairKind2(x + 20, y);
+    SpawnParticlePairKind1(x - 20, y);
+    SpawnParticleKind0(x, y + 20);
+    SpawnRingBurst(x, y);
+    SpawnSmallFlareKind2(x, y, 0.2 * frame);
+    DropCoins(6, frame % 4 == 0, -1, 4, x, y);
+}
+
+// Eight missiles in flight leave their smoke every frame (about 360 live puffs).
+void SpawnSmokeRound(int frame)
+{
+    for (int m = 0; m < 8; ++m)
+        SpawnSmokePuff(gPlayer.worldX - 300 + 75 * m + (frame % 40) * 3, gPlayer.worldY - 250 + m * 60);
 }
 
 // One frame of the effects case: the spawns are part of the frame's work.
 void EffectsFrame(int frame)
 {
     if (frame % 3 == 0) SpawnEffectRound(frame / 3);
+    SpawnSmokeRound(frame);
     SpawnLightningBolt(gPlayer.worldX - 300, gPlayer.worldY - 200, gPlayer.worldX + 300, gPlayer.worldY + 100);
     vqrunner::RunOneFrame();
 }

@@ -397,27 +397,125 @@ int TestRayAgainstPlayer(double x0, double y0, double x1, double y1);
 void PlaceEventObject(double x, double y);
 void DrawBulletsAndEventObject(double originX, double originY);
 
+// Coins burst out of what was destroyed, fall, and fly to the player (or the shield's grab point) once near.
+enum CoinKind : int8_t {
+    CoinKindPlain = -1, // 0..10: bonus levels; 11, 12, 13: special bonus coins
+    CoinKindSmall = 99,
+};
+struct Coin {
+    int32_t screenX; // written by the draw: world minus the view origin, before zoom; -65535 free
+    int32_t screenY;
+    uint8_t healing; // 1: heals and selects image row 1; 0: refills ammunition and counts toward the bonus
+    uint8_t animFrame; // 0..7
+    uint8_t animTick;  // 0..2
+    int8_t kind;       // CoinKind
+    uint8_t phase;     // 0..20 free flight, 21..100 flying to the player
+    uint8_t active;    // non-zero in use; during the burst also the burst frames left
+    uint8_t motion;    // 1 falling, 2 burst
+    double worldX, worldY;
+    double velocityX, velocityY; // the burst's unit direction
+    double scale;                // drawn scale of a bonus coin
+};
+constexpr int kCoinCount = 128;
+extern Coin gCoins[kCoinCount];
+extern uint8_t gCoinNext;
 extern uint8_t gCoinBonusCounter; // kept across the stages of a run
+extern uint8_t gCoinCollected;    // a coin was collected this frame
 constexpr int kCoinDropBonusSpray = 105;
+
+struct Sparkle {
+    int8_t life;    // frames left, alive while above 0
+    uint8_t moving; // 1: drifts outward
+    double worldX, worldY;
+    double angle;
+};
+constexpr int kSparkleCount = 256;
+extern Sparkle gSparkles[kSparkleCount];
+extern int32_t gSparkleNext;
+extern uint8_t gSparklesAlive;
+
+extern ImageHandle gCoinImages[2][8]; // animation rows: ammunition, healing
+extern ImageHandle gBigCoinImages[8];
+extern ImageHandle gSparkleImage;
+extern ImageHandle gItemIconImages[4];  // desplItem.png
+extern ImageHandle gItemFrameImages[3]; // ITEMwak.png
+
 void DropCoins(int count, int bonus, int kind, int smallCount, double x, double y);
 void SpawnCoin(int x, int y);
 void SpawnBonusCoin(double x, double y, double angle);
+void SpawnCoinWithKind(int kind, int healing, double x, double y, double angle);
+int GetCoinValue(int kind);
 void CollectAllCoins();
 void CollectFarCoins();
+void UpdateCoinsAndSparkles();
+void UpdateCoin(int i);
+void DrawCoinsAndSparkles(double originX, double originY);
 void ResetCoinsAndSparkles();
+void LoadCoinImages();
 void SpawnSparkle(double x, double y);
 void SpawnSparkleInRadius(int radius, double x, double y);
 
 void SpawnRayExplosion(int x, int y);
 void SpawnFallingRayExplosion(int x, int y);
+void UpdateRayExplosions();
+void DrawRayExplosions(double originX, double originY);
+void ResetRayExplosions();
+
+void UpdateShards();
+void DrawShards(double originX, double originY);
+void LoadShardImages();
+
+// Ring bursts: eight chips flying apart from an impact.
+struct RingBurst {
+    uint8_t active;
+    uint8_t timer; // 60 at spawn
+    double angleBase;
+    int32_t chipX[8], chipY[8]; // world positions, truncated after every step
+    double chipDirX[8], chipDirY[8];
+};
+constexpr int kRingBurstCount = 32;
+extern RingBurst gRingBursts[kRingBurstCount];
+extern uint8_t gRingBurstNext;
+
+// Small flares: a muzzle flash or spark of a frame or two. Some shooters write records themselves.
+struct SmallFlare {
+    double angle;
+    double worldX, worldY;
+    uint8_t life;
+    uint8_t kind;   // 0 free; 1, 2, 3 select the image
+    int8_t pivotX; // -14 unless the spawner says otherwise
+};
+constexpr int kSmallFlareCount = 16;
+extern SmallFlare gSmallFlares[kSmallFlareCount];
+extern uint8_t gSmallFlareNext;
+
+// The heat field's drifting particles, addressed by index.
+struct DriftParticle {
+    uint8_t strength; // 0 empty; 200, 100 or 40
+    double worldX, worldY;
+    double angle;
+};
+constexpr int kDriftParticleCount = 16;
+extern DriftParticle gDriftParticles[kDriftParticleCount];
+extern uint8_t gDriftActive;
+
+// The screen flash: a coloured veil over the play field that holds, then fades.
+extern int8_t gScreenFlashLevel;     // 0..120, the veil's alpha
+extern uint8_t gScreenFlashStep;     // frames the level is held before it falls
+extern uint32_t gScreenFlashColour;
 
 void SpawnRingBurst(double x, double y);
+void UpdateRingBursts();
+void DrawRingBursts(double originX, double originY);
 void SpawnSmallFlareWithSound(double x, double y, double angle);
 void SpawnSmallFlareColoured(double pivotX, double x, double y, double angle);
 void SpawnSmallFlareKind2(double x, double y, double angle);
+void DrawSmallFlares(double originX, double originY);
+void RespawnDrift(int index, int strength);
 void StartScreenFlash(int level, int colourCode);
 void StartWeakScreenFlash();
 void DrawScreenFlash();
+void ResetRingBurstsAndDrift();
 
 void SpawnShard(int alpha, int life, int kind, double x, double y, double speed, double angle);
 void SpawnShardBurst(double x, double y);
@@ -439,6 +537,8 @@ void SpawnTitleSparkles();
 void DrawMenuParticles();
 void ResetMenuParticles();
 void SpawnPoolParticleKind3(double x, double y, double scale, double speed, double angle);
+void UpdatePoolParticles();
+void DrawPoolParticles(double originX, double originY);
 
 void DrawEnemyHitFlashRing(int unit);
 
@@ -452,18 +552,70 @@ void DrawSoulFiresBackground();
 void UpdateSoulFires(double dx, double dy);
 void DrawSoulFires(double originX, double originY);
 void ClearSoulFires();
+void LoadSoulFireImages();
 void PlaceSoulFireFormation();
 
 void UpdateRibbons(int tick);
 void DrawRibbons();
 void ResetRibbons();
 
+// Ring explosions: a bright cone whose tip shoots forward while its base closes in, throwing sparks.
+struct RingExplosion {
+    uint8_t active;
+    uint8_t timer;     // updates left, 14 at spawn
+    int8_t imageCell;  // cell of gSlashImages (force.png); callers may set it right after the spawn
+    double worldX, worldY, angle;
+    double cornerAX, cornerAY;
+    double cornerBX, cornerBY;
+    double tipX, tipY;
+    double dirX, dirY;   // k (cos angle, sin angle)
+    double sideX, sideY; // k (cos, sin) of angle + a quarter turn
+};
+constexpr int kRingExplosionCount = 8;
+extern RingExplosion gRingExplosions[kRingExplosionCount];
 extern int32_t gRingExplosionNext;
 void SpawnRingExplosion(int k, double x, double y, double angle);
+void UpdateRingExplosions();
+void DrawRingExplosions(double originX, double originY);
+void ResetRingExplosions();
+
+// Particles: soft puffs cut from the smoke sheet that grow and fade where they were spawned. Classes 1 and 3
+// shade (alpha-multiply), the others light (additive); 2 and above flash.
+struct Particle {
+    int16_t screenX, screenY; // written by the draw
+    double worldX, worldY;
+    int8_t row; // image row 0..3; -1 free
+    uint8_t blendClass;
+    uint8_t life;
+    uint8_t frame;      // 0..4
+    uint8_t alphaLevel; // 0..15, blend strength 15 x level
+    uint8_t size;       // drawn at size x 0.022
+    uint8_t growth;     // size grows by growth + 1 per update
+};
+constexpr int kParticleCount = 512;
+extern Particle gParticles[kParticleCount];
+extern int32_t gParticleNext;
+extern ImageHandle gParticleImages[20]; // SMOKE.png, cell 5 x row + frame
 void SpawnParticleKind0(double x, double y);
 void SpawnParticleKind0Flag2(double x, double y);
 void SpawnParticlePairKind1(double x, double y);
+void SpawnParticlePairKind1Long(double x, double y);
 void SpawnParticlePairKind2(double x, double y);
 void SpawnParticlePairKind3(double x, double y);
 void SpawnParticleAtPlayer();
+void UpdateParticles();
+void DrawParticles(double originX, double originY);
+void ResetParticles();
+void LoadParticleImages();
+
+// Smoke trails: a puff enters column 14 of trail gSmokeNext and moves one column down every fourth tick of
+// its life; the column sets its brightness. Enemy missiles write their puffs (row 0) themselves.
+using SmokePuff = Particle;
+constexpr int kSmokeTrailCount = 256;
+constexpr int kSmokeTrailColumns = 15;
+extern SmokePuff gSmokeTrails[kSmokeTrailCount][kSmokeTrailColumns];
+extern int32_t gSmokeNext;
 void SpawnSmokePuff(double x, double y);
+void UpdateSmokeTrails();
+void DrawSmokeTrails(double originX, double originY);
+void ResetSmokeTrails(int load);

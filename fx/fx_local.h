@@ -10,6 +10,18 @@ extern ImageHandle gHeatFieldImage;      // taikikenRED.png, one column 512 px h
 extern ImageHandle gShipExpImages[4];    // shipEXP.bmp
 extern ImageHandle gBlackExpImages[20];  // blackEXP.bmp
 extern ImageHandle gBurstRingImages[2];  // Laser_mainGUN4.png
+extern ImageHandle gShardSheetImages[3]; // obj/Shard_HAHEN.png, Shard_grass.png, Shard_Braun.png
+extern ImageHandle gWhitePixelImage;     // whiteP.bmp
+extern ImageHandle gMeteorExpImages[3][20]; // METEOexp.bmp, _G, _B
+extern ImageHandle gShockRingImage;      // MARUwind03.png
+extern ImageHandle gSnowMarkImage;       // Flak/SNOWmark.png
+extern ImageHandle gDarkSparkImages[2];  // Laser_mainGUNBlack4.png
+extern ImageHandle gShipExpWhiteImages[2]; // shipEXPwhite.png
+extern ImageHandle gCoverImages[8];      // the container cover's animation steps
+extern ImageHandle gSparkLineImages[2];  // SPARK_line.png, SPARK_line_s.png
+extern ImageHandle gPickupRibbonImages[2][16]; // strips of GetLaser.png and GetLaser02.png
+extern ImageHandle gSmallFlareImages[3]; // small-effect cells 8, 9 and small-effect-2 cell 4
+extern ImageHandle gDriftImage;          // ji_shot02.png
 
 // Draw-pass sound requests, played once after the slot pass when the game is not paused.
 extern uint8_t gPlayerHitSoundPending;
@@ -29,4 +41,11 @@ ImageHandle EffectImageAt(int index);
 void ClearSparks();
 void ResetFragmentsAndBolts();
 void ResetPaperScraps();
-void LoadEffectImageSet();
+
+// The per-frame steps UpdateEffects runs inline on these pools.
+void StepSmallFlares();
+void StepScreenFlash();
+// Frees every shard and the ring index.
+void ClearShards();
+// The glows drawn behind the units (types 64 and 67); 1 when the type is one of them.
+int DrawBackLayerEffect(int slot, double originX, double originY);

@@ -1,7 +1,7 @@
 // Services of the projectile and effect subsystem that are not built yet, with minimal safe bodies (a
 // neutral result, no crash) so that every caller builds against the real declarations. The work that
 // builds a service moves its body out of here.
-#include "fx/effects.h"
+#include "fx/fx_local.h"
 #include "player/player.h"
 #include "services/services.h"
 #include "services/stand_in_calls.h"
@@ -137,31 +137,14 @@ void ClearBulletsNearUnits() {}
 int IsProjectileNear(double x, double y) { return 0; }
 int TestRayAgainstPlayer(double x0, double y0, double x1, double y1) { return 0; }
 
-// Event imp, coins, rays, bursts, shards, menu particles, soul fires, ribbons, particles, smoke: stand in until their owners are built.
+// Event imp, rays, shards, menu particles, soul fires, ribbons: stand in until their owners are built.
 void PlaceEventObject(double x, double y) {}
 void DrawBulletsAndEventObject(double originX, double originY) {}
-uint8_t gCoinBonusCounter;
-void DropCoins(int count, int bonus, int kind, int smallCount, double x, double y) {}
-void SpawnCoin(int x, int y) {}
-void SpawnBonusCoin(double x, double y, double angle) {}
-void CollectAllCoins() {}
-void CollectFarCoins() {}
-void ResetCoinsAndSparkles() {}
-void SpawnSparkle(double x, double y) {}
-void SpawnSparkleInRadius(int radius, double x, double y) {}
 void SpawnRayExplosion(int x, int y) {}
 void SpawnFallingRayExplosion(int x, int y) {}
-void SpawnRingBurst(double x, double y) {}
-// The heat field's drifting particles: stand in until their owner is built (no particles, no random draws).
-void RunDriftSchedule(int timer) {}
-void UpdateDriftParticles() {}
-void DrawDriftParticles(double originX, double originY, double alphaFactor) {}
-void SpawnSmallFlareWithSound(double x, double y, double angle) {}
-void SpawnSmallFlareColoured(double pivotX, double x, double y, double angle) {}
-void SpawnSmallFlareKind2(double x, double y, double angle) {}
-void StartScreenFlash(int level, int colourCode) {}
-void StartWeakScreenFlash() {}
-void DrawScreenFlash() { NoteStandInCall("DrawScreenFlash"); }
+void UpdateRayExplosions() { NoteStandInCall("UpdateRayExplosions"); }
+void DrawRayExplosions(double originX, double originY) { NoteStandInCall("DrawRayExplosions"); }
+void ResetRayExplosions() { NoteStandInCall("ResetRayExplosions"); }
 void SpawnShard(int alpha, int life, int kind, double x, double y, double speed, double angle) {}
 void SpawnShardBurst(double x, double y) {}
 void SpawnShardPair(int kind, double x, double y, double angle) { NoteStandInCall("SpawnShardPair"); }
@@ -170,12 +153,18 @@ void SpawnShardFan(double x, double y, double angle) {}
 void SpawnDebris4(double x, double y) {}
 void SpawnDebris4Random(double x, double y) {}
 void SpawnDebrisBurst(double x, double y, double angle) {}
+void UpdateShards() { NoteStandInCall("UpdateShards"); }
+void DrawShards(double originX, double originY) { NoteStandInCall("DrawShards"); }
+void LoadShardImages() { NoteStandInCall("LoadShardImages"); }
+void ClearShards() { NoteStandInCall("ClearShards"); }
 MenuParticleControl gMenuParticleControl = {1, 0.35};
 void SpawnMenuParticles(double scale) {}
 void SpawnTitleSparkles() {}
 void DrawMenuParticles() {}
 void ResetMenuParticles() {}
 void SpawnPoolParticleKind3(double x, double y, double scale, double speed, double angle) {}
+void UpdatePoolParticles() { NoteStandInCall("UpdatePoolParticles"); }
+void DrawPoolParticles(double originX, double originY) { NoteStandInCall("DrawPoolParticles"); }
 void DrawEnemyHitFlashRing(int unit) {}
 void SpawnSoulFire(int x, int y, int link) {}
 void SpawnDriftingSoulFire(int x, int y) {}
@@ -187,16 +176,11 @@ void DrawSoulFiresBackground() {}
 void UpdateSoulFires(double dx, double dy) {}
 void DrawSoulFires(double originX, double originY) { NoteStandInCall("DrawSoulFires"); }
 void ClearSoulFires() {}
+void LoadSoulFireImages() { NoteStandInCall("LoadSoulFireImages"); }
+// The glows drawn behind the units: stand in until the area effects are built (nothing drawn).
+int DrawBackLayerEffect(int slot, double originX, double originY) { return 0; }
 void PlaceSoulFireFormation() {}
 void UpdateRibbons(int tick) { NoteStandInCall("UpdateRibbons"); }
 void DrawRibbons() { NoteStandInCall("DrawRibbons"); }
 void ResetRibbons() {}
-int32_t gRingExplosionNext;
-void SpawnRingExplosion(int k, double x, double y, double angle) {}
-void SpawnParticleKind0(double x, double y) {}
-void SpawnParticleKind0Flag2(double x, double y) {}
-void SpawnParticlePairKind1(double x, double y) {}
-void SpawnParticlePairKind2(double x, double y) {}
-void SpawnParticlePairKind3(double x, double y) {}
-void SpawnParticleAtPlayer() {}
-void SpawnSmokePuff(double x, double y) {}
+

@@ -90,6 +90,8 @@ double gFullMapZoneScale;
 void LoadHud(int load)
 {
     NoteStandInCall("LoadHud");
+    // The radar chips are also the ring bursts' image, so they are loaded before the HUD itself is built.
+    ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png");
     UpdatePropMapCoords();
 }
 // Stands in until the HUD is built: the shield gauge's regeneration step and the magic regeneration, which
@@ -287,7 +289,7 @@ void RetargetPlayerMissilesToUnit(int unit) {}
 void LaunchEventMissile(int slot) {}
 void LaunchEventMissileVolley() {}
 void ResetPlayerMissiles() {}
-void RefillAmmoFromPickup() {}
+void RefillAmmoFromPickup() { NoteStandInCall("RefillAmmoFromPickup"); }
 void DrawAmmoGauges() { NoteStandInCall("DrawAmmoGauges"); }
 
 // Ammunition pictures and the weapon-select images: stand in until the weapon HUD is built.
@@ -482,6 +484,7 @@ int RenderShieldModel(int time, double yaw, double pitch, double roll)
 
 // Radar, dark zones, control hints and captions: stand in until their owners are built.
 ImageHandle gChipBigImages[3] = {-1, -1, -1};
+ImageHandle gRadarChipImages[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 void RenderRadarBackground() { NoteStandInCall("RenderRadarBackground"); }
 void BuildUnitArrowList() { NoteStandInCall("BuildUnitArrowList"); }
 void DrawUnitSenseMarks(int frame) {}

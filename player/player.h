@@ -721,6 +721,7 @@ extern ModelHandle gEquipmentModels[4];
 // ---------------------------------------------------------------------------------------------------------
 
 extern ImageHandle gChipBigImages[3]; // the big radar chips, also the fragment images
+extern ImageHandle gRadarChipImages[9]; // rader_chip.png: the radar's unit dots, also the ring-burst chips
 void RenderRadarBackground();
 void BuildUnitArrowList();
 void DrawUnitSenseMarks(int frame);

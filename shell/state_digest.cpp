@@ -291,6 +291,45 @@ const DigestField kPaperScrapFields[] = {
     VQ_FIELD(PaperScrap, worldX), VQ_FIELD(PaperScrap, worldY), VQ_FIELD(PaperScrap, life),
 };
 
+// Coins, sparkles, ring bursts, small flares, drifting particles, ring explosions, particles and smoke puffs.
+const DigestField kCoinFields[] = {
+    VQ_FIELD(Coin, screenX), VQ_FIELD(Coin, screenY), VQ_FIELD(Coin, healing), VQ_FIELD(Coin, animFrame),
+    VQ_FIELD(Coin, animTick), VQ_FIELD(Coin, kind), VQ_FIELD(Coin, phase), VQ_FIELD(Coin, active),
+    VQ_FIELD(Coin, motion), VQ_FIELD(Coin, worldX), VQ_FIELD(Coin, worldY), VQ_FIELD(Coin, velocityX),
+    VQ_FIELD(Coin, velocityY), VQ_FIELD(Coin, scale),
+};
+const DigestField kSparkleFields[] = {
+    VQ_FIELD(Sparkle, life), VQ_FIELD(Sparkle, moving), VQ_FIELD(Sparkle, worldX), VQ_FIELD(Sparkle, worldY),
+    VQ_FIELD(Sparkle, angle),
+};
+const DigestField kRingBurstFields[] = {
+    VQ_FIELD(RingBurst, active), VQ_FIELD(RingBurst, timer), VQ_FIELD(RingBurst, angleBase),
+    VQ_FIELD(RingBurst, chipX), VQ_FIELD(RingBurst, chipY), VQ_FIELD(RingBurst, chipDirX),
+    VQ_FIELD(RingBurst, chipDirY),
+};
+const DigestField kSmallFlareFields[] = {
+    VQ_FIELD(SmallFlare, angle), VQ_FIELD(SmallFlare, worldX), VQ_FIELD(SmallFlare, worldY),
+    VQ_FIELD(SmallFlare, life), VQ_FIELD(SmallFlare, kind), VQ_FIELD(SmallFlare, pivotX),
+};
+const DigestField kDriftParticleFields[] = {
+    VQ_FIELD(DriftParticle, strength), VQ_FIELD(DriftParticle, worldX), VQ_FIELD(DriftParticle, worldY),
+    VQ_FIELD(DriftParticle, angle),
+};
+const DigestField kRingExplosionFields[] = {
+    VQ_FIELD(RingExplosion, active), VQ_FIELD(RingExplosion, timer), VQ_FIELD(RingExplosion, imageCell),
+    VQ_FIELD(RingExplosion, worldX), VQ_FIELD(RingExplosion, worldY), VQ_FIELD(RingExplosion, angle),
+    VQ_FIELD(RingExplosion, cornerAX), VQ_FIELD(RingExplosion, cornerAY), VQ_FIELD(RingExplosion, cornerBX),
+    VQ_FIELD(RingExplosion, cornerBY), VQ_FIELD(RingExplosion, tipX), VQ_FIELD(RingExplosion, tipY),
+    VQ_FIELD(RingExplosion, dirX), VQ_FIELD(RingExplosion, dirY), VQ_FIELD(RingExplosion, sideX),
+    VQ_FIELD(RingExplosion, sideY),
+};
+const DigestField kParticleFields[] = {
+    VQ_FIELD(Particle, screenX), VQ_FIELD(Particle, screenY), VQ_FIELD(Particle, worldX),
+    VQ_FIELD(Particle, worldY), VQ_FIELD(Particle, row), VQ_FIELD(Particle, blendClass), VQ_FIELD(Particle, life),
+    VQ_FIELD(Particle, frame), VQ_FIELD(Particle, alphaLevel), VQ_FIELD(Particle, size),
+    VQ_FIELD(Particle, growth),
+};
+
 // A sprite's image is a handle, which a reload renumbers: not game state.
 const DigestField kBgSpriteFields[] = {
     VQ_FIELD(BgSprite, x), VQ_FIELD(BgSprite, y), VQ_FIELD(BgSprite, velocityX),
@@ -439,6 +478,13 @@ const DigestPool kPools[] = {
     VQ_POOL(gFragments, kFragmentFields), VQ_GLOBAL(gFragmentNext), VQ_GLOBAL(gFragmentCount),
     VQ_GLOBAL(gFragmentRowCounters), VQ_POOL(gPaperScraps, kPaperScrapFields), VQ_GLOBAL(gPaperScrapNext),
     VQ_GLOBAL(gPaperActiveFrames), VQ_GLOBAL(gPaperBurstSlot),
+    VQ_POOL(gCoins, kCoinFields), VQ_GLOBAL(gCoinNext), VQ_GLOBAL(gCoinCollected),
+    VQ_POOL(gSparkles, kSparkleFields), VQ_GLOBAL(gSparkleNext), VQ_GLOBAL(gSparklesAlive),
+    VQ_POOL(gRingBursts, kRingBurstFields), VQ_GLOBAL(gRingBurstNext), VQ_POOL(gSmallFlares, kSmallFlareFields),
+    VQ_GLOBAL(gSmallFlareNext), VQ_POOL(gDriftParticles, kDriftParticleFields), VQ_GLOBAL(gDriftActive),
+    VQ_GLOBAL(gScreenFlashLevel), VQ_GLOBAL(gScreenFlashStep), VQ_GLOBAL(gScreenFlashColour),
+    VQ_POOL(gRingExplosions, kRingExplosionFields), VQ_POOL(gParticles, kParticleFields),
+    VQ_GLOBAL(gParticleNext), VQ_POOL(gSmokeTrails, kParticleFields), VQ_GLOBAL(gSmokeNext),
 
     // Stage world and events.
     VQ_GLOBAL(gStageNumber), VQ_GLOBAL(gBgScrollMode), VQ_GLOBAL(gFarBgScrollX), VQ_GLOBAL(gFarBgScrollY),

@@ -111,3 +111,9 @@ void RunStage6Script(int tick) {}
 void PlaceStage7Units() {}
 void RunStage7Script(int tick) {}
 void OnStage7TargetDestroyed(int unit, int isTarget) {}
+
+// Gauge popups and pickups of a frame: stand in until the gauge is built (nothing to step or draw).
+void UpdateGaugePopups() { NoteStandInCall("UpdateGaugePopups"); }
+void ResetGaugePopups() {}
+void UpdateGaugePickups() { NoteStandInCall("UpdateGaugePickups"); }
+void DrawGaugePickups(double viewX, double viewY) { NoteStandInCall("DrawGaugePickups"); }

@@ -280,6 +280,11 @@ void AddGaugeChargeForHit(int hitType, int full, int hold, double angle);
 int TakeGaugeChargeAsPickupKind();
 void SpawnGaugePickup(int kind, double angle);
 void AddGaugePopup(int x, int y);
+void UpdateGaugePopups();
+// The four popups inactive and their ring index 0.
+void ResetGaugePopups();
+void UpdateGaugePickups();
+void DrawGaugePickups(double viewX, double viewY);
 void ConvertGaugeChargeAtClear(int secondsLeft);
 void SetGaugeValue(int value);
 void InitGaugeForStage(int level);

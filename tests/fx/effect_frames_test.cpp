@@ -73,6 +73,42 @@ TEST_F(EffectTest, CaptionsBannersAndTheHeatField)
     EXPECT_TRUE(vqtest::MatchesGoldenFrame("effects", "bonus-heat-defence"));
 }
 
+// A busy explosion as a kill makes it: a cone with its sparks, smoke and light puffs, a trail of missile
+// smoke, ring bursts, muzzle flares and the coins bursting out with a bonus coin's sparkles.
+void SpawnBusyExplosion(double x, double y)
+{
+    SpawnRingExplosion(1, x, y, -0.6);
+    SpawnRingExplosion(-1, x + 30, y + 20, 0.9);
+    gRingExplosions[1].imageCell = 6;
+    SpawnParticleKind0(x - 40, y + 10);
+    SpawnParticleKind0Flag2(x + 50, y - 30);
+    SpawnParticlePairKind2(x, y);
+    SpawnParticlePairKind1(x - 80, y - 60);
+    SpawnParticlePairKind3(x + 90, y + 40);
+    SpawnRingBurst(x, y);
+    SpawnRingBurst(x + 60, y - 40);
+    SpawnSmallFlareKind2(x - 150, y + 100, 0.4);
+    DropCoins(8, 1, -1, 6, x, y);
+}
+
+TEST_F(EffectTest, ABusyExplosion)
+{
+    LoadImages();
+    KitSetCRandState(1);
+    gCoinBonusCounter = 32; // the bonus coin is a level-3 one
+    gPlayer.worldX = 1200.0;
+    gPlayer.worldY = 1100.0;
+    SpawnBusyExplosion(1000.0, 1000.0);
+    for (int frame = 0; frame < 8; ++frame) {
+        SpawnSmokePuff(700.0 + 30 * frame, 1150.0 - 12 * frame); // a missile flying past
+        UpdateEffects();
+        DrawEffectsAlone(600.0, 700.0); // the coins' touch test reads the draw's screen points
+    }
+    KitTestSaveCanvasPng(vqtest::OutputPath("effects-busy-explosion.png").c_str());
+    EXPECT_EQ(gCoins[0].kind, 3);
+    EXPECT_TRUE(vqtest::MatchesGoldenFrame("effects", "busy-explosion"));
+}
+
 // The same in a running stage, written out to look at: the frame's update and draw reach every pool.
 TEST_F(EffectTest, ABurstInARunningStage)
 {
@@ -85,6 +121,25 @@ TEST_F(EffectTest, ABurstInARunningStage)
     EXPECT_EQ(gEffectSlots[0].frame, 15 - (30 - 6) / 2);
     EXPECT_EQ(gEffectSlots[kEffectSlotCaption].paramB, 25000);
     EXPECT_EQ(gScore[0], 2500);
+}
+
+// A kill's coins in a running stage: they burst out, fall, and once called in fly to the player and are taken.
+TEST_F(EffectTest, CoinsOfAKillInARunningStageFlyToThePlayer)
+{
+    StartStage(1);
+    gMagic = 0;
+    SpawnBusyExplosion(gPlayer.worldX + 60, gPlayer.worldY - 80);
+    for (int frame = 0; frame < 12; ++frame) vqrunner::RunOneFrame();
+    KitTestSaveCanvasPng(vqtest::OutputPath("effects-busy-in-stage.png").c_str());
+    int active = 0;
+    for (const Coin& c : gCoins) active += c.active != 0;
+    EXPECT_EQ(active, 8 + 6);
+    CollectAllCoins();
+    for (int frame = 0; frame < 40; ++frame) vqrunner::RunOneFrame();
+    active = 0;
+    for (const Coin& c : gCoins) active += c.active != 0;
+    EXPECT_EQ(active, 0);
+    EXPECT_GT(gMagic, 0);
 }
 
 } // namespace

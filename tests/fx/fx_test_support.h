@@ -20,6 +20,8 @@ protected:
         GameTest::SetUp();
         ResetEffectsForStage(0, 1);
         gCameraZoom = 1.0;
+        gCameraCenterX = 400.0; // the view of origin (0, 0)
+        gCameraCenterY = 300.0;
         gStageFrame = 0;
         gGaugeValue = 0;
         gScore[0] = 0;
@@ -36,6 +38,8 @@ protected:
     static void LoadImages()
     {
         LoadEffectImages();
+        LoadParticleImages();
+        ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png"); // the ring bursts' chips
         LoadImageStripByLayout("RES\\gra\\player\\force.png", gSlashImages);
         LoadImageStripByLayout("RES\\sys\\rader_chipBIG.png", gChipBigImages);
     }
