@@ -1,8 +1,8 @@
 // Canvas throughput per draw kind against SDL2's own software renderer (SDL_CreateSoftwareRenderer on a
-// surface) on the same draw list, and a busy in-game frame against the 17 ms frame budget.
+// surface) on the same draw list, and a synthetic busy draw list against the 17 ms frame budget.
 //
-// Each draw kind runs as Canvas/<kind> and Sdl/<kind>; the table printed at the end gives canvas time over
-// SDL time, both in CPU time per iteration (below 1: the canvas is faster). Rotated kinds are compared
+// Each draw kind runs as Canvas/<kind> and Sdl/<kind>; the table printed at the end gives the speed-up (SDL
+// time over canvas time, both in CPU time per iteration) beside the goal of at least 1.5x. Rotated kinds are compared
 // against SDL's nearest-neighbour path, the one the goal names.
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
@@ -416,6 +416,8 @@ void RunSdl(benchmark::State& state, void (*draw)())
     }
 }
 
+constexpr double kSpeedUpGoal = 1.5; // every draw kind at least this much faster than SDL's software renderer
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -435,21 +437,25 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-22s %12s %12s %8s\n", "draw kind", "canvas", "sdl", "ratio");
+        std::printf("\n%-22s %12s %12s %9s   %s\n", "draw kind", "canvas", "sdl", "speed-up", "goal");
         for (const Kind& k : kKinds) Row(k.name, std::string("Canvas/") + k.name, std::string("Sdl/") + k.name);
         Row("BusyFrame", "Canvas/BusyFrame", "Sdl/BusyFrame");
         auto it = secondsPerIteration_.find("Canvas/BusyFrame");
         if (it != secondsPerIteration_.end())
-            std::printf("\nbusy frame: %.2f ms, %.1f %% of the 17 ms frame budget (goal: below 4 ms)\n",
+            std::printf("\nsynthetic busy draw list: %.2f ms, %.1f %% of the 17 ms frame budget (the game's heaviest "
+                        "frame is bench_ingame_frame's BusyFrame)\n",
                         it->second * 1e3, it->second * 1e3 / 17.0 * 100.0);
     }
 
 private:
+    // Speed-up: SDL's time over the canvas's for the same draw list.
     void Row(const char* name, const std::string& canvas, const std::string& sdl)
     {
         auto c = secondsPerIteration_.find(canvas), s = secondsPerIteration_.find(sdl);
         if (c == secondsPerIteration_.end() || s == secondsPerIteration_.end()) return;
-        std::printf("%-22s %9.1f us %9.1f us %8.2f\n", name, c->second * 1e6, s->second * 1e6, c->second / s->second);
+        const double speedUp = c->second > 0.0 ? s->second / c->second : 0.0;
+        std::printf("%-22s %9.1f us %9.1f us %8.2fx   >= %.1fx: %s\n", name, c->second * 1e6, s->second * 1e6, speedUp,
+                    kSpeedUpGoal, speedUp >= kSpeedUpGoal ? "met" : "NOT MET");
     }
 
     std::map<std::string, double> secondsPerIteration_; // CPU time: the machine may be shared

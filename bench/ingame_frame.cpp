@@ -1,7 +1,15 @@
-// One in-game frame (update and draw) of stage 1 through the headless runner, with a population of wisps
-// on top of what the stage places (flying their fighter behaviour, with enemy fire off or on), the effect
-// pools kept busy, or the enemy missile pool kept full, as a share of the 17 ms frame budget; and stage 2 with
-// the recurring rival fighting among them.
+// In-game frames (update and draw) through the headless runner, as a share of the 17 ms frame budget, with the
+// mean and the worst frame of each case:
+//   - every stage as it starts, with only what the stage places, and with the whole unit table held on screen;
+//   - stage 1 with a population of wisps (flying their fighter behaviour, enemy fire off or on), with the
+//     effect pools kept busy, and with both guns firing;
+//   - stage 1 with every gunfire pool, the enemy missile pool kept full, or its forces gathered round the
+//     player; stage 2 with the recurring rival fighting among the wisps;
+//   - BusyFrame: the heaviest frame the game can draw today, every load above at once, on every stage.
+// Each case runs a fixed stretch of frames from the stage start, so that the worst frame is comparable from
+// one run to the next; times are the thread's CPU time (the machine may be shared). Goals, printed beside
+// the figures: the heaviest in-game frame at most 4 ms on one core; the headless runner at least 30x real
+// time, i.e. a stage's own frames at most 17/30 ms.
 #include "fx/effects.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
@@ -14,11 +22,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
+
+constexpr int kStageCount = 6;
+constexpr double kFrameGoalMs = 4.0;
+constexpr double kRealTimeGoal = 30.0;
+constexpr double kFramePeriodMs = 17.0;
 
 void StartHeadlessStage(int extraUnits, int character = 0, int stage = 1)
 {
@@ -33,20 +51,96 @@ void StartHeadlessStage(int extraUnits, int character = 0, int stage = 1)
         started = KitStartup() == 0;
         vqrunner::UseDataFolder();
     }
-    vqrunner::StageSetup setup;
-    setup.stage = stage;
-    setup.extraUnits = extraUnits;
-    setup.character = character;
-    vqrunner::StartStage(setup);
+    vqrunner::StartStage(vqrunner::StageSetup{stage, 33, character, 0, extraUnits});
 }
 
-// Milliseconds per frame, and that as a share of the 17 ms frame budget.
+// Every live unit put back on a ring inside the screen (turning slowly), so that all of them are drawn
+// every frame whatever their behaviour does with them.
+void HoldUnitsOnScreen(int frame)
+{
+    const double zoom = gCameraZoom > 0.25 ? gCameraZoom : 0.25;
+    int k = 0;
+    for (UnitRecord& u : gUnits) {
+        if (!u.alive) continue;
+        const double angle = k * 0.7 + frame * 0.01;
+        const double radius = (60.0 + 8.0 * (k % 25)) / zoom;
+        u.worldX = gCameraCenterX + radius * std::cos(angle);
+        u.worldY = gCameraCenterY + radius * std::sin(angle);
+        ++k;
+    }
+}
+
+struct Figures {
+    std::string name;
+    double meanMs = 0, worstMs = 0;
+    bool runnerCase = false; // a stage with only its own units: what the headless runner runs
+};
+std::vector<Figures> gFigures; // in the order run, for the goals table
+
+// The thread's own CPU time: a frame the machine's other work preempts is not counted as slow.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+// Times one frame at a time; reports the mean, the worst and the mean as a share of the 17 ms budget.
+// Milliseconds per frame of the wall clock, and that as a share of the 17 ms frame budget.
 void ReportPerFrame(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double perFrame = state.iterations() ? ms / double(state.iterations()) : 0.0;
     state.counters["ms_per_frame"] = perFrame;
-    state.counters["budget_share"] = perFrame / 17.0;
+    state.counters["budget_share"] = perFrame / kFramePeriodMs;
+}
+
+class FrameClock {
+public:
+    FrameClock(benchmark::State& state, std::string name, bool runnerCase = false)
+        : state_(state), name_(std::move(name)), runnerCase_(runnerCase)
+    {
+    }
+    template <class Fn> void Frame(Fn&& fn)
+    {
+        const double t = ThreadCpuMs();
+        fn();
+        const double ms = ThreadCpuMs() - t;
+        sum_ += ms;
+        worst_ = std::max(worst_, ms);
+        ++frames_;
+    }
+    ~FrameClock()
+    {
+        const double mean = frames_ ? sum_ / double(frames_) : 0.0;
+        state_.counters["ms_per_frame"] = mean;
+        state_.counters["worst_ms"] = worst_;
+        state_.counters["budget_share"] = mean / kFramePeriodMs;
+        gFigures.push_back(Figures{name_, mean, worst_, runnerCase_});
+    }
+
+private:
+    benchmark::State& state_;
+    std::string name_;
+    bool runnerCase_;
+    double sum_ = 0, worst_ = 0;
+    long frames_ = 0;
+};
+
+// {stage, whole unit table held on screen}
+void BM_InGameFrameStage(benchmark::State& state)
+{
+    const int stage = int(state.range(0));
+    const bool full = state.range(1) != 0;
+    StartHeadlessStage(full ? kUnitCount : 0, 0, stage);
+    KitTestSetMouse(520, 240, 0);
+    int frame = 0;
+    FrameClock clock(state, "stage " + std::to_string(stage) + (full ? ", whole unit table on screen" : ""), !full);
+    for (auto _ : state) {
+        if (full) HoldUnitsOnScreen(frame);
+        ++frame;
+        clock.Frame([] { vqrunner::RunOneFrame(); });
+    }
 }
 
 void BM_InGameFrameStage1(benchmark::State& state)
@@ -54,9 +148,9 @@ void BM_InGameFrameStage1(benchmark::State& state)
     StartHeadlessStage(int(state.range(0)));
     gEnemyFireEnabled = uint8_t(state.range(1));
     KitTestSetMouse(520, 240, 0);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) vqrunner::RunOneFrame();
-    ReportPerFrame(state, start);
+    FrameClock clock(state, "stage 1, " + std::to_string(state.range(0)) + " wisps" +
+                                (state.range(1) ? ", enemy fire" : ""));
+    for (auto _ : state) clock.Frame([] { vqrunner::RunOneFrame(); });
 }
 
 // The effect pools kept busy: every third frame a round of hits, kills and breaks near the player (about
@@ -96,22 +190,27 @@ void SpawnSmokeRound(int frame)
         SpawnSmokePuff(gPlayer.worldX - 300 + 75 * m + (frame % 40) * 3, gPlayer.worldY - 250 + m * 60);
 }
 
+// One frame of the effects case: the spawns are part of the frame's work.
+void EffectsFrame(int frame)
+{
+    if (frame % 3 == 0) SpawnEffectRound(frame / 3);
+    SpawnSmokeRound(frame);
+    SpawnLightningBolt(gPlayer.worldX - 300, gPlayer.worldY - 200, gPlayer.worldX + 300, gPlayer.worldY + 100);
+    vqrunner::RunOneFrame();
+    DrawGaugeWidget(0, 0); // the HUD's gauge corner, which the HUD stand-in does not draw yet
+}
+
 void BM_InGameFrameStage1Effects(benchmark::State& state)
 {
     StartHeadlessStage(int(state.range(0)));
     KitTestSetMouse(520, 240, 0);
     if (state.range(1)) StartFieldEffectType42();
     int frame = 0;
-    const auto start = std::chrono::steady_clock::now();
+    FrameClock clock(state, "stage 1, effects, " + std::to_string(state.range(0)) + " wisps" +
+                                (state.range(1) ? ", heat field" : ""));
     for (auto _ : state) {
-        if (frame % 3 == 0) SpawnEffectRound(frame / 3);
-        SpawnSmokeRound(frame);
-        ++frame;
-        SpawnLightningBolt(gPlayer.worldX - 300, gPlayer.worldY - 200, gPlayer.worldX + 300, gPlayer.worldY + 100);
-        vqrunner::RunOneFrame();
-        DrawGaugeWidget(0, 0); // the HUD's gauge corner, which the HUD stand-in does not draw yet
+        clock.Frame([&] { EffectsFrame(frame++); });
     }
-    ReportPerFrame(state, start);
 }
 
 // The same with combat on and both triggers held: the guns' rounds, tracers and hit tests against the wisps.
@@ -120,9 +219,39 @@ void BM_InGameFrameStage1Firing(benchmark::State& state)
     StartHeadlessStage(int(state.range(0)), 1);
     gEnemyFireEnabled = 1;
     KitTestSetMouse(700, 150, 3);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) vqrunner::RunOneFrame();
-    ReportPerFrame(state, start);
+    FrameClock clock(state, "stage 1, both guns firing, " + std::to_string(state.range(0)) + " wisps");
+    for (auto _ : state) clock.Frame([] { vqrunner::RunOneFrame(); });
+}
+
+// Everything at once: the whole unit table held on screen, enemy fire, both guns firing, the effect pools
+// busy and the heat field up, on the given stage. Every draw or update the game gains adds its load here.
+void BM_BusyFrame(benchmark::State& state)
+{
+    StartHeadlessStage(kUnitCount, 1, int(state.range(0)));
+    gEnemyFireEnabled = 1;
+    KitTestSetMouse(700, 150, 3);
+    StartFieldEffectType42();
+    int frame = 0;
+    FrameClock clock(state, "BusyFrame, stage " + std::to_string(state.range(0)));
+    for (auto _ : state) {
+        HoldUnitsOnScreen(frame);
+        clock.Frame([&] { EffectsFrame(frame++); });
+    }
+}
+
+void PrintGoals()
+{
+    std::printf("\n%-44s %9s %9s   %s\n", "case", "mean ms", "worst ms", "goal");
+    for (const Figures& f : gFigures) {
+        std::printf("%-44s %9.3f %9.3f   worst <= %.0f ms: %s", f.name.c_str(), f.meanMs, f.worstMs, kFrameGoalMs,
+                    f.worstMs <= kFrameGoalMs ? "met" : "NOT MET");
+        if (f.runnerCase && f.meanMs > 0.0) {
+            const double times = kFramePeriodMs / f.meanMs;
+            std::printf(";  runner %.0fx real time (goal >= %.0fx): %s", times, kRealTimeGoal,
+                        times >= kRealTimeGoal ? "met" : "NOT MET");
+        }
+        std::printf("\n");
+    }
 }
 
 // Every gunfire pool kept full around the player: bullet volleys with their streaks and muzzle flashes,
@@ -205,6 +334,8 @@ void BM_InGameFrameStage1Missiles(benchmark::State& state)
         for (const EnemyMissile& m : gEnemyMissiles) n += m.active != 0;
         return double(n);
     }();
+}
+
 // Stage 1's own forces at their worst: the sleeping reserve woken and every unit of the stage brought
 // within a screen or two of the player, firing (tailed wisps and gunners, tanks, chains, ring wisps and the
 // Bronds' pieces).
@@ -220,6 +351,12 @@ void BM_InGameFrameStage1Forces(benchmark::State& state)
         u.worldY = gPlayer.worldY + (k / 9 % 9 - 4) * 110.0;
         ++k;
     }
+    KitTestSetMouse(520, 240, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) vqrunner::RunOneFrame();
+    ReportPerFrame(state, start);
+}
+
 // Stage 2's heaviest frame: the wisps, the recurring rival close by (its pilot step, dash marks, wing trail
 // and attacks) and enemy fire on.
 void BM_InGameFrameStage2Rival(benchmark::State& state)
@@ -235,16 +372,29 @@ void BM_InGameFrameStage2Rival(benchmark::State& state)
 
 } // namespace
 
+// {stage, whole unit table on screen}; 600 frames (ten seconds of play) from the stage start.
+BENCHMARK(BM_InGameFrameStage)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kStageCount, 1), {0, 1}})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 // {wisps, enemy fire}
 BENCHMARK(BM_InGameFrameStage1)
     ->Args({0, 0})
     ->Args({60, 0})
     ->Args({60, 1})
     ->Args({120, 1})
+    ->Iterations(1000)
     ->Unit(benchmark::kMillisecond);
 // {wisps, heat field}
-BENCHMARK(BM_InGameFrameStage1Effects)->Args({0, 0})->Args({0, 1})->Args({120, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InGameFrameStage1Firing)->Arg(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrameStage1Effects)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({120, 1})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrameStage1Firing)->Arg(120)->Iterations(600)->Unit(benchmark::kMillisecond);
+// {stage}
+BENCHMARK(BM_BusyFrame)->DenseRange(1, kStageCount, 1)->Iterations(600)->Unit(benchmark::kMillisecond);
 // {wisps}
 BENCHMARK(BM_InGameFrameStage1Gunfire)->Args({0})->Args({120})->Unit(benchmark::kMillisecond);
 // {wisps, flares}
@@ -254,4 +404,11 @@ BENCHMARK(BM_InGameFrameStage1Forces)->Unit(benchmark::kMillisecond);
 // {wisps}
 BENCHMARK(BM_InGameFrameStage2Rival)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintGoals();
+    return 0;
+}

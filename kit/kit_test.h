@@ -20,6 +20,9 @@ void KitTestAdvanceClock(int ms);
 // The ms asked of KitSleep by its last call since the previous take, or -1 when it was not called.
 int KitTestTakeSleepRequest();
 void KitTestRequestClose();                          // as if the window's close button was pressed
+// Called once, right after the launcher's first picture reaches its window (the start-up benchmark's mark;
+// it may push SDL events to answer the launcher).
+void KitTestSetLauncherShownHook(void (*hook)());
 // The back buffer, 800x600 ARGB, row by row.
 const uint32_t* KitTestGetCanvas();
 // FNV-1a over the back buffer's RGB bytes.

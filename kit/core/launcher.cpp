@@ -2,6 +2,7 @@
 // the background, radio marks and button are filled here, the texts come from the kit's text drawing; the
 // window surface shows the result.
 #include "kit/kit_internal.h"
+#include "kit/kit_test.h"
 
 #include <SDL.h>
 
@@ -94,7 +95,14 @@ int OkResult(int marked)
     return marked >= 0 ? marked : -2;
 }
 
+void (*gLauncherShownHook)() = nullptr;
+
 } // namespace
+
+void KitTestSetLauncherShownHook(void (*hook)())
+{
+    gLauncherShownHook = hook;
+}
 
 int KitRunLauncher(const KitLauncherLayout* layout)
 {
@@ -108,6 +116,9 @@ int KitRunLauncher(const KitLauncherLayout* layout)
         std::fprintf(stderr, "launcher: %s\n", SDL_GetError());
         return OkResult(marked);
     }
+    // The picture goes to the window surface as it is: without this SDL backs the surface with a GL texture,
+    // and loading the GL driver alone costs more than the launcher's whole start-up.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::string title = kit::SjisToUtf8(layout->title ? layout->title : "");
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, layout->width,
                                           layout->height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
@@ -133,6 +144,10 @@ int KitRunLauncher(const KitLauncherLayout* layout)
             Render(pic, marked, okPressed);
             Present(window, pic);
             dirty = false;
+            if (auto hook = gLauncherShownHook) {
+                gLauncherShownHook = nullptr; // the first picture only
+                hook();
+            }
         }
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 100)) continue;

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace kit::text {
 
@@ -139,6 +139,7 @@ std::shared_ptr<Face> OpenFace(std::vector<uint8_t> bytes, int index, std::strin
     auto face = std::make_shared<Face>();
     face->bytes = std::move(bytes);
     face->hostPath = std::move(origin);
+    face->index = index;
     if (FT_New_Memory_Face(Library(), face->bytes.data(), FT_Long(face->bytes.size()), index, &face->ft) != 0) {
         face->ft = nullptr;
         return nullptr;
@@ -154,12 +155,21 @@ std::shared_ptr<Face> OpenFace(std::vector<uint8_t> bytes, int index, std::strin
     return face;
 }
 
+// One sized read: a face file is several megabytes, and byte-wise stream copies cost tens of milliseconds.
 bool ReadHostFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !out.empty();
+    out.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    struct stat st{};
+    bool ok = fstat(fileno(f), &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX;
+    if (ok) {
+        out.resize(size_t(st.st_size));
+        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    }
+    std::fclose(f);
+    if (!ok) out.clear();
+    return ok;
 }
 
 struct FontFile {
@@ -190,7 +200,9 @@ FontFile FindSystemFontFile(const char* family)
     auto it = found.find(family);
     if (it != found.end()) return it->second;
     FontFile result;
-    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+    // One fontconfig set-up serves every family: building it scans the font folders' caches.
+    static FcConfig* const config = FcInitLoadConfigAndFonts();
+    if (config) {
         for (int pass = 0; pass < 2 && result.path.empty(); ++pass) {
             FcPattern* pattern = FcPatternCreate();
             if (pass == 0) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -212,7 +224,6 @@ FontFile FindSystemFontFile(const char* family)
             }
             FcPatternDestroy(pattern);
         }
-        FcConfigDestroy(config);
     }
     if (result.path.empty()) std::fprintf(stderr, "kit: no font file found for %s\n", family);
     found[family] = result;
@@ -226,8 +237,12 @@ std::shared_ptr<Face> SystemFace(const char* family)
     if (it != t.systemFaces.end()) return it->second;
     FontFile file = FindSystemFontFile(family);
     std::shared_ptr<Face> face;
+    // Families that resolve to the same face (the fallback for both, say) share one read of the file.
+    for (auto& [name, other] : t.systemFaces)
+        if (other && other->hostPath == file.path && other->index == file.index) face = other;
     std::vector<uint8_t> bytes;
-    if (!file.path.empty() && ReadHostFile(file.path, bytes)) face = OpenFace(std::move(bytes), file.index, file.path);
+    if (!face && !file.path.empty() && ReadHostFile(file.path, bytes))
+        face = OpenFace(std::move(bytes), file.index, file.path);
     if (!face && !file.path.empty()) std::fprintf(stderr, "kit: cannot open font file %s\n", file.path.c_str());
     t.systemFaces[family] = face; // a failure is remembered too: no retry every frame
     return face;

@@ -20,6 +20,7 @@ namespace kit::text {
 struct Face {
     std::vector<uint8_t> bytes;
     std::string hostPath; // where it came from, for messages and tests
+    int index = 0;        // which face of the file
     FT_Face ft = nullptr;
     hb_face_t* hb = nullptr;
     std::vector<std::string> families; // UTF-8 family names found in its name table
