@@ -266,6 +266,8 @@ void ScoreMissileShotDown(int missile);
 void SelfDestructMissilesOfUnit(int unit);
 void SelfDestructAllMissiles();
 void ExplodeEnemyMissile(int missile);
+// Every active, on-screen missile within radius + 20 of the point counts as shot down and explodes.
+void ExplodeMissilesNearPoint(int radius, double x, double y);
 void ResetEnemyMissiles(int loadImage);
 void MoveEventSceneMissiles(double originX, double originY);
 void PlayDistancePitchedSound(int squaredDistance);
@@ -277,6 +279,97 @@ void ReleaseUnitFlarePair(int unit, double x, double y, double angle);
 void UpdateFlares();
 void DrawFlares(double originX, double originY);
 void ResetFlaresAndPellets();
+
+// The missiles' own state: speed, turn scales, the point they chase and the cruise-choice counters.
+extern double gMissileSpeedFactor;     // the common speed, eased toward a target each frame
+extern double gMissileTurnLimitScale;  // on every guidance kind's turn limit
+extern double gMissileTurnStepScale;   // on every guidance kind's turn step
+extern uint8_t gMissileSplitCooldown;  // frames before a splitter may split again
+extern uint8_t gMissileCoastToggle;    // of two missiles entering the coast phase only the first coasts at once
+extern uint8_t gPitchedVoiceNext;      // next of the 20 flight-sound voices
+extern double gMissileTargetX, gMissileTargetY;         // the player, or the centre of the player's flares
+extern double gMissileTargetNextX, gMissileTargetNextY; // that point one frame later
+extern uint8_t gGuidanceBasicStep, gGuidanceSmartStep, gGuidanceSmartGate;
+extern ImageHandle gMissileAlertImage; // the warning arrow
+
+enum MissileGuidance : int8_t {
+    MissileGuidanceNone = -1,
+    MissileGuidanceDrift = -2,
+    MissileGuidanceBasic = 0,
+    MissileGuidanceLoop = 4,
+    MissileGuidanceIntercept = 10,
+    MissileGuidanceBurstIntercept = 13,
+    MissileGuidanceUnitZero = 16,
+    MissileGuidanceStraight = 18,
+    MissileGuidanceSplitter = 20,
+    MissileGuidanceCarrier = 21,
+    MissileGuidanceCurvingPair = 22,
+    MissileGuidanceFinalRun = 29,
+    MissileGuidanceApproach = 30,
+    MissileGuidanceLaunch = 64,
+    MissileGuidanceAcquire = 65,
+    MissileGuidanceLaunchFast = 66,
+    MissileGuidanceLaunchSlow = 67,
+};
+
+// The launch argument kept in launchKind: it picks the cruise kind when the acquire phase ends.
+enum MissileLaunchArg : uint8_t {
+    MissileLaunchArgChoose = 0,
+    MissileLaunchArgApproach = 1,
+    MissileLaunchArgRelaunch = 2,
+    MissileLaunchArgUnitZero = 16,
+    MissileLaunchArgCarrier = 119,
+    MissileLaunchArgSplitter = 120,
+    MissileLaunchArgIntercept = 122,
+    MissileLaunchArgBySlot = 123,
+};
+
+// A launch for the missile's launcher from its position, heading + offset; the slot or -1.
+int LaunchFromMissile(int missile, int shape, double angleOffset);
+// 1 when the missile struck the shield or the body.
+int TestMissileHitsPlayer(int missile);
+void CatchMissilesNear(int missile);
+void ExplodeMissilesNearPoint(int radius, double x, double y);
+void MarkEnemyMissilesInRadius(int radius, double x, double y);
+void ClearEnemyMissile(int missile);
+void GuideEnemyMissile(int missile);
+// The lead-pursuit heading of a homing missile at (x, y) toward a target now at (tx, ty), before at (px, py).
+double LeadAngleBetweenPoints(double speed, double x, double y, double heading, double tx, double ty, double px,
+                              double py);
+
+// Flares: records 0-15 the player's, 16-31 units'. A flare moves and shows up to age 128, lies inert to 300.
+struct Flare {
+    double worldX, worldY;
+    double velocityX, velocityY;
+    int32_t ownerUnit; // -1 the player's or free
+    int16_t age;
+    uint8_t active;
+};
+constexpr int kFlareCount = 32;
+constexpr int kPlayerFlareCount = 16;
+extern Flare gFlares[kFlareCount];
+extern uint8_t gPlayerFlareNext;  // 0..15
+extern uint8_t gUnitFlareNext;    // 16..31
+extern uint8_t gPlayerFlareCount; // the player's live flares at the last update
+extern double gFlareCentroidX, gFlareCentroidY;
+extern double gFlarePrevCentroidX, gFlarePrevCentroidY;
+extern int16_t gFlareSkillTimer;  // 360 at use, counting down
+
+// Pellets: the invisible shot of detonated flares.
+struct Pellet {
+    double worldX, worldY;
+    double velocityX, velocityY;
+    uint8_t active;
+};
+constexpr int kPelletCount = 512;
+extern Pellet gPellets[kPelletCount];
+extern int32_t gPelletNext;
+extern uint8_t gPelletBurstTimer; // frames left in which pellets move
+
+void UpdateFlare(int flare, int unitFlare);
+void DetonatePlayerFlares();
+void SpawnPelletBurst(double x, double y);
+void UpdatePellets();
 
 // ---------------------------------------------------------------------------------------------------------
 // Enemy gunfire
@@ -294,6 +387,35 @@ constexpr int kEnemyBulletCount = 80;
 extern EnemyBullet gEnemyBullets[kEnemyBulletCount];
 extern int32_t gEnemyBulletNext;
 
+// The glowing tapered streak behind a bullet: records 0..79 follow the bullet of the same index, 80..127 the
+// fast tracer rounds (gTracerStreakOwner names the round of streak 80 + k).
+struct BulletStreak {
+    uint8_t growCounter; // frames the tail still lags; 60 at start
+    uint8_t fade;        // brightness, 24 at start; 0 not shown
+    double headX, headY;
+    double speed;
+    double tailAX, tailAY;
+    double tailBX, tailBY;
+    double dirCos, dirSin;
+    double normalCos, normalSin;
+};
+constexpr int kBulletStreakCount = 128;
+constexpr int kTracerStreakFirst = 80;
+constexpr int kTracerStreakCount = kBulletStreakCount - kTracerStreakFirst;
+extern BulletStreak gBulletStreaks[kBulletStreakCount];
+extern int32_t gBulletStreakNext; // 80..127
+extern int32_t gTracerStreakOwner[kTracerStreakCount];
+
+extern ImageHandle gEnemyBulletImage;  // shot02.png
+extern ImageHandle gMuzzleFlashImage;  // mzlYellow.png
+extern ImageHandle gFastBulletImage;   // MGgrh.png
+extern ImageHandle gFlakImages[4][2];  // per kind: the shell, the burst
+extern ImageHandle gLaserBeamImages[3];      // by flash stage
+extern ImageHandle gLaserMuzzleImages[2][4]; // white and red: flash stage 2, 1, then the two cells of stage 0
+extern ImageHandle gWhitePointImage;         // whiteP.bmp, loaded with the effect images
+extern ImageHandle gEventImpImages[5];       // PA090 standard_imp.png
+extern ImageHandle gEventSpearImage;         // PA090 Blue_spear.png
+
 struct FlakShell {
     int8_t proximityFuse;
     uint8_t state; // 0 free, 1 flying, 2 bursting, 9 relay marker
@@ -304,6 +426,12 @@ struct FlakShell {
     double worldX, worldY;
     double angle;
     double velocityX, velocityY;
+};
+enum FlakState : uint8_t {
+    FlakStateFree = 0,
+    FlakStateFlying = 1,
+    FlakStateBursting = 2,
+    FlakStateRelay = 9,
 };
 constexpr int kFlakShellCount = 64;
 extern FlakShell gFlakShells[kFlakShellCount];
@@ -334,6 +462,21 @@ struct UnitLaser {
     double muzzleX, muzzleY;
     double angle;
     double nearX, nearY;
+};
+enum LaserColour : uint8_t {
+    LaserColourWhite = 0,
+    LaserColourRed = 1,
+    LaserColourViolet = 2,
+};
+enum LaserState : uint8_t {
+    LaserStateFree = 0,
+    LaserStateLive = 2,
+    LaserStateGlow = 3,
+};
+enum LaserBeamView : uint8_t {
+    LaserBeamViewAway = 0,
+    LaserBeamViewCrossing = 1,
+    LaserBeamViewNear = 2,
 };
 constexpr int kUnitLaserCount = 10;
 extern UnitLaser gUnitLasers[kUnitLaserCount];
@@ -384,7 +527,8 @@ void CancelUnitLasers(int unit);
 
 void ClearProjectilesInRadius(int radius, int mode, double x, double y);
 void ClearProjectilesAtPoint(int radius, double x, double y);
-void ClearBulletsNearUnits();
+// Bullets and fast bullets that reached the calling prop unit's row vanish.
+void ClearBulletsNearUnits(int unit);
 int IsProjectileNear(double x, double y);
 // 1 when the screen point lies within the view widened by margin m.
 int IsInsideZoomedView(double x, double y, double margin);
@@ -539,6 +683,9 @@ void ResetMenuParticles();
 void SpawnPoolParticleKind3(double x, double y, double scale, double speed, double angle);
 void UpdatePoolParticles();
 void DrawPoolParticles(double originX, double originY);
+void SpawnFreezeBurst(double x, double y);
+void SpawnChargeParticlePair(int laser, int colour, double x, double y, double angle);
+void SpawnLaserSpark(int radius, double x, double y);
 
 void DrawEnemyHitFlashRing(int unit);
 
@@ -596,6 +743,8 @@ constexpr int kParticleCount = 512;
 extern Particle gParticles[kParticleCount];
 extern int32_t gParticleNext;
 extern ImageHandle gParticleImages[20]; // SMOKE.png, cell 5 x row + frame
+// A ring explosion drawn from another image cell (6 the blade hits, 2 the stage-8 blade).
+void SpawnRingExplosionWithCell(int k, double x, double y, double angle, int cell);
 void SpawnParticleKind0(double x, double y);
 void SpawnParticleKind0Flag2(double x, double y);
 void SpawnParticlePairKind1(double x, double y);
@@ -619,3 +768,8 @@ void SpawnSmokePuff(double x, double y);
 void UpdateSmokeTrails();
 void DrawSmokeTrails(double originX, double originY);
 void ResetSmokeTrails(int load);
+// The puff an enemy missile leaves: a smoke puff with its row byte 0.
+void SpawnMissileSmokePuff(double x, double y);
+void SpawnParticlePairKind1Long(double x, double y);
+// Two covers thrown off to both sides of angle when a missile container opens.
+void SpawnContainerCovers(double x, double y, double angle);

@@ -49,3 +49,39 @@ void StepScreenFlash();
 void ClearShards();
 // The glows drawn behind the units (types 64 and 67); 1 when the type is one of them.
 int DrawBackLayerEffect(int slot, double originX, double originY);
+void LoadEffectImageSet();
+
+// Enemy gunfire inside the subsystem: the streak steps the fast tracer rounds share with the bullets, and the
+// per-pool passes the gunfire drivers run in their fixed order.
+void InitBulletStreak(int index, double x, double y, double angle, double speed);
+void StepBulletStreak(int index);
+void DrawBulletStreak(int index, double originX, double originY);
+void DrawTracerStreaks(double originX, double originY);
+void ResetBulletStreaks();
+void UpdateEnemyBullet(int index, double originX, double originY);
+
+void UpdateFlakShells(double originX, double originY);
+void DrawFlakShells();
+void BurstFlakShell(int index);
+int FlakHitsShield(int index);
+void StepFlakProximity(int index);
+void SteerFlakAtPlayerMissile(int index);
+void RelayFlakShell(int index);
+void PlayFlakSoundByDistance(int squaredDistance);
+void ClearFlakShell(int index);
+void LoadFlakImages();
+
+void UpdateFastBullets(double originX, double originY);
+void DrawFastBullets();
+void ClearFastBulletsNear(int radius, double x, double y);
+void ClearFastBullet(int index);
+void HitTestFastBullet(int index, double angle);
+
+void UpdateUnitLasers(double originX, double originY);
+void DrawUnitLasers();
+void ResetUnitLasers();
+void LoadUnitLaserImages();
+int LocateLaserInView(int index);
+void HitTestUnitLaser(int index);
+void DrawLaserChargeDots(int index, int dx, int dy, int spread);
+void ClearUnitLaser(int index);

@@ -130,6 +130,14 @@ void SpawnRingExplosion(int k, double x, double y, double angle)
     r.tipY = y + 50 * r.dirY;
 }
 
+void SpawnRingExplosionWithCell(int k, double x, double y, double angle, int cell)
+{
+    if (gRingExplosionNext < 0 || gRingExplosionNext >= kRingExplosionCount) gRingExplosionNext = 0;
+    RingExplosion& r = gRingExplosions[gRingExplosionNext];
+    SpawnRingExplosion(k, x, y, angle);
+    r.imageCell = int8_t(cell);
+}
+
 void UpdateRingExplosions()
 {
     for (RingExplosion& r : gRingExplosions) {

@@ -25,20 +25,30 @@ int16_t ScreenPoint16(double value)
 
 } // namespace
 
-void SpawnSmokePuff(double x, double y)
+namespace {
+
+// A puff enters column 14 of the next trail, whatever that slot held.
+void WriteSmokePuff(double x, double y, int8_t row)
 {
     if (gSmokeNext < 0 || gSmokeNext >= kSmokeTrailCount) gSmokeNext = 0;
     SmokePuff& p = gSmokeTrails[gSmokeNext][kSmokeTrailColumns - 1];
     gSmokeNext = gSmokeNext >= kSmokeTrailCount - 1 ? 0 : gSmokeNext + 1;
     p.worldX = x;
     p.worldY = y;
-    p.row = 1;
+    p.row = row;
     p.life = 60;
     p.frame = 0;
     p.alphaLevel = 0;
     p.size = 0;
     p.growth = 0;
 }
+
+} // namespace
+
+void SpawnSmokePuff(double x, double y) { WriteSmokePuff(x, y, 1); }
+
+// The enemy missiles' puff: the same values on the first image row.
+void SpawnMissileSmokePuff(double x, double y) { WriteSmokePuff(x, y, 0); }
 
 void UpdateSmokeTrails()
 {

@@ -314,6 +314,11 @@ void LoadWeaponImages(int load)
         for (ImageHandle& h : gMissileFire02Images) DeleteImage(h);
         KitLoadImageStrip("RES\\gra\\missileFire.png", 2, 2, 1, 96, 96, gMissileFireImages);
         KitLoadImageStrip("RES\\gra\\missileFire02.png", 2, 2, 1, 96, 96, gMissileFire02Images);
+        // The enemy missiles fly the same sprites and glow.
+        gEnemyMissileImages[0] = gMissileImages[0];
+        gEnemyMissileImages[1] = gMissileContainerImage;
+        gEnemyMissileImages[2] = gMissileImages[1];
+        gMissileGlowImage = gMissileFireImages[1];
     }
     for (int slot = 0; slot < 2; ++slot) {
         gGunCooldown[slot] = 0;

@@ -4,6 +4,7 @@
 #include "player/player.h"
 #include "services/stand_in_calls.h"
 
+#include "fx/effects.h"
 #include "services/asset_layouts.h"
 #include "services/services.h"
 #include "stage/stage.h"
@@ -83,6 +84,9 @@ void AddMarkerSlot(int kind, double x, double y, double angle, int unit)
 }
 
 
+// Stands in until the shield's absorb glow is built.
+uint8_t gAbsorbGlowTimer;
+
 // HUD: stand in until their owners are built.
 uint8_t gFullMapOpen;
 double gFullMapZoneScale;
@@ -95,12 +99,14 @@ void LoadHud(int load)
     UpdatePropMapCoords();
 }
 // Stands in until the HUD is built: the shield gauge's regeneration step and the magic regeneration, which
-// advance only on frames whose HUD is drawn.
+// advance only on frames whose HUD is drawn, and the enemy missiles' warning arrows, which also raise the
+// missiles' score base and so must be drawn on every update.
 void DrawHud(int tick)
 {
     NoteStandInCall("DrawHud");
     RegenerateShield();
     UpdateMagic(0);
+    DrawMissileWarningArrows();
 }
 void DrawPlayerGauges() { NoteStandInCall("DrawPlayerGauges"); }
 // Stands in until the overboost gauge is built: the overboost state and the character's drain and cap.
@@ -126,7 +132,8 @@ void GiveHeldItem(int sourceType, double x, double y) {}
 int CarryKindForItemCode(int code) { return 0; }
 int CarryKindDurability(int kind) { return 0; }
 void UseHeldItem(int stateTimer) {}
-void DamageHeldItem(int amount) {}
+// Stands in until the held items are built: noted with its amount, so the wear of each block can be followed.
+void DamageHeldItem(int amount) { NoteStandInCall("DamageHeldItem", amount); }
 // Stands in until the thrown objects are built: the item leaves the shield.
 void ThrowHeldItemAsShot()
 {

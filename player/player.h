@@ -336,6 +336,7 @@ extern uint8_t gShieldBusy[2]; // out of play
 extern uint8_t gShieldShotReady[2];
 extern KnockbackStep gShieldRecoil[2];
 extern uint8_t gShieldGlow[3]; // 0, 1 the shields; 2 the wing trails
+extern uint8_t gAbsorbGlowTimer; // 36 when the shield absorbs a projectile, counted down by the shield code
 // The last ten grab points of each shield, newest first (the frame driver steps shield 0's).
 extern double gShieldHistory[2][10][2];
 extern uint8_t gShieldSparkleTimer;

@@ -243,6 +243,17 @@ const DigestField kEnemyMissileFields[] = {
     VQ_FIELD(EnemyMissile, straightCounter), VQ_FIELD(EnemyMissile, scoreKind),
 };
 
+// Flares and pellets.
+const DigestField kFlareFields[] = {
+    VQ_FIELD(Flare, worldX), VQ_FIELD(Flare, worldY), VQ_FIELD(Flare, velocityX), VQ_FIELD(Flare, velocityY),
+    VQ_FIELD(Flare, ownerUnit), VQ_FIELD(Flare, age), VQ_FIELD(Flare, active),
+};
+
+const DigestField kPelletFields[] = {
+    VQ_FIELD(Pellet, worldX), VQ_FIELD(Pellet, worldY), VQ_FIELD(Pellet, velocityX), VQ_FIELD(Pellet, velocityY),
+    VQ_FIELD(Pellet, active),
+};
+
 const DigestField kEnemyBulletFields[] = {
     VQ_FIELD(EnemyBullet, active), VQ_FIELD(EnemyBullet, screenX), VQ_FIELD(EnemyBullet, screenY),
     VQ_FIELD(EnemyBullet, age), VQ_FIELD(EnemyBullet, worldX), VQ_FIELD(EnemyBullet, worldY),
@@ -260,6 +271,14 @@ const DigestField kFastBulletFields[] = {
     VQ_FIELD(FastBullet, active), VQ_FIELD(FastBullet, screenX), VQ_FIELD(FastBullet, screenY),
     VQ_FIELD(FastBullet, life), VQ_FIELD(FastBullet, worldX), VQ_FIELD(FastBullet, worldY),
     VQ_FIELD(FastBullet, angle), VQ_FIELD(FastBullet, velocityX), VQ_FIELD(FastBullet, velocityY),
+};
+
+const DigestField kBulletStreakFields[] = {
+    VQ_FIELD(BulletStreak, growCounter), VQ_FIELD(BulletStreak, fade), VQ_FIELD(BulletStreak, headX),
+    VQ_FIELD(BulletStreak, headY), VQ_FIELD(BulletStreak, speed), VQ_FIELD(BulletStreak, tailAX),
+    VQ_FIELD(BulletStreak, tailAY), VQ_FIELD(BulletStreak, tailBX), VQ_FIELD(BulletStreak, tailBY),
+    VQ_FIELD(BulletStreak, dirCos), VQ_FIELD(BulletStreak, dirSin), VQ_FIELD(BulletStreak, normalCos),
+    VQ_FIELD(BulletStreak, normalSin),
 };
 
 const DigestField kUnitLaserFields[] = {
@@ -404,7 +423,7 @@ const DigestPool kPools[] = {
     VQ_POOL(gKnockbacks, kKnockbackFields), VQ_GLOBAL(gKnockbackNext),
     VQ_GLOBAL(gUnitRoutes), VQ_POOL(gShipParts, kShipPartFields), VQ_POOL(gRadarMarkers, kRadarMarkerFields),
     VQ_GLOBAL(gRadarMarkerCount), VQ_POOL(gPilots, kPilotFields), VQ_POOL(gDashMarks, kDashMarkFields),
-    VQ_GLOBAL(gDashMarkNext), VQ_GLOBAL(gRivalGuardCount),
+    VQ_GLOBAL(gDashMarkNext), VQ_GLOBAL(gRivalGuardCount), VQ_GLOBAL(gPilotSpritePhase),
 
     // Player.
     VQ_POOL(gPlayer, kPoseFields), VQ_GLOBAL(gEffectiveZoom), VQ_GLOBAL(gFlightStepX), VQ_GLOBAL(gFlightStepY),
@@ -472,6 +491,9 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gMissileWarnCount), VQ_POOL(gEnemyBullets, kEnemyBulletFields), VQ_GLOBAL(gEnemyBulletNext),
     VQ_POOL(gFlakShells, kFlakFields), VQ_GLOBAL(gFlakNext), VQ_POOL(gFastBullets, kFastBulletFields),
     VQ_GLOBAL(gFastBulletNext), VQ_POOL(gUnitLasers, kUnitLaserFields), VQ_GLOBAL(gUnitLaserNext),
+    // Enemy gunfire's streaks and the shield's absorb glow they feed.
+    VQ_POOL(gBulletStreaks, kBulletStreakFields), VQ_GLOBAL(gBulletStreakNext), VQ_GLOBAL(gTracerStreakOwner),
+    VQ_GLOBAL(gAbsorbGlowTimer),
     VQ_POOL(gLightningBolts, kLightningFields), VQ_GLOBAL(gLightningBoltNext), VQ_GLOBAL(gCoinBonusCounter),
     VQ_GLOBAL(gRingExplosionNext), VQ_GLOBAL(gSoulFireFade),
     VQ_GLOBAL(gBlackoutFrames), VQ_POOL(gSparks, kSparkFields), VQ_GLOBAL(gSparkNext),
@@ -485,6 +507,16 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gScreenFlashLevel), VQ_GLOBAL(gScreenFlashStep), VQ_GLOBAL(gScreenFlashColour),
     VQ_POOL(gRingExplosions, kRingExplosionFields), VQ_POOL(gParticles, kParticleFields),
     VQ_GLOBAL(gParticleNext), VQ_POOL(gSmokeTrails, kParticleFields), VQ_GLOBAL(gSmokeNext),
+    // Enemy missiles, their guidance, flares and pellets.
+    VQ_GLOBAL(gMissileSpeedFactor), VQ_GLOBAL(gMissileTurnLimitScale), VQ_GLOBAL(gMissileTurnStepScale),
+    VQ_GLOBAL(gMissileSplitCooldown), VQ_GLOBAL(gMissileCoastToggle), VQ_GLOBAL(gPitchedVoiceNext),
+    VQ_GLOBAL(gMissileTargetX), VQ_GLOBAL(gMissileTargetY), VQ_GLOBAL(gMissileTargetNextX),
+    VQ_GLOBAL(gMissileTargetNextY), VQ_GLOBAL(gGuidanceBasicStep), VQ_GLOBAL(gGuidanceSmartStep),
+    VQ_GLOBAL(gGuidanceSmartGate), VQ_POOL(gFlares, kFlareFields), VQ_GLOBAL(gPlayerFlareNext),
+    VQ_GLOBAL(gUnitFlareNext), VQ_GLOBAL(gPlayerFlareCount), VQ_GLOBAL(gFlareCentroidX),
+    VQ_GLOBAL(gFlareCentroidY), VQ_GLOBAL(gFlarePrevCentroidX), VQ_GLOBAL(gFlarePrevCentroidY),
+    VQ_GLOBAL(gFlareSkillTimer), VQ_POOL(gPellets, kPelletFields), VQ_GLOBAL(gPelletNext),
+    VQ_GLOBAL(gPelletBurstTimer),
 
     // Stage world and events.
     VQ_GLOBAL(gStageNumber), VQ_GLOBAL(gBgScrollMode), VQ_GLOBAL(gFarBgScrollX), VQ_GLOBAL(gFarBgScrollY),

@@ -79,7 +79,12 @@ uint8_t gGaugePerks[32];
 uint8_t gGaugeSkill2Shown;
 GaugePickup gGaugePickups[kGaugePickupCount];
 uint8_t gGaugePickupNext;
-void AddGaugePoints(int points) {}
+// Stands in until the gauge is built: the points added, held at 0 below (the flare skill spends only what the
+// value holds).
+void AddGaugePoints(int points)
+{
+    gGaugeValue = gGaugeValue + points < 0 ? 0 : gGaugeValue + points;
+}
 void AnnounceGaugeSkill2() {}
 void AddGaugeChargeForHit(int hitType, int full, int hold, double angle) {}
 int TakeGaugeChargeAsPickupKind() { return 0; }

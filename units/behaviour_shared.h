@@ -15,3 +15,8 @@ void FireAimedBurstTick(int unit);
 void RunWispMissileAim(int unit, double d);
 // The pilot record of a unit, or null when it has none.
 PilotRecord* PilotOf(const UnitRecord& u);
+// A missile that must not count against the launcher's limit: the launch counted it, so the count is given
+// back and the missile marked so that its end does not give it back twice.
+void LaunchUncountedMissile(int unit, int launchKind, double x, double y, double heading, int shape);
+// The wrapped difference clamped to +-limit.
+double ClampedTurn(double from, double to, double limit);

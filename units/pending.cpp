@@ -24,50 +24,8 @@ void ClearRadarMarkers()
     gRadarMarkerCount = 0;
 }
 
-// Spawners and routes: stand in until their owners are built.
-int32_t gUnitRoutes[kRouteCount][kRoutePoints][2];
-void SetUnitRoute(int route, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int x5, int y5) {}
-void FollowUnitRoute(int unit) {}
-int SpawnUnitType0(double x, double y, double heading, int route) { return -1; }
-int SpawnUnitType2(double x, double y, double heading, int targetFlag) { return -1; }
-int SpawnUnitType3(double x, double y, double heading, int targetFlag, int route) { return -1; }
-int SpawnUnitType4(double x, double y, double heading, int group) { return -1; }
-int SpawnUnitType5(double x, double y, double heading, int targetFlag, int route) { return -1; }
-int SpawnUnitType3WithRubble(double x, double y, double heading, int targetFlag, int route) { return -1; }
-int SpawnUnitType5WithRubble(double x, double y, double heading, int targetFlag, int route) { return -1; }
-int SpawnUnitType6(double x, double y, double heading, int targetFlag, int route, int pilotKind) { return -1; }
-void SpawnUnitType6Trio(double x, double y, int count, int targetFlag, int route, int pilotKind) {}
-int SpawnUnitType7(double x, double y, double heading, int targetFlag) { return -1; }
-int SpawnUnitType8(double x, double y, double heading) { return -1; }
-int SpawnUnitType9(double x, double y, double heading) { return -1; }
-int SpawnUnitType11(double x, double y, double heading) { return -1; }
-int SpawnUnitType12(int leader, double x, double y, double heading) { return -1; }
-int SpawnUnitType13(double x, double y, double heading, int route, int pilotKind) { return -1; }
-int SpawnUnitType14(double x, double y, double heading) { return -1; }
-int SpawnUnitType27(double x, double y, double heading) { return -1; }
-void SpawnUnitType11Ring(int x, int y, int count, int keepPilotKind, double heading) {}
-void SpawnUnitType14Ring(int x, int y, double heading, int count) {}
-int SpawnUnitChainType27(int x, int y, int count) { return -1; }
-int SpawnChainRing(double x, double y, int count) { return -1; }
-void SpawnUnitType3Row(int x, int y, int count, int targetFlag, int route) {}
-void SpawnUnitType5Row(int x, int y, int count, int targetFlag, int route) {}
-int SpawnUnitType15Or16(int targetFlag, double x, double y, double heading, int pilotKind) { return -1; }
+// Summoned RADIUS: stands in until its owner is built.
 int SpawnUnitType17(double x, double y, double heading) { return -1; }
-int SpawnUnitType31(double x, double y, double heading, int targetFlag, int route) { return -1; }
-int SpawnUnitType31Variant99(int targetFlag, double x, double y) { return -1; }
-int SpawnUnitType51(double x, double y, double heading) { return -1; }
-int SpawnUnitType35(double x, double y, double heading) { return -1; }
-int SpawnUnitType36(double x, double y, double heading) { return -1; }
-int SpawnUnitType37(double x, double y, double heading) { return -1; }
-int SpawnUnitType38(double x, double y, double heading) { return -1; }
-int SpawnUnitType39(double x, double y, double heading) { return -1; }
-int SpawnUnitType39Delayed(double x, double y, double heading, int delay) { return -1; }
-int SpawnUnitType42(int x, int y) { return -1; }
-int SpawnUnitType46(double x, double y) { return -1; }
-int SpawnUnitType48(int x, int y) { return -1; }
-int SpawnDroppedGemOrSword(int kind, double speed, double x, double y, double heading) { return -1; }
-int SpawnUnitType40Or41() { return -1; }
-void PlaceSleepingDragon(int n) {}
 
 // Capital ships, turrets and ship parts: stand in until their owners are built.
 ShipPartRecord gShipParts[kShipPartCount];
@@ -96,21 +54,10 @@ void UpdateProtectorWreck(int unit) {}
 double AimTurret(int turret, int leadFrames, double shotSpeed) { return 0.0; }
 
 // Behaviours: stand in until their owners are built.
-void UpdateUnitType2(int unit) {}
-void UpdateUnitType3(int unit) {}
-void UpdateUnitType5(int unit) {}
-void UpdateUnitType6(int unit) {}
-void UpdateUnitType7(int unit) {}
-void UpdateUnitType8(int unit) {}
-void UpdateUnitType9(int unit) {}
-void UpdateUnitType14(int unit) {}
-void UpdateUnitType15(int unit) {}
-void UpdateUnitType16(int unit) {}
 void UpdateUnitType17(int unit) {}
 void UpdateUnitType20(int unit) {}
 void UpdateUnitType21(int unit) {}
 void UpdateUnitType22(int unit) {}
-void UpdateUnitType27(int unit) {}
 void UpdateUnitType29(int unit) {}
 void UpdateUnitType31(int unit) {}
 void UpdateUnitType33(int unit) {}
@@ -125,8 +72,6 @@ void UpdateUnitType70(int unit) {}
 void UpdateUnitType71(int unit) {}
 void UpdateUnitType80(int unit) {}
 void UpdateUnitType86(int unit) {}
-void UpdateRecurringRival(int unit) {}
-void EmitRecurringRivalParticle(int unit) {}
 void UpdateStage3Rival(int unit) {}
 void UpdateStage4Rival(int unit) {}
 void UpdateStage5Rival(int unit) {}
@@ -137,6 +82,8 @@ void UpdateOrbitingBlade(int unit, int trail) {}
 void UpdateFallingSword(int unit) {}
 int SummonUnitType17(double x, double y) { return -1; }
 int IsArmEnemyAlive() { return 0; }
+// Stands in until the Brond is built: a body just placed has no remnants hanging from it to clear.
+void PrepareBrondArms(int body) {}
 void LoadBrondArmImages() { NoteStandInCall("LoadBrondArmImages"); }
 int LinkGemLauncher(int launcher) { return 0; }
 
@@ -160,26 +107,6 @@ void DrawEnemy03Frame(int frame, int x, int y) {}
 
 // Pilot records and rivals: stand in until their owners are built.
 int32_t gRivalGuardCount;
-void StartPilotManoeuvre(int pilot, int slowDown, double angle) {}
-void KnockBackRival(int unit, double angle) {}
-void UpdatePilotApproach() { NoteStandInCall("UpdatePilotApproach"); }
-void StepRivalShield(int unit) {}
-// Stands in until the barrier is built: a unit whose barrier is down (every wisp's) takes the damage itself,
-// a standing barrier takes it at one and a half.
-void DamageRivalBarrier(int unit, int damage, double angle)
-{
-    const UnitRecord* u = UnitAt(unit);
-    if (!u) return;
-    if (!IsPilotIndex(u->pilotIndex) || gPilots[u->pilotIndex].hitPoints <= 0) {
-        ApplyUnitDamage(unit, damage);
-        return;
-    }
-    gPilots[u->pilotIndex].hitPoints -= int(damage * 1.5);
-}
-void DrawDashMarks() { NoteStandInCall("DrawDashMarks"); }
-void AnimatePilotSprite(int set, int pose) {}
-int GetPilotSpriteFrame(int unit, int phase, int set, int moving) { return -1; }
-void AnimatePilotFlash() {}
 void DrawPilotIcon(int icon, int frame, int x, int y, int flag) {}
 void DrawPilotPortrait(int kind, int x, int y, double angle, int index, int time) {}
 void DrawRecurringRival(int unit) {}
@@ -193,8 +120,6 @@ void LoadStage3RivalImages() { NoteStandInCall("LoadStage3RivalImages"); }
 void LoadStage4RivalImages() { NoteStandInCall("LoadStage4RivalImages"); }
 void LoadStage5RivalImages() { NoteStandInCall("LoadStage5RivalImages"); }
 void LoadStage6RivalImages() { NoteStandInCall("LoadStage6RivalImages"); }
-int SpawnRivalType78(int cellX, int cellY) { return -1; }
-int SpawnRivalType77(double x, double y) { return -1; }
 void SetUpStage3Rival() {}
 void SetUpStage4Rivals() {}
 void SetUpStage5Rivals() {}
@@ -202,3 +127,4 @@ void SetUpStage6Rivals() {}
 void SetUpStage8Rivals() {}
 int GuardStage5RivalHit(int unit, int source, double angle) { return 0; }
 void WarpStrikeStage5Rival(int unit, double x, double y) {}
+void StrikeAtUnit(int unit, int other) {}

@@ -1,10 +1,34 @@
 // The pool of pilot records: the extra state of rivals and of the wisp types that carry one, linked from a
-// unit's pilotIndex, and the ring of dash marks that rivals leave behind.
+// unit's pilotIndex, the ring of dash marks that rivals leave behind, and the pilot sprite tables with the
+// small sprite steps of the event scenes.
 #include "units/units.h"
+
+#include "fx/effects.h"
+#include "services/services.h"
 
 PilotRecord gPilots[kPilotCount];
 DashMark gDashMarks[kDashMarkCount];
 uint8_t gDashMarkNext;
+ImageHandle gPilotFacingSprites[kPilotFacingSpriteCount];
+ImageHandle gPilotMovingSprites[kPilotMovingSpriteCount];
+uint8_t gPilotSpritePhase;
+
+namespace {
+
+int SpriteSetIndex(int set) { return set >= 0 && set < kPilotSpriteSets ? set : 0; }
+
+ImageHandle PilotFlashFrame(int set, int frame)
+{
+    return gPilotMovingSprites[kPilotFlashSpriteBase + SpriteSetIndex(set) * 6 + ((frame % 6) + 6) % 6];
+}
+
+ImageHandle PilotPhaseFrame(int set, int phase, bool moving)
+{
+    const int entry = SpriteSetIndex(set) * 3 + ((phase % 3) + 3) % 3;
+    return moving ? gPilotMovingSprites[entry] : gPilotFacingSprites[entry];
+}
+
+} // namespace
 
 void ResetPilotRecord(int pilot)
 {
@@ -18,6 +42,11 @@ void ResetPilotRecord(int pilot)
     p.swingTimer = 1;
     p.ownerUnit = -1;
     p.spriteImage = -1;
+}
+
+void AdvancePilotSpritePhase()
+{
+    gPilotSpritePhase = uint8_t(gPilotSpritePhase >= 2 ? 0 : gPilotSpritePhase + 1);
 }
 
 void ResetAllPilotRecords()
@@ -115,4 +144,49 @@ void ClearDashMarks()
 {
     for (DashMark& mark : gDashMarks) mark.life = 0;
     gDashMarkNext = 0;
+}
+
+void DrawDashMarks()
+{
+    const double originX = gCameraCenterX - 400.0;
+    const double originY = gCameraCenterY - 300.0;
+    for (const DashMark& mark : gDashMarks) {
+        if (mark.life == 0) continue;
+        KitSetDrawBlendMode(BlendModeAdd, 10);
+        DrawZoomedRotatedImage(TruncToInt(mark.worldX - originX), TruncToInt(mark.worldY - originY),
+                               (22 - mark.life) * 0.4 + 3.0, 0.0, gExpColorImages[mark.markKind & 7], 0);
+        KitSetDrawBlendMode(BlendModeNone, 0);
+    }
+}
+
+// ---- the event scenes' pilot sprites ------------------------------------------------------------------------
+
+void AnimatePilotSprite(int set, int pose)
+{
+    if (!IsPilotIndex(gUnits[0].pilotIndex)) return;
+    PilotRecord& p = gPilots[gUnits[0].pilotIndex];
+    if (p.flashTimer > 0) p.spriteImage = PilotFlashFrame(set, p.flashTimer / 3);
+    else p.spriteImage = PilotPhaseFrame(1, gPilotSpritePhase, set == 1);
+    p.spriteSide = uint8_t(pose);
+}
+
+int GetPilotSpriteFrame(int unit, int phase, int set, int moving)
+{
+    UnitRecord* u = UnitAt(unit);
+    if (!u) return -1;
+    if (u->animState > 0) {
+        --u->animState;
+        return PilotFlashFrame(set, u->animState / 3);
+    }
+    return PilotPhaseFrame(set, phase, moving != 0);
+}
+
+void AnimatePilotFlash()
+{
+    UnitRecord& u = gUnits[1];
+    if (u.stateTimer > 0 && ++u.stateTimer > 42) u.stateTimer = 0;
+    if (u.stateTimer % 3 == 0) u.animState = uint8_t(u.animState >= 5 ? 0 : u.animState + 1);
+    if (!IsPilotIndex(u.pilotIndex)) return;
+    PilotRecord& p = gPilots[u.pilotIndex];
+    p.spriteImage = PilotFlashFrame(p.rivalId, u.animState);
 }

@@ -197,6 +197,7 @@ void UpdateUnits()
     gChainAlert = 0;
     if (gStageFrame % 16 == 0 && ++gUnitAnimPhase >= 12) gUnitAnimPhase = 0;
     AgeDashMarks();
+    if (SixFrameWorkRanThisFrame()) AdvancePilotSpritePhase();
 
     const UnitRecord* tracked = TrackedUnit();
     gTrackedStep[0] = tracked ? tracked->worldX : gPlayer.worldX;

@@ -56,6 +56,10 @@ int FindFreeUnit(int slotClass)
 void PrepareStageUnits(int stage, int loadImages)
 {
     gChainAlert = 0;
+    // The rival bytes that live outside the records: a stage replayed after another starts from the same.
+    gRivalGuardCount = 0;
+    gRivalShieldVolley = 0;
+    gPilotSpritePhase = 0;
     gUnitAnimPhase = 0;
     gSpawnByClassOnly = 0;
     if (loadImages) LoadUnitImages();
@@ -69,8 +73,9 @@ void PrepareStageUnits(int stage, int loadImages)
     for (DashMark& mark : gDashMarks) mark.life = 0;
 
     gSegmentedTailNext = 0;
+    // Whole records: a free tail's leftover points would carry the previous stage into this one.
     for (SegmentedTail& tail : gSegmentedTails) {
-        tail.active = 0;
+        tail = SegmentedTail{};
         tail.ownerUnit = -1;
     }
 

@@ -456,6 +456,24 @@ void TakeOverFormation(int member, int oldLeader);
 // 0 only for an index outside the table.
 int PickAvoidSide(int unit);
 
+// Routines of the tailed wisps, jets, tanks, bayonets and chains.
+// Two missiles at record 0 for a variant-1 unit within 2500 px of it: 1 when they were launched.
+int FireMissilesAtUnitZero(int unit);
+void FireRearGunBurst(int unit);
+void LaunchCarrierSalvo(int unit);
+void LaunchJetVolley(int unit);
+void FireJetGunShot(int unit, double angle);
+// The first other alive, on-screen tank within 90 px, or -1.
+int FindNearbyTank(int unit);
+void StartTankDash(int unit, int pilot);
+// 0 for any type but 49; 1 after the missile tank's weapons ran.
+int RunMissileTankWeapons(int unit);
+void RunBayonetLunge(int unit);
+// 1 while the dash dodge runs, 0 when the unit is not dodging.
+int RunDashDodge(int unit, int pilot, double step);
+// Clears the remnants hanging from a Brond body that is placed again.
+void PrepareBrondArms(int body);
+
 // Group moves of record 0's group for event scenes and stage scripts.
 void RevealRecord0Group();
 void MoveRecord0GroupInEvent();
@@ -541,8 +559,68 @@ extern DashMark gDashMarks[kDashMarkCount];
 extern uint8_t gDashMarkNext;
 extern int32_t gRivalGuardCount; // guarded hits of the stage 4/5 rival
 
+// Pilot sprites: three frames per set (entry set * 3 + gPilotSpritePhase); the moving table goes on at 24
+// with six flash frames per set (entry 24 + set * 6 + frame). Sets 0..5 are the rivals' rivalId.
+constexpr int kPilotSpriteSets = 6;
+constexpr int kPilotFacingSpriteCount = kPilotSpriteSets * 3;
+constexpr int kPilotFlashSpriteBase = 24;
+constexpr int kPilotMovingSpriteCount = kPilotFlashSpriteBase + kPilotSpriteSets * 6;
+extern ImageHandle gPilotFacingSprites[kPilotFacingSpriteCount];
+extern ImageHandle gPilotMovingSprites[kPilotMovingSpriteCount];
+extern uint8_t gPilotSpritePhase; // 0..2, stepped on the six-frame tick
+
+// What BounceRivalOffPlayer answers when there was no contact.
+constexpr int kNoBodyContact = -128;
+
 void ResetPilotRecord(int pilot);
 void ResetAllPilotRecords();
+void AdvancePilotSpritePhase();
+
+// The rival framework: the per-frame pilot step and the moves every rival routine shares. Each takes the
+// unit and, where it writes pilot fields, the pilot record; a unit without a pilot record is left alone.
+// The ended pilotKind (0 none), plus 100 while the barrier regenerates.
+int StepRivalPilot(int unit, int pilot, int dodgeDelay, int chargeLength, int trailMark);
+void MoveRival(int unit, int mode, int facePlayer);
+// 1 when the barrier changed.
+int RegenerateRivalBarrier(int unit, int pilot);
+// The whole-radian angle from the player to the unit on contact, else kNoBodyContact.
+int BounceRivalOffPlayer(int unit);
+// One frame of AI state 4; 4 when a contact recoil ended (the caller counter-dashes), else 0.
+int RunRivalRecoil(int unit, int pilot, int mode);
+void RunRivalRecoilAndCounter(int unit, int pilot, int mode);
+void ResolveRivalMelee(int unit, int pilot, int range);
+void StepPilotSwing(int pilot);
+void SteerPilot(int pilot, double direction);
+double ClampAngleStep(double from, double to, double limit);
+void StartRivalLunge(int unit, int pilot);
+void StartRivalLungeLong(int unit, int pilot);
+// angle 99 aims at the player.
+void StartRivalSlashAt(int unit, double angle);
+void StartRivalSideStep(int unit, int pilot);
+void StartRivalDash(int unit, int pilot, double angle);
+void StartRivalOrbit(int unit);
+void RivalMissileFanOrSideStep(int unit);
+void FireRivalShot(int unit, int preAdvance);
+void KnockBackRivalAndSwing(int unit, double angle, double swingAngle);
+void KnockBackRivalFrom(int unit, int pilot, double angle, int byContact);
+int CanRivalCatchShield(int unit);
+int TryRivalCatchShield(int unit);
+
+// The recurring rival's state entries and state routines (the stage 5 rival shares several).
+void EnterRivalCircleStrafe(int unit);
+void EnterRivalUnitHunt(int unit);
+void EnterRivalMissileChase(int unit);
+void StartRivalDashThenFan(int unit, double angle);
+void RunRivalCircleStrafe(int unit);
+void RunRivalTracerStrafe(int unit);
+void RunRivalOrbit(int unit, int set, double slowDown);
+void RunRivalSweep(int unit);
+void RunRivalUnitHunt(int unit);
+void FindHuntTarget(int unit);
+void RunRivalMissileChase(int unit);
+void RunRecurringRivalStage5Pursuit(int unit);
+void CastRivalScrollOrArc(int unit, double x, double y, double angle);
+void CastRivalWandOrArc(int unit, double x, double y, double angle);
 // The pilot record linked to the unit, or -1 when none is free.
 int AttachPilotRecord(int unit, int kind);
 void BindPilotRecord(int unit, int pilot, int barrier);
@@ -595,3 +673,5 @@ void SetUpStage8Rivals();
 // 1 when the stage 5 rival guards the hit (the damage is cancelled).
 int GuardStage5RivalHit(int unit, int source, double angle);
 void WarpStrikeStage5Rival(int unit, double x, double y);
+// The stage 5 rival's strike routine aimed at another unit (the recurring rival's duel uses it too).
+void StrikeAtUnit(int unit, int other);

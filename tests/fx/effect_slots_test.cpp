@@ -228,17 +228,25 @@ TEST_F(EffectTest, AWarpOutGlowClearsShotsOnceOnTheUpdateThatBringsItsTimerToZer
     UpdateEffects();
     EXPECT_DOUBLE_EQ(e.scale, 1.5 - 0.0375 * 19 * 19); // negative: drawn mirrored through the point
     EXPECT_EQ(e.frame, 120);
+    // A bullet 40 px from the glow shows each clear of shots within 50 px.
+    auto placeBullet = [&] {
+        gEnemyBullets[3].active = 1;
+        gEnemyBullets[3].worldX = e.worldX + 40.0;
+        gEnemyBullets[3].worldY = e.worldY;
+    };
+    placeBullet();
     for (int k = 1; k < 19; ++k) UpdateEffects();
     EXPECT_EQ(e.frame, 10);
-    EXPECT_EQ(CountCalls("ClearProjectilesAtPoint"), 0);
+    EXPECT_EQ(gEnemyBullets[3].active, 1);
     UpdateEffects();
     EXPECT_EQ(e.timer, 0);
     EXPECT_EQ(e.frame, 0);
     EXPECT_DOUBLE_EQ(e.scale, 1.5);
-    EXPECT_EQ(CountCalls("ClearProjectilesAtPoint"), 1);
+    EXPECT_EQ(gEnemyBullets[3].active, 0);
+    placeBullet();
     UpdateEffects();
     EXPECT_EQ(e.effectType, EffectTypeFree);
-    EXPECT_EQ(CountCalls("ClearProjectilesAtPoint"), 1);
+    EXPECT_EQ(gEnemyBullets[3].active, 1);
 }
 
 // rand % 4 picks slash quads (two more draws) or a shard pair; the hit sound of kind 1 draws first.

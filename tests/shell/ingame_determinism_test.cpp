@@ -41,6 +41,9 @@ protected:
     // the snapshot is taken after the last frame.
     static std::vector<uint64_t> Run(int frames, StateSnapshot* last = nullptr)
     {
+        // The game never seeds the C rand: each run starts it as a fresh game does (the missiles' hit effects
+        // draw from it, and the runs compared here follow one another in one process).
+        KitSetCRandState(1);
         vqrunner::StageSetup setup;
         setup.stage = 1;
         setup.extraUnits = 24;
@@ -152,6 +155,7 @@ std::vector<uint64_t> RunStageInProcess(int stage, StateSnapshot* last = nullptr
     // The front end's fade mode as a fresh game starts with it (the front-end tests leave theirs, and play
     // sets it before it reads it).
     gFadeMode = 0;
+    KitSetCRandState(1); // never seeded by the game: as a fresh process starts it
     vqrunner::StageSetup setup;
     setup.stage = stage;
     vqrunner::StartRun(setup);

@@ -64,13 +64,14 @@ TEST_F(StageStartTest, AFirstStageResetsEverySystemInTheFixedOrder)
 
 TEST_F(StageStartTest, AFollowingStageLoadsNothingShared)
 {
+    gEnemyMissiles[5].active = 1; // left flying by the last stage
     auto log = Begin(0);
     for (const char* load : {"LoadTargetImages", "SetDifficultyCaption", "LoadEnemyGunfireImages",
                              "InitShieldRenderer", "LoadGaugeImages", "LoadCarryImages", "ResetReplayRecording"})
         EXPECT_FALSE(Noted(log, load)) << load;
     EXPECT_TRUE(Noted(log, "ClearReplayBuffer"));
     EXPECT_TRUE(Noted(log, "ResetGaugePerks"));
-    EXPECT_TRUE(Noted(log, "ResetEnemyMissiles")) << "the missile pool is reset at every begin";
+    EXPECT_EQ(gEnemyMissiles[5].active, 0) << "the missile pool is reset at every begin";
 }
 
 TEST_F(StageStartTest, EveryStepRunsInTheFixedOrderBuiltOrNot)

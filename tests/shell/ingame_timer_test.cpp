@@ -1,4 +1,5 @@
 // The stage timer and the score counters.
+#include "fx/effects.h"
 #include "player/player.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
@@ -54,9 +55,12 @@ TEST_F(StageTimerTest, AFiveSecondTimerTicksRedAndTimesOutOnTheSixthSecond)
     EXPECT_TRUE(log.empty()) << "reaching 0 is not yet the timeout";
     EXPECT_EQ(gStageTimerRunning, 1);
 
+    gEnemyBullets[7].active = 1;
+    gFastBullets[9].active = 1;
     log = TickSeconds(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"StartStageEndOnTimeout", "ResetEnemyGunfire"}))
-        << "the time-out clears the enemy gunfire";
+    EXPECT_EQ(log, (std::vector<std::string>{"StartStageEndOnTimeout"}));
+    EXPECT_EQ(gEnemyBullets[7].active, 0) << "the time-out clears the enemy gunfire";
+    EXPECT_EQ(gFastBullets[9].active, 0);
     EXPECT_EQ(gEndSequenceCounter, 1);
     EXPECT_EQ(gStageEndKind, 4) << "the time-out's centre message";
     EXPECT_EQ(gStageTimeLeft, 0);

@@ -30,6 +30,7 @@ protected:
             u.slotClass = 0;
         }
         for (uint8_t& c : gStageCounters) c = 0;
+        gSpawnByClassOnly = 0;
         gEventRequest = 0;
         gEventId = 0;
         gDifficultyCode = DifficultyNormal; // difficulty index 1
@@ -222,6 +223,10 @@ TEST_F(StageScriptTest, StageOneHookWakesTheReserveOnceThenCallsTheBossAndTheLat
     UnitRecord& brond = Unit(0, UnitTypeBrond, 400, 0);
     UnitRecord& hull = Unit(1, UnitTypeProtectorHull, 900, 0);
     hull.worldY = -30000.0;
+    // As in play: set-up is over and the sleeping hull's record is kept for its class, so the tailed wisp
+    // the waking Brond brings takes a record of its own.
+    hull.slotClass = 27;
+    gSpawnByClassOnly = 1;
     RunStageTargetDestroyedHook(30, 1, 2);
     EXPECT_EQ(brond.alive, 1);
     EXPECT_EQ(brond.worldX, 18000.0 - 2000.0);
@@ -248,8 +253,13 @@ TEST_F(StageScriptTest, StageOneChainThatCannotBeMadeIsRetriedWithoutCounting)
 {
     gStageNumber = 1;
     gStageCounters[0] = 3;
+    gSpawnByClassOnly = 1; // no record is kept for chain members
     for (int tick = 0; tick <= 720; ++tick) RunStageScript(1, tick);
     EXPECT_EQ(gStageCounters[0], 3) << "no chain could be placed (no free class records)";
+    for (int i = 60; i < 65; ++i) gUnits[i].slotClass = 34;
+    RunStageScript(1, 900);
+    EXPECT_EQ(gStageCounters[0], 4) << "once records are free the chain is made and counted";
+    EXPECT_EQ(gUnits[60].behaviourType, UnitTypeChain);
     gStageCounters[0] = 20;
     RunStageScript(1, 900);
     EXPECT_EQ(gStageCounters[0], 20);
@@ -261,6 +271,9 @@ TEST_F(StageScriptTest, SurvivalStepsEveryThirtyTicksUpToStep121AndTheRivalEnter
     gStageCounters[3] = 2;
     UnitRecord& rival = Unit(2, UnitTypeStage8Rival, 2000, 0);
     UnitRecord& companion = Unit(1, UnitTypeCompanion, 500, 0);
+    // As in play: the hidden rival's records are kept for their classes while the steps spawn escorts.
+    rival.slotClass = companion.slotClass = 60;
+    gSpawnByClassOnly = 1;
     UnitRecord& frigate = Unit(50, UnitTypeFrigateCore, 3000, 1);
     frigate.slotClass = 1;
     frigate.worldX = frigate.worldY = 30000.0;

@@ -38,6 +38,13 @@ protected:
         return u;
     }
 
+    static int MissilesInPool()
+    {
+        int n = 0;
+        for (const EnemyMissile& m : gEnemyMissiles) n += m.active != 0;
+        return n;
+    }
+
     static int CountCalls(const char* name)
     {
         int n = 0;
@@ -145,9 +152,11 @@ TEST_F(UnitPassTest, OffScreenMissilesByDifficulty)
         gDifficultyCode = c.difficulty;
         UnitRecord& u = Place(4, 2500.0, 1000.0); // 1500 px away, off screen
         u.missileLaunchTimer = c.timer;
-        StartStandInCallLog();
+        ResetEnemyMissiles(0);
+        gEnemyFireEnabled = 1;
         LaunchOffscreenUnitMissiles();
-        EXPECT_EQ(CountCalls("LaunchEnemyMissile"), c.launches)
+        gEnemyFireEnabled = 0;
+        EXPECT_EQ(MissilesInPool(), c.launches)
             << "difficulty " << int(c.difficulty) << ", timer " << int(c.timer);
         const bool harder = c.difficulty == DifficultyHard || c.difficulty == DifficultyVeryHard;
         EXPECT_EQ(u.missileLaunchTimer, harder && c.timer > 0 ? c.timer - 1 : c.timer);
@@ -168,9 +177,11 @@ TEST_F(UnitPassTest, OffScreenMissilesNeedTheUnitUnseenAndNear)
         u.onScreen = c.onScreen;
         u.hitPoints = c.hitPoints;
         u.missileLaunchTimer = 61;
-        StartStandInCallLog();
+        ResetEnemyMissiles(0);
+        gEnemyFireEnabled = 1;
         LaunchOffscreenUnitMissiles();
-        EXPECT_EQ(CountCalls("LaunchEnemyMissile"), c.launches) << "x " << c.x << " onScreen " << int(c.onScreen);
+        gEnemyFireEnabled = 0;
+        EXPECT_EQ(MissilesInPool(), c.launches) << "x " << c.x << " onScreen " << int(c.onScreen);
     }
 }
 

@@ -49,13 +49,15 @@ struct Launch {
     int shape;
 };
 
-std::vector<Launch> NotedLaunches()
+// The missiles in the pool in launch order (the ring starts at slot 0 after a reset); the shape shows in the
+// launch guidance kind it gives (64, 66, 67).
+std::vector<Launch> PoolLaunches()
 {
     std::vector<Launch> out;
-    for (int i = 0; i < StandInCallCount(); ++i) {
-        if (std::strcmp(StandInCallAt(i), "LaunchEnemyMissile") != 0) continue;
-        const double* a = StandInCallArgsAt(i);
-        out.push_back({int(a[0]), int(a[1]), a[4], int(a[5])});
+    for (const EnemyMissile& m : gEnemyMissiles) {
+        if (m.active == 0) continue;
+        const int shape = m.guidance == MissileGuidanceLaunchFast ? 1 : m.guidance == MissileGuidanceLaunchSlow ? 2 : 0;
+        out.push_back({m.launcherUnit, m.launchKind, m.heading, shape});
     }
     return out;
 }
@@ -78,10 +80,11 @@ TEST_F(UnitPinnedValuesTest, OffScreenMissilesHaveTheirKindShapeAndAngle)
         SCOPED_TRACE(testing::Message() << "difficulty " << int(c.difficulty) << ", timer " << int(c.timer));
         gDifficultyCode = c.difficulty;
         Place(4, 1000.0, 2500.0).missileLaunchTimer = c.timer;
-        StartStandInCallLog();
+        ResetEnemyMissiles(0);
+        gEnemyFireEnabled = 1;
         LaunchOffscreenUnitMissiles();
-        StopStandInCallLog();
-        const std::vector<Launch> got = NotedLaunches();
+        gEnemyFireEnabled = 0;
+        const std::vector<Launch> got = PoolLaunches();
         ASSERT_EQ(got.size(), c.expected.size());
         for (size_t k = 0; k < got.size(); ++k) {
             EXPECT_EQ(got[k].launcher, c.expected[k].launcher) << "launch " << k;
