@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -439,7 +440,188 @@ TEST_F(GameDataTest, MusicIsLongEnoughAndTicksAtItsLoopPoints)
     }
 }
 
+// ---- what players see ----------------------------------------------------------------------------------------
+
+struct Rgb8 {
+    int r, g, b;
+};
+
+Rgb8 Unpack(uint32_t p)
+{
+    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+}
+
+double Luma(Rgb8 c)
+{
+    return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
+
+// The picture (or the top-left 800x600 of it) as the game shows it over a plain colour.
+std::vector<uint32_t> ShownOver(ImageHandle image, int w, int h, uint32_t under)
+{
+    KitSetDrawBlendMode(BlendModeNone, 255);
+    KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, under, 1);
+    KitDrawImage(0, 0, image, 1);
+    std::vector<uint32_t> px;
+    const uint32_t* canvas = KitTestGetCanvas();
+    for (int y = 0; y < std::min(h, kKitScreenHeight); ++y)
+        for (int x = 0; x < std::min(w, kKitScreenWidth); ++x)
+            px.push_back(canvas[size_t(y) * kKitScreenWidth + size_t(x)] & 0xFFFFFFu);
+    return px;
+}
+
+// A strip cell over a plain colour.
+std::vector<uint32_t> CellOver(const char* path, int cell, uint32_t under, int& w, int& h)
+{
+    const AssetImageLayout* l = FindAssetImageLayout(path);
+    EXPECT_NE(l, nullptr) << path;
+    if (!l) return {};
+    std::vector<ImageHandle> handles(size_t(std::max(1, int(l->cells))), -1);
+    if (l->cells > 0) {
+        LoadImageStripByLayout(path, handles.data(), 0);
+        w = l->cellWidth, h = l->cellHeight;
+    } else {
+        handles[0] = KitLoadImage(path);
+        w = l->width, h = l->height;
+    }
+    std::vector<uint32_t> px = ShownOver(handles[size_t(cell)], w, h, under);
+    for (ImageHandle handle : handles) KitDeleteHandle(handle);
+    return px;
+}
+
+// The mean colour of what the picture leaves over `under`.
+Rgb8 MeanOfArt(const std::vector<uint32_t>& px, uint32_t under)
+{
+    long r = 0, g = 0, b = 0, n = 0;
+    for (uint32_t p : px) {
+        if (p == under) continue;
+        const Rgb8 c = Unpack(p);
+        r += c.r, g += c.g, b += c.b, ++n;
+    }
+    return n ? Rgb8{int(r / n), int(g / n), int(b / n)} : Rgb8{0, 0, 0};
+}
+
+TEST_F(GameDataTest, PlayBackgroundsCarryNoGridLines)
+{
+    // A grid shows as 1-pixel lines every 100 pixels that stand out from both neighbours all along (an edge
+    // between a shelf and the books above it is a step, not a line, and does not count).
+    for (const char* path : {"RES\\gra\\bg\\caveBack.png", "RES\\gra\\bg\\yamiworld.png", "RES\\gra\\bg\\BG_hon.png",
+                             "RES\\gra\\bg\\soar.png", "UDT\\bg\\yougan_pre.png", "RES\\gra\\bg\\caveiwa.png",
+                             "RES\\gra\\bg\\caveiwa_green.png", "RES\\gra\\bg\\cloud_purple.png",
+                             "RES\\gra\\bg\\cloud_white.png"}) {
+        int w = 0, h = 0;
+        const std::vector<uint32_t> px = CellOver(path, 0, KitPackColor(0, 0, 0), w, h);
+        w = std::min(w, kKitScreenWidth), h = std::min(h, kKitScreenHeight);
+        auto at = [&](int x, int y) { return Luma(Unpack(px[size_t(y) * size_t(w) + size_t(x)])); };
+        // How far a pixel stands out from both neighbours on the same side; 0 on a slope or a step.
+        auto ridge = [](double p, double a, double b) {
+            return (p - a) * (p - b) > 0 ? std::min(std::fabs(p - a), std::fabs(p - b)) : 0.0;
+        };
+        for (int x = 100; x < w - 1; x += 100) {
+            double line = 0;
+            for (int y = 0; y < h; ++y) line += ridge(at(x, y), at(x - 1, y), at(x + 1, y));
+            EXPECT_LT(line / h, 4.0) << path << " column " << x;
+        }
+        for (int y = 100; y < h - 1; y += 100) {
+            double line = 0;
+            for (int x = 0; x < w; ++x) line += ridge(at(x, y), at(x, y - 1), at(x, y + 1));
+            EXPECT_LT(line / w, 4.0) << path << " row " << y;
+        }
+    }
+}
+
+TEST_F(GameDataTest, FramePanelsAreLightEnoughForBlackDigits)
+{
+    for (const char* path : {"RES\\gra\\bg\\wak01.png", "RES\\gra\\bg\\wak02.png", "RES\\gra\\bg\\wak03.png",
+                             "RES\\gra\\bg\\wak04.png"}) {
+        int w = 0, h = 0;
+        const Rgb8 mean = MeanOfArt(CellOver(path, 0, KitPackColor(255, 0, 255), w, h), KitPackColor(255, 0, 255));
+        EXPECT_GT(Luma(mean), 128) << path;
+    }
+}
+
+TEST_F(GameDataTest, PlayersAreWarmAndOutlinedEnemiesCool)
+{
+    const uint32_t under = KitPackColor(255, 0, 255);
+    for (const char* path : {"RES\\gra\\player\\Ls_Roll.png", "RES\\gra\\player\\Li_stand_body.png",
+                             "RES\\gra\\player\\Colo_standBODY.png", "RES\\gra\\player\\R_stand_leg.png"}) {
+        int w = 0, h = 0;
+        // Colour judged over black, so the magenta used to find the edges does not tint it.
+        const Rgb8 mean = MeanOfArt(CellOver(path, 0, KitPackColor(0, 0, 0), w, h), KitPackColor(0, 0, 0));
+        EXPECT_GT(mean.r - mean.b, 40) << path << " is not warm";
+        const std::vector<uint32_t> px = CellOver(path, 0, under, w, h);
+        // Where the figure meets the background, the edge is dark.
+        int edge = 0, dark = 0;
+        for (int y = 1; y < h - 1; ++y) {
+            for (int x = 1; x < w - 1; ++x) {
+                const size_t i = size_t(y) * size_t(w) + size_t(x);
+                if (px[i] == under) continue;
+                if (px[i - 1] != under && px[i + 1] != under && px[i - size_t(w)] != under && px[i + size_t(w)] != under)
+                    continue;
+                ++edge;
+                // Anti-aliased edges mix with the magenta under them: judge by the green channel.
+                if (Unpack(px[i]).g < 80) ++dark;
+            }
+        }
+        ASSERT_GT(edge, 0) << path;
+        EXPECT_GT(double(dark) / edge, 0.8) << path << " has no dark outline";
+    }
+    for (const char* path : {"RES\\gra\\enemy01.png", "RES\\gra\\enemy03.png"}) {
+        int w = 0, h = 0;
+        const Rgb8 mean = MeanOfArt(CellOver(path, 0, KitPackColor(0, 0, 0), w, h), KitPackColor(0, 0, 0));
+        EXPECT_GT(mean.b - mean.r, 20) << path << " is not cool";
+    }
+}
+
+TEST_F(GameDataTest, EnemyShotsAreWarmAndBrightPlayerShotsAnotherHue)
+{
+    const uint32_t under = KitPackColor(0, 0, 0);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> enemy = CellOver("RES\\gra\\shot02.png", 0, under, w, h);
+    ASSERT_EQ(h, 3);
+    const Rgb8 edge = Unpack(enemy[size_t(0) * size_t(w) + 30]), core = Unpack(enemy[size_t(1) * size_t(w) + 30]);
+    EXPECT_GT(edge.r, edge.g + 60) << "the edge is not warm";
+    EXPECT_GT(edge.g, edge.b);
+    EXPECT_GT(Luma(core), 170) << "the core is not bright";
+    EXPECT_GT(core.r, core.b);
+    for (const char* path : {"RES\\gra\\ji_shot01.png", "RES\\gra\\ji_shot03.png", "RES\\gra\\ji_shot08.png"}) {
+        const Rgb8 mean = MeanOfArt(CellOver(path, 0, under, w, h), under);
+        EXPECT_GT(mean.b, mean.r + 40) << path << " shares the enemies' warm hue";
+    }
+}
+
+
 // ---- the generator -------------------------------------------------------------------------------------------
+
+TEST(Datagen, BuildWritesAContactSheetPerFolder)
+{
+    std::set<std::string> folders;
+    for (const ManifestRow& row : ReadManifest()) {
+        if (row.kind != "image") continue;
+        std::string folder = row.path.substr(0, row.path.find_last_of('\\'));
+        std::replace(folder.begin(), folder.end(), '\\', '_');
+        folders.insert(folder);
+    }
+    ASSERT_FALSE(folders.empty());
+    for (const std::string& folder : folders) {
+        const std::string bytes = ReadBytes(fs::path(VQ_CONTACT_SHEET_DIR) / (folder + ".png"));
+        EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n") << folder;
+    }
+}
+
+TEST(Datagen, LabelledArtOnlyOnRequest)
+{
+    // The labelled variant changes the picture; the build's data was made without it.
+    const std::string dir = Scratch("labelled");
+    const RunResult run = RunGenerator("--out '" + dir + "/out' --staging '" + dir + "/staging' --only " +
+                                       "'RES\\gra\\bg\\caveBack.png' --labels");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string labelled = ReadBytes(fs::path(dir) / "staging/RES/gra/bg/caveBack.png");
+    const std::string plain = ReadBytes(fs::path(VQ_STAGING_DIR) / "RES/gra/bg/caveBack.png");
+    ASSERT_FALSE(labelled.empty());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_NE(labelled, plain);
+}
 
 TEST(Datagen, SecondRunGivesTheSameBytes)
 {

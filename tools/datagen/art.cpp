@@ -66,6 +66,11 @@ Colour Outline()
     return Rgb(20, 20, 28);
 }
 
+// Shots: the player's aqua, the enemies' warm and bright.
+constexpr Colour kPlayerShot = Rgb(90, 230, 255);
+constexpr Colour kEnemyShotEdge = Rgb(255, 90, 30);
+constexpr Colour kEnemyShotCore = Rgb(255, 240, 150);
+
 // ---- cards, labels, backgrounds -----------------------------------------------------------------------------
 
 void Card(View v, const std::string& title, const std::string& subtitle, Colour colour, bool opaque = true)
@@ -95,12 +100,11 @@ void Label(View v, const std::string& text, Colour colour, bool plate)
     Text(v, v.w / 2.0, v.h / 2.0 + size * 0.36, text, size, colour, Align::Centre, plate ? Rgb(0, 0, 0, 0) : Outline());
 }
 
-// A gradient with a 100-pixel grid, coordinates at the crossings and the image's name, so tiling seams and
-// scrolling show.
-void GridBackground(const Art& a, View v, Colour top, Colour bottom, bool coordinates = true)
+// The labelled variant's 100-pixel grid, coordinates at the crossings and the image's name, so tiling seams
+// and scrolling show.
+void GridOverlay(const Art& a, View v, bool coordinates = true)
 {
-    VerticalGradient(v, top, bottom);
-    const Colour line = WithAlpha(Mix(top, Rgb(255, 255, 255), 0.5), 110);
+    const Colour line = Rgb(255, 255, 255, 90);
     for (int x = 0; x < v.w; x += 100) FillRect(v, x, 0, 1, v.h, line);
     for (int y = 0; y < v.h; y += 100) FillRect(v, 0, y, v.w, 1, line);
     if (coordinates) {
@@ -112,6 +116,215 @@ void GridBackground(const Art& a, View v, Colour top, Colour bottom, bool coordi
         }
     }
     FitText(v, 0, std::min(v.h, 600) * 0.35, v.w, 60, a.stem, 44, Rgb(255, 255, 255, 200), Outline());
+}
+
+// ---- places --------------------------------------------------------------------------------------------------
+
+// Smooth value noise on a lattice of `cell` pixels that wraps every `periodX` x `periodY` pixels (multiples
+// of the cell), so tiled layers have no seams.
+double WrapNoise(double x, double y, int cell, int periodX, int periodY, uint32_t seed)
+{
+    const int nx = std::max(1, periodX / cell), ny = std::max(1, periodY / cell);
+    const double fx = x / cell, fy = y / cell;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    double tx = fx - ix, ty = fy - iy;
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    auto at = [&](int gx, int gy) { return Noise2(((gx % nx) + nx) % nx, ((gy % ny) + ny) % ny, seed); };
+    const double top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+    const double bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
+    return top + (bottom - top) * ty;
+}
+
+// Fractal noise in 0..1 from `octaves` layers, the first on a 200-pixel lattice (200 divides every
+// background's size), each next one finer and weaker.
+double Fbm(double x, double y, int w, int h, uint32_t seed, int octaves = 4, int firstCell = 200)
+{
+    double sum = 0, weight = 0.5, total = 0;
+    int cell = firstCell;
+    for (int o = 0; o < octaves && cell >= 2; ++o) {
+        sum += WrapNoise(x, y, cell, w, h, seed + uint32_t(o) * 977u) * weight;
+        total += weight;
+        weight *= 0.5;
+        cell /= 2;
+    }
+    return sum / total;
+}
+
+// Fractal noise over a whole picture, worked out every 4 pixels and filled in between: the finest layer is
+// 25 pixels across, so nothing is lost, and the large backgrounds stay quick to make.
+class NoiseField {
+public:
+    NoiseField(int w, int h, uint32_t seed, int octaves = 4, int firstCell = 200)
+        : w_(w), h_(h), gw_(w / kStep + 2), gh_(h / kStep + 2), grid_(size_t(gw_) * size_t(gh_))
+    {
+        for (int gy = 0; gy < gh_; ++gy)
+            for (int gx = 0; gx < gw_; ++gx)
+                grid_[size_t(gy) * size_t(gw_) + size_t(gx)] =
+                    float(Fbm(gx * kStep, gy * kStep, w, h, seed, octaves, firstCell));
+    }
+    double operator()(int x, int y) const
+    {
+        x = ((x % w_) + w_) % w_;
+        y = ((y % h_) + h_) % h_;
+        const int gx = x / kStep, gy = y / kStep;
+        const double tx = double(x % kStep) / kStep, ty = double(y % kStep) / kStep;
+        const float* row = &grid_[size_t(gy) * size_t(gw_) + size_t(gx)];
+        const double top = row[0] + (row[1] - row[0]) * tx;
+        const double bottom = row[gw_] + (row[gw_ + 1] - row[gw_]) * tx;
+        return top + (bottom - top) * ty;
+    }
+
+private:
+    static constexpr int kStep = 4;
+    int w_, h_, gw_, gh_;
+    std::vector<float> grid_;
+};
+
+double SmoothStep(double e0, double e1, double x)
+{
+    const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// Far cave rock: dark, soft strata and a few faint cracks; the whole range kept low so sprites stand out.
+void PaintCaveFar(Art& a)
+{
+    const int W = a.r.w(), H = a.r.h();
+    const NoiseField field(W, H, a.seed, 4), cracks(W, H, a.seed ^ 0x5A5Au, 3, 100);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double n = field(x, y);
+            const double strata = 0.5 + 0.5 * std::sin(2 * kPi * 6 * y / H + n * 7.0);
+            const double c = cracks(x, y);
+            // Ridged noise gives boulders their rounded, lit tops; cracks run only through part of the rock.
+            const double ridge = 1.0 - std::fabs(2.0 * n - 1.0);
+            const double crack = (1.0 - SmoothStep(0.0, 0.012, std::fabs(c - 0.5))) * SmoothStep(0.5, 0.6, n);
+            const double grain = Noise2(x / 2, y / 2, a.seed) - 0.5;
+            double v = 0.35 + 0.75 * n + 0.3 * ridge * ridge + 0.1 * strata + 0.12 * grain - 0.3 * crack;
+            a.r.Set(x, y, Scale(Rgb(50, 40, 34), v));
+        }
+    }
+}
+
+// Near rock: outcrops over a clear field, lit from above, with a dark rim; moss on the green variant.
+void PaintRockNear(Art& a, Colour rock, Colour moss)
+{
+    const int W = a.r.w(), H = a.r.h();
+    const NoiseField field(W, H, a.seed, 4, 200);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double n = field(x, y);
+            const double cover = SmoothStep(0.64, 0.67, n);
+            if (cover <= 0) continue;
+            const double below = field(x, y + 3);
+            const double light = std::clamp(0.75 + (n - below) * 40.0, 0.45, 1.15);
+            const double rim = 1.0 - SmoothStep(0.67, 0.70, n);
+            Colour c = Scale(rock, light * (0.85 + 0.3 * Noise2(x / 3, y / 3, a.seed)));
+            if (moss.a) c = Mix(c, moss, 0.6 * SmoothStep(0.0, 0.6, below - n + 0.5) * (1.0 - rim));
+            c = Mix(c, Rgb(18, 14, 12), rim * 0.8);
+            a.r.Set(x, y, WithAlpha(c, int(235 * cover)));
+        }
+    }
+}
+
+// Wisps of cloud or mist over a clear field, at most `alpha` strong.
+void PaintWisps(Art& a, Colour c, int alpha)
+{
+    const int W = a.r.w(), H = a.r.h();
+    const NoiseField field(W, H, a.seed, 4, 200);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double f = SmoothStep(0.55, 0.78, field(x, y));
+            if (f > 0) a.r.Set(x, y, WithAlpha(Scale(c, 0.8 + 0.2 * f), int(alpha * f)));
+        }
+    }
+}
+
+// A dark world: a deep violet void with slow nebulae and dim stars.
+void PaintVoid(Art& a)
+{
+    const int W = a.r.w(), H = a.r.h();
+    const NoiseField field(W, H, a.seed, 4);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double neb = SmoothStep(0.45, 0.8, field(x, y));
+            a.r.Set(x, y, Mix(Rgb(10, 5, 20), Rgb(58, 24, 78), neb * 0.8));
+        }
+    }
+    View all(a.r);
+    for (int k = 0; k < 160; ++k) {
+        const double x = 3 + Noise2(k, 1, a.seed) * (W - 6), y = 3 + Noise2(k, 2, a.seed) * (H - 6);
+        Circle(all, x, y, 0.6 + Noise2(k, 3, a.seed) * 0.8, Rgb(190, 170, 230, 90 + int(80 * Noise2(k, 4, a.seed))));
+    }
+}
+
+// A library: dim shelves of book spines between wooden posts.
+void PaintLibrary(Art& a)
+{
+    const int W = a.r.w(), H = a.r.h();
+    View all(a.r);
+    VerticalGradient(all, Rgb(30, 22, 18), Rgb(20, 14, 12));
+    const int shelf = 150;
+    for (int s = 0; s < H / shelf; ++s) {
+        const int base = (s + 1) * shelf - 14;
+        int x = 0;
+        for (int k = 0; x < W; ++k) {
+            const int bw = 12 + int(Noise2(k, s, a.seed) * 18);
+            const int bh = 90 + int(Noise2(s, k, a.seed) * 40);
+            const Colour spine = Hsv(Noise2(k, s + 40, a.seed) * 360, 0.35, 0.15 + 0.1 * Noise2(k, s + 80, a.seed));
+            FillRect(all, x + 1, base - bh, std::min(bw, W - x) - 1, bh, spine);
+            FillRect(all, x + 1, base - bh + 10, std::min(bw, W - x) - 1, 3, Scale(spine, 1.5));
+            FillRect(all, x + 1, base - 18, std::min(bw, W - x) - 1, 3, Scale(spine, 1.5));
+            x += bw;
+        }
+        FillRect(all, 0, base, W, 14, Rgb(62, 42, 28));
+        FillRect(all, 0, base, W, 2, Rgb(84, 60, 40));
+    }
+    for (int x = 0; x < W; x += 400) {
+        FillRect(all, x, 0, 16, H, Rgb(52, 35, 24));
+        FillRect(all, x + 13, 0, 3, H, Rgb(34, 23, 16));
+    }
+}
+
+// Open sky: deep blue above to a paler haze, soft clouds drifting through; kept mid-dark for the sprites.
+void PaintSky(Art& a)
+{
+    const int W = a.r.w(), H = a.r.h();
+    const NoiseField field(W, H, a.seed, 4);
+    for (int y = 0; y < H; ++y) {
+        const Colour sky = Mix(Rgb(26, 48, 100), Rgb(80, 112, 160), double(y) / H);
+        for (int x = 0; x < W; ++x) {
+            const double n = field(x, y);
+            a.r.Set(x, y, Mix(sky, Rgb(170, 185, 210), 0.45 * SmoothStep(0.55, 0.8, n)));
+        }
+    }
+}
+
+// Lava fields: dark basalt cut by glowing veins.
+void PaintLava(Art& a)
+{
+    const int W = a.r.w(), H = a.r.h();
+    const NoiseField field(W, H, a.seed, 4), veins(W, H, a.seed ^ 0xA11Au, 3);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double n = field(x, y);
+            const double vein = 1.0 - SmoothStep(0.0, 0.022, std::fabs(veins(x, y) - 0.5));
+            const double grain = Noise2(x / 2, y / 2, a.seed) - 0.5;
+            const Colour rock = Scale(Rgb(46, 32, 28), 0.6 + 0.5 * n + 0.1 * grain);
+            a.r.Set(x, y, Mix(rock, Rgb(180, 64, 20), vein * 0.6));
+        }
+    }
+}
+
+// A frame panel: light brushed metal with a bevel, light enough for the black numbers drawn on it.
+void PaintPanel(View v)
+{
+    VerticalGradient(v, Rgb(186, 190, 202), Rgb(150, 155, 170));
+    FillRect(v, 0, 0, v.w, 1, Rgb(220, 224, 232));
+    FillRect(v, 0, 0, 1, v.h, Rgb(220, 224, 232));
+    FillRect(v, 0, v.h - 1, v.w, 1, Rgb(100, 104, 118));
+    FillRect(v, v.w - 1, 0, 1, v.h, Rgb(100, 104, 118));
 }
 
 // ---- shapes of units ----------------------------------------------------------------------------------------
@@ -243,8 +456,10 @@ void Person(View v, Colour c, double turn, int part, double blade = -1.0)
                  WithAlpha(Rgb(230, 240, 255), 120 + i * 10));
         }
     }
-    if (part == Whole || part == BodyOnly)
+    if (part == Whole || part == BodyOnly) {
+        FacingNotch(v, cx + 33 * k * ct, cy + 33 * k * st, 6 * k, dark);
         FacingNotch(v, cx + 34 * k * ct, cy + 34 * k * st, 4 * k, Rgb(255, 255, 255));
+    }
 }
 
 struct Character {
@@ -253,12 +468,13 @@ struct Character {
     const char* name;
 };
 
-// Players in the colours of their endings, rivals each in a colour of their own.
+// Players warm, so they read against every stage and against the enemies; rivals cool, each in a colour of
+// its own.
 constexpr Character kCharacters[] = {
-    {"Ls_", 0x3C78F0, "LISETTE"},  {"R_", 0x3C78F0, "LISETTE"},      {"Li_", 0xE04030, "LION"},
-    {"Colo_", 0xA050E0, "CORONA"}, {"mask_", 0x8040A0, "MASK"},      {"Spr_", 0x40C060, "SPR"},
-    {"kino_", 0xF09020, "KINO"},   {"Sy_", 0x207040, "SY"},          {"Aka_", 0xC01040, "AKA"},
-    {"Vilen_", 0x6080A0, "VILEN"}, {"General", 0xA07040, "GENERAL"},
+    {"Ls_", 0xF08A30, "LISETTE"},  {"R_", 0xF08A30, "LISETTE"},      {"Li_", 0xE84A30, "LION"},
+    {"Colo_", 0xE8B040, "CORONA"}, {"mask_", 0x8048B0, "MASK"},      {"Spr_", 0x40B890, "SPR"},
+    {"kino_", 0x30A8C0, "KINO"},   {"Sy_", 0x2A7A60, "SY"},          {"Aka_", 0x5060E0, "AKA"},
+    {"Vilen_", 0x6080A0, "VILEN"}, {"General", 0x6078B0, "GENERAL"},
 };
 
 Colour CharacterColour(const std::string& stem)
@@ -362,9 +578,17 @@ void PaintFace(Art& a)
         Circle(v, 90, 90, 85, Scale(c, 0.8));
         Circle(v, 90, 90, 70, Mix(c, Rgb(255, 255, 255), 0.25));
         FitText(v, 20, 32, 140, 80, sp.initials, 80, Rgb(255, 255, 255), Outline());
-        Text(v, 90, 150, "#" + std::to_string(index), 26, Rgb(255, 255, 255), Align::Centre, Outline());
-        // Expression number along the rim, and a notch on the side the face looks to.
-        TinyText(v, 84, 8, std::to_string(number), Rgb(255, 255, 255), 2);
+        if (LabelledArt()) {
+            Text(v, 90, 150, "#" + std::to_string(index), 26, Rgb(255, 255, 255), Align::Centre, Outline());
+            // Expression number along the rim.
+            TinyText(v, 84, 8, std::to_string(number), Rgb(255, 255, 255), 2);
+        } else {
+            // A mouth that changes with the expression.
+            const double smile = (number % 3 - 1) * 8.0;
+            Line(v, 66, 138 + smile * 0.3, 90, 142 + smile, 4, Outline());
+            Line(v, 90, 142 + smile, 114, 138 + smile * 0.3, 4, Outline());
+        }
+        // A notch on the side the face looks to.
         FacingNotch(v, 168, 90, 9, Rgb(255, 255, 255));
         return;
     }
@@ -383,7 +607,7 @@ void PaintStanding(Art& a, const std::string& name, Colour c)
             {cx - v.w * 0.22, h * 0.33, cx + v.w * 0.22, h * 0.33, cx + v.w * 0.3, h * 0.92, cx - v.w * 0.3, h * 0.92},
             c);
     FitText(v, 8, h * 0.45, v.w - 16, h * 0.12, name, 48, Rgb(255, 255, 255), Outline());
-    FitText(v, 8, h * 0.6, v.w - 16, h * 0.06, a.stem, 20, Rgb(230, 230, 230), Outline());
+    if (LabelledArt()) FitText(v, 8, h * 0.6, v.w - 16, h * 0.06, a.stem, 20, Rgb(230, 230, 230), Outline());
 }
 
 // ---- effects -------------------------------------------------------------------------------------------------
@@ -437,7 +661,7 @@ void PaintRibbon(Art& a, Colour c)
         }
     }
     // A small label in the unused left part.
-    if (v.h >= 40) TinyText(v, 2, 2, std::to_string(v.h), Rgb(255, 255, 255, 180));
+    if (v.h >= 40 && LabelledArt()) TinyText(v, 2, 2, std::to_string(v.h), Rgb(255, 255, 255, 180));
 }
 
 // ---- the HUD -------------------------------------------------------------------------------------------------
@@ -523,9 +747,8 @@ void PaintByName(Art& a)
             Circle(all, x, y, 1 + Noise2(i, 3, 77) * 1.5, Rgb(255, 255, 255, 200));
         }
         Glow(all, 400, 250, 300, Rgb(120, 160, 255, 120), 2.0, Paint::Over);
-        Text(all, 400, 280, "velquorine", 110, Rgb(255, 255, 255), Align::Centre, Rgb(30, 20, 60));
-        Text(all, 400, 330, "stand-in data", 28, Rgb(220, 220, 255), Align::Centre, Rgb(30, 20, 60));
-        Text(all, 400, 560, "RES/gra/logo/TITLE.bmp  800x600", 14, Rgb(200, 200, 230), Align::Centre);
+        // The name is the logo's, drawn over this; the note that the data is a stand-in is the credit line's.
+        if (LabelledArt()) Text(all, 400, 560, "RES/gra/logo/TITLE.bmp  800x600", 14, Rgb(200, 200, 230), Align::Centre);
         return;
     }
     if (Is(a, "Marker_Velquorine") || Is(a, "090test") || Is(a, "test") || Is(a, "hold")) {
@@ -534,13 +757,13 @@ void PaintByName(Art& a)
         return;
     }
     if (Is(a, "TITLElogo01")) {
-        Glow(all, 400, 150, 380, Rgb(80, 120, 255, 90), 2.0, Paint::Over);
+        // The glow stays inside the picture, so no edge shows where the logo ends.
+        Glow(all, 400, 150, 148, Rgb(80, 120, 255, 70), 1.2, Paint::Over);
         Text(all, 400, 190, "velquorine", 140, Rgb(255, 240, 200), Align::Centre, Rgb(40, 20, 60));
         return;
     }
     if (Is(a, "rightCredit")) {
-        Text(all, 2, 13, "velquorine - stand-in data set, drawn by the build", 13, Rgb(230, 230, 240), Align::Left,
-             Outline());
+        Text(all, 2, 13, "stand-in data set", 12, Rgb(190, 190, 210), Align::Left, Outline());
         return;
     }
     if (Is(a, "recolaLight")) {
@@ -672,7 +895,11 @@ void PaintByName(Art& a)
         return;
     }
     if (Is(a, "select02")) {
-        GridBackground(a, all, Rgb(20, 50, 60), Rgb(10, 20, 40));
+        const NoiseField field(W, H, a.seed, 4);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                a.r.Set(x, y, Mix(Rgb(14, 34, 46), Rgb(30, 70, 84), 0.7 * field(x, y)));
+        if (LabelledArt()) GridOverlay(a, all);
         return;
     }
     if (StartsWith(s, "sele_")) {
@@ -771,17 +998,16 @@ void PaintByName(Art& a)
 
     // Screen furniture.
     if (Is(a, "wak")) {
-        VerticalGradient(all, Rgb(50, 55, 70), Rgb(30, 32, 45));
+        PaintPanel(all);
         View field(a.r, 100, 20, 600, 560);
         VerticalGradient(field, Rgb(12, 14, 24), Rgb(24, 20, 36));
-        StrokeRect(all, 98, 18, 604, 564, Rgb(140, 150, 180), 2);
-        Text(all, 50, 300, "wak", 16, Rgb(200, 200, 220), Align::Centre);
+        StrokeRect(all, 98, 18, 604, 564, Rgb(90, 94, 108), 2);
+        if (LabelledArt()) Text(all, 50, 300, "wak", 16, Rgb(20, 20, 30), Align::Centre);
         return;
     }
     if (StartsWith(s, "wak0")) {
-        VerticalGradient(all, Rgb(60, 65, 85), Rgb(35, 38, 52));
-        StrokeRect(all, 0, 0, W, H, Rgb(110, 120, 150));
-        Text(all, W / 2.0, H / 2.0 + 5, s, 12, Rgb(200, 200, 220), Align::Centre);
+        PaintPanel(all);
+        if (LabelledArt()) Text(all, W / 2.0, H / 2.0 + 5, s, 12, Rgb(20, 20, 30), Align::Centre);
         return;
     }
     if (Is(a, "target_re")) {
@@ -1102,7 +1328,7 @@ void PaintByName(Art& a)
         return;
     }
     if (StartsWith(s, "enemy02_")) {
-        const Colour c = Has(s, "MSSL") ? Rgb(150, 150, 60) : Rgb(70, 170, 70);
+        const Colour c = Has(s, "MSSL") ? Rgb(110, 120, 175) : Rgb(60, 150, 130);
         EachCell(a, [&](View v, int i, double) {
             if (i == 0) Unit(v, Body::Square, c, 32, 32, 18); // body
             if (i == 1) {
@@ -1158,7 +1384,7 @@ void PaintByName(Art& a)
     }
     if (Is(a, "enemyMine")) {
         EachCell(a, [&](View v, int i, double) {
-            Unit(v, Body::Hexagon, Rgb(240, 140, 40), 32, 32, 22);
+            Unit(v, Body::Hexagon, Rgb(90, 120, 170), 32, 32, 22);
             for (int k = 0; k < 6; ++k) {
                 const double t = kPi / 6 + k * kPi / 3;
                 Circle(v, 32 + std::cos(t) * 15, 32 + std::sin(t) * 15, 3,
@@ -1202,9 +1428,16 @@ void PaintByName(Art& a)
         else
             Polygon(all, {8, H * 0.5, W * 0.12, 6, W * 0.9, 6, W - 4.0, H * 0.5, W * 0.9, H - 6.0, W * 0.12, H - 6.0},
                     WithAlpha(c, 235));
-        for (int k = 0; k < 3; ++k) Ring(all, px, py, 12 + 10 * k, 1, Rgb(200, 200, 220, 120));
+        if (!Is(a, "egg")) {
+            // Plating seams and a lit bridge toward the bow.
+            for (int k = 1; k < 4; ++k) FillRect(all, int(W * 0.12 + k * W * 0.19), 10, 2, H - 20, Scale(c, 0.6));
+            RoundRect(all, W * 0.55, H * 0.35, W * 0.2, H * 0.3, 4, Mix(c, Rgb(140, 200, 255), 0.5));
+        }
         FacingNotch(all, W - 30, H / 2.0, 14, Rgb(255, 255, 255));
-        FitText(all, W * 0.15, H * 0.1, W * 0.7, std::min(40.0, H * 0.25), s, 32, Rgb(230, 230, 240), Outline());
+        if (LabelledArt()) {
+            for (int k = 0; k < 3; ++k) Ring(all, px, py, 12 + 10 * k, 1, Rgb(200, 200, 220, 120));
+            FitText(all, W * 0.15, H * 0.1, W * 0.7, std::min(40.0, H * 0.25), s, 32, Rgb(230, 230, 240), Outline());
+        }
         PivotMark(all, px, py);
         if (Is(a, "Cruise_mainGUN_2")) PivotMark(all, 130, 56);
         return;
@@ -1248,28 +1481,36 @@ void PaintByName(Art& a)
             if (Is(a, sp.stem)) px = sp.x, py = sp.y;
         }
         if (Is(a, "ji_shot07")) {
-            Shine(a, all, 12, 12, 12, Rgb(255, 240, 200, 240), 1.2);
+            Shine(a, all, 12, 12, 12, WithAlpha(Mix(kPlayerShot, Rgb(255, 255, 255), 0.4), 240), 1.2);
             return;
         }
-        // A yellow tracer ending in a white head at the pivot, pointing +x.
+        // An aqua tracer ending in a white head at the pivot, pointing +x: the player's own hue, apart from
+        // the enemies' warm shots.
         for (int x = 0; x <= int(px); ++x) {
             const double f = double(x) / std::max(1.0, px);
             Line(all, x, py, x + 1, py, std::max(1.0, std::min(3.0, H / 3.0)),
-                 WithAlpha(Rgb(255, 220, 60), int(60 + 195 * f)));
+                 WithAlpha(kPlayerShot, int(60 + 195 * f)));
         }
-        Circle(all, px, py, std::max(1.2, std::min(3.0, H / 3.0)), Rgb(255, 255, 230));
+        Circle(all, px, py, std::max(1.2, std::min(3.0, H / 3.0)), Rgb(230, 255, 255));
         return;
     }
     if (Is(a, "ji_shot05")) {
         EachCell(
-            a, [&](View v, int i, double) { Ellipse(v, 4.5, 3, 4, 2.5, i ? Rgb(255, 170, 60) : Rgb(170, 220, 90)); },
+            a, [&](View v, int i, double) { Ellipse(v, 4.5, 3, 4, 2.5, i ? Rgb(120, 200, 255) : Rgb(120, 255, 200)); },
             false);
         return;
     }
     if (Is(a, "shot02")) {
-        // Enemy bullet: red streak with a white head at (40, 1).
-        for (int x = 0; x <= 40; ++x) FillRect(all, x, 0, 1, H, WithAlpha(Rgb(255, 60, 90), int(40 + 215 * x / 40.0)));
-        FillRect(all, 38, 0, 4, H, Rgb(255, 230, 240));
+        // Enemy bullet: a bright streak, red-orange at its edges and yellow-white along its core, with a white
+        // head at (40, 1).
+        for (int x = 0; x <= 40; ++x) {
+            const int alpha = int(40 + 215 * x / 40.0);
+            for (int y = 0; y < H; ++y) {
+                const bool edge = y == 0 || y == H - 1;
+                all.r->Set(x, y, WithAlpha(edge ? kEnemyShotEdge : kEnemyShotCore, alpha));
+            }
+        }
+        FillRect(all, 38, 0, 4, H, Rgb(255, 250, 230));
         return;
     }
     if (Is(a, "MGgrh")) {
@@ -1547,43 +1788,26 @@ void PaintByName(Art& a)
                 Ellipse(v, m, m, std::max(0.8, (m - 2.5) * std::fabs(squeeze)), m - 2.5, Rgb(255, 210, 40));
                 if (std::fabs(squeeze) > 0.5)
                     Ellipse(v, m - 1, m - 1, std::max(0.5, m * 0.3 * std::fabs(squeeze)), m * 0.3, Rgb(255, 250, 200));
-                if (Is(a, "ITEM_BIGcoin")) TinyText(v, 2, 2, std::to_string(i), Rgb(80, 50, 0));
+                if (Is(a, "ITEM_BIGcoin") && LabelledArt()) TinyText(v, 2, 2, std::to_string(i), Rgb(80, 50, 0));
             },
             false);
         return;
     }
     // Backgrounds.
-    if (Is(a, "caveBack")) {
-        GridBackground(a, all, Rgb(60, 40, 30), Rgb(25, 15, 10));
-        return;
-    }
-    if (Is(a, "BG_hon")) {
-        GridBackground(a, all, Rgb(70, 50, 30), Rgb(40, 25, 15));
-        return;
-    }
-    if (Is(a, "yamiworld")) {
-        GridBackground(a, all, Rgb(40, 10, 60), Rgb(5, 2, 15));
-        return;
-    }
-    if (Is(a, "soar")) {
-        GridBackground(a, all, Rgb(40, 90, 200), Rgb(200, 230, 255));
-        return;
-    }
-    if (Is(a, "yougan_pre")) {
-        GridBackground(a, all, Rgb(60, 10, 5), Rgb(230, 90, 20));
-        return;
-    }
-    if (Is(a, "caveiwa") || Is(a, "caveiwa_green") || StartsWith(s, "cloud_")) {
-        // Near layers: mostly clear with sparse translucent blobs and the name.
-        const Colour c = Is(a, "caveiwa")         ? Rgb(120, 90, 70, 170)
-                         : Is(a, "caveiwa_green") ? Rgb(70, 130, 70, 170)
-                         : Is(a, "cloud_purple")  ? Rgb(150, 90, 200, 140)
-                                                  : Rgb(240, 240, 250, 140);
-        for (int k = 0; k < 14; ++k) {
-            const double x = Noise2(k, 1, a.seed) * W, y = Noise2(k, 2, a.seed) * H, r = 30 + 50 * Noise2(k, 3, a.seed);
-            Glow(all, x, y, r, c, 0.8, Paint::Over);
-        }
-        Text(all, 790, 590, s, 14, Rgb(255, 255, 255, 200), Align::Right, Outline());
+    // Backgrounds: far layers dark and soft, near layers mostly clear; the labelled variant adds a grid.
+    const bool farLayer = Is(a, "caveBack") || Is(a, "BG_hon") || Is(a, "yamiworld") || Is(a, "soar") ||
+                          Is(a, "yougan_pre");
+    if (farLayer || Is(a, "caveiwa") || Is(a, "caveiwa_green") || StartsWith(s, "cloud_")) {
+        if (Is(a, "caveBack")) PaintCaveFar(a);
+        if (Is(a, "BG_hon")) PaintLibrary(a);
+        if (Is(a, "yamiworld")) PaintVoid(a);
+        if (Is(a, "soar")) PaintSky(a);
+        if (Is(a, "yougan_pre")) PaintLava(a);
+        if (Is(a, "caveiwa")) PaintRockNear(a, Rgb(96, 78, 64), Rgb(0, 0, 0, 0));
+        if (Is(a, "caveiwa_green")) PaintRockNear(a, Rgb(84, 80, 66), Rgb(70, 110, 56));
+        if (Is(a, "cloud_purple")) PaintWisps(a, Rgb(140, 90, 190), 110);
+        if (Is(a, "cloud_white")) PaintWisps(a, Rgb(235, 238, 248), 80);
+        if (LabelledArt()) GridOverlay(a, all, farLayer);
         return;
     }
     if (StartsWith(s, "debri") || StartsWith(s, "small_hon")) {
@@ -1597,12 +1821,13 @@ void PaintByName(Art& a)
         return;
     }
     if (StartsWith(s, "syouji02")) {
-        FillRect(all, 6, 6, W - 12, H - 12, Rgb(240, 235, 215, 230));
-        for (int x = 6; x < W - 6; x += 30) FillRect(all, x, 6, 3, H - 12, Rgb(110, 80, 50));
-        for (int y = 6; y < H - 6; y += 40) FillRect(all, 6, y, W - 12, 3, Rgb(110, 80, 50));
-        StrokeRect(all, 4, 4, W - 8, H - 8, Rgb(80, 55, 30), 4);
-        if (s.size() > 8) Circle(all, W / 2.0, H / 2.0, 30, Hsv(HashName(s) % 360, 0.6, 0.8, 220));
-        Label(View(a.r, 20, H / 2 + 34, W - 40, 20), s, Rgb(60, 40, 20), false);
+        // Paper dimmed toward the cave's light, so a light sprite still stands out on it.
+        FillRect(all, 6, 6, W - 12, H - 12, Rgb(150, 142, 120, 225));
+        for (int x = 6; x < W - 6; x += 30) FillRect(all, x, 6, 3, H - 12, Rgb(78, 56, 36));
+        for (int y = 6; y < H - 6; y += 40) FillRect(all, 6, y, W - 12, 3, Rgb(78, 56, 36));
+        StrokeRect(all, 4, 4, W - 8, H - 8, Rgb(58, 40, 24), 4);
+        if (s.size() > 8) Circle(all, W / 2.0, H / 2.0, 30, Hsv(HashName(s) % 360, 0.5, 0.55, 220));
+        if (LabelledArt()) Label(View(a.r, 20, H / 2 + 34, W - 40, 20), s, Rgb(60, 40, 20), false);
         return;
     }
     if (Is(a, "Dark") || StartsWith(s, "iwa")) {
@@ -1642,13 +1867,14 @@ void PaintByName(Art& a)
         } else {
             StrokeRect(all, 20, 20, W - 40, H - 40, c, 4);
         }
-        Text(all, 280, H - 40.0, s, 18, Rgb(255, 255, 255), Align::Centre, Outline());
+        if (LabelledArt()) Text(all, 280, H - 40.0, s, 18, Rgb(255, 255, 255), Align::Centre, Outline());
         PivotMark(all, 280, 220);
         return;
     }
     if (StartsWith(s, "ending")) {
         if (Is(a, "endingEND")) {
-            GridBackground(a, all, Rgb(230, 230, 240), Rgb(160, 170, 200), false);
+            VerticalGradient(all, Rgb(230, 230, 240), Rgb(160, 170, 200));
+            if (LabelledArt()) GridOverlay(a, all, false);
             return;
         }
         const int number = std::atoi(s.c_str() + 6);
@@ -1683,8 +1909,21 @@ void PaintByName(Art& a)
         return;
     }
 
-    // Anything left: a labelled card (with marked cells when it is a strip).
+    // Anything left: a labelled card (with marked cells when it is a strip) in the labelled variant, else a
+    // plain glowing gem in a colour of its own.
     const Colour c = Hsv(HashName(s) % 360, 0.5, 0.9);
+    if (!LabelledArt()) {
+        auto gem = [&](View v, int, double) {
+            const double m = std::min(v.w, v.h) / 2.0;
+            Shine(a, v, v.w / 2.0, v.h / 2.0, m, WithAlpha(c, 160), 1.5);
+            if (m >= 4) BodyShape(v, Body::Diamond, v.w / 2.0, v.h / 2.0, m * 0.55, -kPi / 2, Mix(c, Rgb(255, 255, 255), 0.3));
+        };
+        if (a.layout.cells > 0)
+            EachCell(a, gem);
+        else
+            gem(all, 0, 0.0);
+        return;
+    }
     if (a.layout.cells > 0) {
         EachCell(a, [&](View v, int, double) { Card(v, s, "", c, false); });
     } else {
@@ -1721,6 +1960,7 @@ bool MakeImage(const AssetImageLayout& layout, Bytes& out, std::string& error)
     Raster raster(layout.width, layout.height, bmp ? Rgb(0, 0, 0, 255) : Rgb(0, 0, 0, 0));
     Art art{layout, raster, bmp, name.substr(0, dot), path, HashName(path)};
     PaintByName(art);
+    KeepThumbnail(path, raster);
     if (bmp) {
         if (!EncodeBmp(raster.pixels(), layout.width, layout.height, out)) {
             error = "BMP encoder failed";

@@ -53,7 +53,9 @@ std::string FindDefaultFont();
 // ---- encoders --------------------------------------------------------------------------------------------
 
 // Pixels are 0xAARRGGBB, straight alpha, row by row from the top.
-bool EncodePng(const std::vector<uint32_t>& pixels, int w, int h, bool withAlpha, Bytes& out, std::string& error);
+// `level` is zlib's: the data keeps 6; overviews nobody ships can take a quicker one.
+bool EncodePng(const std::vector<uint32_t>& pixels, int w, int h, bool withAlpha, Bytes& out, std::string& error,
+               int level = 6);
 // 8-bit with a palette when the picture has at most 256 colours, else 24-bit. Alpha is dropped.
 bool EncodeBmp(const std::vector<uint32_t>& pixels, int w, int h, Bytes& out);
 // Signed 16-bit mono PCM.
@@ -79,5 +81,14 @@ bool WriteFolder(const std::string& dir, const std::vector<GeneratedFile>& files
 // renamed over the old one. Names are stored as Shift-JIS relative to the root.
 bool WriteArchive(const std::string& archivePath, const std::vector<GeneratedFile>& files, const std::string& root,
                   std::string& error);
+
+// ---- contact sheets ----------------------------------------------------------------------------------------
+
+class Raster;
+// While on, every picture made keeps a small copy for the contact sheets.
+void KeepThumbnails(bool on);
+void KeepThumbnail(const std::string& path, const Raster& picture);
+// One PNG per folder of the set under `dir` ("RES_gra_bg.png"): every kept picture with its name under it.
+bool WriteContactSheets(const std::string& dir, std::string& error);
 
 } // namespace datagen

@@ -54,7 +54,7 @@ void PngError(png_structp png, png_const_charp message)
 void PngWarning(png_structp, png_const_charp) {}
 
 // Kept apart from any object with a destructor: libpng leaves by longjmp on an error.
-bool WritePngRows(PngSink* sink, png_bytepp rows, int w, int h, bool withAlpha)
+bool WritePngRows(PngSink* sink, png_bytepp rows, int w, int h, bool withAlpha, int level)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, PngError, PngWarning);
     if (!png) return false;
@@ -70,7 +70,7 @@ bool WritePngRows(PngSink* sink, png_bytepp rows, int w, int h, bool withAlpha)
     png_set_write_fn(png, sink, PngWrite, PngFlush);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
+    png_set_compression_level(png, level);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);
@@ -80,7 +80,8 @@ bool WritePngRows(PngSink* sink, png_bytepp rows, int w, int h, bool withAlpha)
 
 } // namespace
 
-bool EncodePng(const std::vector<uint32_t>& pixels, int w, int h, bool withAlpha, Bytes& out, std::string& error)
+bool EncodePng(const std::vector<uint32_t>& pixels, int w, int h, bool withAlpha, Bytes& out, std::string& error,
+               int level)
 {
     if (w <= 0 || h <= 0 || pixels.size() != size_t(w) * size_t(h)) {
         error = "bad picture size";
@@ -103,7 +104,7 @@ bool EncodePng(const std::vector<uint32_t>& pixels, int w, int h, bool withAlpha
     }
     out.clear();
     PngSink sink{&out, {0}};
-    if (!WritePngRows(&sink, rows.data(), w, h, withAlpha)) {
+    if (!WritePngRows(&sink, rows.data(), w, h, withAlpha, level)) {
         error = std::string("PNG encoder: ") + (sink.message[0] ? sink.message : "out of memory");
         return false;
     }

@@ -1,13 +1,14 @@
 // vq-datagen: builds the stand-in data set the game and the tests run on.
 //
 //   vq-datagen --out DIR [--staging DIR] [--font FILE] [--jobs N] [--folders] [--timings]
-//              [--only PREFIX]... [--break PATH]
+//              [--only PREFIX]... [--break PATH] [--contact DIR] [--labels]
 //
 // Writes DIR/RES.vud, DIR/UDT.vud and DIR/PA090.vud (with --folders: UDT and PA090 as plain folders) and
 // the empty folders the game expects beside them. With --staging every file is also written there as a
 // plain file. --only makes just the assets whose path starts with PREFIX (e.g. "UDT\"); --break makes the
 // named asset fail, for tests of the failure path. Fails, naming the asset, without touching DIR when
-// anything cannot be made.
+// anything cannot be made. --contact writes one overview PNG per folder of the set into DIR; --labels draws
+// the labelled variant (pivots, cell borders, names and grids) for debugging the art and its cuts.
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/raster.h"
 
@@ -34,14 +35,14 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: vq-datagen --out DIR [--staging DIR] [--font FILE] [--jobs N] [--folders] [--timings]\n"
-                 "                  [--only PREFIX]... [--break PATH]\n");
+                 "                  [--only PREFIX]... [--break PATH] [--contact DIR] [--labels]\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string outDir, stagingDir;
+    std::string outDir, stagingDir, contactDir;
     datagen::Options options;
     options.jobs = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
     bool folders = false, timings = false;
@@ -69,6 +70,14 @@ int main(int argc, char** argv)
         if (arg == "--break" && value(broken)) continue;
         if (arg == "--timings") {
             timings = true;
+            continue;
+        }
+        if (arg == "--labels") {
+            datagen::SetLabelledArt(true);
+            continue;
+        }
+        if (arg == "--contact" && value(contactDir)) {
+            datagen::KeepThumbnails(true);
             continue;
         }
         if (arg == "--folders") {
@@ -142,6 +151,7 @@ int main(int argc, char** argv)
     }
     // Folders the game writes into: saved replays, and the shield renderer's copies of its model files.
     for (const char* dir : {"Replay", "TD/porigon"}) fs::create_directories(fs::path(outDir) / dir, ec);
+    if (!contactDir.empty() && !datagen::WriteContactSheets(contactDir, error)) return Fail(error);
     if (timings)
         std::fprintf(stderr, "%8.3f s  writing\n",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - packStart).count());

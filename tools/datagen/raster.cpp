@@ -417,8 +417,23 @@ void Glow(View v, double cx, double cy, double r, Colour c, double power, Paint 
 
 // ---- marks --------------------------------------------------------------------------------------------------
 
+namespace {
+bool gLabelledArt = false;
+} // namespace
+
+void SetLabelledArt(bool on)
+{
+    gLabelledArt = on;
+}
+
+bool LabelledArt()
+{
+    return gLabelledArt;
+}
+
 void PivotMark(View v, double x, double y)
 {
+    if (!gLabelledArt) return;
     const int px = int(std::floor(x)), py = int(std::floor(y));
     const Colour dark = Rgb(16, 16, 16), white = Rgb(255, 255, 255);
     for (int i = -3; i <= 3; ++i) {
@@ -477,6 +492,7 @@ int SmallText(View v, int x, int y, const std::string& text, Colour c, int scale
 
 void CellMarks(View v, int index, Colour c)
 {
+    if (!gLabelledArt) return;
     if (v.w >= 8 && v.h >= 8) StrokeRect(v, 0, 0, v.w, v.h, WithAlpha(c, std::min<int>(c.a, 160)));
     if (v.w >= 16 && v.h >= 12) {
         const std::string digits = std::to_string(index);

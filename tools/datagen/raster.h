@@ -75,7 +75,12 @@ void Glow(View v, double cx, double cy, double r, Colour c, double power = 1.5, 
 
 // ---- marks ------------------------------------------------------------------------------------------------
 
-// A small cross at a sprite's pivot, white on a dark outline, so rotation centres show on screen.
+// The labelled variant for debugging art and cuts: pivots, cell borders and indices, names and grids. Off
+// by default, since what the generator draws is what players see. Set before any picture is made.
+void SetLabelledArt(bool on);
+bool LabelledArt();
+
+// A small cross at a sprite's pivot, white on a dark outline, so rotation centres show (labelled art only).
 void PivotMark(View v, double x, double y);
 // A triangle pointing along +x at (x, y): the way a sprite faces at angle 0.
 void FacingNotch(View v, double x, double y, double size, Colour c);
@@ -83,7 +88,7 @@ void FacingNotch(View v, double x, double y, double size, Colour c);
 int TinyText(View v, int x, int y, const std::string& text, Colour c, int scale = 1);
 // Digits from a 5x7 pixel font (also 'F', 'P', 'S').
 int SmallText(View v, int x, int y, const std::string& text, Colour c, int scale = 1);
-// Border and index of a strip cell (skipped on cells too small to carry them).
+// Border and index of a strip cell (labelled art only; skipped on cells too small to carry them).
 void CellMarks(View v, int index, Colour c);
 
 // ---- text -------------------------------------------------------------------------------------------------
