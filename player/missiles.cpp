@@ -798,29 +798,26 @@ int CatchPlayerMissilesAtPoint(double x, double y)
     return caught;
 }
 
-double MeanPlayerMissileX()
+namespace {
+
+// The mean of one coordinate over the first sixteen missiles in flight; -1 when none flies.
+double MeanOfLiveMissiles(double PlayerMissile::*axis)
 {
     double sum = 0.0;
     int n = 0;
     for (int i = 0; i < 16; ++i)
         if (gPlayerMissiles[i].state != 0) {
-            sum += gPlayerMissiles[i].x;
+            sum += gPlayerMissiles[i].*axis;
             ++n;
         }
     return n > 0 ? sum / n : -1.0;
 }
 
-double MeanPlayerMissileY()
-{
-    double sum = 0.0;
-    int n = 0;
-    for (int i = 0; i < 16; ++i)
-        if (gPlayerMissiles[i].state != 0) {
-            sum += gPlayerMissiles[i].y;
-            ++n;
-        }
-    return n > 0 ? sum / n : -1.0;
-}
+} // namespace
+
+double MeanPlayerMissileX() { return MeanOfLiveMissiles(&PlayerMissile::x); }
+
+double MeanPlayerMissileY() { return MeanOfLiveMissiles(&PlayerMissile::y); }
 
 void LaunchEventMissile(int slot)
 {
