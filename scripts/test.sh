@@ -16,6 +16,7 @@ if [ "${VQ_SKIP_SANITIZERS:-0}" != "1" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan-system.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  # each binary's whole-process run proves test order once, in the first pass; here it would only double the time
-  (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900 -LE "slow|whole")
+  # Every test once more under the sanitizers, each suite as one process: the first pass already ran each test
+  # on its own, and here a process per test cost more in sanitizer start-up than the tests themselves.
+  (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 1800 -L whole)
 fi

@@ -102,7 +102,9 @@ protected:
         for (size_t k = 0; k < want.size(); ++k) {
             EXPECT_NEAR(got[k].heading, base + want[k].heading, 1e-9) << what << " missile " << k;
             EXPECT_EQ(got[k].kind, want[k].kind) << what << " missile " << k;
-            if (got[k].shape >= 0) EXPECT_EQ(got[k].shape, want[k].shape) << what << " missile " << k;
+            if (got[k].shape >= 0) {
+                EXPECT_EQ(got[k].shape, want[k].shape) << what << " missile " << k;
+            }
         }
     }
 };
@@ -397,7 +399,9 @@ TEST_F(FamilyTest, TankChoosesItsWeaponByDistanceAndRefillsItsMagazine)
         gPlayer.worldX = c.distance;
         UpdateUnitType2(5);
         EXPECT_EQ(u.typeValue, c.weapon) << c.distance;
-        if (c.weapon == 0) EXPECT_EQ(u.wreckCarryKind, 25) << "flak refills the magazine";
+        if (c.weapon == 0) {
+            EXPECT_EQ(u.wreckCarryKind, 25) << "flak refills the magazine";
+        }
     }
 
     UnitRecord& u = Place(5, UnitTypeTank, 0.0, 0.0);
