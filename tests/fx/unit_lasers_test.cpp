@@ -111,7 +111,9 @@ TEST_F(LaserTest, TheBeamFlashesWithinOneHundredFiftyPixelsAndStrikesWithinFifty
         ChargeUnitLaser(kGunner, 30, 0.0);
         EXPECT_EQ(UpdatesToShot(0), 91);
         EXPECT_EQ(gScreenFlashLevel, c.flash) << c.offsetY;
-        if (c.flash != 0) EXPECT_EQ(gScreenFlashColour, KitPackColor(255, 255, 255)) << "the white gun's colour";
+        if (c.flash != 0) {
+            EXPECT_EQ(gScreenFlashColour, KitPackColor(255, 255, 255)) << "the white gun's colour";
+        }
         const auto hit = Change();
         EXPECT_EQ(hit, c.hit ? BodyHit(5) : NoHit()) << c.offsetY;
         if (c.hit) {
@@ -125,7 +127,6 @@ TEST_F(LaserTest, TheBeamFlashesWithinOneHundredFiftyPixelsAndStrikesWithinFifty
 
     // A free shield lying across the beam takes it instead.
     ResetEnemyGunfire();
-    StartStandInCallLog();
     PutPlayer(1000.0, 1040.0, 0.0, 0.0);
     gShieldHitCircles[0] = ShieldHitCircle{900.0, 1005.0, 30.0};
     ChargeUnitLaser(kGunner, 30, 0.0);
