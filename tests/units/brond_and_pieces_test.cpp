@@ -444,3 +444,43 @@ TEST_F(PiecesTest, ARemnantCountsDownOnOddTicksStaysUnhittableAndFreesItselfBelo
 }
 
 } // namespace
+
+namespace {
+
+// The families in a running stage: a Brond brought in by a drop pod seizes one of the wisps it lures, a RADIUS
+// circles the player and a mine homes in, frame after frame through the game's own passes.
+TEST_F(PiecesTest, InARunningStageAPodBringsABrondThatSeizesALuredWisp)
+{
+    StartStage(5);
+    gSpawnByClassOnly = 0; // placed as a stage's spawn list places them: any free record
+    gEnemyFireEnabled = 1;
+    const double px = gPlayer.worldX, py = gPlayer.worldY;
+    const int pod = SpawnUnitType51(px + 150.0, py - 400.0, 1.3);
+    ASSERT_GE(pod, 0);
+    gUnits[pod].variant = 1;
+    gUnits[pod].stateTimer = 100; // its last twenty frames of the fall
+    for (int k = 0; k < 3; ++k) SpawnUnitType0(px - 250.0 + 80.0 * k, py + 160.0, 0.0, -1);
+    const int radius = SpawnUnitType17(px - 300.0, py - 200.0, 0.0);
+    ASSERT_GE(radius, 0);
+    gUnits[radius].parentUnit = -1;
+    SpawnUnitType17(px + 320.0, py + 120.0, 2.0);
+    int body = -1;
+    for (int f = 0; f < 260 && body < 0; ++f) {
+        vqrunner::RunOneFrame();
+        for (int i = 0; i < kUnitCount; ++i)
+            if (gUnits[i].alive && gUnits[i].behaviourType == UnitTypeBrond && gUnits[i].steerTargetY == 0.0) body = i;
+    }
+    ASSERT_GE(body, 0) << "the pod released its Brond";
+    EXPECT_GE(gUnits[body].auxTimer, 180);
+    // Past 180 it calls the wisps near it and seizes the first that comes within 60 px.
+    for (int f = 0; f < 120 && gUnits[body].parentUnit < 0; ++f) vqrunner::RunOneFrame();
+    const int held = gUnits[body].parentUnit;
+    ASSERT_GE(held, 0) << "a lured wisp was seized";
+    EXPECT_EQ(gUnits[held].behaviourType, UnitTypeBrondHeld);
+    EXPECT_EQ(gUnits[held].drawKind, UnitDrawKindGlowingWisp);
+    for (int f = 0; f < 8; ++f) vqrunner::RunOneFrame();
+    EXPECT_EQ(gUnits[body].armourPercent, 90);
+    EXPECT_EQ(gUnits[body].targetable, 0);
+}
+
+} // namespace
