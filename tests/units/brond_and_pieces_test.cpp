@@ -447,8 +447,8 @@ TEST_F(PiecesTest, ARemnantCountsDownOnOddTicksStaysUnhittableAndFreesItselfBelo
 
 namespace {
 
-// The families in a running stage: a Brond brought in by a drop pod seizes one of the wisps it lures, a RADIUS
-// circles the player and a mine homes in, frame after frame through the game's own passes.
+// The families in a running stage: a Brond brought in by a drop pod seizes one of the wisps it lures while two
+// RADIUS circle the player, frame after frame through the game's own passes.
 TEST_F(PiecesTest, InARunningStageAPodBringsABrondThatSeizesALuredWisp)
 {
     StartStage(5);
