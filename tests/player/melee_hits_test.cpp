@@ -46,12 +46,14 @@ TEST_F(MeleeHitsTest, OneHitLatchesTheBladeUntilTheNextStep)
 {
     UnitRecord& a = UnitAtScreen(0, 460, 300, 10, 1000);
     UnitRecord& b = UnitAtScreen(1, 480, 318, 10, 1000); // 18 px off the blade: within 10 + 10
-    UnitRecord& off = UnitAtScreen(2, 480, 322, 1, 1000); // 22 px off: beyond 1 + 10
+    UnitRecord& off = UnitAtScreen(2, 480, 312, 1, 1000);  // 12 px off: beyond 1 + 10
+    UnitRecord& edge = UnitAtScreen(5, 475, 289, 1, 1000); // 11 px off: just reached
     PropRecord& prop = PropAtScreen(470, 320, 500);        // 20 px off: within 24 + 10
     UpdateMeleeBladeHits();
     EXPECT_EQ(a.hitPoints, 900) << "Lisette's blade: 100";
     EXPECT_EQ(b.hitPoints, 900) << "every unit inside the blade on the hitting frame";
     EXPECT_EQ(off.hitPoints, 1000);
+    EXPECT_EQ(edge.hitPoints, 900);
     EXPECT_EQ(a.countdownB, 16);
     EXPECT_EQ(prop.hitPoints, 400);
     EXPECT_EQ(prop.fade, 16);
