@@ -243,6 +243,13 @@ void MixEnemyFamilies()
     }
 }
 
+// Slash quads kept at the ring's 40: a fan every fourth frame and a spray on the others, over the player.
+void SlashRound(int frame)
+{
+    if (frame % 4 == 0) SpawnSlashFan(gPlayer.worldX, gPlayer.worldY, 0.1 * frame);
+    else SpawnSlashSpray(gPlayer.worldX + 60.0, gPlayer.worldY, 0.2 * frame, 0.2 * frame + 1.0);
+}
+
 // Everything at once: the whole unit table held on screen, enemy fire, both guns firing, the effect pools
 // busy and the heat field up, on the given stage. Every draw or update the game gains adds its load here.
 void BM_BusyFrame(benchmark::State& state)
@@ -256,7 +263,11 @@ void BM_BusyFrame(benchmark::State& state)
     FrameClock clock(state, "BusyFrame, stage " + std::to_string(state.range(0)));
     for (auto _ : state) {
         HoldUnitsOnScreen(frame);
-        clock.Frame([&] { EffectsFrame(frame++); });
+        clock.Frame([&] {
+            SlashRound(frame);
+            EffectsFrame(frame++);
+            DrawEquipmentModel(frame % 4, 20, 500, 250); // a rival's glowing shield
+        });
     }
 }
 
