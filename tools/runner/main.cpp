@@ -271,6 +271,8 @@ int main(int argc, char** argv)
         KitShutdown();
         return 1;
     }
+    // The game makes its fonts at start-up, before any stage: the HUD's labels and cards draw with them.
+    CreateMenuFonts();
     vqrunner::StartRun(setup);
     vqrunner::ScriptedInput input(std::move(entries));
 
