@@ -271,7 +271,7 @@ int main(int argc, char** argv)
         KitShutdown();
         return 1;
     }
-    // The game makes its fonts at start-up, before any stage: the HUD's labels and cards draw with them.
+    // The game makes its menu fonts at start-up, long before a stage: captions and dialogue draw with them.
     CreateMenuFonts();
     vqrunner::StartRun(setup);
     vqrunner::ScriptedInput input(std::move(entries));
