@@ -580,6 +580,7 @@ void DrawLockReticles()
         KitSetClipRect(0, 0, 800, 600);
     }
     KitSetDrawBlendMode(BlendModeNone, 0);
+    DrawGrabHighlight();
 }
 
 void DrawLockOnSight(int x, int y, int phase)

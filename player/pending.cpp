@@ -17,101 +17,29 @@
 // Stands in until the shield's absorb glow is built.
 uint8_t gAbsorbGlowTimer;
 
-// HUD: stand in until their owners are built.
+// The full map's own count: stands in until the radar is built.
 uint8_t gFullMapOpen;
 double gFullMapZoneScale;
-// Stands in until the HUD is built: the props' map coordinates follow the stage just loaded, and a loading
-// HUD loads the dialogue's faces (which also empties the panels of whatever the last run left in them).
-void LoadHud(int load)
-{
-    NoteStandInCall("LoadHud");
-    // The radar chips are also the ring bursts' image, so they are loaded before the HUD itself is built.
-    ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png");
-    if (load) LoadFaceImages();
-    UpdatePropMapCoords();
-}
-// Stands in until the HUD is built: the shield gauge's regeneration step and the magic regeneration, which
-// advance only on frames whose HUD is drawn, and the enemy missiles' warning arrows, which also raise the
-// missiles' score base and so must be drawn on every update.
-void DrawHud(int tick)
-{
-    NoteStandInCall("DrawHud");
-    RegenerateShield();
-    UpdateMagic(0);
-    DrawMissileWarningArrows();
-    DrawMissilePowerPanel(110, 500);
-    DrawMissileHitCounter(380, 440);
-}
-void DrawPlayerGauges() { NoteStandInCall("DrawPlayerGauges"); }
-// Stands in until the overboost gauge is built: the overboost state and the character's drain and cap.
-void LoadBoostGauge(int load)
-{
-    gOverboostCharge = 0;
-    gOverboostLevel = 0;
-    gOverboostZoom = 0;
-    gOverboostOffCooldown = 0;
-    gOverboostAnim = 0;
-    constexpr int32_t kDrain[3] = {12, 7, 8};
-    gOverboostDrain = gPlayerCharacter < 3 ? kDrain[gPlayerCharacter] : 100;
-    gOverboostMagicCap = 20;
-}
-void DrawShieldIndicatorRing(int x, int y, double fraction) {}
 
-// Held items, thrown objects, swing trails and impact marks: stand in until their owners are built.
-UnitRecord gHeldItem;
-UnitRecord gThrownObjects[kThrownObjectCount];
-uint8_t gHeldItemStrikeOverride;
-void GrabUnitWithShield(int unit) {}
-void GiveHeldItem(int sourceType, double x, double y) {}
-int CarryKindForItemCode(int code) { return 0; }
-int CarryKindDurability(int kind) { return 0; }
-void UseHeldItem(int stateTimer) {}
-// Stands in until the held items are built: noted with its amount, so the wear of each block can be followed.
-void DamageHeldItem(int amount) { NoteStandInCall("DamageHeldItem", amount); }
-// Stands in until the thrown objects are built: the item leaves the shield.
-void ThrowHeldItemAsShot()
-{
-    gHeldItem = UnitRecord{};
-}
-void DropHeldItem() {}
-void UpdateHeldItemAndThrown() { NoteStandInCall("UpdateHeldItemAndThrown"); }
-int IsHoldingGemOrSword() { return 0; }
-int IsSwordPresent() { return 0; }
-// Stands in until the held items are built: the held item and the thrown objects cleared.
-void ResetCarrySystem()
-{
-    NoteStandInCall("ResetCarrySystem");
-    gHeldItem = UnitRecord{};
-    for (UnitRecord& thrown : gThrownObjects) thrown = UnitRecord{};
-}
-void LoadCarryImages() { NoteStandInCall("LoadCarryImages"); }
-void DrawHeldItemPanel() { NoteStandInCall("DrawHeldItemPanel"); }
-void DrawHeldItemAndThrown(double camX, double camY) { NoteStandInCall("DrawHeldItemAndThrown"); }
-void SpawnImpactMark(int damage, double x, double y, double angle) {}
-void ResetSwingTrail(int trail, double x, double y) {}
-void PushSwingTrailPoint(int trail, double x1, double y1, double x2, double y2) {}
-void DrawSwingTrail(int trail, int imageSet, double camX, double camY) {}
+// The radar, the full map and the captions: stand in until their owners are built. The radar chips are also
+// the ring bursts' image, so they are loaded with the HUD before the radar itself is built.
+void LoadRadarImages() { ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png"); }
+void DrawReturnToField() {}
+void DrawRadar(int x, int y, int jam, int keepFieldState) { NoteStandInCall("DrawRadar"); }
+void DrawFullMap(int x, int y, int jam) { NoteStandInCall("DrawFullMap"); }
+void DrawRadarFrame(int x, int y, int jam, int zoom) { NoteStandInCall("DrawRadarFrame", zoom); }
+void DrawUnitCaptions() {}
+void ResetUnitCaptions() {}
+// Stands in until the weapon HUD is built: the magic regenerates at its normal rate.
+int DrawWeaponAmmoPanel(int x, int y) { return 0; }
 
-// Avatar: stand in until their owners are built.
-int32_t gBoosterFrame;
-int32_t gHandSwapAnim;
-double gWingSpread = 2.0;
-int UpdatePlayerState(int tick) { NoteStandInCall("UpdatePlayerState"); return 0; }
-void LoadPlayerSprites(int character) {}
-void LoadBoosterImages() {}
-
-// Stands in until the avatar is built: a marker at the player's screen point, pointing along the facing.
-void DrawPlayer(int noBooster)
+// Stands in until the equipment models are built: the cue counts the six-frame ticks of the step (the step
+// start sets it to 255, so the first count wraps it to 0), up to 4.
+void StepMeleeCue()
 {
-    NoteStandInCall("DrawPlayer");
-    DrawAimCone();
-    const int x = ZoomScreenX(gPlayer.screenX);
-    const int y = ZoomScreenY(gPlayer.screenY);
-    KitDrawCircle(x, y, 9, KitPackColor(255, 230, 160), 1);
-    KitDrawLine(x, y, x + TruncToInt(22.0 * std::cos(gPlayer.facing)), y + TruncToInt(22.0 * std::sin(gPlayer.facing)),
-                KitPackColor(255, 120, 40), 3);
+    if (gPaused || gSixFrameTick != gMeleeStartTick) return;
+    if (gMeleeCue == 255 || gMeleeCue < 4) ++gMeleeCue;
 }
-void DrawPlayerAvatarEvent(int frame, int mode, double camX, double camY, double bank) {}
 
 // The shield: stand in until their owners are built.
 ImageHandle gGearImages[3] = {-1, -1, -1};

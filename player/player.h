@@ -231,7 +231,8 @@ void UpdateLifeBarWidth();
 // HUD
 // ---------------------------------------------------------------------------------------------------------
 
-extern uint8_t gFullMapOpen;
+extern uint8_t gFullMapOpen;   // the full map's own open count and blink
+extern uint8_t gFullMapFrames; // the HUD's count of frames the full-map key has been held, 0..16
 extern double gFullMapZoneScale; // set once by the stage loader
 
 void LoadHud(int load);
@@ -239,6 +240,33 @@ void DrawHud(int tick);
 void DrawPlayerGauges();
 void LoadBoostGauge(int load);
 void DrawShieldIndicatorRing(int x, int y, double fraction);
+void DrawShieldGauge(int sx, int sy);
+void DrawLifeGauge(int sx, int sy);
+void DrawMagicGauge(int sx, int sy);
+void DrawOutOfAreaWarning();
+void DrawPlayerShieldRing(int x, int y);
+void DrawOverboostGauge();
+void DrawCursorGauge(int x, int y, int level);
+// The HUD's shake offset for an amplitude (two C-library random numbers when it is at least 1).
+struct HudShake {
+    int x, y;
+};
+HudShake HudShakeFor(int amplitude);
+// 1..3 the switch-on, fade and switch-off pictures of the overboost animation (a signed byte), 0 none.
+int OverboostGaugePhase(int anim);
+// The magic ring's frame cell for the percent left: 0 plenty, 1 low, 2 very low.
+int MagicRingFrameCell(double percent);
+
+// Radar, full map, weapon panel and captions that the HUD places.
+void DrawReturnToField();
+void DrawRadar(int x, int y, int jam, int keepFieldState);
+void DrawFullMap(int x, int y, int jam);
+void DrawRadarFrame(int x, int y, int jam, int zoom);
+void LoadRadarImages();
+// The weapon and ammunition panel; its result slows the magic regeneration.
+int DrawWeaponAmmoPanel(int x, int y);
+void DrawUnitCaptions();
+void ResetUnitCaptions();
 
 // ---------------------------------------------------------------------------------------------------------
 // Held items, thrown objects, swing trails and impact marks
@@ -285,6 +313,72 @@ void ResetSwingTrail(int trail, double x, double y);
 void PushSwingTrailPoint(int trail, double x1, double y1, double x2, double y2);
 void DrawSwingTrail(int trail, int imageSet, double camX, double camY);
 
+extern uint8_t gSwordBreakCount;      // sword breaks this stage (the sword card's lines follow it)
+extern uint8_t gHeldItemPanelCounter; // the held-item panel's opening, 0..30
+// The shield may grab what lies at (x, y) now: nothing held, the shield up and ramming, not already holding.
+int CanGrabWithShield(double x, double y);
+// The swing of a heavy item at use timer T; 1 when a blade hit this frame.
+int SwingHeldItem(int stateTimer, int reach, int offset, int knock, double radiusScale, double turn, double factor);
+// The slam of a chest or rubble at use timer T; 1 when it struck something this frame.
+int SlamHeldItem(int stateTimer);
+// The sword's wear for a frame in which bladesHit blades hit.
+void ApplySwordWear(int bladesHit);
+void BreakSword(double x, double y);
+void DrawHeldItemCard(int mode, int y, int x, int flag);
+void DrawGrabHighlight();
+// The durability bar's width toward which the panel's bar moves (0..80).
+int HeldItemBarTarget(int durability, int durabilityAtGrab);
+ImageHandle CarryWispImage();
+ImageHandle CarryGradientImage(int set, int cell);
+ImageHandle CarryForceImage(int cell);
+
+// Thrown objects: taken in turn, the oldest overwritten.
+extern uint8_t gThrownNext;
+// Takes the next thrown record with the held item's data (the held item is cleared); its index.
+int ThrowHeldItemAsThrown();
+int ThrownKindForShot(int heldKind);
+double ThrownSpeedForShot(int heldKind);
+void UpdateThrownObject(int index);
+void CarryNearShield(int index, double d);
+// 1 when the flight is done: a strike hit, or the frame passed lastFrame.
+int FlyAndStrike(int index, int lastFrame, int radius, double spin);
+void DrawThrownObject(int index, double camX, double camY);
+void SpawnPillarPieces(double x, double y, double angle);
+void SpawnFragments(double x, double y, double angle);
+void SpawnWideFragments(double x, double y, double angle);
+
+struct ImpactMark {
+    double x, y;
+    double scale;
+    double angle;
+    int16_t damage;
+    int16_t alpha;
+    int16_t frame;
+    uint8_t active;
+    uint8_t blue;
+};
+constexpr int kImpactMarkCount = 16;
+extern ImpactMark gImpactMarks[kImpactMarkCount];
+extern uint8_t gImpactMarkNext;
+void UpdateImpactMarks();
+void DrawImpactMarks(double camX, double camY);
+void ResetImpactMarks();
+// The volume of an impact's sound at a distance from the player; -1 beyond hearing (1100 px).
+int ImpactSoundVolume(int distance);
+
+constexpr int kSwingTrailCount = 4;
+constexpr int kSwingTrailSegments = 12;
+// Segment k runs from (x1[k], y1[k]) to (x2[k], y2[k]), newest first.
+struct SwingTrail {
+    double x1[kSwingTrailSegments];
+    double y1[kSwingTrailSegments];
+    double x2[kSwingTrailSegments];
+    double y2[kSwingTrailSegments];
+    uint8_t countdown;
+};
+extern SwingTrail gSwingTrails[kSwingTrailCount];
+void StepSwingTrailCountdowns();
+
 // ---------------------------------------------------------------------------------------------------------
 // Avatar
 // ---------------------------------------------------------------------------------------------------------
@@ -292,12 +386,23 @@ void DrawSwingTrail(int trail, int imageSet, double camX, double camY);
 extern int32_t gBoosterFrame; // booster cell
 extern int32_t gHandSwapAnim;
 extern double gWingSpread;    // half-angle of the wing trails about the facing
+extern int32_t gAvatarMode;   // the sheet of the chosen frame: 0 standing parts, 1 dash, 9 roll, 12/13 blades, 14 pose
+extern uint8_t gEventRollCounter; // the event scene's avatar roll, started by the event code
 
 int UpdatePlayerState(int tick);
 void LoadPlayerSprites(int character);
 void LoadBoosterImages();
 void DrawPlayer(int noBooster);
 void DrawPlayerAvatarEvent(int frame, int mode, double camX, double camY, double bank);
+int BoosterFrameFor(int step);
+void StepHandSwap();
+// The hand-swap frame of gHandSwapAnim (0..7); also sets gWingSpread and ends the swap at 29.
+int HandSwapFrame();
+// The roll sheet's cell at roll step t (1..29).
+int RollFrameFor(int t);
+void DrawAvatarBody(int mirrored);
+// The melee cue's step on the frame whose six-frame tick is the step's start tick (up to 4).
+void StepMeleeCue();
 
 // ---------------------------------------------------------------------------------------------------------
 // The shield

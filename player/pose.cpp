@@ -428,6 +428,9 @@ void ResetPlayerForStage(int xOffset)
     gHandSwapAnim = 0;
     gWingSpread = 2.0;
     gMeleeStartTick = 0;
+    gBoosterFrame = 0;
+    gAvatarMode = 0;
+    gPlayerStateResult = 0;
 }
 
 void InitPlayerForStage(int load)

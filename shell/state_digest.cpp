@@ -393,6 +393,18 @@ const DigestField kPropFields[] = {
     VQ_FIELD(PropRecord, worldX), VQ_FIELD(PropRecord, worldY),
 };
 
+// The avatar, the HUD, held items and thrown objects.
+const DigestField kImpactMarkFields[] = {
+    VQ_FIELD(ImpactMark, x), VQ_FIELD(ImpactMark, y), VQ_FIELD(ImpactMark, scale), VQ_FIELD(ImpactMark, angle),
+    VQ_FIELD(ImpactMark, damage), VQ_FIELD(ImpactMark, alpha), VQ_FIELD(ImpactMark, frame),
+    VQ_FIELD(ImpactMark, active), VQ_FIELD(ImpactMark, blue),
+};
+
+const DigestField kSwingTrailFields[] = {
+    VQ_FIELD(SwingTrail, x1), VQ_FIELD(SwingTrail, y1), VQ_FIELD(SwingTrail, x2), VQ_FIELD(SwingTrail, y2),
+    VQ_FIELD(SwingTrail, countdown),
+};
+
 const DigestField kGaugePickupFields[] = {
     VQ_FIELD(GaugePickup, anchor), VQ_FIELD(GaugePickup, amount), VQ_FIELD(GaugePickup, countdown),
     VQ_FIELD(GaugePickup, kind), VQ_FIELD(GaugePickup, angle), VQ_FIELD(GaugePickup, x), VQ_FIELD(GaugePickup, y),
@@ -483,6 +495,9 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gLockOnRateFactor), VQ_GLOBAL(gLockOnTime), VQ_GLOBAL(gLockOnSlots), VQ_GLOBAL(gMissileLaunchValue),
     VQ_GLOBAL(gLockOnRange), VQ_GLOBAL(gAimLock), VQ_GLOBAL(gAimMode), VQ_GLOBAL(gOverboostZoom),
     VQ_GLOBAL(gBoosterFrame), VQ_GLOBAL(gHandSwapAnim), VQ_GLOBAL(gWingSpread),
+    VQ_GLOBAL(gAvatarMode), VQ_GLOBAL(gEventRollCounter), VQ_GLOBAL(gFullMapFrames), VQ_GLOBAL(gSwordBreakCount),
+    VQ_GLOBAL(gHeldItemPanelCounter), VQ_GLOBAL(gThrownNext), VQ_POOL(gImpactMarks, kImpactMarkFields),
+    VQ_GLOBAL(gImpactMarkNext), VQ_POOL(gSwingTrails, kSwingTrailFields),
     VQ_POOL(gShieldPush, kKnockbackStepFields), VQ_GLOBAL(gShieldRelease), VQ_GLOBAL(gShieldReleaseHold),
     VQ_GLOBAL(gShieldReleaseDecay), VQ_GLOBAL(gShieldBashReleased), VQ_GLOBAL(gShieldForceRam),
     VQ_GLOBAL(gShieldAnimModes), VQ_GLOBAL(gShieldAnimTimes), VQ_GLOBAL(gShieldAnimSteps),

@@ -72,10 +72,15 @@ TEST_F(GunfireTest, TheHeldItemWearsByKindAndTheRemoveOnlyModeNeitherWearsNorCha
         PlaceBullet(2000.0, 2000.0);
         PlaceFlak(2030.0, 2000.0);
         PlaceFast(2000.0, 2030.0);
+        gHeldItem = UnitRecord{};
+        gHeldItem.alive = 1;
+        gHeldItem.behaviourType = HeldItemKindHasira;
+        gHeldItem.hitPoints = 1000;
         ClearProjectilesInRadius(50, c.mode, 2000.0, 2000.0);
-        std::vector<double> wear;
-        for (const auto& call : Calls("DamageHeldItem")) wear.push_back(call.arg0);
-        EXPECT_EQ(wear, c.wear) << "mode " << c.mode;
+        double wear = 0.0;
+        for (double w : c.wear) wear += w;
+        EXPECT_EQ(gHeldItem.hitPoints, 1000 - wear) << "mode " << c.mode;
+        gHeldItem = UnitRecord{};
         EXPECT_EQ(gGaugeCharge, 0);
         EXPECT_EQ(gAbsorbGlowTimer, 0);
         EXPECT_EQ(KitIsSoundPlaying(gSeDispel), 0);

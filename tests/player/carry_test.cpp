@@ -1,0 +1,348 @@
+// Held items and thrown objects: when the shield may grab, the item codes and durabilities, the sword's and
+// the Brond's rules, what a drop leaves, the panel's bar, the thrown ring, the shot table, the fly-and-strike
+// time line, the stone group and the impact marks.
+#include "tests/player/player_test_support.h"
+
+#include "fx/effects.h"
+
+#include <cmath>
+
+namespace {
+
+using playertest::PlayerTest;
+
+class CarryTest : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        BeginWith(PlayerCharacterLisette);
+        ResetCarrySystem();
+        RestShieldAt(1000.0, 1000.0);
+        gShieldRecovery = 0;
+        gShieldHitCircles[0].radius = 70.0;
+        gCameraFollowUnit = -1;
+    }
+
+    static void Hold(int kind, int durability = 100)
+    {
+        gHeldItem = UnitRecord{};
+        gHeldItem.alive = 1;
+        gHeldItem.behaviourType = uint8_t(kind);
+        gHeldItem.hitPoints = int16_t(durability);
+        gHeldItem.typeValue = durability;
+        gHeldItem.maxHitPoints = int16_t(CarryKindDurability(kind));
+        gHeldItem.countdownB = 1;
+        gHeldItem.worldX = 1000.0;
+        gHeldItem.worldY = 1000.0;
+    }
+
+    static int CountUnitsOfType(int type)
+    {
+        int n = 0;
+        for (const UnitRecord& u : gUnits) n += u.alive && u.behaviourType == type ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(CarryTest, TheShieldGrabsOnlyWhileItRamsFreeAndNear)
+{
+    struct Case {
+        const char* what;
+        bool holding;
+        int recovery;
+        double radius;
+        int state;
+        double dx;
+        int grabs;
+    };
+    const Case cases[] = {
+        {"ramming, 99.9 px away", false, 0, 70.0, ShieldStateIdle, 99.9, 1},
+        {"the same point", false, 0, 70.0, ShieldStateIdle, 0.0, 1},
+        {"exactly 100 px", false, 0, 70.0, ShieldStateIdle, 100.0, 0},
+        {"something held", true, 0, 70.0, ShieldStateIdle, 10.0, 0},
+        {"shield recovering", false, 1, 70.0, ShieldStateIdle, 10.0, 0},
+        {"guarding (radius 30)", false, 0, 30.0, ShieldStateIdle, 10.0, 0},
+        {"already in the held state", false, 0, 70.0, ShieldStateHeld, 10.0, 0},
+    };
+    for (const Case& c : cases) {
+        gHeldItem.alive = c.holding ? 1 : 0;
+        gShieldRecovery = c.recovery;
+        gShieldHitCircles[0].radius = c.radius;
+        gShieldStates[0] = int8_t(c.state);
+        EXPECT_EQ(CanGrabWithShield(1000.0 + c.dx, 1000.0), c.grabs) << c.what;
+    }
+}
+
+TEST_F(CarryTest, ItemCodesMapToKindsAndKindsToDurabilities)
+{
+    int expected[60] = {};
+    for (int code : {0, 3, 4, 5, 7, 8, 11, 12, 13, 14, 27}) expected[code] = HeldItemKindWisp;
+    expected[31] = HeldItemKindBrond;
+    expected[35] = HeldItemKindChest;
+    expected[15] = expected[16] = HeldItemKindBayonet;
+    expected[36] = HeldItemKindGareki;
+    expected[37] = HeldItemKindHasira;
+    expected[46] = HeldItemKindBigGem;
+    expected[39] = HeldItemKindScroll;
+    expected[42] = HeldItemKindSword;
+    for (int code = 0; code < 60; ++code) EXPECT_EQ(CarryKindForItemCode(code), expected[code]) << "code " << code;
+    EXPECT_EQ(CarryKindForItemCode(-1), 0);
+    EXPECT_EQ(CarryKindForItemCode(255), 0);
+
+    const struct {
+        int kind, durability;
+    } kinds[] = {{1, 0}, {2, 10}, {4, 40}, {5, 80}, {6, 50}, {7, 70}, {8, 10}, {9, 10}, {10, 2000}};
+    for (const auto& k : kinds) EXPECT_EQ(CarryKindDurability(k.kind), k.durability) << "kind " << k.kind;
+}
+
+TEST_F(CarryTest, AGrabbedWreckTakesItsOldTypeAndTheSwordIsUnbreakable)
+{
+    const struct {
+        int type, variant, hitPoints, kind, durability, unbreakable;
+    } cases[] = {
+        {99, 15, 0, HeldItemKindBayonet, 120, 0},   // a wreck: its old type decides
+        {15, 99, 5, HeldItemKindBayonet, 120, 0},   // a live unit: its type decides
+        {99, 60, 0, HeldItemKindNone, 120, 0},      // old types above 49 carry nothing
+        {42, 0, 5, HeldItemKindSword, 9999, 1},
+        {46, 0, 5, HeldItemKindBigGem, 9999, 1},
+    };
+    for (const auto& c : cases) {
+        gHeldItem = UnitRecord{};
+        UnitRecord& u = gUnits[20];
+        u = UnitRecord{};
+        u.alive = 1;
+        u.behaviourType = uint8_t(c.type);
+        u.variant = uint8_t(c.variant);
+        u.hitPoints = int16_t(c.hitPoints);
+        u.maxHitPoints = 120;
+        u.worldX = 1010.0;
+        u.worldY = 1000.0;
+        GrabUnitWithShield(20);
+        ASSERT_EQ(gHeldItem.alive, 1) << c.type;
+        EXPECT_EQ(gHeldItem.behaviourType, c.kind) << c.type;
+        EXPECT_EQ(gHeldItem.hitPoints, c.durability) << c.type;
+        EXPECT_EQ(gHeldItem.typeValue, c.durability) << c.type;
+        EXPECT_EQ(gHeldItem.chainFlag, c.unbreakable) << c.type;
+        EXPECT_EQ(gHeldItem.countdownB, 1) << c.type;
+        EXPECT_EQ(gUnits[20].alive, 0) << "the unit's record is freed";
+    }
+}
+
+TEST_F(CarryTest, TheSwordWearsOnlyAfterTheEventsFirst150Frames)
+{
+    gStageCounters[4] = 30;
+    gUnits[30] = UnitRecord{};
+    gUnits[30].alive = 1;
+    gUnits[30].hitPoints = 100;
+
+    Hold(HeldItemKindSword, 9999);
+    gSwordEventFrames = 150;
+    ApplySwordWear(11);
+    EXPECT_EQ(gHeldItem.hitPoints, 9999) << "no wear before the event has run 150 frames";
+
+    gSwordEventFrames = 151;
+    ApplySwordWear(3);
+    EXPECT_EQ(gHeldItem.hitPoints, 9999 - 1500) << "500 per blade that hit";
+
+    gHeldItem.hitPoints = 400;
+    ApplySwordWear(1);
+    EXPECT_EQ(gHeldItem.alive, 0) << "below 0 while the keeper lives: the sword breaks";
+    EXPECT_EQ(gSwordBreakCount, 1);
+
+    Hold(HeldItemKindSword, 400);
+    gUnits[30].hitPoints = 0;
+    ApplySwordWear(1);
+    EXPECT_EQ(gHeldItem.alive, 1);
+    EXPECT_EQ(gHeldItem.hitPoints, 1) << "held at 1 once the keeper is gone";
+}
+
+TEST_F(CarryTest, OutsideWearBreaksAnItemButNeverTheGemOrSwordNorASwingingItem)
+{
+    Hold(HeldItemKindHasira, 30);
+    DamageHeldItem(20);
+    EXPECT_EQ(gHeldItem.hitPoints, 10);
+    gHeldItem.spawnMark = 1;
+    DamageHeldItem(20);
+    EXPECT_EQ(gHeldItem.hitPoints, 10) << "no wear while a swing runs";
+    gHeldItem.spawnMark = 0;
+    DamageHeldItem(10);
+    EXPECT_EQ(gHeldItem.alive, 0) << "at 0 it breaks";
+
+    Hold(HeldItemKindBigGem, 9999);
+    DamageHeldItem(20000);
+    EXPECT_EQ(gHeldItem.hitPoints, 9999);
+}
+
+TEST_F(CarryTest, ABrondHeldFor1201FramesBurstsAndCountsItsStageTarget)
+{
+    Hold(HeldItemKindBrond, 10);
+    gHeldItem.targetClass = 1;
+    gStageTargetsLeft = 3;
+    for (int i = 0; i < 1200; ++i) UpdateHeldItemAndThrown();
+    EXPECT_EQ(gHeldItem.alive, 1);
+    UpdateHeldItemAndThrown();
+    EXPECT_EQ(gHeldItem.alive, 0);
+    EXPECT_EQ(gStageTargetsLeft, 2);
+}
+
+TEST_F(CarryTest, ADroppedGemOrSwordFallsBackAsAUnit)
+{
+    gSpawnByClassOnly = 0; // any free record takes the fallen item
+    for (int kind : {int(HeldItemKindBigGem), int(HeldItemKindSword)}) {
+        const int type = kind == HeldItemKindBigGem ? UnitTypeBigGem : UnitTypeBlade;
+        const int before = CountUnitsOfType(type);
+        Hold(kind, 9999);
+        DropHeldItem();
+        EXPECT_EQ(gHeldItem.alive, 0);
+        EXPECT_EQ(CountUnitsOfType(type), before + 1) << "kind " << kind;
+    }
+}
+
+TEST_F(CarryTest, ThePanelBarGuardsASourceWithoutMaximum)
+{
+    EXPECT_EQ(HeldItemBarTarget(40, 80), 40);
+    EXPECT_EQ(HeldItemBarTarget(80, 80), 80);
+    EXPECT_EQ(HeldItemBarTarget(5, 0), 80);
+    EXPECT_EQ(HeldItemBarTarget(0, 0), 0);
+    EXPECT_EQ(HeldItemBarTarget(-3, 80), 0);
+}
+
+TEST_F(CarryTest, AFifthThrowReplacesTheOldestAndEndingClearsTheRecord)
+{
+    int indexes[5];
+    for (int i = 0; i < 5; ++i) {
+        Hold(HeldItemKindWisp, 10 + i);
+        indexes[i] = ThrowHeldItemAsThrown();
+        gThrownObjects[indexes[i]].behaviourType = 1;
+        EXPECT_EQ(gHeldItem.alive, 0);
+    }
+    EXPECT_EQ(indexes[4], indexes[0]);
+    EXPECT_EQ(gThrownObjects[indexes[4]].hitPoints, 14);
+    EXPECT_DOUBLE_EQ(gThrownObjects[indexes[1]].speed, 13.0);
+
+    UnitRecord& t = gThrownObjects[indexes[1]];
+    t.sizeClass = 3;
+    for (int i = 0; i < 11; ++i) UpdateThrownObject(indexes[1]);
+    EXPECT_EQ(t.alive, 0) << "a thrown wisp becomes an impact mark after 10 frames";
+    EXPECT_EQ(t.sizeClass, 0);
+    EXPECT_EQ(gImpactMarks[0].active, 1);
+    EXPECT_EQ(gImpactMarks[0].damage, 24);
+}
+
+TEST_F(CarryTest, TheShotTableGivesEachHeldKindItsThrownKindAndSpeed)
+{
+    const struct {
+        int held, thrown;
+        double speed;
+    } rows[] = {{1, 3, 8}, {2, 12, 13}, {3, 3, 13}, {4, 2, 12}, {5, 7, 18},
+                {6, 4, 11}, {7, 6, 10}, {8, 13, 11}, {9, 14, 8}, {10, 15, 10}};
+    for (const auto& r : rows) {
+        Hold(r.held, 50);
+        ThrowHeldItemAsShot();
+        const UnitRecord& t = gThrownObjects[(gThrownNext + kThrownObjectCount - 1) % kThrownObjectCount];
+        EXPECT_EQ(t.behaviourType, r.thrown) << "held kind " << r.held;
+        EXPECT_DOUBLE_EQ(t.speed, r.speed) << "held kind " << r.held;
+        EXPECT_EQ(gHeldItem.alive, 0);
+        if (r.held == HeldItemKindBayonet) {
+            EXPECT_EQ(t.hitPoints, 600);
+            EXPECT_EQ(t.maxHitPoints, 2);
+        }
+        if (r.held == HeldItemKindHasira) {
+            EXPECT_EQ(t.maxHitPoints, 200);
+        }
+        if (r.held == HeldItemKindSword) {
+            EXPECT_EQ(t.maxHitPoints, 2000);
+        }
+        if (r.held == HeldItemKindWisp || r.held == HeldItemKindScroll) {
+            EXPECT_DOUBLE_EQ(t.steerTargetY, 2.0);
+        }
+    }
+}
+
+TEST_F(CarryTest, FlyAndStrikeIsCarriedTo43AimedAt44AndDonePastItsLastFrame)
+{
+    Hold(HeldItemKindHasira, 50);
+    const int i = ThrowHeldItemAsThrown();
+    UnitRecord& t = gThrownObjects[i];
+    t.speed = 10.0;
+    t.maxHitPoints = 0;
+    gPlayer.facing = 0.5;
+    for (int f = 1; f <= 43; ++f) EXPECT_EQ(FlyAndStrike(i, 60, 1, 0.0), 0);
+    EXPECT_DOUBLE_EQ(t.velocityX, 0.0) << "still carried at frame 43";
+    EXPECT_EQ(FlyAndStrike(i, 60, 1, 0.0), 0);
+    EXPECT_NEAR(t.velocityX, 10.0 * std::cos(0.5), 1e-9) << "aimed along the facing with nothing tracked";
+    EXPECT_NEAR(t.velocityY, 10.0 * std::sin(0.5), 1e-9);
+    const double x = t.worldX;
+    for (int f = 45; f <= 60; ++f) EXPECT_EQ(FlyAndStrike(i, 60, 1, 0.0), 0) << "frame " << f;
+    EXPECT_NEAR(t.worldX, x + 16 * t.velocityX, 1e-6);
+    EXPECT_EQ(FlyAndStrike(i, 60, 1, 0.0), 1) << "done past the last frame";
+}
+
+TEST_F(CarryTest, AStoneGroupFliesSevenStonesUntilFrame300)
+{
+    Hold(HeldItemKindGareki, 50);
+    const int i = ThrowHeldItemAsThrown();
+    UnitRecord& t = gThrownObjects[i];
+    t.behaviourType = 5;
+    t.speed = 16.0;
+    t.heading = 0.0;
+    t.maxHitPoints = 0;
+    const double angles[7] = {-0.18, -0.09, 0.0, 0.09, 0.18, -0.09, 0.09};
+    const double factors[7] = {1.0, 1.1, 1.0, 1.1, 1.0, 0.9, 0.9};
+    for (int k = 0; k < 7; ++k) {
+        t.historyX[k] = t.historyY[k] = 0.0;
+        t.historyHeading[k] = angles[k];
+        t.historyHeading[31 - k] = 1.0;
+    }
+    UpdateThrownObject(i);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_NEAR(t.historyX[k], 16.0 * factors[k] * std::cos(angles[k]), 1e-9) << "stone " << k;
+        EXPECT_NEAR(t.historyY[k], 16.0 * factors[k] * std::sin(angles[k]), 1e-9) << "stone " << k;
+    }
+    for (int f = 2; f <= 300; ++f) UpdateThrownObject(i);
+    EXPECT_EQ(t.alive, 1);
+    UpdateThrownObject(i);
+    EXPECT_EQ(t.alive, 0);
+}
+
+TEST_F(CarryTest, AnImpactMarkGrowsStrikesFadesAndEnds)
+{
+    SpawnImpactMark(24, 5000.0, 5000.0, 0.0);
+    ImpactMark& m = gImpactMarks[0];
+    EXPECT_DOUBLE_EQ(m.scale, 0.5);
+    EXPECT_EQ(m.alpha, 255);
+    for (int f = 0; f < 7; ++f) UpdateImpactMarks();
+    EXPECT_NEAR(m.scale, 0.5 + 7 * 0.8, 1e-9);
+    UpdateImpactMarks();
+    EXPECT_NEAR(m.scale, 0.5 + 7 * 0.8, 1e-9) << "no growth after frame 7";
+    while (m.frame < 73) UpdateImpactMarks();
+    EXPECT_EQ(m.alpha, 255 - 12);
+    while (m.frame < 90) UpdateImpactMarks();
+    EXPECT_EQ(m.active, 1);
+    UpdateImpactMarks();
+    EXPECT_EQ(m.active, 0);
+
+    gSeVolume = 72;
+    EXPECT_EQ(ImpactSoundVolume(50), 200);
+    EXPECT_EQ(ImpactSoundVolume(600), 100);
+    EXPECT_EQ(ImpactSoundVolume(1100), 0);
+    EXPECT_EQ(ImpactSoundVolume(1101), -1);
+}
+
+TEST_F(CarryTest, SwingTrailsShiftNewestFirstAndCountDown)
+{
+    ResetSwingTrail(2, 5.0, 6.0);
+    EXPECT_EQ(gSwingTrails[2].countdown, 0);
+    EXPECT_DOUBLE_EQ(gSwingTrails[2].x2[11], 5.0);
+    PushSwingTrailPoint(2, 1, 2, 3, 4);
+    PushSwingTrailPoint(2, 7, 8, 9, 10);
+    EXPECT_DOUBLE_EQ(gSwingTrails[2].x1[0], 7.0);
+    EXPECT_DOUBLE_EQ(gSwingTrails[2].y2[1], 4.0);
+    EXPECT_EQ(gSwingTrails[2].countdown, 12);
+    StepSwingTrailCountdowns();
+    EXPECT_EQ(gSwingTrails[2].countdown, 11);
+    PushSwingTrailPoint(9, 0, 0, 0, 0); // a trail that does not exist changes nothing
+}
+
+} // namespace
