@@ -177,18 +177,20 @@ void SpawnEffectRound(int frame)
     SpawnRingBurst(x, y);
     SpawnSmallFlareKind2(x, y, 0.2 * frame);
     DropCoins(6, frame % 4 == 0, -1, 4, x, y);
-    // clouds, blasts, glows and rings that hurt, darken and follow; shards and debris; a ray explosion now
-    // and then (it reseeds the generator) and a ring of soul fires
-    SpawnEffectType6Or39(256, frame % 2, x, y);
-    SpawnEffectType12(5, x + 30, y, 0.2 * frame);
-    SpawnEffectType24ByLife(5, x - 30, y, 0.1 * frame);
-    SpawnEffectType25(x, y, 0.3 * frame);
-    SpawnShockRingWithFlash(-1, x, y);
-    SpawnEffectType64(x, y + 30);
+    // clouds, blasts, glows and rings that hurt, darken and follow at the rates a hard fight makes them;
+    // shards and debris; now and then a ray explosion (it reseeds the generator) and a ring of soul fires
+    if (frame % 4 == 0) SpawnEffectType6Or39(256, frame / 4 % 2, x, y);
+    if (frame % 2 == 0) {
+        SpawnEffectType12(5, x + 30, y, 0.2 * frame);
+        SpawnEffectType24ByLife(5, x - 30, y, 0.1 * frame);
+        SpawnEffectType25(x, y, 0.3 * frame);
+        SpawnEffectType64(x, y + 30);
+    }
+    if (frame % 20 == 0) SpawnShockRingWithFlash(-1, x, y);
     SpawnShardBurst(x, y);
     SpawnDebrisBurst(x, y, 0.5);
-    if (frame % 4 == 0) SpawnRayExplosion(int(x), int(y));
-    if (frame % 10 == 0) SpawnSoulFireRingBurst(-1, int(x), int(y));
+    if (frame % 10 == 0) SpawnRayExplosion(int(x), int(y));
+    if (frame % 20 == 0) SpawnSoulFireRingBurst(-1, int(x), int(y));
     // the gauge's pickup ring kept full: a released charge drifting out every round
     gGaugePickups[gGaugePickupNext] =
         GaugePickup{kGaugePickupAnchorFree, 100, 90, uint8_t(frame % 7), 0.7 * frame, gPlayer.worldX, gPlayer.worldY};
