@@ -177,6 +177,20 @@ void SpawnEffectRound(int frame)
     SpawnRingBurst(x, y);
     SpawnSmallFlareKind2(x, y, 0.2 * frame);
     DropCoins(6, frame % 4 == 0, -1, 4, x, y);
+    // clouds, blasts, glows and rings that hurt, darken and follow at the rates a hard fight makes them;
+    // shards and debris; now and then a ray explosion (it reseeds the generator) and a ring of soul fires
+    if (frame % 4 == 0) SpawnEffectType6Or39(256, frame / 4 % 2, x, y);
+    if (frame % 2 == 0) {
+        SpawnEffectType12(5, x + 30, y, 0.2 * frame);
+        SpawnEffectType24ByLife(5, x - 30, y, 0.1 * frame);
+        SpawnEffectType25(x, y, 0.3 * frame);
+        SpawnEffectType64(x, y + 30);
+    }
+    if (frame % 20 == 0) SpawnShockRingWithFlash(-1, x, y);
+    SpawnShardBurst(x, y);
+    SpawnDebrisBurst(x, y, 0.5);
+    if (frame % 10 == 0) SpawnRayExplosion(int(x), int(y));
+    if (frame % 20 == 0) SpawnSoulFireRingBurst(-1, int(x), int(y));
     // the gauge's pickup ring kept full: a released charge drifting out every round
     gGaugePickups[gGaugePickupNext] =
         GaugePickup{kGaugePickupAnchorFree, 100, 90, uint8_t(frame % 7), 0.7 * frame, gPlayer.worldX, gPlayer.worldY};
@@ -193,6 +207,10 @@ void SpawnSmokeRound(int frame)
 // One frame of the effects case: the spawns are part of the frame's work.
 void EffectsFrame(int frame)
 {
+    if (frame == 0) {
+        PlaceSoulFireFormation(); // the backdrop behind it all, at full strength
+        gSoulFireFade = 120;
+    }
     if (frame % 3 == 0) SpawnEffectRound(frame / 3);
     SpawnSmokeRound(frame);
     SpawnLightningBolt(gPlayer.worldX - 300, gPlayer.worldY - 200, gPlayer.worldX + 300, gPlayer.worldY + 100);

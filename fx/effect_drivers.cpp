@@ -83,7 +83,8 @@ void LoadEffectImages()
 
 void UpdateEffects()
 {
-    for (int i = 0; i < kEffectRingSlots; ++i) UpdateSpriteEffect(i);
+    for (int i = 0; i < kEffectRingSlots; ++i)
+        if (UpdateSpriteEffect(i) == 0) UpdateAreaEffect(i);
     for (int i = kEffectSlotBigSpecial; i < kEffectSlotCount; ++i) UpdateReservedEffect(i);
     UpdateSmokeTrails(); // the particles first
     UpdateRingExplosions();
@@ -117,7 +118,8 @@ void DrawEffects(double originX, double originY)
     DrawSmallFlares(originX, originY);
     gPlayerHitSoundPending = 0;
     gScatterSoundPending = 0;
-    for (int i = 0; i < kEffectRingSlots; ++i) DrawSpriteEffect(i, originX, originY);
+    for (int i = 0; i < kEffectRingSlots; ++i)
+        if (DrawSpriteEffect(i, originX, originY) == 0) DrawAreaEffect(i, originX, originY);
     for (int i = kEffectSlotBigSpecial; i < kEffectSlotCount; ++i) DrawReservedEffect(i, originX, originY);
     if (!gPaused) {
         if (gPlayerHitSoundPending) KitPlaySound(gSeDrain, SoundPlayTypeBackground, 1);
@@ -145,6 +147,9 @@ void ResetEffectsForStage(int loadImages, int clearReservedSlots)
     if (loadImages) LoadEffectImages();
     const int end = clearReservedSlots ? kEffectSlotCount : kEffectRingSlots;
     for (int i = 0; i < end; ++i) ClearEffectSlot(i);
+    // Every stream lives in a ring slot, so none is left: a stale slot number would only carry the last
+    // play's value into the next one.
+    gLastStreamSlot = -1;
     ResetSmokeTrails(loadImages);
     ResetCoinsAndSparkles();
     gScreenFlashLevel = 0;

@@ -117,10 +117,14 @@ void DrawEffects(double originX, double originY);
 void LoadEffectImages();
 void ResetEffectsForStage(int loadImages, int clearReservedSlots);
 
+// The newest pickup stream's slot: only it draws the glow at the gauge point.
+extern int8_t gLastStreamSlot;
 void SpawnEffectType2(int screenX, int screenY);
 void SpawnEffectType6Or39(int timer, int variant, double x, double y);
 void SpawnAimedFlashEffect(double x, double y);
 void SpawnEffectType11WithFlash(double x, double y);
+// A blast cloud (type 23 or 24) drifting along direction; speed sets its growth.
+void SpawnEffectOfType(int damage, int type, double x, double y, int frame, double direction, double speed);
 void SpawnEffectType12(int damage, double x, double y, double direction);
 void SpawnEffectType23(int damage, double x, double y, double direction);
 void SpawnEffectType24ByLife(int damage, double x, double y, double direction);
@@ -602,6 +606,23 @@ void LoadCoinImages();
 void SpawnSparkle(double x, double y);
 void SpawnSparkleInRadius(int radius, double x, double y);
 
+// Ray explosions: 16 pieces flying out along 16 rays, drawn as small models. A spawn reseeds the kit generator
+// with the spawn's world x (the falling kind again with its y), so every later draw depends on it.
+enum RayExplosionKind : uint8_t {
+    RayExplosionFree = 0,
+    RayExplosionBurst = 1,  // 40 frames, wall pieces
+    RayExplosionMeteor = 2, // 124 frames, meteor fragments that hurt the player
+};
+struct RayExplosion {
+    uint8_t timer; // frames left; 0 free
+    uint8_t kind;  // RayExplosionKind
+    double pieceX[16], pieceY[16];
+    double pieceDirX[16], pieceDirY[16];
+};
+constexpr int kRayExplosionCount = 32;
+extern RayExplosion gRayExplosions[kRayExplosionCount];
+extern uint8_t gRayExplosionNext;
+
 void SpawnRayExplosion(int x, int y);
 void SpawnFallingRayExplosion(int x, int y);
 void UpdateRayExplosions();
@@ -664,7 +685,31 @@ void StartWeakScreenFlash();
 void DrawScreenFlash();
 void ResetRingBurstsAndDrift();
 
+// Shards: streaks that remember their last eight points (newest first) and draw as seven quads along them.
+struct Shard {
+    double speed; // the launch speed, kept
+    double velocityX, velocityY;
+    double drift;      // grows every frame
+    double driftAngle; // the wind's direction; kShardNoDrift: the drift pulls straight down
+    double halfWidth;
+    double trailAngle[8];
+    double trailX[8];
+    double trailY[8];
+    uint8_t alpha; // percent
+    int8_t kind;   // trail image set 0..2; -1 free
+    int8_t life;   // freed when it falls below 0
+};
+constexpr int kShardCount = 64;
+constexpr double kShardNoDrift = 99.0;
+extern Shard gShards[kShardCount];
+extern uint8_t gShardNext;
+extern ImageHandle gShardTrailImages[3][4]; // SprkTrail01..03.png
+
 void SpawnShard(int alpha, int life, int kind, double x, double y, double speed, double angle);
+// Frees every shard and the ring index.
+void ClearShards();
+void SpawnShardWithDrift(int alpha, int life, int kind, double x, double y, double speed, double angle,
+                         double driftAngle);
 void SpawnShardBurst(double x, double y);
 void SpawnShardPair(int kind, double x, double y, double angle);
 void SpawnShardPairKind2(double x, double y, double angle);
@@ -692,7 +737,39 @@ void SpawnLaserSpark(int radius, double x, double y);
 
 void DrawEnemyHitFlashRing(int unit);
 
+// Soul fires: flickering flame lights with rising glow rings, one ring of 512 records. Kind 2 lights live in
+// screen space as the drifting backdrop; the others in the world. Stepped by the camera move, not the drivers.
+enum SoulFireKind : int8_t {
+    SoulFireKindFree = 0,
+    SoulFireKindStatic = 1,
+    SoulFireKindDrifting = 2, // the backdrop
+    SoulFireKindAttached = 3, // rides on a shield
+    SoulFireKindLauncher = 99, // invisible; throws twelve lights
+};
+struct SoulFire {
+    int32_t age;
+    double baseScale;
+    double flickerScale;
+    double worldX, worldY; // screen pixels for the backdrop
+    uint8_t layer;         // backdrop depth 0..2
+    uint8_t frame;         // animation frame 0..7; a launcher's bursts thrown
+    int8_t kind;           // SoulFireKind; 0 or below free
+    int8_t link;           // the unit whose death ends the light, -1 none; an attached light's shield
+    uint8_t colour;        // 0 red, 1 blue
+    uint8_t alphaPercent;
+};
+constexpr int kSoulFireCount = 512;
+extern SoulFire gSoulFires[kSoulFireCount];
+extern int32_t gSoulFireNext;
+extern uint8_t gSoulFiresEnabled;
+extern ImageHandle gSoulFireImages[16];    // 0..7 red, 8..15 blue
+extern ImageHandle gSoulFireGlowImages[2]; // red, blue
+
 void SpawnSoulFire(int x, int y, int link);
+void SpawnFireworkLight(int link, int x, int y, int k, int flash);
+void DrawSoulFireGlow(int index, int sx, int sy, double s);
+void DrawBackdropSoulFireGlow(int index, int sx, int sy, double s);
+void ClearSoulFire(int index);
 void SpawnDriftingSoulFire(int x, int y);
 void SpawnAttachedSoulFire(int shieldIndex);
 void SpawnSoulFireLauncher(int link, int x, int y);

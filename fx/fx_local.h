@@ -45,8 +45,6 @@ void ResetPaperScraps();
 // The per-frame steps UpdateEffects runs inline on these pools.
 void StepSmallFlares();
 void StepScreenFlash();
-// Frees every shard and the ring index.
-void ClearShards();
 // The glows drawn behind the units (types 64 and 67); 1 when the type is one of them.
 int DrawBackLayerEffect(int slot, double originX, double originY);
 void LoadEffectImageSet();
@@ -85,3 +83,15 @@ int LocateLaserInView(int index);
 void HitTestUnitLaser(int index);
 void DrawLaserChargeDots(int index, int dx, int dy, int spread);
 void ClearUnitLaser(int index);
+
+// The backdrop's drift: the kind-2 step of the soul-fire update, given the frame's parallax step.
+void DriftBackdropSoulFire(SoulFire& light, double dx, double dy);
+// A light's sprite cell and glow image, or -1 when its frame or colour lies outside the tables.
+ImageHandle SoulFireSprite(const SoulFire& light);
+ImageHandle SoulFireGlow(const SoulFire& light);
+// The flame and the dark smoke puff a flame-debris slot leaves each frame, both of the given size.
+void SpawnFlameDebrisParticles(double x, double y, int size);
+
+// The ring slots' steps and draws of the area, blast and cloud types. Each returns 1 when it knows the type.
+int UpdateAreaEffect(int slot);
+int DrawAreaEffect(int slot, double originX, double originY);

@@ -208,6 +208,14 @@ void SpawnParticlePairKind2(double x, double y)
     second.blendClass = 2;
 }
 
+void SpawnFlameDebrisParticles(double x, double y, int size)
+{
+    SetParticle(NextParticle(x, y), 2, 9, 15, size);
+    Particle& smoke = NextParticle(x, y);
+    SetParticle(smoke, 0, 19, 0, size);
+    smoke.blendClass = 3;
+}
+
 void SpawnParticlePairKind1Long(double x, double y)
 {
     SetParticle(NextParticle(x, y), 1, 9, 15, 30);

@@ -221,6 +221,7 @@ void PlayShotgunSoundAt(int distance);
 void PlayHmgSoundAt(int distance);
 void PlayHeavySwingSoundAt(int distance);
 void PlayStandOnSoundAt(int distance);
+void PlayAbsorbSoundAt(int distance);
 void PlayBlackShotSoundAtPoint(double x, double y);
 
 // Music: the current piece and two queued ones, loaded by the stage loader; 0 = none.

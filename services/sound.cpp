@@ -281,6 +281,7 @@ void PlayShotgunSoundAt(int distance) { PlayAtFarDistance(gSeShotgunB, distance)
 void PlayHmgSoundAt(int distance) { PlayAtFarDistance(gSeHmgB, distance); }
 void PlayHeavySwingSoundAt(int distance) { PlayAtDistance(gSeSwingHeavyB, distance); }
 void PlayStandOnSoundAt(int distance) { PlayAtFarDistance(gSeSTANDon, distance); }
+void PlayAbsorbSoundAt(int distance) { PlayAtDistance(gSeAbsorb, distance); }
 
 void PlayBlackShotSoundAtPoint(double x, double y)
 {

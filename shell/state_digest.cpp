@@ -360,6 +360,21 @@ const DigestField kRingExplosionFields[] = {
     VQ_FIELD(RingExplosion, dirX), VQ_FIELD(RingExplosion, dirY), VQ_FIELD(RingExplosion, sideX),
     VQ_FIELD(RingExplosion, sideY),
 };
+// Shards, ray explosions and soul fires.
+const DigestField kShardFields[] = {
+    VQ_FIELD(Shard, speed), VQ_FIELD(Shard, velocityX), VQ_FIELD(Shard, velocityY), VQ_FIELD(Shard, drift),
+    VQ_FIELD(Shard, driftAngle), VQ_FIELD(Shard, halfWidth), VQ_FIELD(Shard, trailAngle), VQ_FIELD(Shard, trailX),
+    VQ_FIELD(Shard, trailY), VQ_FIELD(Shard, alpha), VQ_FIELD(Shard, kind), VQ_FIELD(Shard, life),
+};
+const DigestField kRayExplosionFields[] = {
+    VQ_FIELD(RayExplosion, timer), VQ_FIELD(RayExplosion, kind), VQ_FIELD(RayExplosion, pieceX),
+    VQ_FIELD(RayExplosion, pieceY), VQ_FIELD(RayExplosion, pieceDirX), VQ_FIELD(RayExplosion, pieceDirY),
+};
+const DigestField kSoulFireFields[] = {
+    VQ_FIELD(SoulFire, age), VQ_FIELD(SoulFire, baseScale), VQ_FIELD(SoulFire, flickerScale),
+    VQ_FIELD(SoulFire, worldX), VQ_FIELD(SoulFire, worldY), VQ_FIELD(SoulFire, layer), VQ_FIELD(SoulFire, frame),
+    VQ_FIELD(SoulFire, kind), VQ_FIELD(SoulFire, link), VQ_FIELD(SoulFire, colour), VQ_FIELD(SoulFire, alphaPercent),
+};
 const DigestField kParticleFields[] = {
     VQ_FIELD(Particle, screenX), VQ_FIELD(Particle, screenY), VQ_FIELD(Particle, worldX),
     VQ_FIELD(Particle, worldY), VQ_FIELD(Particle, row), VQ_FIELD(Particle, blendClass), VQ_FIELD(Particle, life),
@@ -559,6 +574,10 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gScreenFlashLevel), VQ_GLOBAL(gScreenFlashStep), VQ_GLOBAL(gScreenFlashColour),
     VQ_POOL(gRingExplosions, kRingExplosionFields), VQ_POOL(gParticles, kParticleFields),
     VQ_GLOBAL(gParticleNext), VQ_POOL(gSmokeTrails, kParticleFields), VQ_GLOBAL(gSmokeNext),
+    // Shards, ray explosions, soul fires and the newest pickup stream.
+    VQ_POOL(gShards, kShardFields), VQ_GLOBAL(gShardNext), VQ_POOL(gRayExplosions, kRayExplosionFields),
+    VQ_GLOBAL(gRayExplosionNext), VQ_POOL(gSoulFires, kSoulFireFields), VQ_GLOBAL(gSoulFireNext),
+    VQ_GLOBAL(gSoulFiresEnabled), VQ_GLOBAL(gLastStreamSlot),
     // Enemy missiles, their guidance, flares and pellets.
     VQ_GLOBAL(gMissileSpeedFactor), VQ_GLOBAL(gMissileTurnLimitScale), VQ_GLOBAL(gMissileTurnStepScale),
     VQ_GLOBAL(gMissileSplitCooldown), VQ_GLOBAL(gMissileCoastToggle), VQ_GLOBAL(gPitchedVoiceNext),

@@ -20,18 +20,26 @@ std::vector<std::string> NotedOf(std::initializer_list<const char*> names)
 
 TEST_F(EffectTest, TheUpdateAndTheDrawsReachThePoolsInTheirFixedOrder)
 {
+    SpawnRayExplosion(400, 300);
+    SpawnShard(100, 20, 0, 400, 300, 1.0, 0.0);
+    SpawnSoulFire(400, 300, -1);
     UpdateEffects();
-    EXPECT_EQ(NotedOf({"UpdateRayExplosions", "UpdatePoolParticles", "UpdateShards"}),
-              (std::vector<std::string>{"UpdateRayExplosions", "UpdatePoolParticles", "UpdateShards"}));
+    EXPECT_EQ(gRayExplosions[0].timer, 39);
+    EXPECT_EQ(gShards[0].life, 19);
+    EXPECT_EQ(gSoulFires[0].age, 0) << "the camera move steps the soul fires, not the effect update";
+    EXPECT_EQ(NotedOf({"UpdatePoolParticles"}), (std::vector<std::string>{"UpdatePoolParticles"}));
     StartStandInCallLog();
     DrawEffectsBackLayer(0.0, 0.0);
     DrawEffects(0.0, 0.0);
-    EXPECT_EQ(NotedOf({"DrawRayExplosions", "DrawPoolParticles", "DrawShards"}),
-              (std::vector<std::string>{"DrawRayExplosions", "DrawPoolParticles", "DrawShards"}));
-    StartStandInCallLog();
+    EXPECT_EQ(NotedOf({"DrawPoolParticles"}), (std::vector<std::string>{"DrawPoolParticles"}));
     ResetEffectsForStage(1, 1);
-    EXPECT_EQ(NotedOf({"ResetRayExplosions", "LoadShardImages", "LoadSoulFireImages", "ClearShards"}),
-              (std::vector<std::string>{"ResetRayExplosions", "LoadShardImages", "LoadSoulFireImages", "ClearShards"}));
+    EXPECT_EQ(gRayExplosions[0].kind, RayExplosionFree);
+    EXPECT_EQ(gShards[0].kind, -1);
+    EXPECT_EQ(gSoulFires[0].kind, SoulFireKindFree);
+    EXPECT_EQ(gSoulFiresEnabled, 0);
+    EXPECT_GT(gShardTrailImages[2][3], 0) << "the shard images load with the effect images";
+    EXPECT_GT(gSoulFireImages[15], 0);
+    EXPECT_GT(gSoulFireGlowImages[1], 0);
 }
 
 TEST_F(EffectTest, WhatOnePoolSpawnsIsSteppedByThePoolsAfterItInTheSamePass)

@@ -260,6 +260,7 @@ TEST_F(EffectTest, BulletHitsChooseSlashQuadsOrAShardPairByTheCRandSequence)
         StartStandInCallLog();
         ReferenceRand reference{12345u};
         int shardPairs = 0;
+        int shardsThrown = 0;
         for (int hit = 0; hit < 40; ++hit) {
             if (c.soundKind == 1) reference.Next();
             if (reference.Next() % 4 > 0 && c.noSparks == 0) {
@@ -267,10 +268,13 @@ TEST_F(EffectTest, BulletHitsChooseSlashQuadsOrAShardPairByTheCRandSequence)
                 reference.Next();
             } else {
                 ++shardPairs;
+                for (int k = 0; k < 4; ++k) reference.Next(); // the pair's angles and speeds
             }
+            const int before = gShardNext;
             SpawnBulletHitEffect(c.noSparks, c.soundKind, 10.0, 10.0, 0.0, 0.0);
+            shardsThrown += (gShardNext - before + kShardCount) % kShardCount;
         }
-        EXPECT_EQ(CountCalls("SpawnShardPair"), shardPairs) << c.noSparks << "/" << c.soundKind;
+        EXPECT_EQ(shardsThrown, 2 * shardPairs) << c.noSparks << "/" << c.soundKind;
         EXPECT_EQ(KitGetCRandState(), reference.state) << c.noSparks << "/" << c.soundKind;
         if (c.noSparks == 0) {
             EXPECT_LT(shardPairs, 40);

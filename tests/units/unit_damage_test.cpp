@@ -398,10 +398,11 @@ TEST_F(UnitDamageTest, TankWrecksFallAndPartWrecksRideWithTheirHull)
     EXPECT_EQ(part.alive, 0);
 }
 
-TEST_F(UnitDamageTest, DeathExplosionTakesTwoRingSlotsAndWraps)
+TEST_F(UnitDamageTest, DeathExplosionFillsItsRingSlotsInOrderAndWraps)
 {
+    // The blast, three flame-debris emitters, then the flash: five ring slots from 78 round to 3.
     gEffectSlotNext = 78;
-    gEffectSlots[0].paramA = 1234; // the flash slot is not cleared first
+    gEffectSlots[3].paramA = 1234; // the flash slot is not cleared first
     ExplodeAtPoint(640.0, 480.0, 0.5);
     const EffectSlot& blast = gEffectSlots[78];
     EXPECT_EQ(blast.effectType, EffectTypeExplosion);
@@ -410,13 +411,18 @@ TEST_F(UnitDamageTest, DeathExplosionTakesTwoRingSlotsAndWraps)
     EXPECT_DOUBLE_EQ(blast.scale, 1.0);
     EXPECT_EQ(blast.alphaParam, 0);
     EXPECT_DOUBLE_EQ(blast.worldX, 640.0);
-    const EffectSlot& flash = gEffectSlots[0];
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(gEffectSlots[slot].effectType, EffectTypeFlameDebris) << slot;
+        EXPECT_DOUBLE_EQ(gEffectSlots[slot].worldX, 640.0) << slot;
+    }
+    const EffectSlot& flash = gEffectSlots[3];
     EXPECT_EQ(flash.effectType, EffectTypeFlash);
     EXPECT_EQ(flash.timer, 20);
     EXPECT_EQ(flash.alphaParam, 31);
     EXPECT_DOUBLE_EQ(flash.worldY, 480.0);
     EXPECT_EQ(flash.paramA, 1234);
-    EXPECT_EQ(gEffectSlotNext, 1);
+    EXPECT_EQ(gEffectSlotNext, 4);
+    EXPECT_EQ(gShardNext, 28) << "and a burst of splinters";
 }
 
 TEST_F(UnitDamageTest, KnockbacksDecayOverTwentyFramesInARingOfSixteen)
