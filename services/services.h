@@ -387,3 +387,6 @@ void OpenTutorialPause();
 void LeavePauseToTitle();
 void LoadBriefingImages();
 void DrawTutorialPage();
+// Pieces of the in-game draw the event scene draws too.
+void DrawModeLabel();
+void DrawWrappingBackgroundStrip();
