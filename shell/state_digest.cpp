@@ -98,6 +98,8 @@ const DigestField kEventModelFields[] = {
     VQ_FIELD(EventModel, spinB), VQ_FIELD(EventModel, drawA), VQ_FIELD(EventModel, drawB),
 };
 const DigestField kEventClickLogFields[] = {VQ_FIELD(EventClickLog, count), VQ_FIELD(EventClickLog, frames)};
+const DigestField kEventClickWordsFields[] = {
+    VQ_FIELD(EventClickWords, count), VQ_FIELD(EventClickWords, next), VQ_FIELD(EventClickWords, words)};
 
 const DigestField kUnitFields[] = {
     VQ_FIELD(UnitRecord, stateTimer), VQ_FIELD(UnitRecord, typeParam), VQ_FIELD(UnitRecord, wreckCarryKind),
@@ -573,7 +575,7 @@ const DigestPool kPools[] = {
     VQ_POOL(gEventSnapshot, kEventSnapshotFields), VQ_GLOBAL(gEventAnimCycle), VQ_GLOBAL(gEventAvatarScale),
     VQ_GLOBAL(gEventChosenGem), VQ_POOL(gEventModel, kEventModelFields),
     VQ_POOL(gEventClickLog, kEventClickLogFields), VQ_GLOBAL(gEventClicksReplayed),
-    VQ_GLOBAL(gEventClickInjected),
+    VQ_GLOBAL(gEventClickInjected), VQ_POOL(gEventClickWords, kEventClickWordsFields),
     VQ_GLOBAL(gGaugeValue), VQ_GLOBAL(gGaugeShown), VQ_GLOBAL(gGaugeCharge), VQ_GLOBAL(gGaugeEventFlag),
     VQ_GLOBAL(gGaugeBonus), VQ_GLOBAL(gGaugePerks), VQ_GLOBAL(gGaugeSkill2Shown),
     VQ_POOL(gGaugePickups, kGaugePickupFields), VQ_GLOBAL(gGaugePickupNext),

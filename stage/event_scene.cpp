@@ -30,6 +30,7 @@ EventModel gEventModel;
 EventClickLog gEventClickLog;
 uint8_t gEventClicksReplayed;
 uint8_t gEventClickInjected;
+EventClickWords gEventClickWords;
 
 namespace {
 
@@ -405,9 +406,34 @@ void EndEventScene(int id)
     gShields[0].anchorAngle = gPlayer.facing;
 
     gEventClicksReplayed = 0;
+    if (!IsPlaybackRunning()) {
+        // handed to the recorder, one word per following in-game frame
+        gEventClickWords.count = gEventClickLog.count + 1;
+        gEventClickWords.next = 0;
+        gEventClickWords.words[0] = gEventClickLog.count;
+        for (int i = 0; i < gEventClickLog.count; ++i) gEventClickWords.words[i + 1] = gEventClickLog.frames[i];
+    }
     RunAfterAction(id);
     UpdateShipPartScreenPositions(OriginX(), OriginY());
     UpdateUnitScreenPositions(OriginX(), OriginY());
+}
+
+// The words the frames after the entry carry: the click count, then the clicks. A count that does not fit
+// the log (a damaged or foreign stream) is read as no clicks, and the scene keeps the playback clock.
+void ReadEventClicksFromReplay()
+{
+    gEventClickLog.count = 0;
+    const int count = ReplayExtraWordAt(gStageFrame);
+    if (count <= 0 || count > kEventClickLogCapacity) return;
+    for (int i = 0; i < count; ++i) {
+        const int frame = ReplayExtraWordAt(gStageFrame + 1 + i);
+        if (frame < 0) {
+            gEventClickLog.count = 0;
+            return;
+        }
+        gEventClickLog.frames[i] = frame;
+    }
+    gEventClickLog.count = count;
 }
 
 // Clicks of a recorded scene are kept by scene frame; played back, they are put back on the same frames so
@@ -559,8 +585,9 @@ void RunEventScene()
         // the event runs as it was requested: a request written while it runs changes nothing (events do
         // not nest, and the update, draw and after-action must stay those of the event that was set up)
         gEventRunningId = gEventId;
+        if (IsPlaybackRunning()) ReadEventClicksFromReplay();
+        else gEventClickLog.count = 0;
         gEventClicksReplayed = IsPlaybackRunning() && gEventClickLog.count > 0 ? 1 : 0;
-        if (!IsPlaybackRunning()) gEventClickLog.count = 0;
         SaveEventView();
         SetupEventScene(gEventRunningId);
         ClearEventState();
@@ -674,4 +701,10 @@ void AddEventClick(EventClickLog& log, int frame)
 void RaiseEventCloseCounter()
 {
     if (gEventCounters[2] < 380) gEventCounters[2] = 380;
+}
+
+int TakeEventClickWord()
+{
+    if (gEventClickWords.next >= gEventClickWords.count || gEventClickWords.next > kEventClickLogCapacity) return -1;
+    return gEventClickWords.words[gEventClickWords.next++];
 }

@@ -281,6 +281,16 @@ extern uint8_t gEventClicksReplayed; // 1 while a played-back scene follows its 
 extern uint8_t gEventClickInjected;  // 1 when the event's update clicked for the player on the last frame
 bool EventClickLogHas(const EventClickLog& log, int frame);
 void AddEventClick(EventClickLog& log, int frame);
+// A recorded scene's clicks travel in the replay stream as words above the nine press digits of the in-game
+// frames that follow the scene: first the count, then each click's scene frame. The recorder takes one word
+// per frame (-1 when none is waiting); a played-back scene reads them ahead from the frames after its entry.
+struct EventClickWords {
+    int32_t count;
+    int32_t next;
+    int32_t words[kEventClickLogCapacity + 1];
+};
+extern EventClickWords gEventClickWords;
+int TakeEventClickWord();
 
 void SetupEventScene(int eventId);
 void DrawEventDarkening(double cameraX, double cameraY);

@@ -444,10 +444,16 @@ TEST_F(EventSceneTest, ASceneRecordedWithOddClicksPlaysBackToTheSameState)
     gUnits[0].worldX = 5000.0;
     gUnits[0].worldY = 4200.0;
     KitSeedRandom(1);
+    const int32_t stageFrame = gStageFrame;
+    const int entryFrame = 1000; // the stage frame the scene is entered at
+    for (int f = entryFrame; f < entryFrame + 20; ++f) gReplayFrames[f] = ReplayFrame{-1, -1, -1};
     StateSnapshot start;
     CaptureStateSnapshot(start);
 
-    auto run = [](int savedScene, bool clicks) {
+    // the scene from its entry to its end; then the in-game frames that follow record their input (and the
+    // scene's clicks above it)
+    auto run = [&](int savedScene, bool clicks) {
+        gStageFrame = entryFrame;
         Enter(EventDefenceLost, savedScene);
         const int clickFrames[] = {97, 143, 211, 389, 390, 517};
         for (int n = 1; n < 3000 && gSceneId == SceneEvent; ++n) {
@@ -456,33 +462,41 @@ TEST_F(EventSceneTest, ASceneRecordedWithOddClicksPlaysBackToTheSameState)
                 for (int c : clickFrames) click = click || c == n;
             Frame(click);
         }
-        // the scene each returns to is the only intended difference
+        if (savedScene == SceneInGame) {
+            for (int f = entryFrame; f < entryFrame + 20; ++f) {
+                gStageFrame = f;
+                RecordReplayFrame();
+            }
+        }
+        // the scene each returns to, the stage frame and the recorder's queue are the intended differences
         gSceneId = SceneInGame;
         gEventSavedScene = SceneInGame;
+        gStageFrame = stageFrame;
+        gEventClickWords = EventClickWords{};
+        gPlaybackMode = 0;
+        StateSnapshot after;
+        CaptureStateSnapshot(after);
+        return after;
     };
 
-    run(SceneInGame, true);
-    ASSERT_GT(gEventClickLog.count, 0);
+    const StateSnapshot recorded = run(SceneInGame, true);
     const EventClickLog recordedClicks = gEventClickLog;
-    StateSnapshot recorded;
-    CaptureStateSnapshot(recorded);
+    ASSERT_GT(recordedClicks.count, 0);
+    EXPECT_EQ(ReplayExtraWordAt(entryFrame), recordedClicks.count);
+    EXPECT_EQ(ReplayExtraWordAt(entryFrame + 1), recordedClicks.frames[0]);
+    EXPECT_EQ(ReplayExtraWordAt(entryFrame + recordedClicks.count + 1), -1);
 
+    // played back (the demo's playback clock on) with no input: the clicks come from the stream
     ASSERT_TRUE(RestoreStateSnapshot(start));
-    gEventClickLog = recordedClicks;
     gPlaybackMode = 1;
-    run(SceneReplay, false);
-    gPlaybackMode = 0;
-    StateSnapshot played;
-    CaptureStateSnapshot(played);
+    const StateSnapshot played = run(SceneReplay, false);
     EXPECT_EQ(DescribeStateDifferences(recorded, played), std::vector<std::string>{});
 
-    // without the recorded clicks the lines run on the playback clock, and the scene ends elsewhere
+    // a stream without them: the lines run on the playback clock, and the scene ends elsewhere
     ASSERT_TRUE(RestoreStateSnapshot(start));
+    for (int f = entryFrame; f < entryFrame + 20; ++f) gReplayFrames[f].pressDigits %= 19683;
     gPlaybackMode = 1;
-    run(SceneReplay, false);
-    gPlaybackMode = 0;
-    StateSnapshot unguided;
-    CaptureStateSnapshot(unguided);
+    const StateSnapshot unguided = run(SceneReplay, false);
     EXPECT_FALSE(DescribeStateDifferences(recorded, unguided).empty());
 }
 
