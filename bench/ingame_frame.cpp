@@ -420,7 +420,58 @@ void BM_InGameFrameStage2Rival(benchmark::State& state)
     ReportPerFrame(state, start);
 }
 
+// An event scene in place of the in-game frame: the event requested on its stage with the whole unit table
+// held on screen, entered as the in-game frame enters it, then its frames (set-up, opening, the dialogue
+// clicked on every 40th frame, the event's own actors and effects) for the stretch timed.
+void BM_EventScene(benchmark::State& state)
+{
+    const int stage = int(state.range(0));
+    const int eventId = int(state.range(1));
+    StartHeadlessStage(kUnitCount, 0, stage);
+    HoldUnitsOnScreen(0);
+    gEventRequest = 1;
+    gEventId = eventId;
+    gEventSavedScene = gSceneId;
+    gSceneId = SceneEvent;
+    gEventFade = -120;
+    int frame = 0;
+    FrameClock clock(state, "EventScene, stage " + std::to_string(stage) + ", event " + std::to_string(eventId));
+    for (auto _ : state) {
+        KitTestSetMouse(400, 300, frame % 40 == 0 ? 1 : 0);
+        if (gSceneId != SceneEvent) {
+            gEventRequest = 1;
+            gEventSavedScene = gSceneId;
+            gSceneId = SceneEvent;
+            gEventFade = -120;
+        }
+        clock.Frame([&] {
+            KitClearScreen();
+            RunEventScene();
+        });
+        ++frame;
+    }
+    KitTestSetMouse(400, 300, 0);
+}
+
 } // namespace
+
+// {stage, event}: every event on the stage that requests it; 600 scene frames.
+BENCHMARK(BM_EventScene)
+    ->Args({1, 1})
+    ->Args({2, 2})
+    ->Args({2, 21})
+    ->Args({3, 3})
+    ->Args({4, 4})
+    ->Args({4, 41})
+    ->Args({5, 5})
+    ->Args({5, 51})
+    ->Args({5, 52})
+    ->Args({5, 59})
+    ->Args({6, 6})
+    ->Args({7, 71})
+    ->Args({8, 81})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 // {stage, whole unit table on screen}; 600 frames (ten seconds of play) from the stage start.
 BENCHMARK(BM_InGameFrameStage)

@@ -345,3 +345,6 @@ void CountHintSuccess() {}
 int32_t gControlHintState;
 void DrawControlHints() {}
 void PostUnitCaption(int destroyed, int unitRow) {}
+
+// The event scenes' missile overlays: stand in until the player's missiles draw them.
+void DrawPlayerMissileOverlays(double camX, double camY) {}

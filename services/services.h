@@ -347,6 +347,9 @@ double GaugeScoreFactor(int32_t gaugeValue);
 extern uint8_t gPlaybackMode;     // 1 while the demo plays
 // True while recorded input drives the game: the demo, a replay, or an event scene entered from a replay.
 bool IsPlaybackRunning();
+// The word a recorded frame carries above its nine press digits (an event scene's clicks), or -1 for none,
+// for an empty frame and for a frame outside the replay buffer.
+int32_t ReplayExtraWordAt(int frame);
 extern int32_t gRequestedScene;
 extern uint8_t gFadeLevel;  // 0 clear, 50+ black
 extern uint8_t gFadeMode;   // 0 -1, 1 +2 to 60, 2 -4, 3 +5
@@ -388,3 +391,6 @@ void OpenTutorialPause();
 void LeavePauseToTitle();
 void LoadBriefingImages();
 void DrawTutorialPage();
+// Pieces of the in-game draw the event scene draws too.
+void DrawModeLabel();
+void DrawWrappingBackgroundStrip();

@@ -25,8 +25,6 @@ int32_t gStageGaugeSnapshot[10];
 uint8_t gPlaybackMode;
 uint8_t gReplayEndRequest;
 int32_t gBonusTickCount;
-void RecordReplayFrame() { NoteStandInCall("RecordReplayFrame"); }
-void PlaybackReplayFrame() {}
 void ClearReplayBuffer() { NoteStandInCall("ClearReplayBuffer"); }
 void ResetReplayRecording() { NoteStandInCall("ResetReplayRecording"); }
 // Stands in until the replays are built: the stage's frame count and its result.

@@ -387,7 +387,6 @@ void DrawInGameFrame(int viewX, int viewY, int fullMapFlag);
 void BeginStage(int difficultyCode, int runStartFlag);
 // The argument is the difficulty code minus 3; other codes leave every value as the caller set it.
 void ApplyDifficultyTuning(int tuningCode);
-void DrawWrappingBackgroundStrip();
 // What every run start does: the base values (8.6, 1.0, 2), then the tuning of the code when it has one.
 void SetDifficultyTuningForCode(int difficultyCode);
 
@@ -453,7 +452,6 @@ void DrawMouseButtonIcon(int x, int y, int button);
 
 // Loadout and mode screens.
 void SetDifficultyCaption();
-void DrawModeLabel();
 
 // ---------------------------------------------------------------------------------------------------------
 // Pause and the stage sequence

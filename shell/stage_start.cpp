@@ -92,6 +92,7 @@ void BeginStage(int difficultyCode, int runStartFlag)
     gFlightStepX = 0.0;
     gFlightStepY = 0.0;
     gEventRequest = 0;
+    gEventClickWords = EventClickWords{}; // a scene of the stage before leaves no clicks to record here
 
     if (load) LoadRunImages();
 

@@ -87,6 +87,20 @@ struct DigestPool {
             int(sizeof(fields) / sizeof(fields[0])), DigestKind::U8                                                \
     }
 
+// The event scene's view snapshot, pan, model and recorded clicks.
+const DigestField kEventSnapshotFields[] = {
+    VQ_FIELD(EventSnapshot, zoom), VQ_FIELD(EventSnapshot, centreX), VQ_FIELD(EventSnapshot, centreY),
+    VQ_FIELD(EventSnapshot, farScrollX), VQ_FIELD(EventSnapshot, farScrollY), VQ_FIELD(EventSnapshot, pushFrames),
+};
+const DigestField kCameraPanFields[] = {VQ_FIELD(CameraPan, x), VQ_FIELD(CameraPan, y)};
+const DigestField kEventModelFields[] = {
+    VQ_FIELD(EventModel, x), VQ_FIELD(EventModel, y), VQ_FIELD(EventModel, spinA),
+    VQ_FIELD(EventModel, spinB), VQ_FIELD(EventModel, drawA), VQ_FIELD(EventModel, drawB),
+};
+const DigestField kEventClickLogFields[] = {VQ_FIELD(EventClickLog, count), VQ_FIELD(EventClickLog, frames)};
+const DigestField kEventClickWordsFields[] = {
+    VQ_FIELD(EventClickWords, count), VQ_FIELD(EventClickWords, next), VQ_FIELD(EventClickWords, words)};
+
 const DigestField kUnitFields[] = {
     VQ_FIELD(UnitRecord, stateTimer), VQ_FIELD(UnitRecord, typeParam), VQ_FIELD(UnitRecord, wreckCarryKind),
     VQ_FIELD(UnitRecord, auxTimer), VQ_FIELD(UnitRecord, typeValue), VQ_FIELD(UnitRecord, screenX),
@@ -603,6 +617,11 @@ const DigestPool kPools[] = {
     VQ_POOL(gProps, kPropFields), VQ_GLOBAL(gPropCount), VQ_GLOBAL(gNearProps), VQ_GLOBAL(gNearPropCount),
     VQ_GLOBAL(gStageCounters), VQ_GLOBAL(gStage7Clock), VQ_GLOBAL(gEventRequest), VQ_GLOBAL(gEventId),
     VQ_GLOBAL(gEventSavedScene), VQ_GLOBAL(gEventFade), VQ_GLOBAL(gEventFlags), VQ_GLOBAL(gEventCounters),
+    VQ_GLOBAL(gEventZoomMode), VQ_POOL(gCameraPan, kCameraPanFields), VQ_GLOBAL(gCameraPanFrames),
+    VQ_POOL(gEventSnapshot, kEventSnapshotFields), VQ_GLOBAL(gEventAnimCycle), VQ_GLOBAL(gEventAvatarScale),
+    VQ_GLOBAL(gEventChosenGem), VQ_POOL(gEventModel, kEventModelFields),
+    VQ_POOL(gEventClickLog, kEventClickLogFields), VQ_GLOBAL(gEventClicksReplayed),
+    VQ_GLOBAL(gEventClickInjected), VQ_POOL(gEventClickWords, kEventClickWordsFields),
     VQ_GLOBAL(gGaugeValue), VQ_GLOBAL(gGaugeShown), VQ_GLOBAL(gGaugeCharge), VQ_GLOBAL(gGaugeEventFlag),
     VQ_GLOBAL(gGaugeBonus), VQ_GLOBAL(gGaugePerks), VQ_GLOBAL(gGaugeSkill2Shown),
     VQ_POOL(gGaugePickups, kGaugePickupFields), VQ_GLOBAL(gGaugePickupNext),

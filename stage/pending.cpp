@@ -32,14 +32,70 @@ void MoveCinematicMarkers() {}
 void BringUnit0BesidePlayer() {}
 void BurstSoulFiresOnHulls() {}
 
-// Event scene: stand in until their owners are built.
-uint8_t gEventRequest;
-int32_t gEventId;
-int32_t gEventSavedScene;
-int8_t gEventFade;
-uint8_t gEventFlags[5];
-int32_t gEventCounters[6];
-void RaiseEventCloseCounter() {}
+// The stages' event steps: stand in until the stage scripts are built. The set-ups place the actors where
+// the event's choreography expects them.
+void SetUpStage2Event()
+{
+    ResetWeapons();
+    UnitRecord& r1 = gUnits[1];
+    r1.worldX = 17000.0;
+    r1.worldY = 2000.0;
+    r1.heading = 1.9;
+    r1.alive = 1;
+}
+void StepGuideMarker() {}
+void DrawGuideMarker(int frame, double originX, double originY) {}
+void FinishStage2Event() {}
+void PushPlayerInEvent3(int c, double angle) {}
+void FinishStage3Event() {}
+void SetUpStage4Event()
+{
+    gUnits[1].worldX = gPlayer.worldX + 400.0;
+    gUnits[1].worldY = gPlayer.worldY - 500.0;
+}
+void FinishStage4Event() {}
+void SetUpStage4SecondEvent()
+{
+    gUnits[0].alive = 0;
+    gUnits[1].alive = 1;
+    gUnits[1].worldX = 9000.0;
+    gUnits[1].worldY = 9000.0;
+    gUnits[1].steerTargetY = 0.0;
+}
+void ResetPlayerForEvent() {}
+void SetUpStage5Event()
+{
+    gPlayer.facing = 0.0;
+    gUnits[3].worldX = gPlayer.worldX + 400.0;
+    gUnits[3].worldY = gPlayer.worldY - 60.0;
+}
+void FinishStage5Event() {}
+void SetUpStage5ScriptedEvent()
+{
+    UnitRecord& r3 = gUnits[3];
+    gUnits[1].worldX = r3.worldX + 400.0;
+    gUnits[1].worldY = r3.worldY - 800.0;
+    r3.alive = 1;
+    r3.speed = 0.5;
+    r3.heading = 2.7;
+}
+void FinishStage5ScriptedEvent() {}
+void SetUpStage5LowLifeEvent()
+{
+    gUnits[1].worldX = 18000.0;
+    gUnits[1].worldY = 2000.0;
+    gUnits[1].heading = 1.8;
+    gUnits[3].alive = 0;
+}
+void FinishStage5LowLifeEvent() {}
+void SetUpStage5TargetDownEvent()
+{
+    for (int i = 0; i < kUnitCount; ++i)
+        if (i != 1) ResetUnit(i);
+    gUnits[1].hitPoints = 1;
+}
+void StepStage6Finale() {}
+void FinishStage7Event() {}
 
 // The scripts of stages 2 to 7: stand in until their owners are built (no units placed, no waves, no hooks).
 void PlaceStage2Units() {}

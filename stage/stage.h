@@ -248,6 +248,63 @@ void IncrementEventFlag(int index);
 void RaiseEventCloseCounter();
 void RunEventScene();
 
+// The view the scene's first frame saves and its last frame restores.
+struct EventSnapshot {
+    double zoom;
+    double centreX, centreY;
+    double farScrollX, farScrollY;
+    int32_t pushFrames;
+};
+extern EventSnapshot gEventSnapshot;
+extern uint8_t gEventAnimCycle;    // 0..11, +1 a frame: the unit and avatar animation source
+extern double gEventAvatarScale;   // extra avatar scale of event 71
+extern int32_t& gEventFrames;      // element 5 of gEventCounters: frames since the scene started
+extern int32_t& gEventRunningId;   // element 4 of gEventCounters: the event set up on the first frame
+extern int32_t gEventChosenGem;    // event 41's struck gem, -1 none
+// The model of events 6 and 71 (the meteor): world point, two spin angles and two draw values.
+struct EventModel {
+    double x, y;
+    double spinA, spinB;
+    int32_t drawA, drawB;
+};
+extern EventModel gEventModel;
+
+// The skip clicks of a scene by scene frame: filled while a run is recorded and put back on the same frames
+// while it plays back, so that the dialogue, the flags it raises and the scene's length match the recording.
+constexpr int kEventClickLogCapacity = 64;
+struct EventClickLog {
+    int32_t count;
+    int32_t frames[kEventClickLogCapacity];
+};
+extern EventClickLog gEventClickLog;
+extern uint8_t gEventClicksReplayed; // 1 while a played-back scene follows its recorded clicks
+extern uint8_t gEventClickInjected;  // 1 when the event's update clicked for the player on the last frame
+bool EventClickLogHas(const EventClickLog& log, int frame);
+void AddEventClick(EventClickLog& log, int frame);
+// A recorded scene's clicks travel in the replay stream as words above the nine press digits of the in-game
+// frames that follow the scene: first the count, then each click's scene frame. The recorder takes one word
+// per frame (-1 when none is waiting); a played-back scene reads them ahead from the frames after its entry.
+struct EventClickWords {
+    int32_t count;
+    int32_t next;
+    int32_t words[kEventClickLogCapacity + 1];
+};
+extern EventClickWords gEventClickWords;
+int TakeEventClickWord();
+
+void SetupEventScene(int eventId);
+void DrawEventDarkening(double cameraX, double cameraY);
+void DrawEventModel(double originX, double originY);
+// The update cases of the scene's events with names of their own, and their helpers.
+void UpdateEvent5Companion();
+void UpdateEvent41();
+void UpdateEvent41Collapse();
+void UpdateEvent51();
+void UpdateEvent52();
+// Mode 0 the smallest x, 1 the largest x, 2 the smallest y other than exclude, among live big gems; -1 none.
+int FindGemUnit(int mode, int exclude);
+void CastEventLightning(double x, double y);
+
 // ---------------------------------------------------------------------------------------------------------
 // Contamination gauge
 // ---------------------------------------------------------------------------------------------------------

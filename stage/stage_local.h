@@ -74,3 +74,8 @@ void PlaceStoneRingAtCell(int cellX, int cellY, int radius);
 // A ring centred on the world point (100 x, 100 y).
 void PlaceStoneRing(int x, int y, int radius);
 void PlaceStoneRingRow(int row, int count);
+
+// ---- event scene ----------------------------------------------------------------------------------------------
+
+// The update case of an event id (nothing for an id without one).
+void UpdateEventScene(int eventId);

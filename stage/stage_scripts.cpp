@@ -112,6 +112,8 @@ int HitDefenceTargetAt(double x, double y)
 
 void TriggerEventScene(int eventId)
 {
+    // events do not nest: a request from a line of a running scene's dialogue is not taken
+    if (gSceneId == SceneEvent) return;
     gEventRequest = 1;
     gEventId = eventId;
 }

@@ -35,3 +35,24 @@ void OnStage7TargetDestroyed(int unit, int isTarget);
 void PlaceStage8Units();
 void PlaceStage8Escorts();
 void RunStage8Script(int tick);
+
+// The stages' steps of the event scenes (set-ups and ends).
+void SetUpStage2Event();
+void StepGuideMarker();
+void DrawGuideMarker(int frame, double originX, double originY);
+void FinishStage2Event();
+void PushPlayerInEvent3(int c, double angle);
+void FinishStage3Event();
+void SetUpStage4Event();
+void FinishStage4Event();
+void SetUpStage4SecondEvent();
+void ResetPlayerForEvent();
+void SetUpStage5Event();
+void FinishStage5Event();
+void SetUpStage5ScriptedEvent();
+void FinishStage5ScriptedEvent();
+void SetUpStage5LowLifeEvent();
+void FinishStage5LowLifeEvent();
+void SetUpStage5TargetDownEvent();
+void StepStage6Finale();
+void FinishStage7Event();

@@ -19,7 +19,11 @@ constexpr int kChainFramesLeft = 10;
 constexpr int kSkipFramesLeft = 11;
 
 // The time of a message that waits for the skip input; playback advances without input.
-int WaitingMessageTime() { return gPlaybackMode != 0 ? kMessageTimePlayback : kMessageTimeWaiting; }
+// A played-back event scene that follows its recorded clicks keeps the recorded wait instead.
+int WaitingMessageTime()
+{
+    return gPlaybackMode != 0 && gEventClicksReplayed == 0 ? kMessageTimePlayback : kMessageTimeWaiting;
+}
 
 // The open step shared by every posting: the script fills the record, the panel it names opens.
 void OpenMessage(int id, int time)
