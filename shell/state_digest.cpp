@@ -440,6 +440,9 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gUnitRoutes), VQ_POOL(gShipParts, kShipPartFields), VQ_POOL(gRadarMarkers, kRadarMarkerFields),
     VQ_GLOBAL(gRadarMarkerCount), VQ_POOL(gPilots, kPilotFields), VQ_POOL(gDashMarks, kDashMarkFields),
     VQ_GLOBAL(gDashMarkNext), VQ_GLOBAL(gRivalGuardCount), VQ_GLOBAL(gPilotSpritePhase),
+    // The stage 4 rival's timers.
+    VQ_GLOBAL(gRivalShotTimerA), VQ_GLOBAL(gRivalShotTimerB), VQ_GLOBAL(gRivalBarrageCounter),
+    VQ_GLOBAL(gRivalFlareCooldown), VQ_GLOBAL(gRivalShieldAction),
 
     // Player.
     VQ_POOL(gPlayer, kPoseFields), VQ_GLOBAL(gEffectiveZoom), VQ_GLOBAL(gFlightStepX), VQ_GLOBAL(gFlightStepY),
