@@ -25,6 +25,7 @@ constexpr int kFrigateTurretClass = 2;
 constexpr int kProtectorTurretClass = 29;
 constexpr int kMaxTurretSlot = 10; // the protector's last mount is ten records after its hull
 constexpr uint8_t kPartRemoveFrames = 80;
+constexpr int kMarkerImageMiniTurret = 0; // the images a kind-1 marker can show
 
 // Offsets of the part kinds 1..31 from their owner (entry kind - 1): explosions, hit shapes and drawing.
 constexpr int kPartOffsets[31][2] = {
@@ -631,7 +632,9 @@ void UpdateProtectorWreck(int unit)
 
 // ---- markers ---------------------------------------------------------------------------------------------------
 
-void AddRadarMarkerImage(int unit) { AppendRadarMarker(1, unit, gMiniTurretImage); }
+// The entry names its image by number, not by handle: handles differ from one load to the next, and the
+// marker list is part of the state a replay must reproduce.
+void AddRadarMarkerImage(int unit) { AppendRadarMarker(1, unit, kMarkerImageMiniTurret); }
 
 void AddRadarMarkerCircle70(int unit)
 {
@@ -667,7 +670,7 @@ void DrawRadarMarkers(double cameraX, double cameraY)
                 m.markerKind = 0;
                 break;
             }
-            DrawCentred(x, y, 0.0, m.value);
+            if (m.value == kMarkerImageMiniTurret) DrawCentred(x, y, 0.0, gMiniTurretImage);
             break;
         case 2:
             if (u.onScreen && u.speed > 0.0 && u.hitPoints > 0) {

@@ -177,6 +177,23 @@ TEST_F(CapitalShipTest, ABrokenPartStays78FramesAndBreaksOnlyOnce)
     EXPECT_EQ(gShipParts[first + 2].coinCode, 255);
 }
 
+TEST_F(CapitalShipTest, RecordsRelativeToAHullNearTheTableEndAreLeftAlone)
+{
+    // Kinds 2, 6, 12, 17 and 31 reach records 9, 2, 13, 1 and 2 after their owner.
+    for (uint8_t kind : {2, 6, 12, 17, 31}) {
+        ClearShipParts();
+        gShipParts[0].partKind = kind;
+        gShipParts[0].ownerUnit = 122;
+        gShipParts[0].hitPoints = 0;
+        DestroyShipPart(0);
+        EXPECT_EQ(gShipParts[0].removeCountdown, 80) << "kind " << int(kind);
+    }
+    gUnits[120].alive = 1;
+    DestroyHullTurrets(120);
+    DestroyShipPart(kShipPartCount);
+    DestroyShipPart(-1);
+}
+
 // ---- the sinking hull ----------------------------------------------------------------------------------------
 
 TEST_F(CapitalShipTest, ASinkingProtectorLosesItsTurretsThenItsPartsThenItsRecord)

@@ -276,6 +276,29 @@ TEST_F(StageRivalTest, ThrownShieldSlowsTheGameForElevenFramesOnlyWhileFlying)
     EXPECT_EQ(slowFrames, 11);
 }
 
+TEST_F(StageRivalTest, ATracerAimedWithAZeroLeadDivisorTakesNoLead)
+{
+    gPlayerCharacter = 0;
+    SetUpStage4Rivals();
+    UnitRecord& u = gUnits[1];
+    u.worldX = u.worldY = 0.0;
+    // d = 100, d1 = 113 to the previous position, speed 13: the divisor d - d1 + s is exactly 0.
+    gPlayer.worldX = 100.0;
+    gPlayer.worldY = 0.0;
+    gPlayerVelocity[0] = -13.0;
+    gPilots[0].poseCode = -120;
+    gRivalBarrageCounter = 0;
+    for (FastBullet& b : gFastBullets) b = FastBullet{};
+    FireRivalTracerAtLead(1);
+    int fired = 0;
+    for (const FastBullet& b : gFastBullets) {
+        if (b.active == 0) continue;
+        ++fired;
+        EXPECT_GT(b.velocityX, 0.0) << "aimed at the player, not at a point flung past the map";
+    }
+    EXPECT_EQ(fired, 1);
+}
+
 TEST_F(StageRivalTest, Character0LanceReachFollowsItsTable)
 {
     gPlayerCharacter = 0;
