@@ -270,9 +270,22 @@ void SlashRound(int frame)
 
 // Everything at once: the whole unit table held on screen, enemy fire, both guns firing, the effect pools
 // busy and the heat field up, on the given stage. Every draw or update the game gains adds its load here.
+// A protector and a frigate in view with their turrets, bodies, weak points and markers, in records 90..114
+// of a full table (the ships need their run of free records after the hull; the families take the last nine).
+void PlaceCapitalShipsInView()
+{
+    for (int i = 90; i < kUnitCount - 9; ++i) ResetUnit(i);
+    const uint8_t byClass = gSpawnByClassOnly;
+    gSpawnByClassOnly = 0;
+    SpawnShipType70(12, gCameraCenterX - 200.0, gCameraCenterY, 0.3, 0, -1);
+    SpawnShipType65(gCameraCenterX + 200.0, gCameraCenterY + 100.0, kGamePi);
+    gSpawnByClassOnly = byClass;
+}
+
 void BM_BusyFrame(benchmark::State& state)
 {
     StartHeadlessStage(kUnitCount, 1, int(state.range(0)));
+    PlaceCapitalShipsInView();
     MixEnemyFamilies();
     gEnemyFireEnabled = 1;
     KitTestSetMouse(700, 150, 3);

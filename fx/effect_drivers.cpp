@@ -157,10 +157,8 @@ void ResetEffectsForStage(int loadImages, int clearReservedSlots)
     gScreenFlashStep = 0;
     gBlackoutFrames = 0;
     gSmallFlareNext = 0;
-    for (SmallFlare& f : gSmallFlares) {
-        f.kind = 0;
-        f.life = 0;
-    }
+    // Whole records: a flash left from the last stage would keep its place and angle in the state digest.
+    for (SmallFlare& f : gSmallFlares) f = SmallFlare{};
     ClearShards();
     ResetGaugePopups();
     ClearSoulFires();

@@ -490,6 +490,9 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gDashMarkNext), VQ_GLOBAL(gRivalGuardCount), VQ_GLOBAL(gPilotSpritePhase),
     // RADIUS.
     VQ_GLOBAL(gRadiusBladeAngle), VQ_GLOBAL(gRadiusVolleyShots),
+    // The stage 4 rival's timers.
+    VQ_GLOBAL(gRivalShotTimerA), VQ_GLOBAL(gRivalShotTimerB), VQ_GLOBAL(gRivalBarrageCounter),
+    VQ_GLOBAL(gRivalFlareCooldown), VQ_GLOBAL(gRivalShieldAction),
 
     // Player.
     VQ_POOL(gPlayer, kPoseFields), VQ_GLOBAL(gEffectiveZoom), VQ_GLOBAL(gFlightStepX), VQ_GLOBAL(gFlightStepY),

@@ -59,6 +59,8 @@ void PrepareStageUnits(int stage, int loadImages)
     // The rival bytes that live outside the records: a stage replayed after another starts from the same.
     gRivalGuardCount = 0;
     gRivalShieldVolley = 0;
+    gRivalShotTimerA = gRivalShotTimerB = 0;
+    gRivalBarrageCounter = gRivalFlareCooldown = gRivalShieldAction = 0;
     gPilotSpritePhase = 0;
     gUnitAnimPhase = 0;
     gSpawnByClassOnly = 0;

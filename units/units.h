@@ -399,6 +399,15 @@ void LoadShipImages();
 void UpdateUnitType98(int hull);
 void UpdateProtectorWreck(int unit);
 double AimTurret(int turret, int leadFrames, double shotSpeed);
+// Every part of the hull breaks at once, without coins.
+void DestroyAllPartsOfHull(int hull);
+// The live turrets among the ten records after the hull die as in DestroyUnit.
+void DestroyHullTurrets(int hull);
+void SetUpFrigateTurret(int hull, int slot, int drawKind);
+void SetUpProtectorTurret(int hull, int slot, int drawKind);
+void LoadTurretImages();
+// The protector's main gun at the marked unit's hull (or at the unit itself without one).
+void DrawMainGunMarker(int unit);
 
 // ---------------------------------------------------------------------------------------------------------
 // Behaviours (one per unit type) and the framework they share
@@ -714,3 +723,27 @@ int GuardStage5RivalHit(int unit, int source, double angle);
 void WarpStrikeStage5Rival(int unit, double x, double y);
 // The stage 5 rival's strike routine aimed at another unit (the recurring rival's duel uses it too).
 void StrikeAtUnit(int unit, int other);
+
+// The stage 3 rival's jump to another route.
+void WarpStage3Rival(int unit);
+
+// The stage 4 rival: its shot timers (values 1 modulo the shot's period fire), the barrage countdown, the
+// flare cooldown, and the short countdown of a shield attack during which it is drawn facing the player.
+extern uint8_t gRivalShotTimerA;
+extern uint8_t gRivalShotTimerB;
+extern uint8_t gRivalBarrageCounter;
+extern uint8_t gRivalFlareCooldown;
+extern uint8_t gRivalShieldAction;
+void RunRival83Lunge(int unit);
+void RunRival83ChargeCircle(int unit);
+void RunRival83ShieldCatch(int unit);
+void RunRival83LanceSpin(int unit);
+void StartRival83SideSlash(int unit);
+void StartRival83Charge(int unit);
+void StepRival83Lance(int unit);
+// Character 0: one burst at once; the others: curving pairs on counter values 1 modulo 12.
+void RunRivalMissileBarrage(int unit);
+void FireRivalLeadShot(int unit);
+void FireRivalTracerAtLead(int unit);
+void FireFromRivalShield(int unit);
+void FireSpreadFromRivalShield(int unit);
