@@ -514,7 +514,7 @@ void DropHeldItem()
     gHeldItem = UnitRecord{};
 }
 
-void BurstHeldBrond()
+static void BurstHeldBrond()
 {
     UnitRecord& h = gHeldItem;
     if (gScreenFlashLevel < 120) gScreenFlashLevel = 120;

@@ -33,14 +33,6 @@ void ResetUnitCaptions() {}
 // Stands in until the weapon HUD is built: the magic regenerates at its normal rate.
 int DrawWeaponAmmoPanel(int x, int y) { return 0; }
 
-// Stands in until the equipment models are built: the cue counts the six-frame ticks of the step (the step
-// start sets it to 255, so the first count wraps it to 0), up to 4.
-void StepMeleeCue()
-{
-    if (gPaused || gSixFrameTick != gMeleeStartTick) return;
-    if (gMeleeCue == 255 || gMeleeCue < 4) ++gMeleeCue;
-}
-
 // The shield: stand in until their owners are built.
 ImageHandle gGearImages[3] = {-1, -1, -1};
 
