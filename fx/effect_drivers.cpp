@@ -48,6 +48,7 @@ void LoadEffectImages()
     LoadCoinImages();
     ReplaceStrip(gExpColorImages, 8, "RES\\gra\\EXP_color.png");
     ReplaceImage(gWhitePixelImage, "RES\\sys\\whiteP.bmp");
+    gWhitePointImage = gWhitePixelImage; // the ribbons' and charge dots' point: the same picture
     ReplaceStrip(gMeteorExpImages[0], 20, "RES\\gra\\METEOexp.bmp");
     ReplaceStrip(gMeteorExpImages[1], 20, "RES\\gra\\METEOexp_G.bmp");
     ReplaceStrip(gMeteorExpImages[2], 20, "RES\\gra\\METEOexp_B.bmp");
@@ -83,7 +84,8 @@ void LoadEffectImages()
 
 void UpdateEffects()
 {
-    for (int i = 0; i < kEffectRingSlots; ++i) UpdateSpriteEffect(i);
+    for (int i = 0; i < kEffectRingSlots; ++i)
+        if (!UpdateSpriteEffect(i)) UpdatePortalOrCoverEffect(i);
     for (int i = kEffectSlotBigSpecial; i < kEffectSlotCount; ++i) UpdateReservedEffect(i);
     UpdateSmokeTrails(); // the particles first
     UpdateRingExplosions();
@@ -117,7 +119,8 @@ void DrawEffects(double originX, double originY)
     DrawSmallFlares(originX, originY);
     gPlayerHitSoundPending = 0;
     gScatterSoundPending = 0;
-    for (int i = 0; i < kEffectRingSlots; ++i) DrawSpriteEffect(i, originX, originY);
+    for (int i = 0; i < kEffectRingSlots; ++i)
+        if (!DrawSpriteEffect(i, originX, originY)) DrawPortalOrCoverEffect(i, originX, originY);
     for (int i = kEffectSlotBigSpecial; i < kEffectSlotCount; ++i) DrawReservedEffect(i, originX, originY);
     if (!gPaused) {
         if (gPlayerHitSoundPending) KitPlaySound(gSeDrain, SoundPlayTypeBackground, 1);

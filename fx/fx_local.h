@@ -47,6 +47,11 @@ void StepSmallFlares();
 void StepScreenFlash();
 // Frees every shard and the ring index.
 void ClearShards();
+// The portals, summon circles and container covers (types 30, 31, 26); 1 when the type is one of them.
+int UpdatePortalOrCoverEffect(int slot);
+int DrawPortalOrCoverEffect(int slot, double originX, double originY);
+// Frees one menu particle (laser -1).
+void ClearMenuParticle(int index);
 // The glows drawn behind the units (types 64 and 67); 1 when the type is one of them.
 int DrawBackLayerEffect(int slot, double originX, double originY);
 void LoadEffectImageSet();

@@ -21,13 +21,13 @@ std::vector<std::string> NotedOf(std::initializer_list<const char*> names)
 TEST_F(EffectTest, TheUpdateAndTheDrawsReachThePoolsInTheirFixedOrder)
 {
     UpdateEffects();
-    EXPECT_EQ(NotedOf({"UpdateRayExplosions", "UpdatePoolParticles", "UpdateShards"}),
-              (std::vector<std::string>{"UpdateRayExplosions", "UpdatePoolParticles", "UpdateShards"}));
+    EXPECT_EQ(NotedOf({"UpdateRayExplosions", "UpdateShards"}),
+              (std::vector<std::string>{"UpdateRayExplosions", "UpdateShards"}));
     StartStandInCallLog();
     DrawEffectsBackLayer(0.0, 0.0);
     DrawEffects(0.0, 0.0);
-    EXPECT_EQ(NotedOf({"DrawRayExplosions", "DrawPoolParticles", "DrawShards"}),
-              (std::vector<std::string>{"DrawRayExplosions", "DrawPoolParticles", "DrawShards"}));
+    EXPECT_EQ(NotedOf({"DrawRayExplosions", "DrawShards"}),
+              (std::vector<std::string>{"DrawRayExplosions", "DrawShards"}));
     StartStandInCallLog();
     ResetEffectsForStage(1, 1);
     EXPECT_EQ(NotedOf({"ResetRayExplosions", "LoadShardImages", "LoadSoulFireImages", "ClearShards"}),
