@@ -72,8 +72,15 @@ TEST_F(RibbonTest, RibbonsFollowAScriptedFlight)
         const double hy = by - 300.0;
         if (hx * hx + hy * hy > 490000.0) deathFrame = k;
     }
-    ASSERT_GT(deathFrame, 0);
-    for (int k = 2; k < deathFrame; ++k) UpdateRibbons(k % 6);
+    ASSERT_GT(deathFrame, 2);
+    // The next frame every key takes the one ahead of it: 5 the swept head, 10 and 15 the birth point.
+    UpdateRibbons(1);
+    EXPECT_NEAR(a.pointX[0], 850.0 - 80.0, 1e-9);
+    EXPECT_NEAR(a.pointX[5], 850.0 - 40.0, 1e-9);
+    EXPECT_NEAR(a.pointX[10], 850.0, 1e-9);
+    EXPECT_NEAR(a.pointX[15], 850.0, 1e-9);
+    EXPECT_EQ(a.pointX[20], -1000.0);
+    for (int k = 3; k < deathFrame; ++k) UpdateRibbons(k % 6);
     EXPECT_EQ(b.active, 1);
     EXPECT_NEAR(b.pointX[0], 850.0 - 80.0 * (deathFrame - 1), 1e-9);
     UpdateRibbons(deathFrame % 6);
