@@ -132,6 +132,7 @@ void UpdateSummonCircle(int slot)
         return;
     }
     if (e.timer != 4) return;
+    if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
     const int portal = gEffectSlotNext;
     SpawnWarpInEffect(255, e.worldX, e.worldY);
     EffectSlot& p = gEffectSlots[portal];
