@@ -26,7 +26,7 @@ void SpawnFlyingBrond() {}
 // Stage scripts: stand in until their owners are built.
 int32_t gStage7Clock;
 int32_t gSwordEventFrames;
-void AdvanceStage4Marker() {}
+void AdvanceStage4Marker() { NoteStandInCall("AdvanceStage4Marker"); }
 void PostStage2Dialogue360Once() {}
 void MoveCinematicMarkers() {}
 void BringUnit0BesidePlayer() {}
