@@ -154,9 +154,10 @@ void BM_InGameFrameStage1(benchmark::State& state)
 }
 
 // The effect pools kept busy: every third frame a round of hits, kills and breaks near the player (about
-// forty ring slots live at once, sparks and fragments, a cone, particles, ring bursts, a flare and a kill's
-// coins), missile smoke every frame, a bolt redrawn every frame, paper bursts following each other and, with
-// the second argument, the heat field's 600 column draws and drifting particles over the play field.
+// forty ring slots live at once, sparks and fragments, a cone, particles, ring bursts, a flare, a kill's
+// coins, portals and covers, cold sparks, charge particles and ribbons), missile smoke every frame, a bolt
+// redrawn every frame, paper bursts following each other and, with the second argument, the heat field's
+// 600 column draws and drifting particles over the play field.
 void SpawnEffectRound(int frame)
 {
     const double x = gPlayer.worldX + (frame % 7 - 3) * 60.0;
@@ -191,6 +192,15 @@ void SpawnEffectRound(int frame)
     SpawnDebrisBurst(x, y, 0.5);
     if (frame % 10 == 0) SpawnRayExplosion(int(x), int(y));
     if (frame % 20 == 0) SpawnSoulFireRingBurst(-1, int(x), int(y));
+    // portals, summon circles, container covers, a freezing burst, laser charge and ribbons
+    if (frame % 10 == 0) SpawnWarpInEffect(0, x, y - 80);
+    if (frame % 10 == 5) SpawnEffectType31(frame % 2, 0, x + 80, y, x - 200, y - 200);
+    if (frame % 4 == 0) SpawnContainerCovers(x, y + 60, 0.2 * frame);
+    SpawnFreezeBurst(x - 60, y + 60);
+    SpawnChargeParticlePair(0, LaserColourWhite, x, y, 0.5 * frame);
+    SpawnLaserSpark(200, x, y);
+    SpawnRibbon(20);
+    SpawnRibbon(40);
     // the gauge's pickup ring kept full: a released charge drifting out every round
     gGaugePickups[gGaugePickupNext] =
         GaugePickup{kGaugePickupAnchorFree, 100, 90, uint8_t(frame % 7), 0.7 * frame, gPlayer.worldX, gPlayer.worldY};

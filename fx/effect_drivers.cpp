@@ -48,6 +48,7 @@ void LoadEffectImages()
     LoadCoinImages();
     ReplaceStrip(gExpColorImages, 8, "RES\\gra\\EXP_color.png");
     ReplaceImage(gWhitePixelImage, "RES\\sys\\whiteP.bmp");
+    gWhitePointImage = gWhitePixelImage; // the ribbons' and charge dots' point: the same picture
     ReplaceStrip(gMeteorExpImages[0], 20, "RES\\gra\\METEOexp.bmp");
     ReplaceStrip(gMeteorExpImages[1], 20, "RES\\gra\\METEOexp_G.bmp");
     ReplaceStrip(gMeteorExpImages[2], 20, "RES\\gra\\METEOexp_B.bmp");
@@ -84,7 +85,7 @@ void LoadEffectImages()
 void UpdateEffects()
 {
     for (int i = 0; i < kEffectRingSlots; ++i)
-        if (UpdateSpriteEffect(i) == 0) UpdateAreaEffect(i);
+        if (UpdateSpriteEffect(i) == 0 && UpdateAreaEffect(i) == 0) UpdatePortalOrCoverEffect(i);
     for (int i = kEffectSlotBigSpecial; i < kEffectSlotCount; ++i) UpdateReservedEffect(i);
     UpdateSmokeTrails(); // the particles first
     UpdateRingExplosions();
@@ -119,7 +120,8 @@ void DrawEffects(double originX, double originY)
     gPlayerHitSoundPending = 0;
     gScatterSoundPending = 0;
     for (int i = 0; i < kEffectRingSlots; ++i)
-        if (DrawSpriteEffect(i, originX, originY) == 0) DrawAreaEffect(i, originX, originY);
+        if (DrawSpriteEffect(i, originX, originY) == 0 && DrawAreaEffect(i, originX, originY) == 0)
+            DrawPortalOrCoverEffect(i, originX, originY);
     for (int i = kEffectSlotBigSpecial; i < kEffectSlotCount; ++i) DrawReservedEffect(i, originX, originY);
     if (!gPaused) {
         if (gPlayerHitSoundPending) KitPlaySound(gSeDrain, SoundPlayTypeBackground, 1);

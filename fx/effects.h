@@ -545,8 +545,12 @@ int TestRayAgainstPlayer(double x0, double y0, double x1, double y1);
 // Event imp, coins, rays, bursts, shards, menu particles, soul fires, ribbons, particles, smoke
 // ---------------------------------------------------------------------------------------------------------
 
+// The stage-3 event's imp (enemy bullet record 0) and its spears (records 1..79), all with active 0.
 void PlaceEventObject(double x, double y);
 void DrawBulletsAndEventObject(double originX, double originY);
+void ThrowEventSpearFan(double x, double y, double scale);
+void ThrowEventSpearRow(int rise, double x, double y, double scale);
+void DrawEventSpear(int index, double originX, double originY);
 
 // Coins burst out of what was destroyed, fall, and fly to the player (or the shield's grab point) once near.
 enum CoinKind : int8_t {
@@ -718,6 +722,24 @@ void SpawnDebris4(double x, double y);
 void SpawnDebris4Random(double x, double y);
 void SpawnDebrisBurst(double x, double y, double angle);
 
+// The menu particles: light rays on the menus, charge particles (kinds 1, 2) and cold sparks (kind 3) in play.
+struct MenuParticle {
+    int16_t screenX, screenY; // charge particles: written by the draw
+    int32_t targetX;          // charge: the point pulled to; kind 3: velocity x 100
+    int32_t targetY;
+    double worldX, worldY;
+    double scale;  // kind 3
+    double angle;  // kind 3 draw angle; a ray's angle
+    uint8_t kind;  // 1, 2 charge, 3 cold spark; rays leave it alone
+    int8_t life;   // frames left; a ray's age 1..126; record 0 on the menus: the rays' frame counter
+    int8_t laser;  // the owning unit laser, -1 none
+    uint8_t colour; // LaserColour of the owner
+    uint8_t alpha;  // charge: image cell 0 or 1; kind 3: blend strength
+};
+constexpr int kMenuParticleCount = 256;
+extern MenuParticle gMenuParticles[kMenuParticleCount];
+extern int32_t gMenuParticleNext;
+
 // Record 0 of the menu particles is the control record of the light rays.
 struct MenuParticleControl {
     int32_t next;
@@ -732,6 +754,7 @@ void SpawnPoolParticleKind3(double x, double y, double scale, double speed, doub
 void UpdatePoolParticles();
 void DrawPoolParticles(double originX, double originY);
 void SpawnFreezeBurst(double x, double y);
+void SpawnChargeParticle(int laser, int colour, double x, double y, double angle);
 void SpawnChargeParticlePair(int laser, int colour, double x, double y, double angle);
 void SpawnLaserSpark(int radius, double x, double y);
 
@@ -782,9 +805,23 @@ void ClearSoulFires();
 void LoadSoulFireImages();
 void PlaceSoulFireFormation();
 
+// Speed ribbons: screen-space streaks of 21 points (0 the head; 0, 5, 10, 15, 20 key points).
+constexpr int kRibbonPoints = 21;
+struct Ribbon {
+    double pointX[kRibbonPoints];
+    double pointY[kRibbonPoints];
+    uint8_t active;
+    uint8_t kind; // 20 or 40: the speed factor
+};
+constexpr int kRibbonCount = 40;
+extern Ribbon gRibbons[kRibbonCount];
+extern uint8_t gRibbonNext;
+extern int8_t gRibbonSide; // +1 or -1: the side the next pair appears on
 void UpdateRibbons(int tick);
 void DrawRibbons();
 void ResetRibbons();
+void SpawnRibbon(int kind);
+void FillRibbonSegment(int ribbon, int key, double dx, double dy);
 
 // Ring explosions: a bright cone whose tip shoots forward while its base closes in, throwing sparks.
 struct RingExplosion {
@@ -853,3 +890,5 @@ void SpawnMissileSmokePuff(double x, double y);
 void SpawnParticlePairKind1Long(double x, double y);
 // Two covers thrown off to both sides of angle when a missile container opens.
 void SpawnContainerCovers(double x, double y, double angle);
+void UpdateContainerCover(int slot);
+void DrawContainerCover(int slot, double originX, double originY);

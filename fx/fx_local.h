@@ -45,6 +45,11 @@ void ResetPaperScraps();
 // The per-frame steps UpdateEffects runs inline on these pools.
 void StepSmallFlares();
 void StepScreenFlash();
+// The portals, summon circles and container covers (types 30, 31, 26); 1 when the type is one of them.
+int UpdatePortalOrCoverEffect(int slot);
+int DrawPortalOrCoverEffect(int slot, double originX, double originY);
+// Frees one menu particle (laser -1).
+void ClearMenuParticle(int index);
 // The glows drawn behind the units (types 64 and 67); 1 when the type is one of them.
 int DrawBackLayerEffect(int slot, double originX, double originY);
 void LoadEffectImageSet();

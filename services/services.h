@@ -357,6 +357,7 @@ void StepScreenFade();
 // Releases the stage's assets and loads the title's (the credits' way back to the front end).
 void LoadTitleAssets(int first);
 void ReturnToTitle(int fromScene);
+extern ImageHandle gMenuRayImage; // the menus' light beam, loaded by the front end, drawn by the menu particles
 extern FontHandle gMenuFont12, gMenuFont14, gMenuFont16, gMenuFont20, gMenuFont36;
 extern FontHandle gVerticalFont20;
 extern FontHandle gCaptionFont36, gCaptionFont16, gCaptionFont14;

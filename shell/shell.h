@@ -144,7 +144,6 @@ extern ImageHandle gTitleImage;        // also the backdrop of the replay list, 
 extern ImageHandle gTitleLogoImage;
 extern ImageHandle gTitleCreditImage;
 extern ImageHandle gEnteringImage;     // the start fade's plate
-extern ImageHandle gMenuRayImage;      // the light beams of the menus
 extern ImageHandle gYesNoImages[2];    // 0 yes, 1 no
 extern ImageHandle gMouseGreenImages[4]; // the green mouse picture, [k] with button k lit (0 none)
 extern ImageHandle gBlurBoxImage;

@@ -395,6 +395,16 @@ const DigestField kParticleFields[] = {
     VQ_FIELD(Particle, frame), VQ_FIELD(Particle, alphaLevel), VQ_FIELD(Particle, size),
     VQ_FIELD(Particle, growth),
 };
+const DigestField kMenuParticleFields[] = {
+    VQ_FIELD(MenuParticle, screenX), VQ_FIELD(MenuParticle, screenY), VQ_FIELD(MenuParticle, targetX),
+    VQ_FIELD(MenuParticle, targetY), VQ_FIELD(MenuParticle, worldX), VQ_FIELD(MenuParticle, worldY),
+    VQ_FIELD(MenuParticle, scale), VQ_FIELD(MenuParticle, angle), VQ_FIELD(MenuParticle, kind),
+    VQ_FIELD(MenuParticle, life), VQ_FIELD(MenuParticle, laser), VQ_FIELD(MenuParticle, colour),
+    VQ_FIELD(MenuParticle, alpha),
+};
+const DigestField kRibbonFields[] = {
+    VQ_FIELD(Ribbon, pointX), VQ_FIELD(Ribbon, pointY), VQ_FIELD(Ribbon, active), VQ_FIELD(Ribbon, kind),
+};
 
 // A sprite's image is a handle, which a reload renumbers: not game state.
 const DigestField kBgSpriteFields[] = {
@@ -595,6 +605,9 @@ const DigestPool kPools[] = {
     VQ_POOL(gShards, kShardFields), VQ_GLOBAL(gShardNext), VQ_POOL(gRayExplosions, kRayExplosionFields),
     VQ_GLOBAL(gRayExplosionNext), VQ_POOL(gSoulFires, kSoulFireFields), VQ_GLOBAL(gSoulFireNext),
     VQ_GLOBAL(gSoulFiresEnabled), VQ_GLOBAL(gLastStreamSlot),
+    // The charge particles and cold sparks, the speed ribbons.
+    VQ_POOL(gMenuParticles, kMenuParticleFields), VQ_GLOBAL(gMenuParticleNext), VQ_POOL(gRibbons, kRibbonFields),
+    VQ_GLOBAL(gRibbonNext), VQ_GLOBAL(gRibbonSide),
     // Enemy missiles, their guidance, flares and pellets.
     VQ_GLOBAL(gMissileSpeedFactor), VQ_GLOBAL(gMissileTurnLimitScale), VQ_GLOBAL(gMissileTurnStepScale),
     VQ_GLOBAL(gMissileSplitCooldown), VQ_GLOBAL(gMissileCoastToggle), VQ_GLOBAL(gPitchedVoiceNext),

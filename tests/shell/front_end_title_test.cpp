@@ -2,6 +2,7 @@
 // the title and its golden frame, the fades and the scene switches, the idle rule that starts the demo, the
 // data check, quitting, the way back from a run and the start fade into the first stage.
 #include "archive/archive.h"
+#include "fx/effects.h"
 #include "player/player.h"
 #include "shell/shell.h"
 #include "stage/stage.h"
@@ -118,6 +119,12 @@ protected:
 
 TEST_F(FrontEndTest, TitleFrameMatchesItsGolden)
 {
+    // The title's sparkles and light beams draw from both generators and the sparkle pool: start them as a
+    // fresh process has them, whatever ran before in this one.
+    KitSetCRandState(1);
+    const KitRandomState fresh{};
+    KitSetRandomState(&fresh);
+    ResetCoinsAndSparkles();
     StartTitle();
     // The scene's own frame alone, so that nothing of the loop (FPS meter, pacing) enters the picture.
     for (int i = 0; i < 40; ++i) {
