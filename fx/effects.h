@@ -692,6 +692,22 @@ void SpawnLaserSpark(int radius, double x, double y);
 
 void DrawEnemyHitFlashRing(int unit);
 
+// Soul fires: one ring of lights; every spawn takes gSoulFireNext whatever it holds and advances it.
+struct SoulFire {
+    int32_t age;
+    double baseScale;
+    double flickerScale;
+    double worldX, worldY; // screen position for the backdrop kind
+    uint8_t layer;
+    uint8_t frame;
+    int8_t kind; // 0 or below free
+    int8_t link; // unit whose death ends the light, -1 none
+    uint8_t colour;
+    uint8_t alphaPercent;
+};
+constexpr int kSoulFireCount = 512;
+extern SoulFire gSoulFires[kSoulFireCount];
+extern int32_t gSoulFireNext;
 void SpawnSoulFire(int x, int y, int link);
 void SpawnDriftingSoulFire(int x, int y);
 void SpawnAttachedSoulFire(int shieldIndex);

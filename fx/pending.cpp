@@ -63,6 +63,8 @@ void SpawnFreezeBurst(double x, double y) {}
 void SpawnChargeParticlePair(int laser, int colour, double x, double y, double angle) {}
 void SpawnLaserSpark(int radius, double x, double y) {}
 void DrawEnemyHitFlashRing(int unit) {}
+SoulFire gSoulFires[kSoulFireCount];
+int32_t gSoulFireNext;
 void SpawnSoulFire(int x, int y, int link) {}
 void SpawnDriftingSoulFire(int x, int y) {}
 void SpawnAttachedSoulFire(int shieldIndex) {}

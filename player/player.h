@@ -292,6 +292,8 @@ void DrawSwingTrail(int trail, int imageSet, double camX, double camY);
 extern int32_t gBoosterFrame; // booster cell
 extern int32_t gHandSwapAnim;
 extern double gWingSpread;    // half-angle of the wing trails about the facing
+// The avatar's roll in an event scene: 0 none; the event code starts it, the event avatar draw runs it.
+extern uint8_t gEventRollCounter;
 
 int UpdatePlayerState(int tick);
 void LoadPlayerSprites(int character);

@@ -391,6 +391,13 @@ const DigestField kGaugePickupFields[] = {
     VQ_FIELD(GaugePickup, kind), VQ_FIELD(GaugePickup, angle), VQ_FIELD(GaugePickup, x), VQ_FIELD(GaugePickup, y),
 };
 
+const DigestField kGuideMarkerFields[] = {
+    VQ_FIELD(GuideMarker, step), VQ_FIELD(GuideMarker, blinkTimer), VQ_FIELD(GuideMarker, x),
+    VQ_FIELD(GuideMarker, y), VQ_FIELD(GuideMarker, heading), VQ_FIELD(GuideMarker, portraitCounter),
+    VQ_FIELD(GuideMarker, portraitFlag), VQ_FIELD(GuideMarker, targetX), VQ_FIELD(GuideMarker, targetY),
+    VQ_FIELD(GuideMarker, speed), VQ_FIELD(GuideMarker, soulFireIndex),
+};
+
 const DigestField kGaugePopupFields[] = {
     VQ_FIELD(GaugePopup, countdown), VQ_FIELD(GaugePopup, x), VQ_FIELD(GaugePopup, y), VQ_FIELD(GaugePopup, active),
 };
@@ -562,6 +569,8 @@ const DigestPool kPools[] = {
     VQ_POOL(gGaugePickups, kGaugePickupFields), VQ_GLOBAL(gGaugePickupNext),
     VQ_GLOBAL(gGaugeChargeShown), VQ_GLOBAL(gGaugeChargeFlash), VQ_POOL(gGaugePopups, kGaugePopupFields),
     VQ_GLOBAL(gGaugePopupNext), VQ_GLOBAL(gLifeRegenSetting),
+    // Stage 2's event marker and the event scene's avatar roll.
+    VQ_POOL(gGuideMarker, kGuideMarkerFields), VQ_GLOBAL(gEventRollCounter),
 
     // Story and dialogue.
     VQ_POOL(gMessageSlots, kMessageFields),

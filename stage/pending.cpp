@@ -13,11 +13,6 @@
 void DrawMeteorUnit(int unit) {}
 void DrawUnitKind32(int unit) {}
 void MarkUnitVisibleByGroup(int unit) {}
-void UpdateUnitType35(int unit) {}
-void UpdateUnitType36(int unit) {}
-void UpdateUnitType37(int unit) {}
-void UpdateUnitType38(int unit) {}
-void UpdateUnitType39(int unit) {}
 void UpdateUnitType40(int unit) {}
 void UpdateUnitType41(int unit) {}
 void UpdateUnitType81(int unit) {}
@@ -26,11 +21,6 @@ void SpawnFlyingBrond() {}
 // Stage scripts: stand in until their owners are built.
 int32_t gStage7Clock;
 int32_t gSwordEventFrames;
-void AdvanceStage4Marker() {}
-void PostStage2Dialogue360Once() {}
-void MoveCinematicMarkers() {}
-void BringUnit0BesidePlayer() {}
-void BurstSoulFiresOnHulls() {}
 
 // Event scene: stand in until their owners are built.
 uint8_t gEventRequest;
@@ -41,16 +31,7 @@ uint8_t gEventFlags[5];
 int32_t gEventCounters[6];
 void RaiseEventCloseCounter() {}
 
-// The scripts of stages 2 to 7: stand in until their owners are built (no units placed, no waves, no hooks).
-void PlaceStage2Units() {}
-void RunStage2Script(int tick) {}
-void OnStage2TargetDestroyed(int unit, int isTarget, int targetsLeft) {}
-void PlaceStage3Units() {}
-void RunStage3Script(int tick) {}
-void OnStage3TargetDestroyed(int targetsLeft) {}
-void PlaceStage4Units() {}
-void RunStage4Script(int tick) {}
-void OnStage4TargetDestroyed() {}
+// The scripts of stages 5 to 7: stand in until their owners are built (no units placed, no waves, no hooks).
 void PlaceStage5Units() {}
 void RunStage5Script(int tick) {}
 void OnStage5TargetDestroyed(int unit, int isTarget, int targetsLeft) {}

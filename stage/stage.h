@@ -206,6 +206,22 @@ void MoveCinematicMarkers();
 void BringUnit0BesidePlayer();
 void BurstSoulFiresOnHulls();
 
+// Stage 2's guide marker: flies a short path in event 2 and ends as a pilot portrait beside a soul fire.
+struct GuideMarker {
+    int32_t step;       // 0..4 flying through waypoints, 5 and above arrived; -1 idle
+    int8_t blinkTimer;  // 0..119
+    double x, y;
+    double heading;
+    int32_t portraitCounter; // 0..120
+    uint8_t portraitFlag;    // pose 0, 1 or 2
+    double targetX, targetY;
+    double speed;            // 0..4 px per frame
+    int32_t soulFireIndex;   // the soul fire lit on arrival, -1 none
+};
+extern GuideMarker gGuideMarker;
+// Idle: step -1, blink -1, numbers 0, portrait flag 255, no soul fire (the marker slots' reset calls it).
+void ResetGuideMarker();
+
 // ---------------------------------------------------------------------------------------------------------
 // Event scene
 // ---------------------------------------------------------------------------------------------------------
