@@ -134,6 +134,8 @@ TEST_F(StageWaveTest, StageTwoRivalCutsOneNearbyUnitEveryFourTicks)
         EXPECT_EQ(gUnits[c.record].deathMarker == 99, c.cut) << "record " << c.record;
         EXPECT_EQ(gUnits[c.record].countdownB, c.cut ? 16 : c.countdownB) << "record " << c.record;
     }
+    for (int tick : {5, 6, 7}) RunStage2Script(tick);
+    EXPECT_EQ(gUnits[10].deathMarker, 0) << "at most one cut in four ticks";
     RunStage2Script(8);
     EXPECT_EQ(gUnits[10].deathMarker, 99) << "the next four-tick step takes the next one";
 }
