@@ -271,6 +271,8 @@ int main(int argc, char** argv)
         KitShutdown();
         return 1;
     }
+    // The game makes its menu fonts at start-up, long before a stage: captions and dialogue draw with them.
+    CreateMenuFonts();
     vqrunner::StartRun(setup);
     vqrunner::ScriptedInput input(std::move(entries));
 
