@@ -569,8 +569,9 @@ const DigestPool kPools[] = {
     VQ_POOL(gGaugePickups, kGaugePickupFields), VQ_GLOBAL(gGaugePickupNext),
     VQ_GLOBAL(gGaugeChargeShown), VQ_GLOBAL(gGaugeChargeFlash), VQ_POOL(gGaugePopups, kGaugePopupFields),
     VQ_GLOBAL(gGaugePopupNext), VQ_GLOBAL(gLifeRegenSetting),
-    // Stage 2's event marker and the event scene's avatar roll.
+    // Stage 2's event marker, the event scene's avatar roll and stage 6's wave pause.
     VQ_POOL(gGuideMarker, kGuideMarkerFields), VQ_GLOBAL(gEventRollCounter),
+    VQ_GLOBAL(gWaveTimer),
 
     // Story and dialogue.
     VQ_POOL(gMessageSlots, kMessageFields),

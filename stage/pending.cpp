@@ -11,12 +11,9 @@
 
 // Model units: chests, walls, meteors, item units, the flying Brond: stand in until their owners are built.
 void DrawMeteorUnit(int unit) {}
-void DrawUnitKind32(int unit) {}
 void MarkUnitVisibleByGroup(int unit) {}
 void UpdateUnitType40(int unit) {}
 void UpdateUnitType41(int unit) {}
-void UpdateUnitType81(int unit) {}
-void SpawnFlyingBrond() {}
 
 // Stage scripts: stand in until their owners are built.
 int32_t gStage7Clock;
@@ -31,12 +28,10 @@ uint8_t gEventFlags[5];
 int32_t gEventCounters[6];
 void RaiseEventCloseCounter() {}
 
-// The scripts of stages 5 to 7: stand in until their owners are built (no units placed, no waves, no hooks).
+// The scripts of stages 5 and 7: stand in until their owners are built (no units placed, no waves, no hooks).
 void PlaceStage5Units() {}
 void RunStage5Script(int tick) {}
 void OnStage5TargetDestroyed(int unit, int isTarget, int targetsLeft) {}
-void PlaceStage6Units() {}
-void RunStage6Script(int tick) {}
 void PlaceStage7Units() {}
 void RunStage7Script(int tick) {}
 void OnStage7TargetDestroyed(int unit, int isTarget) {}

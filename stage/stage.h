@@ -181,6 +181,10 @@ void UpdateUnitType40(int unit);
 void UpdateUnitType41(int unit);
 void UpdateUnitType81(int unit);
 void SpawnFlyingBrond();
+// The flying Brond's weapons: a missile from `offset` px along the angle; a lead-aimed bullet from its muzzle
+// 124 px out, fired only when the lead lies within about 25 degrees of the angle and enemy fire is on.
+void LaunchFlyingBrondMissile(int unit, int offset, double angle, int shape);
+void FireFlyingBrondBullet(int unit, double angle);
 
 // ---------------------------------------------------------------------------------------------------------
 // Stage scripts
@@ -189,6 +193,8 @@ void SpawnFlyingBrond();
 // Entries 0..4 the stage scripts' state, 5 the dodge delay, 6 the gauge's high mode, 7 its bonus.
 extern uint8_t gStageCounters[8];
 extern int32_t gStage7Clock;
+// Stage 6: the pause before the next wave (ticks), then the count toward the finale.
+extern int32_t gWaveTimer;
 // The stage script's sword event: 1 when it starts, then +1 per call up to 9998 (0 before it).
 extern int32_t gSwordEventFrames;
 

@@ -48,6 +48,8 @@ void RunStage5Script(int tick);
 void OnStage5TargetDestroyed(int unit, int isTarget, int targetsLeft);
 void PlaceStage6Units();
 void RunStage6Script(int tick);
+// Each frame of the finale event's draw: the actor in record 123, the camera and the black veil.
+void StepStage6Finale();
 void PlaceStage7Units();
 void RunStage7Script(int tick);
 void OnStage7TargetDestroyed(int unit, int isTarget);

@@ -28,6 +28,7 @@ protected:
         for (int i = 0; i < kUnitCount; ++i) ResetUnit(i);
         for (EnemyMissile& m : gEnemyMissiles) m = EnemyMissile{};
         for (EnemyBullet& b : gEnemyBullets) b = EnemyBullet{};
+        for (FastBullet& b : gFastBullets) b = FastBullet{};
         gMissileNext = 0;
         gMissileLaunchLock = 0;
         gEnemyFireEnabled = 1;
@@ -179,6 +180,76 @@ TEST_F(ItemUnitTest, RubbleCirclesItsWispAFifthOfATurnApartAndScattersWhenItDies
     const double x = piece.worldX;
     UpdateUnitType36(11);
     EXPECT_NEAR(piece.worldX - x, 9.4 * std::cos(away), 1e-6);
+}
+
+// ---- the flying Brond ------------------------------------------------------------------------------------
+
+class FlyingBrondTest : public ItemUnitTest {
+protected:
+    void SetUp() override
+    {
+        ItemUnitTest::SetUp();
+        UnitRecord& owner = Item(1, UnitTypeStage6Rival, 4000, 4000);
+        owner.hitPoints = 3000;
+        SpawnFlyingBrond();
+    }
+};
+
+TEST_F(FlyingBrondTest, NeverLosesPointsAndGoesWithItsOwner)
+{
+    UnitRecord& brond = gUnits[2];
+    EXPECT_EQ(brond.behaviourType, UnitTypeUndeadBrond);
+    EXPECT_EQ(brond.drawKind, UnitDrawKindUndeadBrond);
+    EXPECT_EQ(brond.slotClass, 13);
+    brond.hitPoints = -500;
+    UpdateUnitType81(2);
+    EXPECT_EQ(brond.hitPoints, 9999);
+    EXPECT_NEAR(PointDistance(brond.worldX, brond.worldY, 4000, 4000), 36.0, 1e-9) << "it circles its owner";
+    gUnits[1].hitPoints = 0;
+    UpdateUnitType81(2);
+    EXPECT_EQ(brond.alive, 0);
+}
+
+TEST_F(FlyingBrondTest, RunStartedNextToThePlayerFiresAtOnce)
+{
+    UnitRecord& brond = gUnits[2];
+    brond.onScreen = 1;
+    brond.auxTimer = 640; // t 641: past 600 and 1 mod 32
+    gPlayer.worldX = 4100;
+    gPlayer.worldY = 4000;
+    UpdateUnitType81(2);
+    EXPECT_EQ(brond.variant, 1);
+    EXPECT_EQ(brond.speed, 8.0);
+    UpdateUnitType81(2);
+    EXPECT_EQ(brond.variant, 2) << "the player is within 200 px on its first frame on screen";
+}
+
+TEST_F(FlyingBrondTest, FiringWithEnemyFireOffStillSendsTheFastShots)
+{
+    UnitRecord start = gUnits[2];
+    start.onScreen = 1;
+    start.variant = 2;
+    start.auxTimer = 0;
+    start.worldX = 4000;
+    start.worldY = 4000;
+    start.steerTargetX = -0.5; // the upper shot swings onto the player as the spread opens
+    for (int enabled : {0, 1}) {
+        ResetWorld();
+        Item(1, UnitTypeStage6Rival, 4000, 4000).hitPoints = 3000;
+        gPlayer.worldX = 4600;
+        gPlayer.worldY = 4000;
+        gEnemyFireEnabled = uint8_t(enabled);
+        UnitRecord& b = gUnits[2];
+        b = start;
+        int bullets = 0, fast = 0;
+        for (int f = 0; f < 400 && b.variant == 2; ++f) UpdateUnitType81(2);
+        for (const EnemyBullet& e : gEnemyBullets) bullets += e.active != 0;
+        for (const FastBullet& e : gFastBullets) fast += e.active != 0;
+        EXPECT_EQ(b.variant, 3) << "the charge ran down and it returns";
+        EXPECT_GT(fast, 0) << "enabled " << enabled;
+        EXPECT_EQ(bullets > 0, enabled == 1) << "enabled " << enabled;
+        EXPECT_EQ(Launches().size(), enabled ? 4u : 0u) << "enabled " << enabled;
+    }
 }
 
 } // namespace

@@ -488,4 +488,51 @@ TEST_F(StageWaveTest, StageFourPlacementAddsTwentySixFogZones)
     EXPECT_EQ(CountAlive(UnitTypeMissileCarrier), 0) << "the wisps of the later waves sleep";
 }
 
+// ---- stage 6 ---------------------------------------------------------------------------------------------
+
+TEST_F(StageWaveTest, StageSixWavesWaitForTheQuietStartThenForEachClearedWave)
+{
+    gWaveTimer = 0;
+    for (int tick = 0; tick < 130; ++tick) RunStage6Script(tick);
+    EXPECT_EQ(gWaveTimer, 10) << "held through the first 130 ticks";
+    EXPECT_EQ(gStageCounters[0], 0);
+    for (int tick = 130; tick < 140; ++tick) RunStage6Script(tick);
+    EXPECT_EQ(gStageCounters[0], 0);
+    RunStage6Script(140);
+    EXPECT_EQ(gStageCounters[0], 1) << "wave 0 opens ten ticks after the quiet start";
+    EXPECT_EQ(gWaveTimer, 60);
+
+    // A live unit holds the pause; once it is gone the pause runs down and the next wave opens.
+    UnitRecord& u = Unit(40, UnitTypeJet, 50, 1);
+    for (int tick = 141; tick < 200; ++tick) RunStage6Script(tick);
+    EXPECT_EQ(gWaveTimer, 60);
+    u.hitPoints = 0;
+    int tick = 200;
+    for (; gStageCounters[0] == 1 && tick < 400; ++tick) RunStage6Script(tick);
+    EXPECT_EQ(tick, 261) << "sixty ticks of pause, then the wave";
+}
+
+TEST_F(StageWaveTest, StageSixFinaleFollowsTheLastWaveAndWaitsForMissilesNearThePlayer)
+{
+    gStageCounters[0] = 7;
+    gWaveTimer = 0;
+    RunStage6Script(500);
+    EXPECT_EQ(gStageCounters[0], 100);
+    EXPECT_EQ(gWaveTimer, 0);
+    gMissileWarnCount = 2;
+    for (int k = 0; k < 160; ++k) RunStage6Script(501 + k);
+    EXPECT_EQ(gWaveTimer, 160);
+    RunStage6Script(661);
+    EXPECT_EQ(gWaveTimer, 140) << "161 ticks on, missiles near the player hold the finale back";
+    EXPECT_EQ(gEventRequest, 0);
+    gMissileWarnCount = 0;
+    int ticks = 0;
+    while (gEventRequest == 0 && ticks < 400) RunStage6Script(700 + ticks++);
+    EXPECT_EQ(ticks, 21);
+    EXPECT_EQ(gEventId, EventStage6Finale);
+    EXPECT_EQ(gStageCounters[0], 101);
+    RunStage6Script(800);
+    EXPECT_EQ(gStageCounters[0], 101);
+}
+
 } // namespace
