@@ -223,11 +223,39 @@ void BM_InGameFrameStage1Firing(benchmark::State& state)
     for (auto _ : state) clock.Frame([] { vqrunner::RunOneFrame(); });
 }
 
+// The enemy families that draw and run themselves, mixed into a full table: a Brond with its arm pieces
+// and gun-arm strip, RADIUS, mines, big gems and launchers in place of some of the stand-in wisps.
+void MixEnemyFamilies()
+{
+    for (int i = kUnitCount - 9; i < kUnitCount; ++i) ResetUnit(i);
+    const int body = SpawnUnitType31(gCameraCenterX, gCameraCenterY, 0.0, 0, -1);
+    if (body >= 0) gUnits[body].missilesInFlight = 60; // half faded pieces: the alpha path
+    int k = 0;
+    for (UnitRecord& u : gUnits) {
+        if (!u.alive || u.behaviourType != UnitTypeWisp) continue;
+        switch (k++ % 8) {
+        case 1: u.behaviourType = UnitTypeRadius; u.drawKind = UnitDrawKindRadius; break;
+        case 3: u.behaviourType = UnitTypeMine; u.drawKind = UnitDrawKindMine; u.steerTargetY = 1.0; break;
+        case 5: if (k < 24) { u.behaviourType = UnitTypeBigGem; u.drawKind = UnitDrawKindBigGem; } break;
+        case 7: if (k < 24) { u.behaviourType = UnitTypeGemLauncher; u.drawKind = UnitDrawKindGemLauncher; } break;
+        default: break;
+        }
+    }
+}
+
+// Slash quads kept at the ring's 40: a fan every fourth frame and a spray on the others, over the player.
+void SlashRound(int frame)
+{
+    if (frame % 4 == 0) SpawnSlashFan(gPlayer.worldX, gPlayer.worldY, 0.1 * frame);
+    else SpawnSlashSpray(gPlayer.worldX + 60.0, gPlayer.worldY, 0.2 * frame, 0.2 * frame + 1.0);
+}
+
 // Everything at once: the whole unit table held on screen, enemy fire, both guns firing, the effect pools
 // busy and the heat field up, on the given stage. Every draw or update the game gains adds its load here.
 void BM_BusyFrame(benchmark::State& state)
 {
     StartHeadlessStage(kUnitCount, 1, int(state.range(0)));
+    MixEnemyFamilies();
     gEnemyFireEnabled = 1;
     KitTestSetMouse(700, 150, 3);
     StartFieldEffectType42();
@@ -235,7 +263,11 @@ void BM_BusyFrame(benchmark::State& state)
     FrameClock clock(state, "BusyFrame, stage " + std::to_string(state.range(0)));
     for (auto _ : state) {
         HoldUnitsOnScreen(frame);
-        clock.Frame([&] { EffectsFrame(frame++); });
+        clock.Frame([&] {
+            SlashRound(frame);
+            EffectsFrame(frame++);
+            DrawEquipmentModel(frame % 4, 20, 500, 250); // a rival's glowing shield
+        });
     }
 }
 

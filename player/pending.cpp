@@ -115,21 +115,7 @@ uint8_t gEventRollCounter;
 void DrawPlayerAvatarEvent(int frame, int mode, double camX, double camY, double bank) {}
 
 // The shield: stand in until their owners are built.
-ImageHandle gSlashImages[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 ImageHandle gGearImages[3] = {-1, -1, -1};
-void SpawnSlashQuad(double angle, double spreadRate, int kind, int lifeOffset, double x, double y) {}
-void UpdateSlashQuads() {}
-void DrawSlashQuads(double camX, double camY) {}
-void SpawnSlashFan(double x, double y, double angle) {}
-void SpawnSlashHit(double x, double y, double angle) {}
-void SpawnSlashHitSilent(double x, double y, double angle) {}
-// Stands in until the slash quads are built: no quads, but the side of b from a that the callers push along.
-int SpawnSlashSpray(double x, double y, double a, double b)
-{
-    return AngleDifference(a, b) < 0.0 ? -1 : 1;
-}
-void SpawnSlashBurst(int kind, double x, double y, double angle) {}
-void ResetSlashQuads() {}
 
 // Stands in until the shield drawing is built: the rendered image at the shield, glowing with the shield.
 void DrawShieldCursorGlow()
@@ -141,10 +127,11 @@ void DrawShieldCursorGlow()
     KitSetDrawBlendMode(BlendModeNone, 0);
 }
 
-// Stands in until the shield drawing is built: the shields' screen points.
+// Stands in until the shield drawing is built: the slash quads and the shields' screen points.
 void DrawPlayerShields(double camX, double camY)
 {
     NoteStandInCall("DrawPlayerShields");
+    DrawSlashQuads(camX, camY);
     for (ShieldRecord& shield : gShields) {
         shield.screenX = TruncToInt(shield.worldX - camX);
         shield.screenY = TruncToInt(shield.worldY - camY);
@@ -162,37 +149,18 @@ void DrawPlayerSpecialMove(double camX, double camY)
     KitSetDrawBlendMode(BlendModeNone, 0);
 }
 void DrawShieldSparkles(double x, double y) {}
-// Stands in until the equipment models are drawn: nothing drawn, but the unit pass stores the result as the
-// unit's on-screen flag, so it reports the shield's screen point against the unit pass's on-screen box.
+// Stands in until the shield drawing is built: the model at the shield's glow, without the break burst; the
+// unit pass stores the result as the unit's on-screen flag, so it reports the shield's screen point against
+// the unit pass's on-screen box.
 int DrawEquipmentModelAura(int model, int shield)
 {
     if (shield < 0 || shield > 1) return 0;
     const ShieldRecord& s = gShields[shield];
+    DrawEquipmentModel(model, std::min<int>(gShieldGlow[shield], 20), ZoomScreenX(s.screenX), ZoomScreenY(s.screenY));
     return s.screenX >= -160 && s.screenX <= 960 && s.screenY >= -200 && s.screenY <= 800 ? 1 : 0;
 }
 void DarkenPlayAreaFlash() {}
 void LoadRedTrailImages() { NoteStandInCall("LoadRedTrailImages"); }
-int LaunchRivalShield(double x, double y) { return 0; }
-void ReturnRivalShield(int restore) {}
-int IsRivalShieldStriking() { return 0; }
-// Stands in until the shield strikes are built: every strike mark, the blade trail and the spin cleared.
-void ClearShieldStrikeMarks()
-{
-    for (BladeTrailPoint& point : gBladeTrail) point.life = 0;
-    gMeleeSpin = 0;
-    for (UnitRecord& unit : gUnits) unit.groupFlag = 0;
-}
-void StrikeUnitsWithShield(int index) {}
-// Stands in until the shield strikes are built: the end of the swing frees the first character's ram flag.
-void SwingPlayerShield(int stateTimer)
-{
-    if (stateTimer > 20) gShieldForceRam[0] = 0;
-}
-void LungePlayerShield(int index) {}
-void SwingRivalShield(int stateTimer) {}
-void RunRivalShieldVolley(int stateTimer) {}
-void UpdateMeleeBladeHits() { NoteStandInCall("UpdateMeleeBladeHits"); }
-int HitWithItemBlade(int x, int y, int length, int damage, int withEffects, double angle) { return 0; }
 
 // Guns, shots, lock-on and missiles: stand in until their owners are built.
 ImageHandle gEnemyMissileImages[3] = {-1, -1, -1};
@@ -337,8 +305,7 @@ int8_t gInterceptHover;
 uint8_t gInterceptLockout;
 void UpdateInterceptBeam() { NoteStandInCall("UpdateInterceptBeam"); }
 
-// 3D shield renderer and equipment models: stand in until their owners are built.
-ModelHandle gEquipmentModels[4] = {-1, -1, -1, -1};
+// 3D shield renderer: stands in until its owner is built.
 
 namespace {
 
@@ -371,6 +338,7 @@ void InitShieldRenderer(int character)
         KitSetDrawTarget(kKitBackBuffer);
     }
     KitDeleteHandle(source);
+    LoadEquipmentModels();
 }
 
 // Stands in until the 3D shield renderer is built: the ring moves down one place and the cell of the pose's

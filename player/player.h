@@ -474,6 +474,20 @@ void PushWingTrailPair(double x, double y, double angle, double value);
 void DecayWingTrails();
 void ResetPlayerShieldSystem();
 
+// A short-lived streak: c0, c1 its back edge, c2, c3 its front edge, world pixels.
+struct SlashQuad {
+    uint8_t life;     // frames left
+    uint8_t active;
+    uint8_t quadKind; // gSlashImages entry
+    double originX, originY;
+    double spreadRate;
+    double corners[4][2];
+    double dirCos, dirSin;
+    double normalCos, normalSin;
+};
+constexpr int kSlashQuadCount = 40;
+extern SlashQuad gSlashQuads[kSlashQuadCount];
+extern uint8_t gSlashQuadNext; // the next record written, 0..39
 extern ImageHandle gSlashImages[8]; // force.png
 extern ImageHandle gGearImages[3];  // gear_circle02.png, one per character
 void SpawnSlashQuad(double angle, double spreadRate, int kind, int lifeOffset, double x, double y);
@@ -487,6 +501,12 @@ int SpawnSlashSpray(double x, double y, double a, double b);
 void SpawnSlashBurst(int kind, double x, double y, double angle);
 // Every slash quad cleared and the ring index back to 0.
 void ResetSlashQuads();
+// The tapering blade quad of phase 0..21 centred at (x, y) (screen pixels before the zoom), pointing along angle;
+// mode 0, 1 or -1 (1 mirrors it), w1 the width of its far end.
+void DrawBladeQuad(double x, double y, int phase, int mode, int w1, double angle, double scale, ImageHandle image);
+// The rival units' blade quads; A leaves the blend mode to the caller.
+void DrawUnitBladeQuadA(int x, int y, int phase, int mode, int flag, double angle, double scale);
+void DrawUnitBladeQuadB(int unit, int mode, double angle, int kind, double scale);
 
 void DrawShieldCursorGlow();
 void DrawPlayerShields(double camX, double camY);
@@ -497,18 +517,27 @@ int DrawEquipmentModelAura(int model, int shield);
 void DarkenPlayAreaFlash();
 void LoadRedTrailImages();
 
+extern uint8_t gArmourPierce;  // 1 while the held item's swing cuts through armour
+extern uint8_t gRivalSwingHit; // 1 once the rival's current swing has hit or been parried
+// 1 when shield 1 was sent at the player's lead point (within 400 px of (x, y)), else 0 and nothing changes.
 int LaunchRivalShield(double x, double y);
+// Shield 1 sent straight at the player, its flak volley to follow.
+void LaunchRivalShieldAlt();
 void ReturnRivalShield(int restore);
 int IsRivalShieldStriking();
 void ClearShieldStrikeMarks();
 void StrikeUnitsWithShield(int index);
 void SwingPlayerShield(int stateTimer);
+void LanceStrikeUnits(int stateTimer);
 void LungePlayerShield(int index);
 void SwingRivalShield(int stateTimer);
 void RunRivalShieldVolley(int stateTimer);
 
 void UpdateMeleeBladeHits();
+// 1 when something it cut survives or an enemy missile was hit, else 0.
 int HitWithItemBlade(int x, int y, int length, int damage, int withEffects, double angle);
+// 1 when the armour turned the blade (the caller does no more to the unit), else 0.
+int DeflectOffArmour(int unit, int screenX, int screenY, int damage, int fromItem);
 
 // ---------------------------------------------------------------------------------------------------------
 // Guns, shots, lock-on and missiles
@@ -818,7 +847,12 @@ void InitShieldRenderer(int character);
 void ShutdownShieldRenderer();
 // Renders one image of shield 0 advanced by time (1/600 s) and posed by the three angles; 0 or a negative code.
 int RenderShieldModel(int time, double yaw, double pitch, double roll);
-extern ModelHandle gEquipmentModels[4];
+extern ModelHandle gEquipmentModels[4]; // the crimson note, then the shields "seb", "procs", "venti"
+void LoadEquipmentModels();
+// Model 0..3 glowing at alpha (0..20) at a screen point; a model that failed to load draws nothing.
+void DrawEquipmentModel(int model, int alpha, int x, int y);
+// The melee cue's count on the step's six-frame tick: 255 -> 0, then up to 4.
+void StepMeleeCue();
 
 // ---------------------------------------------------------------------------------------------------------
 // Radar, dark zones, control hints and captions

@@ -8,7 +8,12 @@ bash "$root/scripts/install-deps.sh"
 
 echo "== normal build =="
 bash "$root/scripts/build.sh" "$root/build"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+# Every test in a process of its own, so that none passes only because of another. The sanitizer pass below
+# runs each suite as one process, which shows a test that fails after (or because of) another; without that
+# pass the suites run as whole processes here.
+whole_here=(-LE whole)
+if [ "${VQ_SKIP_SANITIZERS:-0}" = "1" ]; then whole_here=(); fi
+(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 600 "${whole_here[@]}")
 
 if [ "${VQ_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="

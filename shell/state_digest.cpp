@@ -196,6 +196,13 @@ const DigestField kBladeTrailFields[] = {
     VQ_FIELD(BladeTrailPoint, x), VQ_FIELD(BladeTrailPoint, y), VQ_FIELD(BladeTrailPoint, life),
 };
 
+const DigestField kSlashQuadFields[] = {
+    VQ_FIELD(SlashQuad, life),       VQ_FIELD(SlashQuad, active),  VQ_FIELD(SlashQuad, quadKind),
+    VQ_FIELD(SlashQuad, originX),    VQ_FIELD(SlashQuad, originY), VQ_FIELD(SlashQuad, spreadRate),
+    VQ_FIELD(SlashQuad, corners),    VQ_FIELD(SlashQuad, dirCos),  VQ_FIELD(SlashQuad, dirSin),
+    VQ_FIELD(SlashQuad, normalCos),  VQ_FIELD(SlashQuad, normalSin),
+};
+
 const DigestField kWingTrailFields[] = {
     VQ_FIELD(WingTrailEntry, x), VQ_FIELD(WingTrailEntry, y), VQ_FIELD(WingTrailEntry, value),
     VQ_FIELD(WingTrailEntry, life), VQ_FIELD(WingTrailEntry, glow),
@@ -447,6 +454,8 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gUnitRoutes), VQ_POOL(gShipParts, kShipPartFields), VQ_POOL(gRadarMarkers, kRadarMarkerFields),
     VQ_GLOBAL(gRadarMarkerCount), VQ_POOL(gPilots, kPilotFields), VQ_POOL(gDashMarks, kDashMarkFields),
     VQ_GLOBAL(gDashMarkNext), VQ_GLOBAL(gRivalGuardCount), VQ_GLOBAL(gPilotSpritePhase),
+    // RADIUS.
+    VQ_GLOBAL(gRadiusBladeAngle), VQ_GLOBAL(gRadiusVolleyShots),
 
     // Player.
     VQ_POOL(gPlayer, kPoseFields), VQ_GLOBAL(gEffectiveZoom), VQ_GLOBAL(gFlightStepX), VQ_GLOBAL(gFlightStepY),
@@ -491,6 +500,9 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gHandSwapFrames), VQ_GLOBAL(gMeleeStartTick), VQ_GLOBAL(gMeleeCue),
     VQ_POOL(gBladeTrail, kBladeTrailFields), VQ_POOL(gWingTrails, kWingTrailFields), VQ_GLOBAL(gWingTrailNext),
     VQ_GLOBAL(gCursorFar), VQ_GLOBAL(gCursorFarFrames),
+    // Slash quads, shield strikes and blade hits.
+    VQ_POOL(gSlashQuads, kSlashQuadFields), VQ_GLOBAL(gSlashQuadNext), VQ_GLOBAL(gArmourPierce),
+    VQ_GLOBAL(gRivalSwingHit),
     // Vitals, guns and shots (handles of images and sounds left out).
     VQ_GLOBAL(gOverboostAnim), VQ_GLOBAL(gOverboostCharge), VQ_GLOBAL(gAimConeHalfAngle), VQ_GLOBAL(gAimConePercent),
     VQ_GLOBAL(gOverboostDrain), VQ_GLOBAL(gOverboostMagicCap), VQ_GLOBAL(gRefillCount),

@@ -24,9 +24,6 @@ void ClearRadarMarkers()
     gRadarMarkerCount = 0;
 }
 
-// Summoned RADIUS: stands in until its owner is built.
-int SpawnUnitType17(double x, double y, double heading) { return -1; }
-
 // Capital ships, turrets and ship parts: stand in until their owners are built.
 ShipPartRecord gShipParts[kShipPartCount];
 RadarMarker gRadarMarkers[kRadarMarkerCount];
@@ -54,18 +51,7 @@ void UpdateProtectorWreck(int unit) {}
 double AimTurret(int turret, int leadFrames, double shotSpeed) { return 0.0; }
 
 // Behaviours: stand in until their owners are built.
-void UpdateUnitType17(int unit) {}
-void UpdateUnitType20(int unit) {}
-void UpdateUnitType21(int unit) {}
 void UpdateUnitType22(int unit) {}
-void UpdateUnitType29(int unit) {}
-void UpdateUnitType31(int unit) {}
-void UpdateUnitType33(int unit) {}
-void UpdateUnitType34(int unit) {}
-void UpdateUnitType45(int unit) {}
-void UpdateUnitType46(int unit) {}
-void UpdateUnitType48(int unit) {}
-void UpdateUnitType51(int unit) {}
 void UpdateUnitType64(int unit) {}
 void UpdateUnitType65(int unit) {}
 void UpdateUnitType70(int unit) {}
@@ -80,30 +66,6 @@ void UpdateStage8Rival(int unit) {}
 void UpdateRivalCompanion(int unit) {}
 void UpdateOrbitingBlade(int unit, int trail) {}
 void UpdateFallingSword(int unit) {}
-int SummonUnitType17(double x, double y) { return -1; }
-int IsArmEnemyAlive() { return 0; }
-// Stands in until the Brond is built: a body just placed has no remnants hanging from it to clear.
-void PrepareBrondArms(int body) {}
-void LoadBrondArmImages() { NoteStandInCall("LoadBrondArmImages"); }
-int LinkGemLauncher(int launcher) { return 0; }
-
-// Enemy drawing: stand in until their owners are built.
-void DrawUnitKind2(int unit) {}
-void DrawUnitKind3(int unit) {}
-void DrawUnitKind4(int unit, int cycle) { NoteStandInCall("DrawUnitKind4"); }
-void DrawUnitKind5(int unit, int cycle) {}
-void DrawUnitKind6(int unit) {}
-void DrawUnitKind7(int unit) {}
-void DrawUnitKind8(int unit) {}
-void DrawUnitKind9(int unit) {}
-void DrawUnitKind10(int unit) {}
-void DrawUnitKind17(int unit) {}
-void DrawUnitKind18(int unit) {}
-void DrawUnitKind21(int unit) {}
-void DrawUnitKind30(int unit) {}
-void DrawUnitKind31(int unit) {}
-void DrawBigGemImage(int x, int y, double rx, double ry, double rz) {}
-void DrawEnemy03Frame(int frame, int x, int y) {}
 
 // Pilot records and rivals: stand in until their owners are built.
 int32_t gRivalGuardCount;

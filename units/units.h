@@ -488,6 +488,40 @@ void LoadBrondArmImages();
 // 1 when linked to a gem.
 int LinkGemLauncher(int launcher);
 
+// RADIUS: the facing of the last one that ran its volley (its blade's scale follows it), and whether a
+// volley ends in an aimed line of three (set) or a plain trio.
+extern double gRadiusBladeAngle;
+extern uint8_t gRadiusVolleyShots;
+void MoveRadius(int unit);
+// Sets turnRate to the lead angle toward the player.
+void AimRadius(int unit);
+double LeadAngleForRadius(int unit);
+// The line of three and the vanishing; skipped (only counted) by the difficulty rule.
+void FireRadiusShot(int unit, double x, double y, double angle, int preAdvance);
+// Frees the record behind an afterimage: no wreck, no score.
+void VanishRadius(int unit, double angle);
+void AlertOtherRadius(int unit);
+void PushRadius(int unit, double x, double y);
+void StartRadiusEvasion(int unit);
+void RunRadiusVolley(int unit);
+void StartRadiusVolley(int unit);
+
+// The arm-wielding Brond. A body's hold level is its missilesInFlight (0..100).
+// 1 while the body holds a live unit.
+int StepBrondHold(int body);
+void SweepBrondLaser(int body, double playerDistance);
+void AimBrondGunArm(int arm);
+void StepBrondMissileArm(int arm);
+void SetArmShielding(int arm, int holdLevel);
+void ReleaseBrondMissiles(int body);
+void BrondSlam(int body);
+void ReleaseBrondPieces(int body);
+// Another held unit (type 29) within 300 px, or -1.
+int FindNearbyHeldUnit(int unit);
+// The nearest free on-screen unit within 300 px (a Brond at once), or -1.
+int FindBrondTarget(int body);
+void ShapeBrondGunArm(int arm);
+
 // ---------------------------------------------------------------------------------------------------------
 // Enemy drawing
 // ---------------------------------------------------------------------------------------------------------
@@ -509,6 +543,11 @@ void DrawUnitKind31(int unit);
 // The crystal core model as the big gem at a screen point.
 void DrawBigGemImage(int x, int y, double rx, double ry, double rz);
 void DrawEnemy03Frame(int frame, int x, int y);
+// The gun arm's strip: its head and the slices along its shaped history.
+void DrawBrondArmQuad(int unit, double cameraX, double cameraY);
+// The arm head (16 x 44), then 14 slices of 16 x 6.
+constexpr int kBrondArmImageCount = 15;
+extern ImageHandle gBrondArmImages[kBrondArmImageCount];
 
 // ---------------------------------------------------------------------------------------------------------
 // Pilot records and rivals

@@ -261,19 +261,29 @@ TEST_F(UnitPassTest, TheDrawingBoxDecidesOnScreen)
 
 TEST_F(UnitPassTest, FollowersAreDrawnAsGlowingWispsWithoutTheirOwnKind)
 {
+    // The glowing wisp's frames as one solid cell: what lands at the unit's screen point shows who drew it.
+    ImageHandle cell = KitCreateImage(60, 60);
+    KitSetDrawTarget(cell);
+    KitDrawBox(0, 0, 60, 60, KitPackColor(250, 0, 0), 1);
+    KitSetDrawTarget(kKitBackBuffer);
+    gEnemy03Images[0] = gEnemy03Images[1] = cell;
+    for (ImageHandle& h : gTankImages) h = -1;
+    auto pixelAt = [](int x, int y) { return KitTestGetCanvas()[size_t(y) * kKitScreenWidth + size_t(x)] & 0xFFFFFFu; };
+
     UnitRecord& follower = Place(0, 1000.0, 1000.0);
     follower.drawLayer = 1;
     follower.drawKind = UnitDrawKindTank;
     follower.followUnit = 5;
-    StartStandInCallLog();
+    KitClearScreen();
     DrawUnits(3, 600.0, 700.0);
-    EXPECT_EQ(CountCalls("DrawUnitKind4"), 1);
+    EXPECT_EQ(pixelAt(400, 300), KitPackColor(250, 0, 0));
+    follower.alive = 0;
     UnitRecord& back = Place(1, 1000.0, 1000.0);
     back.drawLayer = 99; // the model passes draw it, not the unit pass
     back.drawKind = UnitDrawKindGlowingWisp;
-    StartStandInCallLog();
+    KitClearScreen();
     DrawUnits(3, 600.0, 700.0);
-    EXPECT_EQ(CountCalls("DrawUnitKind4"), 1);
+    EXPECT_EQ(pixelAt(400, 300), 0u);
 }
 
 TEST_F(UnitPassTest, UnitImagesLoadFromTheStandInData)

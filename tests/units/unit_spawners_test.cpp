@@ -239,7 +239,9 @@ TEST_F(SpawnerTest, BayonetPairTakesTwoNeighbouringRecordsOrNone)
         }
         EXPECT_EQ(SpawnUnitType15Or16(0, 0, 0, 0, 0), -1) << r.what;
         EXPECT_EQ(gUnits[r.guard].alive, 0) << r.what;
-        if (r.guard + 1 < kUnitCount) EXPECT_EQ(gUnits[r.guard + 1].behaviourType, UnitTypeTank) << r.what;
+        if (r.guard + 1 < kUnitCount) {
+            EXPECT_EQ(gUnits[r.guard + 1].behaviourType, UnitTypeTank) << r.what;
+        }
     }
 
     // No pilot record: both records are given back and the guard's record loses its class.
