@@ -213,6 +213,7 @@ void UpdatePaperScraps();
 void DrawPaperScraps(double originX, double originY);
 void DrawPulsingOffsetImage(int frame, int x, int y, double angle, double scale);
 void DrawBurstRings(int frame, double x, double y);
+extern ImageHandle gBlackExpImages[20]; // the black explosion strip "RES\\gra\\blackEXP.bmp"
 
 // Drifting particles blown across the screen by the heat field.
 void RunDriftSchedule(int timer);

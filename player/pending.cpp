@@ -303,7 +303,21 @@ void AddDarkZone(int cellX, int cellY, int radius, int coreHitPoints)
     gDarkZones[gDarkZoneCount++] = DarkZone{int16_t(radius), int16_t(core), 50.0 * cellX, 50.0 * cellY, 0.0,
                                             gFullMapZoneScale * 0.04 * radius, 1, 0};
 }
-void AddDarkZoneRing(int cellX, int cellY, double baseAngle, int distance) {}
+// Stands in until the dark zones are built: three fog zones of radius 1 a third of a turn apart.
+void AddDarkZoneRing(int cellX, int cellY, double baseAngle, int distance)
+{
+    for (int i = 0; i < 3 && gDarkZoneCount < kDarkZoneCount; ++i) {
+        const double angle = baseAngle + 0.666 * kGamePi * i;
+        const int reach = distance + 6 + i;
+        DarkZone& zone = gDarkZones[gDarkZoneCount++];
+        zone = DarkZone{};
+        zone.zoneKind = 2;
+        zone.radius = 1;
+        zone.zoneScale = 1.2;
+        zone.worldX = 50.0 * TruncToInt(std::cos(angle) * reach + cellX);
+        zone.worldY = 50.0 * TruncToInt(std::sin(angle) * reach + cellY);
+    }
+}
 // Stands in until the dark zones are built.
 void ResetDarkZones()
 {
@@ -328,7 +342,15 @@ int IsPointInDarkZone(double x, double y)
     return 0;
 }
 int GetDarknessLevel() { return 0; }
-void WeakenDarkZoneCores() {}
+// Stands in until the dark zones are built: the strong cores become breakable.
+void WeakenDarkZoneCores()
+{
+    for (int i = 0; i < gDarkZoneCount && i < kDarkZoneCount; ++i) {
+        const int prop = gDarkZones[i].coreProp;
+        if (gDarkZones[i].zoneKind != 1 || prop < 0 || prop >= kPropCount) continue;
+        if (gProps[prop].hitPoints > 2000) gProps[prop].hitPoints = -6;
+    }
+}
 void DrawDarkZoneShade(double cameraX, double cameraY) { NoteStandInCall("DrawDarkZoneShade"); }
 void DrawFogZoneClouds(double cameraX, double cameraY) {}
 void StartControlHints() {}

@@ -225,6 +225,7 @@ void ResetTargeting(int load)
 void ResetMarkerSlots()
 {
     for (MarkerSlot& slot : gMarkerSlots) slot = MarkerSlot{-1, 255, 0.0, 0.0, 0.0};
+    ResetGuideMarker(); // stage 2's event marker is reset with the slots
 }
 
 void AddMarkerSlot(int kind, double x, double y, double angle, int unit)

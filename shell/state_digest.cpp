@@ -449,6 +449,13 @@ const DigestField kGaugePickupFields[] = {
     VQ_FIELD(GaugePickup, kind), VQ_FIELD(GaugePickup, angle), VQ_FIELD(GaugePickup, x), VQ_FIELD(GaugePickup, y),
 };
 
+const DigestField kGuideMarkerFields[] = {
+    VQ_FIELD(GuideMarker, step), VQ_FIELD(GuideMarker, blinkTimer), VQ_FIELD(GuideMarker, x),
+    VQ_FIELD(GuideMarker, y), VQ_FIELD(GuideMarker, heading), VQ_FIELD(GuideMarker, portraitCounter),
+    VQ_FIELD(GuideMarker, portraitFlag), VQ_FIELD(GuideMarker, targetX), VQ_FIELD(GuideMarker, targetY),
+    VQ_FIELD(GuideMarker, speed), VQ_FIELD(GuideMarker, soulFireIndex),
+};
+
 const DigestField kGaugePopupFields[] = {
     VQ_FIELD(GaugePopup, countdown), VQ_FIELD(GaugePopup, x), VQ_FIELD(GaugePopup, y), VQ_FIELD(GaugePopup, active),
 };
@@ -643,6 +650,9 @@ const DigestPool kPools[] = {
     VQ_POOL(gGaugePickups, kGaugePickupFields), VQ_GLOBAL(gGaugePickupNext),
     VQ_GLOBAL(gGaugeChargeShown), VQ_GLOBAL(gGaugeChargeFlash), VQ_POOL(gGaugePopups, kGaugePopupFields),
     VQ_GLOBAL(gGaugePopupNext), VQ_GLOBAL(gLifeRegenSetting),
+    // Stage 2's event marker, the event scene's avatar roll and stage 6's wave pause.
+    VQ_POOL(gGuideMarker, kGuideMarkerFields), VQ_GLOBAL(gEventRollCounter),
+    VQ_GLOBAL(gWaveTimer),
 
     // Story and dialogue.
     VQ_POOL(gMessageSlots, kMessageFields),

@@ -11,57 +11,16 @@
 
 // Model units: chests, walls, meteors, item units, the flying Brond: stand in until their owners are built.
 void DrawMeteorUnit(int unit) {}
-void DrawUnitKind32(int unit) {}
 void MarkUnitVisibleByGroup(int unit) {}
-void UpdateUnitType35(int unit) {}
-void UpdateUnitType36(int unit) {}
-void UpdateUnitType37(int unit) {}
-void UpdateUnitType38(int unit) {}
-void UpdateUnitType39(int unit) {}
 void UpdateUnitType40(int unit) {}
 void UpdateUnitType41(int unit) {}
-void UpdateUnitType81(int unit) {}
-void SpawnFlyingBrond() {}
 
 // Stage scripts: stand in until their owners are built.
 int32_t gStage7Clock;
 int32_t gSwordEventFrames;
-void AdvanceStage4Marker() { NoteStandInCall("AdvanceStage4Marker"); }
-void PostStage2Dialogue360Once() {}
-void MoveCinematicMarkers() {}
-void BringUnit0BesidePlayer() {}
-void BurstSoulFiresOnHulls() {}
 
-// The stages' event steps: stand in until the stage scripts are built. The set-ups place the actors where
-// the event's choreography expects them.
-void SetUpStage2Event()
-{
-    ResetWeapons();
-    UnitRecord& r1 = gUnits[1];
-    r1.worldX = 17000.0;
-    r1.worldY = 2000.0;
-    r1.heading = 1.9;
-    r1.alive = 1;
-}
-void StepGuideMarker() {}
-void DrawGuideMarker(int frame, double originX, double originY) {}
-void FinishStage2Event() {}
-void PushPlayerInEvent3(int c, double angle) {}
-void FinishStage3Event() {}
-void SetUpStage4Event()
-{
-    gUnits[1].worldX = gPlayer.worldX + 400.0;
-    gUnits[1].worldY = gPlayer.worldY - 500.0;
-}
-void FinishStage4Event() {}
-void SetUpStage4SecondEvent()
-{
-    gUnits[0].alive = 0;
-    gUnits[1].alive = 1;
-    gUnits[1].worldX = 9000.0;
-    gUnits[1].worldY = 9000.0;
-    gUnits[1].steerTargetY = 0.0;
-}
+// The event steps of stages 5 and 7 and the player's reset: stand in until their owners are built. The set-ups
+// place the actors where the event's choreography expects them.
 void ResetPlayerForEvent() {}
 void SetUpStage5Event()
 {
@@ -94,24 +53,12 @@ void SetUpStage5TargetDownEvent()
         if (i != 1) ResetUnit(i);
     gUnits[1].hitPoints = 1;
 }
-void StepStage6Finale() {}
 void FinishStage7Event() {}
 
-// The scripts of stages 2 to 7: stand in until their owners are built (no units placed, no waves, no hooks).
-void PlaceStage2Units() {}
-void RunStage2Script(int tick) {}
-void OnStage2TargetDestroyed(int unit, int isTarget, int targetsLeft) {}
-void PlaceStage3Units() {}
-void RunStage3Script(int tick) {}
-void OnStage3TargetDestroyed(int targetsLeft) {}
-void PlaceStage4Units() {}
-void RunStage4Script(int tick) {}
-void OnStage4TargetDestroyed() {}
+// The scripts of stages 5 and 7: stand in until their owners are built (no units placed, no waves, no hooks).
 void PlaceStage5Units() {}
 void RunStage5Script(int tick) {}
 void OnStage5TargetDestroyed(int unit, int isTarget, int targetsLeft) {}
-void PlaceStage6Units() {}
-void RunStage6Script(int tick) {}
 void PlaceStage7Units() {}
 void RunStage7Script(int tick) {}
 void OnStage7TargetDestroyed(int unit, int isTarget) {}

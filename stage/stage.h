@@ -181,6 +181,10 @@ void UpdateUnitType40(int unit);
 void UpdateUnitType41(int unit);
 void UpdateUnitType81(int unit);
 void SpawnFlyingBrond();
+// The flying Brond's weapons: a missile from `offset` px along the angle; a lead-aimed bullet from its muzzle
+// 124 px out, fired only when the lead lies within about 25 degrees of the angle and enemy fire is on.
+void LaunchFlyingBrondMissile(int unit, int offset, double angle, int shape);
+void FireFlyingBrondBullet(int unit, double angle);
 
 // ---------------------------------------------------------------------------------------------------------
 // Stage scripts
@@ -189,6 +193,8 @@ void SpawnFlyingBrond();
 // Entries 0..4 the stage scripts' state, 5 the dodge delay, 6 the gauge's high mode, 7 its bonus.
 extern uint8_t gStageCounters[8];
 extern int32_t gStage7Clock;
+// Stage 6: the pause before the next wave (ticks), then the count toward the finale.
+extern int32_t gWaveTimer;
 // The stage script's sword event: 1 when it starts, then +1 per call up to 9998 (0 before it).
 extern int32_t gSwordEventFrames;
 
@@ -205,6 +211,22 @@ void StartSlowCameraPan(double x, double y);
 void MoveCinematicMarkers();
 void BringUnit0BesidePlayer();
 void BurstSoulFiresOnHulls();
+
+// Stage 2's guide marker: flies a short path in event 2 and ends as a pilot portrait beside a soul fire.
+struct GuideMarker {
+    int32_t step;       // 0..4 flying through waypoints, 5 and above arrived; -1 idle
+    int8_t blinkTimer;  // 0..119
+    double x, y;
+    double heading;
+    int32_t portraitCounter; // 0..120
+    uint8_t portraitFlag;    // pose 0, 1 or 2
+    double targetX, targetY;
+    double speed;            // 0..4 px per frame
+    int32_t soulFireIndex;   // the soul fire lit on arrival, -1 none
+};
+extern GuideMarker gGuideMarker;
+// Idle: step -1, blink -1, numbers 0, portrait flag 255, no soul fire (the marker slots' reset calls it).
+void ResetGuideMarker();
 
 // ---------------------------------------------------------------------------------------------------------
 // Event scene

@@ -144,6 +144,7 @@ void LoadStage(int difficultyCode, int firstLoad)
     gFarBgMinScrollY = 580 - farHeight;
 
     for (int i = 0; i < 5; ++i) gStageCounters[i] = 0;
+    gWaveTimer = 0; // stage 6's wave pause is script state too: none of it outlives its stage
     gFarBgScrollX = gFarBgScrollY = 0.0;
     gNearBgScrollX = gNearBgScrollY = 0.0;
     gStageFrame = 0;

@@ -17,17 +17,39 @@ void FinishStage1Event();
 void PlaceStage2Units();
 void RunStage2Script(int tick);
 void OnStage2TargetDestroyed(int unit, int isTarget, int targetsLeft);
+void SetUpStage2Event();
+void StepGuideMarker();
+void DrawGuideMarker(int frame, double originX, double originY);
+void FinishStage2Event();
+
 void PlaceStage3Units();
 void RunStage3Script(int tick);
 void OnStage3TargetDestroyed(int targetsLeft);
+// Records alive with hit points above 0 and of type 27.
+int CountLiveType27();
+void PushPlayerInEvent3(int c, double angle);
+void FinishStage3Event();
+void PlaceStage3DarkZones();
+
 void PlaceStage4Units();
 void RunStage4Script(int tick);
 void OnStage4TargetDestroyed();
+// Two launchers `spacing` either side of (x, y) with a gem-holding wisp (two with `single` 0); the second
+// launcher's record when single, else -1.
+int PlaceGemLauncherPair(int x, int y, int spacing, int single);
+// The launcher without parent farthest from the player, or -1.
+int FindFarthestFreeLauncher();
+void SetUpStage4Event();
+void FinishStage4Event();
+void SetUpStage4SecondEvent();
+
 void PlaceStage5Units();
 void RunStage5Script(int tick);
 void OnStage5TargetDestroyed(int unit, int isTarget, int targetsLeft);
 void PlaceStage6Units();
 void RunStage6Script(int tick);
+// Each frame of the finale event's draw: the actor in record 123, the camera and the black veil.
+void StepStage6Finale();
 void PlaceStage7Units();
 void RunStage7Script(int tick);
 void OnStage7TargetDestroyed(int unit, int isTarget);

@@ -320,7 +320,7 @@ TEST_F(PiecesTest, OfTwoLaunchersNearAGemTheFirstToTestTakesItAndEachLinkCountsO
     UnitRecord& first = Place(12, UnitTypeGemLauncher, 1100.0, 1000.0, UnitDrawKindGemLauncher);
     UnitRecord& second = Place(13, UnitTypeGemLauncher, 1000.0, 1159.0, UnitDrawKindGemLauncher);
     Place(14, UnitTypeGemLauncher, 1000.0, 840.0, UnitDrawKindGemLauncher); // exactly 160 px: out of reach
-    StartStandInCallLog();
+    gStageCounters[2] = 0; // the seatings the stage counts
     for (int i = 12; i <= 14; ++i) gUnits[i].stateTimer = 1; // even after the step: they test this frame
     UpdateUnitType48(12);
     UpdateUnitType48(13);
@@ -331,8 +331,7 @@ TEST_F(PiecesTest, OfTwoLaunchersNearAGemTheFirstToTestTakesItAndEachLinkCountsO
     EXPECT_EQ(gem.targetClass, 0);
     EXPECT_EQ(gem.kindFlag, 5);
     EXPECT_EQ(first.kindFlag, 5);
-    EXPECT_EQ(Calls("AdvanceStage4Marker"), 1);
-    StopStandInCallLog();
+    EXPECT_EQ(gStageCounters[2], 1) << "one seating counted";
 
     gem.hitPoints = 0;
     const int slot = gEffectSlotNext;

@@ -442,13 +442,15 @@ TEST_F(RivalFrameworkTest, StagePreparationClearsTheRivalBytes)
     gRivalGuardCount = 7;
     gRivalShieldVolley = 9;
     gPilotSpritePhase = 2;
-    gPilots[4].ownerUnit = 3;
-    gPilots[4].chargeTimer = 40;
+    // The last pilot record: the stage's own placement list takes the first ones again.
+    const int last = kPilotCount - 1;
+    gPilots[last].ownerUnit = 3;
+    gPilots[last].chargeTimer = 40;
     StartStage(2);
     EXPECT_EQ(gRivalGuardCount, 0);
     EXPECT_EQ(gRivalShieldVolley, 0);
-    EXPECT_EQ(gPilots[4].ownerUnit, -1);
-    EXPECT_EQ(gPilots[4].chargeTimer, 0);
+    EXPECT_EQ(gPilots[last].ownerUnit, -1);
+    EXPECT_EQ(gPilots[last].chargeTimer, 0);
     EXPECT_EQ(gPilotSpritePhase, 0);
 }
 
