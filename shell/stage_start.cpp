@@ -103,6 +103,7 @@ void BeginStage(int difficultyCode, int runStartFlag)
         gGaugeEventFlag = 0;
         gGaugeValue = gGaugeShown = 10000;
         gGaugeCharge = 0;
+        gGaugeChargeShown = 0; // the dial chases the charge: a run left mid-stage would start it elsewhere
         gGaugeSkill2Shown = 0;
         VQ_STEP(FreeGaugePickups);
         VQ_STEP(InitGaugeForStage, gStoryMode ? 0 : gStageNumber);

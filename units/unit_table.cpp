@@ -61,6 +61,7 @@ void PrepareStageUnits(int stage, int loadImages)
     gRivalShieldVolley = 0;
     gRivalShotTimerA = gRivalShotTimerB = 0;
     gRivalBarrageCounter = gRivalFlareCooldown = gRivalShieldAction = 0;
+    gRivalEquipmentModel = 1; // the stage 4 rival's set-up picks another for the first character
     gPilotSpritePhase = 0;
     gUnitAnimPhase = 0;
     gSpawnByClassOnly = 0;
