@@ -176,7 +176,7 @@ std::string HostPath(const char* sjisPath)
         out = candidate;
         if (i + 1 < parts.size()) out += '/';
     }
-    if (out.empty()) out = absolute ? "/" : ".";
+    if (out.empty()) out.push_back(absolute ? '/' : '.');
     return out;
 }
 

@@ -52,7 +52,10 @@ std::vector<std::string> List(ArchiveContext* context, const char* pattern)
     ArchiveFindState* find = FindFirstInArchive(context, pattern, &fd);
     if (!find) return names;
     do {
-        names.push_back(std::string(fd.name) + (fd.isDirectory ? "/" : ":" + std::to_string(fd.size)));
+        std::string entry = fd.name;
+        if (fd.isDirectory) entry += '/';
+        else entry += ':' + std::to_string(fd.size);
+        names.push_back(entry);
     } while (FindNextInArchiveDir(find, &fd) == 0);
     delete find;
     return names;
