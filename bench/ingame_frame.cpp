@@ -292,9 +292,18 @@ void PlaceCapitalShipsInView()
     gSpawnByClassOnly = byClass;
 }
 
+// Stage 5's two rivals and the blade awake and fighting (they sleep at the stage start).
+void WakeStage5Rivals()
+{
+    if (gStageNumber != 5) return;
+    for (int i = 1; i <= 3; ++i) gUnits[i].alive = 1;
+    gUnits[3].variant = 0;
+}
+
 void BM_BusyFrame(benchmark::State& state)
 {
     StartHeadlessStage(kUnitCount, 1, int(state.range(0)));
+    WakeStage5Rivals();
     PlaceCapitalShipsInView();
     MixEnemyFamilies();
     gEnemyFireEnabled = 1;

@@ -510,6 +510,9 @@ const DigestPool kPools[] = {
     // The stage 4 rival's timers.
     VQ_GLOBAL(gRivalShotTimerA), VQ_GLOBAL(gRivalShotTimerB), VQ_GLOBAL(gRivalBarrageCounter),
     VQ_GLOBAL(gRivalFlareCooldown), VQ_GLOBAL(gRivalShieldAction),
+    // The stage 5 rival's guard and duel.
+    VQ_GLOBAL(gRivalGuardMarks), VQ_GLOBAL(gRivalGuardCooldown), VQ_GLOBAL(gRivalStrikeFacing),
+    VQ_GLOBAL(gRivalDuelCounter),
 
     // Player.
     VQ_POOL(gPlayer, kPoseFields), VQ_GLOBAL(gEffectiveZoom), VQ_GLOBAL(gFlightStepX), VQ_GLOBAL(gFlightStepY),
