@@ -87,6 +87,142 @@ void StrikeHuntedUnit(const UnitRecord& u, int hunted, int ringFactor, double ri
     DestroyUnit(hunted, 0);
 }
 
+// ---- the hunting flight (AI state 0) ------------------------------------------------------------------------
+
+// stage5Rules: the stage 5 rival's form of the flight.
+void RunRivalHunt(int unit, UnitRecord& u, PilotRecord& p, int stage5Rules)
+{
+    // Each rival moves with its own sprite set (0 for this one).
+    const int set = p.rivalId;
+    if (++u.stateTimer >= 120) u.stateTimer = 0;
+
+    if (u.stateTimer % 3 == 0) {
+        const int n = FramesToIntercept(u.worldX, u.worldY, u.speed, gPlayer.worldX, gPlayer.worldY,
+                                        gPlayerLeadPoint[0], gPlayerLeadPoint[1]);
+        u.velocityX = gPlayer.worldX + n * gPlayerVelocity[0];
+        u.velocityY = gPlayer.worldY + n * gPlayerVelocity[1];
+        const int d = DistanceToPlayer(u);
+        const StageInfo& map = CurrentStageInfo();
+        if (stage5Rules) {
+            // Wide margins on every side, the map's width standing for its height; a slash turns it back
+            // toward the middle.
+            const double edge = map.mapWidth - 4000;
+            const bool nearEdge = u.worldX > edge || u.worldX < 4000.0 || u.worldY > edge || u.worldY < 4000.0;
+            if (d > 600 && p.poseCode <= 0 && u.stateTimer % 58 == 0 && nearEdge) {
+                StartRivalSlashAt(unit, AngleToPoint(u.worldX, u.worldY, map.mapWidth / 2, map.mapWidth / 2));
+                return;
+            }
+        } else {
+            const bool nearEdge = u.worldX > map.mapWidth - 3000 || u.worldY > map.mapHeight - 3000 ||
+                                  u.worldX < 2000.0 || u.worldY < 2000.0;
+            if (d > 200 && p.poseCode <= -100 && u.stateTimer % 58 == 0 && nearEdge) {
+                // Back toward the middle of the map (both halves taken from its width).
+                u.heading = AngleToPoint(map.mapWidth / 2, map.mapWidth / 2, u.worldX, u.worldY);
+                StartRivalLunge(unit, u.pilotIndex);
+                return;
+            }
+        }
+        if (d < 300 && p.pilotKind == 0) EnterRivalCircleStrafe(unit);
+        if (stage5Rules) {
+            // no missile from afar, no unit hunt and no missile chase
+            if (d > 1600) u.speed = 3.0;
+        } else if (d > 600) {
+            if (gStageNumber == 2) {
+                EnterRivalUnitHunt(unit);
+                return;
+            }
+            if (IsStage7Or8()) {
+                EnterRivalMissileChase(unit);
+                return;
+            }
+            if (d > 800) {
+                if (u.missilesInFlight == 0 && d < 1600)
+                    LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, u.steerTargetX, 0);
+                if (d > 1600) u.speed = 3.0;
+            }
+        }
+    }
+
+    const double a = AngleToPoint(u.velocityX, u.velocityY, u.worldX, u.worldY);
+    const double diff = BankTowardSteerPoint(u, unit);
+    u.heading += u.turnRate;
+    u.steerTargetY = u.heading;
+    u.steerTargetX = u.heading + 1.0 - 2.0 * p.spriteSide;
+
+    if (p.pilotKind == 0) {
+        if (u.onScreen && p.poseCode < -100 && std::fabs(diff) > 2.0) {
+            u.heading += AngleDifference(u.heading, AngleToPlayerFrom(u)) < 0.0 ? 0.5 : -0.5;
+            StartRivalLunge(unit, u.pilotIndex);
+        } else if (std::fabs(diff) < 0.3) {
+            u.speed = std::min(u.speed + 0.01, 6.2);
+            p.dashTrailTimer = 30;
+            SteerPilot(u.pilotIndex, 0.0);
+            if (u.onScreen) {
+                if (++u.auxTimer == 80) {
+                    const int d = DistanceToPlayer(u);
+                    if (u.missilesInFlight == 0 && d < 1400)
+                        LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, u.heading, 0);
+                    else if (IsStage7Or8() && d > 140)
+                        SpawnSlashArcEffect(1, u.worldX, u.worldY, u.heading);
+                }
+                if (u.hitFlash % 3 == 1) ++u.auxTimer;
+            }
+            if (u.auxTimer > 103) {
+                ClearStateTimers(u);
+                u.variant = RivalStateSweep;
+            }
+        } else {
+            u.speed -= 0.002;
+            if (u.stateTimer % 14 == 0) {
+                if (std::fabs(diff) < 1.8) {
+                    FireRivalShot(unit, 2);
+                } else if (u.missilesInFlight < 6 && DistanceToPlayer(u) < 1400) {
+                    const double s = u.missilesInFlight % 2 == 1 ? 1.0 : -1.0;
+                    LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, a + 1.74 * kGamePi * s, 1);
+                }
+            }
+            if (u.speed < 4.0) u.speed = 4.0;
+            if (u.stateTimer % 14 == 7) FireRivalShot(unit, 0);
+            SteerPilot(u.pilotIndex, diff);
+        }
+        const double limit = (6.6 - u.speed) * 0.025;
+        u.heading += std::clamp(diff, -std::fabs(limit), std::fabs(limit));
+        MoveRival(unit, set, 0);
+        return;
+    }
+
+    if (p.poseCode == 1 && u.onScreen && std::fabs(a) > 2.0) {
+        if (gStageFrame % 2 == 0) {
+            StartRivalDash(unit, u.pilotIndex, u.heading + 1.0);
+            CastRivalWandOrArc(unit, TruncToInt(u.worldX), TruncToInt(u.worldY), TruncToInt(AngleFromPlayerTo(u)));
+        } else {
+            StartRivalDashThenFan(unit, u.heading + 1.0);
+        }
+    }
+    switch (p.pilotKind) {
+    case 2: ++u.auxTimer; break;
+    case 3:
+        ++u.auxTimer;
+        if (u.auxTimer > 28 && u.auxTimer % 9 == 0) FireRivalShot(unit, 2);
+        break;
+    case 5:
+        if (++u.auxTimer == 24) {
+            const double away = AngleFromPlayerTo(u);
+            const int x = TruncToInt(u.worldX);
+            const int y = TruncToInt(u.worldY);
+            if (u.onScreen && gStageFrame % 3 == 0) {
+                SpawnUnitType39Delayed(x, y, TruncToInt(away + 1.2), 0);
+                SpawnUnitType39Delayed(x, y, TruncToInt(away - 1.2), 6);
+            } else {
+                CastRivalWandOrArc(unit, x, y, TruncToInt(away));
+            }
+        }
+        break;
+    default: break;
+    }
+    MoveRival(unit, set, 0);
+}
+
 // The rival leaves the stage 5 field toward the top right corner when time runs out.
 void RunRivalLeave(int unit, UnitRecord& u, PilotRecord& p)
 {
@@ -253,147 +389,14 @@ void UpdateRecurringRival(int unit)
     case RivalStateSweep: RunRivalSweep(unit); break;
     case RivalStateUnitHunt: RunRivalUnitHunt(unit); break;
     case RivalStateMissileChase: RunRivalMissileChase(unit); break;
-    default: RunRivalHuntingFlight(unit, 0); break;
+    default: RunRivalHunt(unit, u, p, 0); break;
     }
 }
 
-// ---- the hunting flight (AI state 0) ------------------------------------------------------------------------
-
 void RunRivalHuntingFlight(int unit, int stage5Rules)
 {
-    UnitRecord* up = UnitAt(unit);
-    if (!up || !PilotOf(*up)) return;
-    UnitRecord& u = *up;
-    PilotRecord& p = *PilotOf(u);
-    // Each rival moves with its own sprite set (0 for this one).
-    const int set = p.rivalId;
-    if (++u.stateTimer >= 120) u.stateTimer = 0;
-
-    if (u.stateTimer % 3 == 0) {
-        const int n = FramesToIntercept(u.worldX, u.worldY, u.speed, gPlayer.worldX, gPlayer.worldY,
-                                        gPlayerLeadPoint[0], gPlayerLeadPoint[1]);
-        u.velocityX = gPlayer.worldX + n * gPlayerVelocity[0];
-        u.velocityY = gPlayer.worldY + n * gPlayerVelocity[1];
-        const int d = DistanceToPlayer(u);
-        const StageInfo& map = CurrentStageInfo();
-        if (stage5Rules) {
-            // Wide margins on every side, the map's width standing for its height; a slash turns it back
-            // toward the middle.
-            const double edge = map.mapWidth - 4000;
-            const bool nearEdge = u.worldX > edge || u.worldX < 4000.0 || u.worldY > edge || u.worldY < 4000.0;
-            if (d > 600 && p.poseCode <= 0 && u.stateTimer % 58 == 0 && nearEdge) {
-                StartRivalSlashAt(unit, AngleToPoint(u.worldX, u.worldY, map.mapWidth / 2, map.mapWidth / 2));
-                return;
-            }
-        } else {
-            const bool nearEdge = u.worldX > map.mapWidth - 3000 || u.worldY > map.mapHeight - 3000 ||
-                                  u.worldX < 2000.0 || u.worldY < 2000.0;
-            if (d > 200 && p.poseCode <= -100 && u.stateTimer % 58 == 0 && nearEdge) {
-                // Back toward the middle of the map (both halves taken from its width).
-                u.heading = AngleToPoint(map.mapWidth / 2, map.mapWidth / 2, u.worldX, u.worldY);
-                StartRivalLunge(unit, u.pilotIndex);
-                return;
-            }
-        }
-        if (d < 300 && p.pilotKind == 0) EnterRivalCircleStrafe(unit);
-        if (stage5Rules) {
-            // no missile from afar, no unit hunt and no missile chase
-            if (d > 1600) u.speed = 3.0;
-        } else if (d > 600) {
-            if (gStageNumber == 2) {
-                EnterRivalUnitHunt(unit);
-                return;
-            }
-            if (IsStage7Or8()) {
-                EnterRivalMissileChase(unit);
-                return;
-            }
-            if (d > 800) {
-                if (u.missilesInFlight == 0 && d < 1600)
-                    LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, u.steerTargetX, 0);
-                if (d > 1600) u.speed = 3.0;
-            }
-        }
-    }
-
-    const double a = AngleToPoint(u.velocityX, u.velocityY, u.worldX, u.worldY);
-    const double diff = BankTowardSteerPoint(u, unit);
-    u.heading += u.turnRate;
-    u.steerTargetY = u.heading;
-    u.steerTargetX = u.heading + 1.0 - 2.0 * p.spriteSide;
-
-    if (p.pilotKind == 0) {
-        if (u.onScreen && p.poseCode < -100 && std::fabs(diff) > 2.0) {
-            u.heading += AngleDifference(u.heading, AngleToPlayerFrom(u)) < 0.0 ? 0.5 : -0.5;
-            StartRivalLunge(unit, u.pilotIndex);
-        } else if (std::fabs(diff) < 0.3) {
-            u.speed = std::min(u.speed + 0.01, 6.2);
-            p.dashTrailTimer = 30;
-            SteerPilot(u.pilotIndex, 0.0);
-            if (u.onScreen) {
-                if (++u.auxTimer == 80) {
-                    const int d = DistanceToPlayer(u);
-                    if (u.missilesInFlight == 0 && d < 1400)
-                        LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, u.heading, 0);
-                    else if (IsStage7Or8() && d > 140)
-                        SpawnSlashArcEffect(1, u.worldX, u.worldY, u.heading);
-                }
-                if (u.hitFlash % 3 == 1) ++u.auxTimer;
-            }
-            if (u.auxTimer > 103) {
-                ClearStateTimers(u);
-                u.variant = RivalStateSweep;
-            }
-        } else {
-            u.speed -= 0.002;
-            if (u.stateTimer % 14 == 0) {
-                if (std::fabs(diff) < 1.8) {
-                    FireRivalShot(unit, 2);
-                } else if (u.missilesInFlight < 6 && DistanceToPlayer(u) < 1400) {
-                    const double s = u.missilesInFlight % 2 == 1 ? 1.0 : -1.0;
-                    LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, a + 1.74 * kGamePi * s, 1);
-                }
-            }
-            if (u.speed < 4.0) u.speed = 4.0;
-            if (u.stateTimer % 14 == 7) FireRivalShot(unit, 0);
-            SteerPilot(u.pilotIndex, diff);
-        }
-        const double limit = (6.6 - u.speed) * 0.025;
-        u.heading += std::clamp(diff, -std::fabs(limit), std::fabs(limit));
-        MoveRival(unit, set, 0);
-        return;
-    }
-
-    if (p.poseCode == 1 && u.onScreen && std::fabs(a) > 2.0) {
-        if (gStageFrame % 2 == 0) {
-            StartRivalDash(unit, u.pilotIndex, u.heading + 1.0);
-            CastRivalWandOrArc(unit, TruncToInt(u.worldX), TruncToInt(u.worldY), TruncToInt(AngleFromPlayerTo(u)));
-        } else {
-            StartRivalDashThenFan(unit, u.heading + 1.0);
-        }
-    }
-    switch (p.pilotKind) {
-    case 2: ++u.auxTimer; break;
-    case 3:
-        ++u.auxTimer;
-        if (u.auxTimer > 28 && u.auxTimer % 9 == 0) FireRivalShot(unit, 2);
-        break;
-    case 5:
-        if (++u.auxTimer == 24) {
-            const double away = AngleFromPlayerTo(u);
-            const int x = TruncToInt(u.worldX);
-            const int y = TruncToInt(u.worldY);
-            if (u.onScreen && gStageFrame % 3 == 0) {
-                SpawnUnitType39Delayed(x, y, TruncToInt(away + 1.2), 0);
-                SpawnUnitType39Delayed(x, y, TruncToInt(away - 1.2), 6);
-            } else {
-                CastRivalWandOrArc(unit, x, y, TruncToInt(away));
-            }
-        }
-        break;
-    default: break;
-    }
-    MoveRival(unit, set, 0);
+    UnitRecord* u = UnitAt(unit);
+    if (u && PilotOf(*u)) RunRivalHunt(unit, *u, *PilotOf(*u), stage5Rules);
 }
 
 // ---- state entries -----------------------------------------------------------------------------------------
