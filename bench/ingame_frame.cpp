@@ -300,10 +300,19 @@ void KeepMeteorBreaking()
         if (u.alive != 0 && u.behaviourType == UnitTypeMeteorPiece && u.stateTimer == 0) u.hitPoints = 9000;
 }
 
+// Stage 5's two rivals and the blade awake and fighting (they sleep at the stage start).
+void WakeStage5Rivals()
+{
+    if (gStageNumber != 5) return;
+    for (int i = 1; i <= 3; ++i) gUnits[i].alive = 1;
+    gUnits[3].variant = 0;
+}
+
 void BM_BusyFrame(benchmark::State& state)
 {
     const int stage = int(state.range(0));
     StartHeadlessStage(kUnitCount, 1, stage);
+    WakeStage5Rivals();
     PlaceCapitalShipsInView();
     MixEnemyFamilies();
     gEnemyFireEnabled = 1;

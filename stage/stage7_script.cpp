@@ -20,6 +20,7 @@
 #include <cmath>
 
 int32_t gStage7Clock;
+int32_t& gSwordEventFrames = gStage7Clock;
 
 namespace {
 

@@ -74,6 +74,8 @@ void SetUpStage4Event();
 void FinishStage4Event();
 void SetUpStage4SecondEvent();
 void ResetPlayerForEvent();
+// Records 0 and 1 awake, the rival set out of the goal, every record from 4 up free.
+void FreeRecordsFrom4();
 void SetUpStage5Event();
 void FinishStage5Event();
 void SetUpStage5ScriptedEvent();

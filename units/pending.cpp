@@ -5,7 +5,6 @@
 #include "services/stand_in_calls.h"
 
 // Behaviours: stand in until their owners are built.
-void UpdateStage5Rival(int unit) {}
 void UpdateStage6Rival(int unit) {}
 void UpdateStage8Rival(int unit) {}
 void UpdateRivalCompanion(int unit) {}
@@ -13,7 +12,6 @@ void UpdateOrbitingBlade(int unit, int trail) {}
 void UpdateFallingSword(int unit) {}
 
 // Pilot records and rivals: stand in until their owners are built.
-int32_t gRivalGuardCount;
 void DrawPilotIcon(int icon, int frame, int x, int y, int flag) {}
 void DrawPilotPortrait(int kind, int x, int y, double angle, int index, int time) {}
 void DrawRecurringRival(int unit) {}
@@ -27,9 +25,5 @@ void LoadStage3RivalImages() { NoteStandInCall("LoadStage3RivalImages"); }
 void LoadStage4RivalImages() { NoteStandInCall("LoadStage4RivalImages"); }
 void LoadStage5RivalImages() { NoteStandInCall("LoadStage5RivalImages"); }
 void LoadStage6RivalImages() { NoteStandInCall("LoadStage6RivalImages"); }
-void SetUpStage5Rivals() {}
 void SetUpStage6Rivals() {}
 void SetUpStage8Rivals() {}
-int GuardStage5RivalHit(int unit, int source, double angle) { return 0; }
-void WarpStrikeStage5Rival(int unit, double x, double y) {}
-void StrikeAtUnit(int unit, int other) {}
