@@ -292,11 +292,19 @@ void PlaceCapitalShipsInView()
     gSpawnByClassOnly = byClass;
 }
 
+// The rival of stages 6 and 8 with its companion, in the records their set-ups own.
+void PlaceStageRival(int stage)
+{
+    if (stage == 6) SetUpStage6Rivals();
+    if (stage == 8) SetUpStage8Rivals();
+}
+
 void BM_BusyFrame(benchmark::State& state)
 {
     StartHeadlessStage(kUnitCount, 1, int(state.range(0)));
     PlaceCapitalShipsInView();
     MixEnemyFamilies();
+    PlaceStageRival(int(state.range(0)));
     gEnemyFireEnabled = 1;
     KitTestSetMouse(700, 150, 3);
     StartFieldEffectType42();

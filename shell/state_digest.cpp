@@ -510,6 +510,8 @@ const DigestPool kPools[] = {
     // The stage 4 rival's timers.
     VQ_GLOBAL(gRivalShotTimerA), VQ_GLOBAL(gRivalShotTimerB), VQ_GLOBAL(gRivalBarrageCounter),
     VQ_GLOBAL(gRivalFlareCooldown), VQ_GLOBAL(gRivalShieldAction),
+    // The stage 6 rival's once-a-stage message.
+    VQ_GLOBAL(gStage6RivalMessagePosted),
 
     // Player.
     VQ_POOL(gPlayer, kPoseFields), VQ_GLOBAL(gEffectiveZoom), VQ_GLOBAL(gFlightStepX), VQ_GLOBAL(gFlightStepY),

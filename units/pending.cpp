@@ -6,11 +6,6 @@
 
 // Behaviours: stand in until their owners are built.
 void UpdateStage5Rival(int unit) {}
-void UpdateStage6Rival(int unit) {}
-void UpdateStage8Rival(int unit) {}
-void UpdateRivalCompanion(int unit) {}
-void UpdateOrbitingBlade(int unit, int trail) {}
-void UpdateFallingSword(int unit) {}
 
 // Pilot records and rivals: stand in until their owners are built.
 int32_t gRivalGuardCount;
@@ -28,8 +23,6 @@ void LoadStage4RivalImages() { NoteStandInCall("LoadStage4RivalImages"); }
 void LoadStage5RivalImages() { NoteStandInCall("LoadStage5RivalImages"); }
 void LoadStage6RivalImages() { NoteStandInCall("LoadStage6RivalImages"); }
 void SetUpStage5Rivals() {}
-void SetUpStage6Rivals() {}
-void SetUpStage8Rivals() {}
 int GuardStage5RivalHit(int unit, int source, double angle) { return 0; }
 void WarpStrikeStage5Rival(int unit, double x, double y) {}
 void StrikeAtUnit(int unit, int other) {}

@@ -3,6 +3,7 @@
 // sweeps past throwing scrolls and wands, and on stage 2 hunts down the protectors. It always flies unit
 // record 1 with pilot record 0, and its choices come from parities of its position and the stage frame.
 #include "units/units.h"
+#include "units/behaviour_shared.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -30,10 +31,6 @@ enum RivalState : uint8_t {
     RivalStateUnitHunt = 10,
     RivalStateMissileChase = 16,
 };
-
-PilotRecord* PilotOf(const UnitRecord& u) { return IsPilotIndex(u.pilotIndex) ? &gPilots[u.pilotIndex] : nullptr; }
-
-double AngleToPlayerFrom(const UnitRecord& u) { return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
 
 double AngleFromPlayerTo(const UnitRecord& u) { return AngleToPoint(u.worldX, u.worldY, gPlayer.worldX, gPlayer.worldY); }
 
