@@ -44,3 +44,14 @@ void StepRivalChargedRush(UnitRecord& u, PilotRecord& p, int chargeLength);
 void StepRivalDodge(int unit, int dodgeDelay, bool mayStart, bool awayFromGrabPoint);
 // The slow motion while the thrown rival shield passes the player.
 void StepRivalShieldSlowMotion();
+// The free flight of the hunting flight (pilotKind 0) toward the steer point at angle a, diff away from the
+// heading: the lunge out of a hard turn, the aligned run that turns into sweepState after 103 counts, or the
+// turning volley; then the heading's clamped turn. The caller moves the rival.
+void StepRivalFreeFlight(int unit, double a, double diff, uint8_t sweepState);
+// A rival with a floating shield (stages 4, 6 and 8): 1000 hit points, a stage target of class 41, in its
+// first AI state, its companion as its parent record.
+void PlaceShieldRival(int rival, int companion, double x, double y, int type, int drawKind, double speed,
+                      int sizeClass, int scoreValue);
+// The companion that rides a rival's shield (type 93), in its fixed record beside the rival.
+void PlaceRivalCompanion(int companion, int rival, double x, double y, int drawKind, int hitPoints, int typeParam,
+                         int targetClass);

@@ -52,6 +52,57 @@ double CreepToward(double from, double to)
 
 } // namespace
 
+void PlaceShieldRival(int rival, int companion, double x, double y, int type, int drawKind, double speed,
+                      int sizeClass, int scoreValue)
+{
+    UnitRecord* up = UnitAt(rival);
+    if (!up) return;
+    UnitRecord& u = *up;
+    u.worldX = x;
+    u.worldY = y;
+    u.heading = kGamePi;
+    u.alive = 1;
+    u.kindFlag = 0;
+    u.targetClass = 1;
+    u.drawKind = uint8_t(drawKind);
+    u.behaviourType = uint8_t(type);
+    u.scoresWhenDamaged = 0;
+    u.hitPoints = 1000;
+    u.variant = 0;
+    u.speed = speed;
+    u.typeParam = 12;
+    u.sizeClass = int8_t(sizeClass);
+    u.parentUnit = int8_t(companion);
+    u.scoreValue = scoreValue;
+    u.slotClass = 41;
+    ++gStageTargetsLeft;
+}
+
+void PlaceRivalCompanion(int companion, int rival, double x, double y, int drawKind, int hitPoints, int typeParam,
+                         int targetClass)
+{
+    UnitRecord* cp = UnitAt(companion);
+    if (!cp) return;
+    UnitRecord& c = *cp;
+    c.slotClass = 12;
+    c.parentUnit = int8_t(rival);
+    c.worldX = x;
+    c.worldY = y;
+    c.alive = 1;
+    c.heading = kGamePi;
+    c.kindFlag = 5;
+    c.targetClass = uint8_t(targetClass);
+    c.drawKind = uint8_t(drawKind);
+    c.behaviourType = UnitTypeCompanion;
+    c.targetable = 0;
+    c.hitPoints = int16_t(hitPoints);
+    c.variant = 0;
+    c.speed = 0.0;
+    c.typeParam = typeParam;
+    c.sizeClass = 0;
+    c.scoresWhenDamaged = 0;
+}
+
 void UpdateRivalCompanion(int unit)
 {
     UnitRecord* up = UnitAt(unit);

@@ -171,24 +171,8 @@ void SetUpStage4Rivals()
     ResetUnit(kCompanionUnit);
     ResetUnit(kRivalUnit);
     UnitRecord& u = gUnits[kRivalUnit];
-    u.worldX = 8000.0;
-    u.worldY = 4200.0;
-    u.heading = kGamePi;
-    u.alive = 1;
-    u.kindFlag = 0;
-    u.targetClass = 1;
-    u.drawKind = UnitDrawKindStage4Rival;
-    u.behaviourType = UnitTypeStage4Rival;
-    u.scoresWhenDamaged = 0;
-    u.hitPoints = 1000;
-    u.variant = Rival83Circling;
-    u.speed = 0.0;
-    u.typeParam = 12;
-    u.sizeClass = 48;
-    u.parentUnit = kCompanionUnit;
-    u.scoreValue = 5000000;
-    u.slotClass = 41;
-    ++gStageTargetsLeft;
+    PlaceShieldRival(kRivalUnit, kCompanionUnit, 8000.0, 4200.0, UnitTypeStage4Rival, UnitDrawKindStage4Rival, 0.0, 48,
+                     5000000);
 
     ResetPilotRecord(kRivalPilot);
     PilotRecord& p = gPilots[kRivalPilot];
@@ -203,30 +187,13 @@ void SetUpStage4Rivals()
     p.meleeArmed = 0;
     u.flaresOut = uint8_t(int8_t(-120));
 
-    UnitRecord& c = gUnits[kCompanionUnit];
-    c.slotClass = 12;
-    c.parentUnit = kRivalUnit;
-    c.worldX = 8000.0;
-    c.worldY = 4200.0;
-    c.alive = 1;
-    c.heading = kGamePi;
-    c.kindFlag = 5;
-    c.targetClass = 0;
-    c.drawKind = 94;
-    c.behaviourType = UnitTypeCompanion;
-    c.targetable = 0;
-    c.hitPoints = 1000;
-    c.variant = 0;
-    c.speed = 0.0;
-    c.typeParam = 24;
-    c.sizeClass = 0;
-    c.scoresWhenDamaged = 0;
+    PlaceRivalCompanion(kCompanionUnit, kRivalUnit, 8000.0, 4200.0, 94, 1000, 24, 0);
 
     gRivalShotTimerA = gRivalShotTimerB = 0;
     gRivalBarrageCounter = gRivalFlareCooldown = gRivalShieldAction = 0;
     gRivalEquipmentModel = 1;
     if (gPlayerCharacter == 0) {
-        c.drawKind = 95;
+        gUnits[kCompanionUnit].drawKind = 95;
         gRivalEquipmentModel = 2;
     }
 }

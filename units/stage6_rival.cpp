@@ -120,46 +120,12 @@ void SetUpStage6Rivals()
 {
     ResetUnit(kCompanionUnit);
     ResetUnit(kRivalUnit);
-    UnitRecord& u = gUnits[kRivalUnit];
-    u.worldX = 9000.0;
-    u.worldY = 9000.0;
-    u.heading = kGamePi;
-    u.alive = 1;
-    u.kindFlag = 0;
-    u.targetClass = 1;
-    u.drawKind = UnitDrawKindStage6Rival;
-    u.behaviourType = UnitTypeStage6Rival;
-    u.scoresWhenDamaged = 0;
-    u.hitPoints = 1000;
-    u.variant = Rival85Keeping;
-    u.speed = 0.0;
-    u.typeParam = 12;
-    u.sizeClass = 64;
-    u.parentUnit = kCompanionUnit;
-    u.slotClass = 41;
-    ++gStageTargetsLeft;
+    PlaceShieldRival(kRivalUnit, kCompanionUnit, 9000.0, 9000.0, UnitTypeStage6Rival, UnitDrawKindStage6Rival, 0.0, 64, 0);
     BindPilotRecord(kRivalUnit, kRivalPilot, GetDifficultyIndex() == kHardDifficulty ? 180 : 200);
     gPilots[kRivalPilot].rivalId = kRivalId;
     gPilots[kRivalPilot].meleeArmed = 0;
 
-    UnitRecord& c = gUnits[kCompanionUnit];
-    c.parentUnit = kRivalUnit;
-    c.worldX = 9000.0;
-    c.worldY = 9000.0;
-    c.alive = 1;
-    c.heading = kGamePi;
-    c.kindFlag = 5;
-    c.targetClass = 1;
-    c.drawKind = kCompanionDrawKind;
-    c.behaviourType = UnitTypeCompanion;
-    c.targetable = 0;
-    c.hitPoints = 9999;
-    c.variant = 0;
-    c.speed = 0.0;
-    c.typeParam = 24;
-    c.sizeClass = 0;
-    c.scoresWhenDamaged = 0;
-    c.slotClass = 12;
+    PlaceRivalCompanion(kCompanionUnit, kRivalUnit, 9000.0, 9000.0, kCompanionDrawKind, 9999, 24, 1);
 
     gRivalEquipmentModel = kShieldModel;
     gRivalShotTimerA = gRivalShotTimerB = 0;

@@ -141,44 +141,7 @@ void RunHunt(int unit, UnitRecord& u, PilotRecord& p)
     u.steerTargetY = u.heading;
 
     if (p.pilotKind == 0) {
-        if (u.onScreen && p.poseCode < -100 && std::fabs(diff) > 2.0) {
-            u.heading += AngleDifference(u.heading, AngleToPlayerFrom(u)) < 0.0 ? 0.5 : -0.5;
-            StartRivalLunge(unit, u.pilotIndex);
-        } else if (std::fabs(diff) < 0.3) {
-            u.speed = std::min(u.speed + 0.01, 6.2);
-            p.dashTrailTimer = 30;
-            SteerPilot(u.pilotIndex, 0.0);
-            if (u.onScreen) {
-                if (++u.auxTimer == 80) {
-                    const int d = DistanceToPlayer(u);
-                    if (u.missilesInFlight == 0 && d < 1400)
-                        LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, u.heading, 0);
-                    else if ((gStageNumber == 7 || gStageNumber == 8) && d > 140)
-                        SpawnSlashArcEffect(1, u.worldX, u.worldY, u.heading);
-                }
-                if (u.hitFlash % 3 == 1) ++u.auxTimer;
-            }
-            if (u.auxTimer > 103) {
-                u.stateTimer = 0;
-                u.auxTimer = 0;
-                u.variant = Rival92Sweep;
-            }
-        } else {
-            u.speed -= 0.002;
-            if (u.stateTimer % 14 == 0) {
-                if (std::fabs(diff) < 1.8) {
-                    FireRivalShot(unit, 2);
-                } else if (u.missilesInFlight < 6 && DistanceToPlayer(u) < 1400) {
-                    const double s = u.missilesInFlight % 2 == 1 ? 1.0 : -1.0;
-                    LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, a + 1.74 * kGamePi * s, 1);
-                }
-            }
-            if (u.speed < 4.0) u.speed = 4.0;
-            if (u.stateTimer % 14 == 7) FireRivalShot(unit, 0);
-            SteerPilot(u.pilotIndex, diff);
-        }
-        const double limit = std::fabs((6.6 - u.speed) * 0.025);
-        u.heading += std::clamp(diff, -limit, limit);
+        StepRivalFreeFlight(unit, a, diff, Rival92Sweep);
         MoveStage8Rival(u, p);
         return;
     }
@@ -207,47 +170,13 @@ void SetUpStage8Rivals()
     ResetUnit(kCompanionUnit);
     ResetUnit(kRivalUnit);
     ResetUnit(kRivalUnit);
-    UnitRecord& u = gUnits[kRivalUnit];
-    u.worldX = 9500.0;
-    u.worldY = 0.0;
-    u.alive = 1;
-    u.heading = kGamePi;
-    u.kindFlag = 0;
-    u.targetClass = 1;
-    u.drawKind = UnitDrawKindStage8Rival;
-    u.behaviourType = UnitTypeStage8Rival;
-    u.scoresWhenDamaged = 0;
-    u.hitPoints = 1000;
-    u.variant = Rival92Hunt;
-    u.speed = 4.0;
-    u.typeParam = 12;
-    u.sizeClass = 50;
-    u.parentUnit = kCompanionUnit;
-    u.scoreValue = 1000000;
-    u.slotClass = 41;
-    ++gStageTargetsLeft;
+    PlaceShieldRival(kRivalUnit, kCompanionUnit, 9500.0, 0.0, UnitTypeStage8Rival, UnitDrawKindStage8Rival, 4.0, 50,
+                     1000000);
     BindPilotRecord(kRivalUnit, kRivalPilot, 200);
     gPilots[kRivalPilot].rivalId = kRivalId;
     gPilots[kRivalPilot].meleeArmed = 0;
 
-    UnitRecord& c = gUnits[kCompanionUnit];
-    c.worldX = 9500.0;
-    c.worldY = 0.0;
-    c.parentUnit = kRivalUnit;
-    c.alive = 1;
-    c.heading = kGamePi;
-    c.kindFlag = 5;
-    c.targetClass = 1;
-    c.drawKind = kCompanionDrawKind;
-    c.behaviourType = UnitTypeCompanion;
-    c.targetable = 0;
-    c.hitPoints = 9999;
-    c.variant = 0;
-    c.speed = 0.0;
-    c.typeParam = 40;
-    c.sizeClass = 0;
-    c.scoresWhenDamaged = 0;
-    c.slotClass = 12;
+    PlaceRivalCompanion(kCompanionUnit, kRivalUnit, 9500.0, 0.0, kCompanionDrawKind, 9999, 40, 1);
 
     gRivalEquipmentModel = kShieldModel;
 }
