@@ -308,6 +308,13 @@ void WakeStage5Rivals()
     gUnits[3].variant = 0;
 }
 
+// The rival of stages 6 and 8 with its companion, in the records their set-ups own.
+void PlaceStageRival(int stage)
+{
+    if (stage == 6) SetUpStage6Rivals();
+    if (stage == 8) SetUpStage8Rivals();
+}
+
 void BM_BusyFrame(benchmark::State& state)
 {
     const int stage = int(state.range(0));
@@ -315,6 +322,7 @@ void BM_BusyFrame(benchmark::State& state)
     WakeStage5Rivals();
     PlaceCapitalShipsInView();
     MixEnemyFamilies();
+    PlaceStageRival(stage);
     gEnemyFireEnabled = 1;
     KitTestSetMouse(700, 150, 3);
     StartFieldEffectType42();

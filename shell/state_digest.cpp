@@ -513,6 +513,8 @@ const DigestPool kPools[] = {
     // The stage 5 rival's guard and duel.
     VQ_GLOBAL(gRivalGuardMarks), VQ_GLOBAL(gRivalGuardCooldown), VQ_GLOBAL(gRivalStrikeFacing),
     VQ_GLOBAL(gRivalDuelCounter),
+    // The stage 6 rival's once-a-stage message.
+    VQ_GLOBAL(gStage6RivalMessagePosted),
 
     // Player.
     VQ_POOL(gPlayer, kPoseFields), VQ_GLOBAL(gEffectiveZoom), VQ_GLOBAL(gFlightStepX), VQ_GLOBAL(gFlightStepY),

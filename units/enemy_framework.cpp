@@ -25,6 +25,22 @@ PilotRecord* PilotOf(const UnitRecord& u)
     return IsPilotIndex(u.pilotIndex) ? &gPilots[u.pilotIndex] : nullptr;
 }
 
+RivalRecords RivalRecordsOf(int unit)
+{
+    UnitRecord* u = UnitAt(unit);
+    return {u, u ? PilotOf(*u) : nullptr};
+}
+
+double AngleToPlayerFrom(const UnitRecord& u)
+{
+    return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY);
+}
+
+double AngleFromPlayerTo(const UnitRecord& u)
+{
+    return AngleToPoint(u.worldX, u.worldY, gPlayer.worldX, gPlayer.worldY);
+}
+
 void FireAimedBurstTick(int unit)
 {
     UnitRecord& u = gUnits[unit];

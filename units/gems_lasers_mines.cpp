@@ -22,8 +22,6 @@ constexpr int kMineHoming = 1;
 constexpr int kMineFuse = 2;
 constexpr int kMineKnocked = 3;
 
-double AngleToPlayerFrom(const UnitRecord& u) { return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
-
 double PlayerDistanceSquared(const UnitRecord& u)
 {
     return PointDistanceSquaredClipped(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY);

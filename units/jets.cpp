@@ -28,11 +28,6 @@ enum JetState : uint8_t {
     JetBreakAway = 12,
 };
 
-double AngleToPlayerFrom(const UnitRecord& u)
-{
-    return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY);
-}
-
 double AngleToRecord0From(const UnitRecord& u)
 {
     return AngleToPoint(gUnits[0].worldX, gUnits[0].worldY, u.worldX, u.worldY);

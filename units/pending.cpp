@@ -5,11 +5,6 @@
 #include "services/stand_in_calls.h"
 
 // Behaviours: stand in until their owners are built.
-void UpdateStage6Rival(int unit) {}
-void UpdateStage8Rival(int unit) {}
-void UpdateRivalCompanion(int unit) {}
-void UpdateOrbitingBlade(int unit, int trail) {}
-void UpdateFallingSword(int unit) {}
 
 // Pilot records and rivals: stand in until their owners are built.
 void DrawPilotIcon(int icon, int frame, int x, int y, int flag) {}
@@ -25,5 +20,3 @@ void LoadStage3RivalImages() { NoteStandInCall("LoadStage3RivalImages"); }
 void LoadStage4RivalImages() { NoteStandInCall("LoadStage4RivalImages"); }
 void LoadStage5RivalImages() { NoteStandInCall("LoadStage5RivalImages"); }
 void LoadStage6RivalImages() { NoteStandInCall("LoadStage6RivalImages"); }
-void SetUpStage6Rivals() {}
-void SetUpStage8Rivals() {}

@@ -3,6 +3,7 @@
 // sweeps past throwing scrolls and wands, and on stage 2 hunts down the protectors. It always flies unit
 // record 1 with pilot record 0, and its choices come from parities of its position and the stage frame.
 #include "units/units.h"
+#include "units/behaviour_shared.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -30,12 +31,6 @@ enum RivalState : uint8_t {
     RivalStateUnitHunt = 10,
     RivalStateMissileChase = 16,
 };
-
-PilotRecord* PilotOf(const UnitRecord& u) { return IsPilotIndex(u.pilotIndex) ? &gPilots[u.pilotIndex] : nullptr; }
-
-double AngleToPlayerFrom(const UnitRecord& u) { return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
-
-double AngleFromPlayerTo(const UnitRecord& u) { return AngleToPoint(u.worldX, u.worldY, gPlayer.worldX, gPlayer.worldY); }
 
 int DistanceToPlayer(const UnitRecord& u)
 {
@@ -150,43 +145,7 @@ void RunRivalHunt(int unit, UnitRecord& u, PilotRecord& p, int stage5Rules)
     u.steerTargetX = u.heading + 1.0 - 2.0 * p.spriteSide;
 
     if (p.pilotKind == 0) {
-        if (u.onScreen && p.poseCode < -100 && std::fabs(diff) > 2.0) {
-            u.heading += AngleDifference(u.heading, AngleToPlayerFrom(u)) < 0.0 ? 0.5 : -0.5;
-            StartRivalLunge(unit, u.pilotIndex);
-        } else if (std::fabs(diff) < 0.3) {
-            u.speed = std::min(u.speed + 0.01, 6.2);
-            p.dashTrailTimer = 30;
-            SteerPilot(u.pilotIndex, 0.0);
-            if (u.onScreen) {
-                if (++u.auxTimer == 80) {
-                    const int d = DistanceToPlayer(u);
-                    if (u.missilesInFlight == 0 && d < 1400)
-                        LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, u.heading, 0);
-                    else if (IsStage7Or8() && d > 140)
-                        SpawnSlashArcEffect(1, u.worldX, u.worldY, u.heading);
-                }
-                if (u.hitFlash % 3 == 1) ++u.auxTimer;
-            }
-            if (u.auxTimer > 103) {
-                ClearStateTimers(u);
-                u.variant = RivalStateSweep;
-            }
-        } else {
-            u.speed -= 0.002;
-            if (u.stateTimer % 14 == 0) {
-                if (std::fabs(diff) < 1.8) {
-                    FireRivalShot(unit, 2);
-                } else if (u.missilesInFlight < 6 && DistanceToPlayer(u) < 1400) {
-                    const double s = u.missilesInFlight % 2 == 1 ? 1.0 : -1.0;
-                    LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, a + 1.74 * kGamePi * s, 1);
-                }
-            }
-            if (u.speed < 4.0) u.speed = 4.0;
-            if (u.stateTimer % 14 == 7) FireRivalShot(unit, 0);
-            SteerPilot(u.pilotIndex, diff);
-        }
-        const double limit = (6.6 - u.speed) * 0.025;
-        u.heading += std::clamp(diff, -std::fabs(limit), std::fabs(limit));
+        StepRivalFreeFlight(unit, a, diff, RivalStateSweep);
         MoveRival(unit, set, 0);
         return;
     }
@@ -236,6 +195,53 @@ void RunRivalLeave(int unit, UnitRecord& u, PilotRecord& p)
 }
 
 } // namespace
+
+// ---- the free flight of the hunt (pilotKind 0), shared with the stage 8 rival --------------------------------
+
+void StepRivalFreeFlight(int unit, double a, double diff, uint8_t sweepState)
+{
+    const auto [up, pp] = RivalRecordsOf(unit);
+    if (!pp) return;
+    UnitRecord& u = *up;
+    PilotRecord& p = *pp;
+    if (u.onScreen && p.poseCode < -100 && std::fabs(diff) > 2.0) {
+        u.heading += AngleDifference(u.heading, AngleToPlayerFrom(u)) < 0.0 ? 0.5 : -0.5;
+        StartRivalLunge(unit, u.pilotIndex);
+    } else if (std::fabs(diff) < 0.3) {
+        u.speed = std::min(u.speed + 0.01, 6.2);
+        p.dashTrailTimer = 30;
+        SteerPilot(u.pilotIndex, 0.0);
+        if (u.onScreen) {
+            if (++u.auxTimer == 80) {
+                const int d = DistanceToPlayer(u);
+                if (u.missilesInFlight == 0 && d < 1400)
+                    LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, u.heading, 0);
+                else if (IsStage7Or8() && d > 140)
+                    SpawnSlashArcEffect(1, u.worldX, u.worldY, u.heading);
+            }
+            if (u.hitFlash % 3 == 1) ++u.auxTimer;
+        }
+        if (u.auxTimer > 103) {
+            ClearStateTimers(u);
+            u.variant = sweepState;
+        }
+    } else {
+        u.speed -= 0.002;
+        if (u.stateTimer % 14 == 0) {
+            if (std::fabs(diff) < 1.8) {
+                FireRivalShot(unit, 2);
+            } else if (u.missilesInFlight < 6 && DistanceToPlayer(u) < 1400) {
+                const double s = u.missilesInFlight % 2 == 1 ? 1.0 : -1.0;
+                LaunchEnemyMissile(unit, 0, u.worldX, u.worldY, a + 1.74 * kGamePi * s, 1);
+            }
+        }
+        if (u.speed < 4.0) u.speed = 4.0;
+        if (u.stateTimer % 14 == 7) FireRivalShot(unit, 0);
+        SteerPilot(u.pilotIndex, diff);
+    }
+    const double limit = (6.6 - u.speed) * 0.025;
+    u.heading += std::clamp(diff, -std::fabs(limit), std::fabs(limit));
+}
 
 // ---- set-up ------------------------------------------------------------------------------------------------
 

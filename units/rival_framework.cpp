@@ -3,6 +3,7 @@
 // and its resolution against the player, the rival shield hook and the dashes, lunges and knock-backs the
 // rival routines start. Rivals draw no random numbers: every choice here is fixed by the state.
 #include "units/units.h"
+#include "units/behaviour_shared.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -24,10 +25,6 @@ PilotRecord* PilotAt(int pilot) { return IsPilotIndex(pilot) ? &gPilots[pilot] :
 
 PilotRecord* PilotOfUnit(const UnitRecord& u) { return PilotAt(u.pilotIndex); }
 
-double AngleToPlayerFrom(const UnitRecord& u) { return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
-
-double AngleFromPlayerTo(const UnitRecord& u) { return AngleToPoint(u.worldX, u.worldY, gPlayer.worldX, gPlayer.worldY); }
-
 int DistanceToPlayer(const UnitRecord& u)
 {
     return TruncToInt(PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY));
@@ -36,15 +33,6 @@ int DistanceToPlayer(const UnitRecord& u)
 // Keeps a table index inside the sprite tables whatever set a caller passes.
 int SpriteSet(int set) { return set >= 0 && set < kPilotSpriteSets ? set : 0; }
 
-ImageHandle FacingSprite(int set) { return gPilotFacingSprites[SpriteSet(set) * 3 + gPilotSpritePhase % 3]; }
-
-ImageHandle MovingSprite(int set) { return gPilotMovingSprites[SpriteSet(set) * 3 + gPilotSpritePhase % 3]; }
-
-ImageHandle FlashSprite(int set, int frame)
-{
-    return gPilotMovingSprites[kPilotFlashSpriteBase + SpriteSet(set) * 6 + ((frame % 6) + 6) % 6];
-}
-
 // The flame shows again: the countdown re-arms from its top.
 void ReArmFlame(PilotRecord& p, int8_t blinkMode)
 {
@@ -52,7 +40,18 @@ void ReArmFlame(PilotRecord& p, int8_t blinkMode)
     p.countdown = 11;
 }
 
-void PushDashMark(const UnitRecord& u, const PilotRecord& p)
+} // namespace
+
+ImageHandle PilotFacingSprite(int set) { return gPilotFacingSprites[SpriteSet(set) * 3 + gPilotSpritePhase % 3]; }
+
+ImageHandle PilotMovingSprite(int set) { return gPilotMovingSprites[SpriteSet(set) * 3 + gPilotSpritePhase % 3]; }
+
+ImageHandle PilotFlashSprite(int set, int frame)
+{
+    return gPilotMovingSprites[kPilotFlashSpriteBase + SpriteSet(set) * 6 + ((frame % 6) + 6) % 6];
+}
+
+void PushRivalDashMark(const UnitRecord& u, const PilotRecord& p)
 {
     DashMark& mark = gDashMarks[gDashMarkNext % kDashMarkCount];
     mark.life = 22;
@@ -62,7 +61,7 @@ void PushDashMark(const UnitRecord& u, const PilotRecord& p)
     gDashMarkNext = uint8_t((gDashMarkNext + 1) % kDashMarkCount);
 }
 
-void StepChargedRush(UnitRecord& u, PilotRecord& p, int chargeLength)
+void StepRivalChargedRush(UnitRecord& u, PilotRecord& p, int chargeLength)
 {
     if (p.chargeTimer == 0) return;
     const int c = ++p.chargeTimer;
@@ -83,6 +82,20 @@ void StepChargedRush(UnitRecord& u, PilotRecord& p, int chargeLength)
     }
     if (c >= 60) p.dashTrailTimer = 30;
 }
+
+void StepRivalDashTrail(const UnitRecord& u, PilotRecord& p, int trailMark)
+{
+    if (p.dashTrailTimer == 0) return;
+    --p.dashTrailTimer;
+    if (!u.onScreen) return;
+    PushWingTrailPair(TruncToInt(u.worldX), TruncToInt(u.worldY), u.heading, u.heading);
+    if (trailMark) {
+        gWingTrails[0][gWingTrailNext].glow = 2;
+        gWingTrails[1][gWingTrailNext].glow = 2;
+    }
+}
+
+namespace {
 
 void StepPoseCountdown(UnitRecord& u, PilotRecord& p)
 {
@@ -109,8 +122,16 @@ bool PlayerShieldThreatens(const UnitRecord& u)
     return attacking && PointDistanceSquaredClipped(gShields[0].worldX, gShields[0].worldY, u.worldX, u.worldY) < 40000.0;
 }
 
-void StepDodge(int unit, UnitRecord& u, PilotRecord& p, int pilot, int dodgeDelay)
+} // namespace
+
+void StepRivalDodge(int unit, int dodgeDelay, bool mayStart, bool awayFromGrabPoint)
 {
+    UnitRecord* up = UnitAt(unit);
+    PilotRecord* pp = up ? PilotOfUnit(*up) : nullptr;
+    if (!pp) return;
+    UnitRecord& u = *up;
+    PilotRecord& p = *pp;
+    const int pilot = u.pilotIndex;
     if (u.aiCounter == 1 && p.recoilTimer == 0 && gStageFrame % 3 == 0 && p.chargeTimer <= 0) {
         u.aiCounter = 0;
         StartRivalDash(unit, pilot, u.heading + p.dodgeSide * kHalfPi);
@@ -126,8 +147,10 @@ void StepDodge(int unit, UnitRecord& u, PilotRecord& p, int pilot, int dodgeDela
             p.dodgeSide = int8_t(-p.dodgeSide);
             const double gx = gShields[0].worldX;
             const double gy = gShields[0].worldY;
-            if (PointDistanceSquaredClipped(gx, gy, u.worldX, u.worldY) < 40000.0) u.heading = AngleToPoint(u.worldX, u.worldY, gx, gy);
-            else u.heading += p.dodgeSide * kHalfPi;
+            if (awayFromGrabPoint && PointDistanceSquaredClipped(gx, gy, u.worldX, u.worldY) < 40000.0)
+                u.heading = AngleToPoint(u.worldX, u.worldY, gx, gy);
+            else
+                u.heading += p.dodgeSide * kHalfPi;
             if (u.speed < 5.0) {
                 u.speed = 5.0;
                 p.dodgeSide = int8_t(p.dodgeSide * 2);
@@ -139,8 +162,10 @@ void StepDodge(int unit, UnitRecord& u, PilotRecord& p, int pilot, int dodgeDela
         }
         if (t == 1) ReArmFlame(p, -1);
     }
-    if (u.aiCounter == 0 && gSixFrameTick % 3 == 0 && PlayerShieldThreatens(u)) u.aiCounter = 1;
+    if (mayStart && u.aiCounter == 0 && gSixFrameTick % 3 == 0 && PlayerShieldThreatens(u)) u.aiCounter = 1;
 }
+
+namespace {
 
 // The ring explosion of a blade hit, in the blade's own image cell.
 void SpawnBladeHitRing(double x, double y, double angle, int cell)
@@ -164,27 +189,18 @@ int StepRivalPilot(int unit, int pilot, int dodgeDelay, int chargeLength, int tr
     const int contact = BounceRivalOffPlayer(unit);
     if (contact != kNoBodyContact) KnockBackRivalFrom(unit, pilot, contact, 0);
 
-    if (p.dashTrailTimer > 0) {
-        --p.dashTrailTimer;
-        if (u.onScreen) {
-            PushWingTrailPair(TruncToInt(u.worldX), TruncToInt(u.worldY), u.heading, u.heading);
-            if (trailMark) {
-                gWingTrails[0][gWingTrailNext].glow = 2;
-                gWingTrails[1][gWingTrailNext].glow = 2;
-            }
-        }
-    }
+    StepRivalDashTrail(u, p, trailMark);
 
     if (p.flashTimer > 0 && ++p.flashTimer > 64) p.flashTimer = 0;
 
     if (p.barrierRegenDelay > 0) --p.barrierRegenDelay;
     else if (RegenerateRivalBarrier(unit, pilot)) result += 100;
 
-    if (p.maxHitPoints > 0) PushDashMark(u, p);
+    if (p.maxHitPoints > 0) PushRivalDashMark(u, p);
 
-    StepChargedRush(u, p, chargeLength);
+    StepRivalChargedRush(u, p, chargeLength);
     StepPoseCountdown(u, p);
-    StepDodge(unit, u, p, pilot, dodgeDelay);
+    StepRivalDodge(unit, dodgeDelay, true, true);
 
     if (p.recoilTimer != 0) {
         --p.recoilTimer;
@@ -229,14 +245,14 @@ void MoveRival(int unit, int mode, int facePlayer)
         u.worldY += std::sin(u.heading) * v * gUnitSpeedFactor;
 
         if (facePlayer) {
-            p->spriteImage = FacingSprite(mode);
+            p->spriteImage = PilotFacingSprite(mode);
             u.steerTargetY = AngleToPlayerFrom(u);
         } else {
-            p->spriteImage = MovingSprite(mode);
+            p->spriteImage = PilotMovingSprite(mode);
             u.steerTargetY = u.heading;
         }
     }
-    if (p->flashTimer > 0) p->spriteImage = FlashSprite(mode, p->flashTimer / 3);
+    if (p->flashTimer > 0) p->spriteImage = PilotFlashSprite(mode, p->flashTimer / 3);
 }
 
 // ---- the barrier -------------------------------------------------------------------------------------------
@@ -329,7 +345,7 @@ int RunRivalRecoil(int unit, int pilot, int mode)
     UnitRecord& u = *up;
     PilotRecord& p = *pp;
     ++u.stateTimer;
-    p.spriteImage = FlashSprite(mode, u.stateTimer / 4);
+    p.spriteImage = PilotFlashSprite(mode, u.stateTimer / 4);
     if (u.stateTimer < 20) u.speed *= 0.87;
     u.worldX += std::cos(u.heading) * u.speed;
     u.worldY += std::sin(u.heading) * u.speed;

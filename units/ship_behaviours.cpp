@@ -27,8 +27,6 @@ double Sign(double d) { return d > 0.0 ? 1.0 : -1.0; }
 
 double DistanceToPlayer(const UnitRecord& u) { return PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
 
-double AngleToPlayerFrom(const UnitRecord& u) { return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
-
 bool PlayerWithin(const UnitRecord& u, double range)
 {
     return PointDistanceSquaredClipped(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY) < range * range;

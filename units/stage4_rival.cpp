@@ -4,6 +4,7 @@
 // Several attacks depend on the player's character. It flies unit record 1 with pilot record 0; its
 // companion in record 0 carries the shield's anchor.
 #include "units/units.h"
+#include "units/behaviour_shared.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -36,10 +37,6 @@ enum Rival83State : uint8_t {
     Rival83ShieldCatch = 12,
     Rival83LanceSpin = 13,
 };
-
-PilotRecord* PilotOf83(const UnitRecord& u) { return IsPilotIndex(u.pilotIndex) ? &gPilots[u.pilotIndex] : nullptr; }
-
-double AngleToPlayerFrom(const UnitRecord& u) { return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
 
 double DistanceToPlayer(double x, double y) { return PointDistance(gPlayer.worldX, gPlayer.worldY, x, y); }
 
@@ -86,8 +83,10 @@ void StepShotTimers(int unit)
     }
 }
 
+} // namespace
+
 // The thrown shield slows the game while it passes the player: 36 ms requests for at most 11 frames.
-void StepShieldSlowMotion()
+void StepRivalShieldSlowMotion()
 {
     if (gShieldStates[1] == ShieldStateLaunched && gPlayAreaFlash == 0) {
         if (DistanceToPlayer(gShields[1].worldX, gShields[1].worldY) < 300.0 / gCameraZoom) {
@@ -99,6 +98,8 @@ void StepShieldSlowMotion()
         gSlowdownRequest = 36;
     }
 }
+
+namespace {
 
 void StepFlares(int unit, const UnitRecord& u)
 {
@@ -113,9 +114,11 @@ void StepFlares(int unit, const UnitRecord& u)
     --gRivalFlareCooldown;
 }
 
+// The stage 6 rival runs two of these states too: the sprite set is the pilot's own.
 void MoveRival83(int unit, const UnitRecord& u)
 {
-    MoveRival(unit, kRivalId, u.speed < 4.0 || gRivalShieldAction != 0 ? 1 : 0);
+    const PilotRecord* p = PilotOf(u);
+    MoveRival(unit, p ? p->rivalId : kRivalId, u.speed < 4.0 || gRivalShieldAction != 0 ? 1 : 0);
 }
 
 void RunCircling(int unit, UnitRecord& u)
@@ -168,24 +171,8 @@ void SetUpStage4Rivals()
     ResetUnit(kCompanionUnit);
     ResetUnit(kRivalUnit);
     UnitRecord& u = gUnits[kRivalUnit];
-    u.worldX = 8000.0;
-    u.worldY = 4200.0;
-    u.heading = kGamePi;
-    u.alive = 1;
-    u.kindFlag = 0;
-    u.targetClass = 1;
-    u.drawKind = UnitDrawKindStage4Rival;
-    u.behaviourType = UnitTypeStage4Rival;
-    u.scoresWhenDamaged = 0;
-    u.hitPoints = 1000;
-    u.variant = Rival83Circling;
-    u.speed = 0.0;
-    u.typeParam = 12;
-    u.sizeClass = 48;
-    u.parentUnit = kCompanionUnit;
-    u.scoreValue = 5000000;
-    u.slotClass = 41;
-    ++gStageTargetsLeft;
+    PlaceShieldRival(kRivalUnit, kCompanionUnit, 8000.0, 4200.0, UnitTypeStage4Rival, UnitDrawKindStage4Rival, 0.0, 48,
+                     5000000);
 
     ResetPilotRecord(kRivalPilot);
     PilotRecord& p = gPilots[kRivalPilot];
@@ -200,41 +187,22 @@ void SetUpStage4Rivals()
     p.meleeArmed = 0;
     u.flaresOut = uint8_t(int8_t(-120));
 
-    UnitRecord& c = gUnits[kCompanionUnit];
-    c.slotClass = 12;
-    c.parentUnit = kRivalUnit;
-    c.worldX = 8000.0;
-    c.worldY = 4200.0;
-    c.alive = 1;
-    c.heading = kGamePi;
-    c.kindFlag = 5;
-    c.targetClass = 0;
-    c.drawKind = 94;
-    c.behaviourType = UnitTypeCompanion;
-    c.targetable = 0;
-    c.hitPoints = 1000;
-    c.variant = 0;
-    c.speed = 0.0;
-    c.typeParam = 24;
-    c.sizeClass = 0;
-    c.scoresWhenDamaged = 0;
+    PlaceRivalCompanion(kCompanionUnit, kRivalUnit, 8000.0, 4200.0, 94, 1000, 24, 0);
 
     gRivalShotTimerA = gRivalShotTimerB = 0;
     gRivalBarrageCounter = gRivalFlareCooldown = gRivalShieldAction = 0;
     gRivalEquipmentModel = 1;
     if (gPlayerCharacter == 0) {
-        c.drawKind = 95;
+        gUnits[kCompanionUnit].drawKind = 95;
         gRivalEquipmentModel = 2;
     }
 }
 
 void UpdateStage4Rival(int unit)
 {
-    UnitRecord* up = UnitAt(unit);
-    if (!up) return;
-    UnitRecord& u = *up;
-    PilotRecord* pp = PilotOf83(u);
+    const auto [up, pp] = RivalRecordsOf(unit);
     if (!pp) return;
+    UnitRecord& u = *up;
     PilotRecord& p = *pp;
     const int pilot = u.pilotIndex;
 
@@ -244,7 +212,7 @@ void UpdateStage4Rival(int unit)
     // 2.-4.
     StepShotTimers(unit);
     RunRivalMissileBarrage(unit);
-    StepShieldSlowMotion();
+    StepRivalShieldSlowMotion();
     // 5.
     StepRivalShield(unit);
     StepRival83Lance(unit);
@@ -303,8 +271,7 @@ void UpdateStage4Rival(int unit)
 
 void RunRival83Lunge(int unit)
 {
-    UnitRecord* up = UnitAt(unit);
-    PilotRecord* pp = up ? PilotOf83(*up) : nullptr;
+    const auto [up, pp] = RivalRecordsOf(unit);
     if (!pp) return;
     UnitRecord& u = *up;
     PilotRecord& p = *pp;
@@ -349,8 +316,7 @@ void RunRival83Lunge(int unit)
 
 void RunRival83ChargeCircle(int unit)
 {
-    UnitRecord* up = UnitAt(unit);
-    PilotRecord* pp = up ? PilotOf83(*up) : nullptr;
+    const auto [up, pp] = RivalRecordsOf(unit);
     if (!pp) return;
     UnitRecord& u = *up;
     PilotRecord& p = *pp;
@@ -377,8 +343,7 @@ void RunRival83ChargeCircle(int unit)
 
 void RunRival83ShieldCatch(int unit)
 {
-    UnitRecord* up = UnitAt(unit);
-    PilotRecord* pp = up ? PilotOf83(*up) : nullptr;
+    const auto [up, pp] = RivalRecordsOf(unit);
     if (!pp) return;
     UnitRecord& u = *up;
     PilotRecord& p = *pp;
@@ -401,8 +366,7 @@ void RunRival83ShieldCatch(int unit)
 
 void RunRival83LanceSpin(int unit)
 {
-    UnitRecord* up = UnitAt(unit);
-    PilotRecord* pp = up ? PilotOf83(*up) : nullptr;
+    const auto [up, pp] = RivalRecordsOf(unit);
     if (!pp) return;
     UnitRecord& u = *up;
     PilotRecord& p = *pp;
@@ -440,8 +404,7 @@ void RunRival83LanceSpin(int unit)
 
 void StartRival83SideSlash(int unit)
 {
-    UnitRecord* up = UnitAt(unit);
-    PilotRecord* pp = up ? PilotOf83(*up) : nullptr;
+    const auto [up, pp] = RivalRecordsOf(unit);
     if (!pp) return;
     UnitRecord& u = *up;
     PilotRecord& p = *pp;
@@ -462,8 +425,7 @@ void StartRival83SideSlash(int unit)
 
 void StartRival83Charge(int unit)
 {
-    UnitRecord* up = UnitAt(unit);
-    PilotRecord* pp = up ? PilotOf83(*up) : nullptr;
+    const auto [up, pp] = RivalRecordsOf(unit);
     if (!pp) return;
     UnitRecord& u = *up;
     StartRivalDash(unit, u.pilotIndex, AngleToPlayerFrom(u));
@@ -475,8 +437,7 @@ void StartRival83Charge(int unit)
 
 void StepRival83Lance(int unit)
 {
-    UnitRecord* up = UnitAt(unit);
-    PilotRecord* pp = up ? PilotOf83(*up) : nullptr;
+    const auto [up, pp] = RivalRecordsOf(unit);
     if (!pp || pp->swingTimer == 0) return;
     UnitRecord& u = *up;
     PilotRecord& p = *pp;

@@ -4,6 +4,7 @@
 // duels the recurring rival. It flies unit record 3 with pilot record 1; the blade is record 2 and the
 // recurring rival record 1 with pilot record 0.
 #include "units/units.h"
+#include "units/behaviour_shared.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -42,14 +43,8 @@ enum Rival84State : uint8_t {
     Rival84Waiting = 99,
 };
 
-PilotRecord* PilotOf84(const UnitRecord& u) { return IsPilotIndex(u.pilotIndex) ? &gPilots[u.pilotIndex] : nullptr; }
-
 // An unknown difficulty code counts as easy.
 int DifficultyIndex() { return std::clamp(GetDifficultyIndex(), 0, 3); }
-
-double AngleToPlayerFrom(const UnitRecord& u) { return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
-
-double AngleFromPlayerTo(const UnitRecord& u) { return AngleToPoint(u.worldX, u.worldY, gPlayer.worldX, gPlayer.worldY); }
 
 double DistanceToPlayer(const UnitRecord& u) { return PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
 
@@ -236,7 +231,7 @@ int GuardStage5RivalHit(int unit, int source, double angle)
 {
     UnitRecord* up = UnitAt(unit);
     if (!up) return 0;
-    PilotRecord* p = PilotOf84(*up);
+    PilotRecord* p = PilotOf(*up);
     if (!p || p->hitPoints <= 0) return 0;
     if (gRivalGuardCooldown > 0) {
         --gRivalGuardCooldown;
@@ -266,7 +261,7 @@ int GuardStage5RivalHit(int unit, int source, double angle)
 void UpdateStage5Rival(int unit)
 {
     UnitRecord* up = UnitAt(unit);
-    if (!up || !PilotOf84(*up)) return;
+    if (!up || !PilotOf(*up)) return;
     UnitRecord& u = *up;
     const int pilot = u.pilotIndex;
     PilotRecord& p = gPilots[pilot];
@@ -333,9 +328,9 @@ void ExtendStage5RivalMelee(int unit, int pilot)
 void RunStage5RivalCastStrafe(int unit)
 {
     UnitRecord* up = UnitAt(unit);
-    if (!up || !PilotOf84(*up)) return;
+    if (!up || !PilotOf(*up)) return;
     UnitRecord& u = *up;
-    const PilotRecord& p = *PilotOf84(u);
+    const PilotRecord& p = *PilotOf(u);
     const int k = ++u.auxTimer;
 
     if (k > 128 || u.hitFlash != 0) {
@@ -371,9 +366,9 @@ void RunStage5RivalCastStrafe(int unit)
 void WarpStrikeStage5Rival(int unit, double x, double y)
 {
     UnitRecord* up = UnitAt(unit);
-    if (!up || up->behaviourType != UnitTypeStage5Rival || !PilotOf84(*up)) return;
+    if (!up || up->behaviourType != UnitTypeStage5Rival || !PilotOf(*up)) return;
     UnitRecord& u = *up;
-    PilotRecord& p = *PilotOf84(u);
+    PilotRecord& p = *PilotOf(u);
     u.variant = Rival84AfterWarp;
     ClearStateTimers(u);
     u.heading = AngleToPoint(x, y, u.worldX, u.worldY);
@@ -400,9 +395,9 @@ void WarpStrikeStage5Rival(int unit, double x, double y)
 void RunStage5RivalAfterWarp(int unit)
 {
     UnitRecord* up = UnitAt(unit);
-    if (!up || !PilotOf84(*up)) return;
+    if (!up || !PilotOf(*up)) return;
     UnitRecord& u = *up;
-    PilotRecord& p = *PilotOf84(u);
+    PilotRecord& p = *PilotOf(u);
     const int t = ++u.stateTimer;
     if (t >= 13) u.speed *= 0.95;
     if (t >= 37) p.swingBaseAngle += p.dodgeSide < 0 ? -0.2 : 0.2;
@@ -425,7 +420,7 @@ void RunStage5RivalAfterWarp(int unit)
 void RunStage5RivalDuel(int unit)
 {
     UnitRecord* up = UnitAt(unit);
-    if (!up || !PilotOf84(*up)) return;
+    if (!up || !PilotOf(*up)) return;
     UnitRecord& u = *up;
     const int pilot = u.pilotIndex;
     PilotRecord& p = gPilots[pilot];
@@ -474,9 +469,9 @@ void StartDuelBounceSlash(int unit, int other)
 {
     UnitRecord* up = UnitAt(unit);
     const UnitRecord* op = UnitAt(other);
-    if (!up || !op || !PilotOf84(*up)) return;
+    if (!up || !op || !PilotOf(*up)) return;
     UnitRecord& u = *up;
-    PilotRecord& p = *PilotOf84(u);
+    PilotRecord& p = *PilotOf(u);
     if (p.poseCode > 0) return;
     // The angle is scaled by the side, not turned by it: with side 0 both fly along angle 0. Kept as the game
     // has always played it.
@@ -494,9 +489,9 @@ void StrikeAtUnit(int unit, int other)
 {
     UnitRecord* up = UnitAt(unit);
     const UnitRecord* op = UnitAt(other);
-    if (!up || !op || !PilotOf84(*up)) return;
+    if (!up || !op || !PilotOf(*up)) return;
     UnitRecord& u = *up;
-    PilotRecord& p = *PilotOf84(u);
+    PilotRecord& p = *PilotOf(u);
     if (p.chargeTimer > 0) return;
     const double a = AngleBetween(u, *op);
     const bool close = DistanceToPlayer(u) < 300.0 &&

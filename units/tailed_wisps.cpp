@@ -29,11 +29,6 @@ namespace {
 
 constexpr int kCycleFrames = 110;
 
-double AngleToPlayerFrom(const UnitRecord& u)
-{
-    return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY);
-}
-
 double PlayerDistanceFrom(const UnitRecord& u)
 {
     return PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY);

@@ -23,11 +23,6 @@ constexpr int kWeaponNone = -1;
 constexpr int kWeaponFlak = 0; // the missile tank's missiles
 constexpr int kWeaponGun = 1;
 
-double AngleToPlayerFrom(const UnitRecord& u)
-{
-    return AngleToPoint(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY);
-}
-
 double PlayerDistanceFrom(const UnitRecord& u)
 {
     return PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY);

@@ -762,3 +762,26 @@ void FireRivalLeadShot(int unit);
 void FireRivalTracerAtLead(int unit);
 void FireFromRivalShield(int unit);
 void FireSpreadFromRivalShield(int unit);
+
+// The stage 6 rival: it shares the stage 4 rival's timers, barrage counter, flare cooldown and shield-action
+// countdown, and its charge-circling and shield-catch states. Its half-health message is posted once a stage.
+extern uint8_t gStage6RivalMessagePosted;
+void FireRival85Strike(int unit);
+void MarkRival85Strikes(int unit);
+void FireFlakFromRivalShield();
+void LaunchRival85MissileRing(int unit);
+void StartRival85Slash(int unit);
+void RunRival85Slash(int unit);
+
+// The stage 8 rival: its own pilot step, the twin-blade spin and the states 1 hover, 2 rush, 3 sweep and
+// 4 recoil (its hunting flight is state 0).
+void StepStage8RivalPilot(int unit, int pilot);
+void StartStage8Slash(int unit, double angle);
+void StartTwinBladeSpin(int pilot);
+void RunStage8Rush(int unit);
+void RunStage8Hover(int unit);
+void RunStage8Recoil(int unit, int pilot);
+void RunStage8Sweep(int unit);
+
+// The type-24 blade's own state: it drops while its rival's barrier is broken.
+void StepDroppedBlade(int unit);
