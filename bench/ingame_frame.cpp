@@ -304,6 +304,9 @@ void BM_BusyFrame(benchmark::State& state)
     FrameClock clock(state, "BusyFrame, stage " + std::to_string(state.range(0)));
     for (auto _ : state) {
         HoldUnitsOnScreen(frame);
+        // The player's shield glowing with its sparkle ring: the rendered picture, its glow and after-images.
+        gShieldGlow[0] = 20;
+        gShieldSparkleCount = 8;
         clock.Frame([&] {
             SlashRound(frame);
             EffectsFrame(frame++);
