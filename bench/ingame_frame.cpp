@@ -331,6 +331,9 @@ void BM_BusyFrame(benchmark::State& state)
     for (auto _ : state) {
         HoldUnitsOnScreen(frame);
         if (stage == 7) KeepMeteorBreaking();
+        // The player's shield glowing with its sparkle ring: the rendered picture, its glow and after-images.
+        gShieldGlow[0] = 20;
+        gShieldSparkleCount = 8;
         clock.Frame([&] {
             SlashRound(frame);
             EffectsFrame(frame++);

@@ -353,3 +353,21 @@ int KitSetMaterialBlendMode(ModelHandle model, int material, int mode, int param
 // model has no such set. The time is in the file's own key units, held to the set's length.
 int KitAttachAnimation(ModelHandle model, int index);
 int KitSetModelAnimationTime(ModelHandle model, int attach, double time);
+
+// A model rendered into the whole of an image the way a fixed-function 3D device of its own draws a frame of
+// that size, read back into a bottom-up bitmap (image row r is the frame's row h - 1 - r): the frame cleared
+// to opaque black and its 16-bit depth to 1; row-vector matrices; a left-handed look-at camera and
+// perspective; counter-clockwise triangles culled; per-corner lighting (emissive + ambient material x the
+// ambient light + diffuse material x the one white directional light), shaded smoothly and perspective-
+// correct; textures point-sampled with wrapping and multiplied by the light; depth test less-or-equal; no
+// blending. The animation that plays is the file's last set, looping at its length; the kit's own model
+// settings (scale, position, opacity, camera) do not apply. 0, or -1 for a bad model or image.
+struct KitDeviceRender {
+    double world[4][4];          // a point p is drawn at p * world
+    double eye[3], at[3], up[3];
+    double fovY, nearZ, farZ;    // aspect: the image's width / height
+    double lightDirection[3];    // where the light shines
+    uint32_t ambient;            // 0xRRGGBB
+    double seconds;              // the animation's clock
+};
+int KitRenderModelLikeDevice(ModelHandle model, ImageHandle image, const KitDeviceRender* render);

@@ -33,54 +33,6 @@ void ResetUnitCaptions() {}
 // Stands in until the weapon HUD is built: the magic regenerates at its normal rate.
 int DrawWeaponAmmoPanel(int x, int y) { return 0; }
 
-// The shield: stand in until their owners are built.
-ImageHandle gGearImages[3] = {-1, -1, -1};
-
-// Stands in until the shield drawing is built: the rendered image at the shield, glowing with the shield.
-void DrawShieldCursorGlow()
-{
-    NoteStandInCall("DrawShieldCursorGlow");
-    KitSetDrawBlendMode(BlendModeAlpha, std::min<int>(gShieldGlow[0], 20) * 4);
-    DrawZoomedRotatedImagePivot(gShields[0].screenX, gShields[0].screenY, 120, 120, 1.0, 0.0, gShieldImages.newest[0],
-                                1, 1);
-    KitSetDrawBlendMode(BlendModeNone, 0);
-}
-
-// Stands in until the shield drawing is built: the slash quads and the shields' screen points.
-void DrawPlayerShields(double camX, double camY)
-{
-    NoteStandInCall("DrawPlayerShields");
-    DrawSlashQuads(camX, camY);
-    for (ShieldRecord& shield : gShields) {
-        shield.screenX = TruncToInt(shield.worldX - camX);
-        shield.screenY = TruncToInt(shield.worldY - camY);
-    }
-}
-
-// Stands in until the shield drawing is built: the first ring image and the newest, added at the shield's glow
-// (the black background adds nothing).
-void DrawPlayerSpecialMove(double camX, double camY)
-{
-    NoteStandInCall("DrawPlayerSpecialMove");
-    KitSetDrawBlendMode(BlendModeAdd, std::min<int>(gShieldGlow[0], 20) * 12);
-    for (ImageHandle image : {gShieldImages.ring[0], gShieldImages.newest[0]})
-        DrawZoomedRotatedImagePivot(gShields[0].screenX, gShields[0].screenY, 120, 120, 1.0, 0.0, image, 0, 1);
-    KitSetDrawBlendMode(BlendModeNone, 0);
-}
-void DrawShieldSparkles(double x, double y) {}
-// Stands in until the shield drawing is built: the model at the shield's glow, without the break burst; the
-// unit pass stores the result as the unit's on-screen flag, so it reports the shield's screen point against
-// the unit pass's on-screen box.
-int DrawEquipmentModelAura(int model, int shield)
-{
-    if (shield < 0 || shield > 1) return 0;
-    const ShieldRecord& s = gShields[shield];
-    DrawEquipmentModel(model, std::min<int>(gShieldGlow[shield], 20), ZoomScreenX(s.screenX), ZoomScreenY(s.screenY));
-    return s.screenX >= -160 && s.screenX <= 960 && s.screenY >= -200 && s.screenY <= 800 ? 1 : 0;
-}
-void DarkenPlayAreaFlash() {}
-void LoadRedTrailImages() { NoteStandInCall("LoadRedTrailImages"); }
-
 // Guns, shots, lock-on and missiles: stand in until their owners are built.
 ImageHandle gEnemyMissileImages[3] = {-1, -1, -1};
 ImageHandle gMissileGlowImage = -1;
@@ -223,60 +175,6 @@ int32_t gInterceptTarget = -1;
 int8_t gInterceptHover;
 uint8_t gInterceptLockout;
 void UpdateInterceptBeam() { NoteStandInCall("UpdateInterceptBeam"); }
-
-// 3D shield renderer: stands in until its owner is built.
-
-namespace {
-
-// Sixteen turns of the character's shield picture from the loadout, in one strip of 240 x 240 cells: the
-// stand-in renderer hands out one cell per render as the newest image.
-constexpr int kShieldPoseCells = 16;
-ImageHandle gShieldPoseStrip = -1;
-
-} // namespace
-
-// Stands in until the 3D shield renderer is built: prepares the strip of shield poses.
-void InitShieldRenderer(int character)
-{
-    NoteStandInCall("InitShieldRenderer");
-    if (gShieldPoseStrip > 0) KitDeleteHandle(gShieldPoseStrip);
-    gShieldPoseStrip = -1;
-    const char* picture = character == 1   ? "RES\\sys\\prox2.bmp"
-                          : character == 2 ? "RES\\sys\\Hcrown.bmp"
-                                           : "RES\\sys\\seb.bmp";
-    const ImageHandle source = KitLoadImage(picture);
-    if (source <= 0) return;
-    gShieldPoseStrip = KitCreateImage(240 * kShieldPoseCells, 240);
-    if (gShieldPoseStrip > 0 && KitSetDrawTarget(gShieldPoseStrip) == 0) {
-        KitSetDrawBlendMode(BlendModeNone, 0);
-        for (int k = 0; k < kShieldPoseCells; ++k) {
-            // The picture points up; the drawing mirrors the image, so the point is turned to the mirrored facing.
-            const double facing = k * 2.0 * std::numbers::pi / kShieldPoseCells;
-            KitDrawRotatedImageAt(240 * k + 120, 120, 180, 180, 0.4, 1.5 * std::numbers::pi - facing, source, 1);
-        }
-        KitSetDrawTarget(kKitBackBuffer);
-    }
-    KitDeleteHandle(source);
-    LoadEquipmentModels();
-}
-
-// Stands in until the 3D shield renderer is built: the ring moves down one place and the cell of the pose's
-// facing becomes the newest image.
-int RenderShieldModel(int time, double yaw, double pitch, double roll)
-{
-    ImageHandle& oldest = gShieldImages.ring[9];
-    if (oldest > 0) KitDeleteHandle(oldest);
-    for (int k = 9; k > 0; --k) gShieldImages.ring[k] = gShieldImages.ring[k - 1];
-    gShieldImages.ring[0] = gShieldImages.newest[0];
-    gShieldImages.newest[0] = 0;
-    if (gShieldPoseStrip <= 0) return 0;
-    // yaw = -sin(facing), roll = -cos(facing) / 4 (plus the swing's tilt).
-    const double facing = std::atan2(-yaw, -4.0 * roll);
-    int cell = int(std::lround(facing / (2.0 * std::numbers::pi) * kShieldPoseCells)) % kShieldPoseCells;
-    if (cell < 0) cell += kShieldPoseCells;
-    gShieldImages.newest[0] = KitCreateSubImage(240 * cell, 0, 240, 240, gShieldPoseStrip);
-    return 0;
-}
 
 // Radar, dark zones, control hints and captions: stand in until their owners are built.
 ImageHandle gChipBigImages[3] = {-1, -1, -1};

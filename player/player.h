@@ -619,6 +619,18 @@ void DrawShieldSparkles(double x, double y);
 int DrawEquipmentModelAura(int model, int shield);
 void DarkenPlayAreaFlash();
 void LoadRedTrailImages();
+// The shield drawing's pieces: shield 0's glowing picture with its after-images (the ring image k at history
+// entry k, added at trunc(n x alpha x 0.3) for n = 12..3), the combo blades and the red trail of Corona's blade.
+void DrawPlayerShield(double camX, double camY);
+void DrawShieldAfterimages(double scale, int alpha, double camX, double camY);
+void DrawMeleeBladeQuad(int phase, int mode, int kind, double angle, double scale, double x, double y);
+void DrawThrustQuad(int length, int frame, int kind, int variant);
+void DrawLionMelee();
+void DrawCoronaMelee();
+void DrawBladeTrail();
+extern ImageHandle gRedTrailStrips[32]; // "RES\gra\player\RedTrail.png": 16 x 8 at x 24, y = 2k
+extern ImageHandle gCoronaHeadImage;    // "RES\gra\player\Colo_crystal.png"
+extern ImageHandle gCoronaShineImage;   // "RES\gra\ji_shot07.png"
 
 extern uint8_t gArmourPierce;  // 1 while the held item's swing cuts through armour
 extern uint8_t gRivalSwingHit; // 1 once the rival's current swing has hit or been parried
@@ -952,6 +964,16 @@ void InitShieldRenderer(int character);
 void ShutdownShieldRenderer();
 // Renders one image of shield 0 advanced by time (1/600 s) and posed by the three angles; 0 or a negative code.
 int RenderShieldModel(int time, double yaw, double pitch, double roll);
+// The shield renderer's record: live between InitShieldRenderer and ShutdownShieldRenderer; the model (-1 when
+// it failed to load: no pictures then) and the animation clock in 1/600 s, which only runs on.
+struct ShieldRenderer {
+    uint8_t live = 0;
+    ModelHandle model = -1;
+    int64_t clock = 0;
+};
+extern ShieldRenderer gShieldRenderer;
+// The pose of the rendered shield as a row-vector matrix: roll about z, then pitch about x, then yaw about y.
+void ShieldYawPitchRoll(double yaw, double pitch, double roll, double out[4][4]);
 extern ModelHandle gEquipmentModels[4]; // the crimson note, then the shields "seb", "procs", "venti"
 void LoadEquipmentModels();
 // Model 0..3 glowing at alpha (0..20) at a screen point; a model that failed to load draws nothing.

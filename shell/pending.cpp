@@ -10,7 +10,6 @@ int8_t gDemoNextEntry = -1; // stands in until replays and the demo are built
 int32_t gRecordsPage;       // stands in until the records screen is built
 
 void RunReplayFrame() {}     // stands in until replay playback is built
-void ShutdownShieldRenderer() {} // stands in until the 3D shield renderer is built
 
 // ---- front-end screens not built yet ----
 

@@ -43,6 +43,10 @@ struct Material {
     float diffuse = 0.8f;             // share of the directional light
     float ambient = 0.6f;             // share of the ambient light
     float emissive = 0.0f;            // light of its own
+    // Colours of the device-style render (RenderModelLikeDevice): light of its own and the share of the
+    // ambient light; the base colour above is the diffuse colour there.
+    std::array<float, 3> emissiveColour{};
+    std::array<float, 3> ambientColour{};
     std::string textureName;          // as written in the file; "" for none
     std::shared_ptr<Pixels> texture;  // null: the base colour alone
 };
@@ -105,6 +109,7 @@ struct ModelData {
     std::vector<Node> nodes;
     std::vector<Bone> bones;
     std::vector<Animation> animations;
+    double ticksPerSecond = 4800.0;  // key time units in a second (X-files)
 };
 
 // ---- loaders (bytes in memory; false and an emptied model on any fault) -----------------------------------------
@@ -178,6 +183,18 @@ struct RenderTarget {
 };
 
 void RenderModel(Model& model, const Projection& projection, const RenderTarget& target);
+
+// The device-style render (KitRenderModelLikeDevice) into a w x h view of a pixel store at its origin.
+struct DeviceRender {
+    double world[4][4]; // row-vector
+    Vec3 eye, at, up;
+    double fovY = 1, nearZ = 1, farZ = 1000;
+    Vec3 lightDirection{0, 0, 1};
+    uint32_t ambient = 0;
+    double seconds = 0;
+};
+bool RenderModelLikeDevice(Model& model, const DeviceRender& render, Pixels& pixels, int originX, int originY, int w,
+                           int h);
 
 // The depth buffer of a store, made on first use (the back buffer's when a model loads).
 float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner);

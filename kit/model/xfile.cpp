@@ -208,6 +208,7 @@ struct XFile {
     std::vector<XMesh> meshes;
     std::vector<std::pair<std::string, XMaterial>> topMaterials;
     std::vector<XAnimationSet> sets;
+    double ticksPerSecond = 4800.0; // the format's own default when the file names none
 };
 
 // ---- parser ------------------------------------------------------------------------------------------------------
@@ -268,7 +269,15 @@ private:
             file_.topMaterials.emplace_back(name, std::move(m));
             return true;
         }
-        return SkipNamedObject(); // Header, AnimTicksPerSecond and anything else the kit does not use
+        if (kind == "AnimTicksPerSecond" && frame < 0) {
+            std::string name;
+            float ticks = 0;
+            if (!OpenObject(name) || !lex_.Float(ticks) || !Close()) return false;
+            // A rate of zero or less would make every time the same key; such a file keeps the default.
+            if (std::isfinite(ticks) && ticks > 0) file_.ticksPerSecond = ticks;
+            return true;
+        }
+        return SkipNamedObject(); // Header and anything else the kit does not use
     }
 
     bool Frame(int parent, int depth)
@@ -598,6 +607,11 @@ float Unit(float x)
     return std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : 1.0f;
 }
 
+float Unit0(float x)
+{
+    return std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : 0.0f;
+}
+
 Material ToMaterial(const XMaterial& x)
 {
     Material m;
@@ -610,6 +624,8 @@ Material ToMaterial(const XMaterial& x)
     m.ambient = 1.0f;
     float level = (x.er + x.eg + x.eb) / 3.0f;
     m.emissive = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
+    // The device-style render takes the colours as written; the file has no ambient colour (0).
+    m.emissiveColour = {Unit0(x.er), Unit0(x.eg), Unit0(x.eb)};
     m.textureName = x.texture;
     return m;
 }
@@ -767,6 +783,7 @@ bool Convert(const XFile& file, ModelData& model)
             grey.r = grey.g = grey.b = 0.5f;
             own.push_back(grey);
         }
+        const bool defaultGrey = x.materials.empty();
         std::vector<uint16_t> materialIndex;
         for (const XMaterial& m : own) {
             if (!m.reference.empty()) {
@@ -779,6 +796,8 @@ bool Convert(const XFile& file, ModelData& model)
             if (model.materials.size() >= kMaxIndex) return false;
             materialIndex.push_back(uint16_t(model.materials.size()));
             model.materials.push_back(ToMaterial(m));
+            // The stand-in grey lights as much under the ambient light as under the direct one.
+            if (defaultGrey) model.materials.back().ambientColour = {0.5f, 0.5f, 0.5f};
         }
         // Bones: every skin must name a frame.
         std::vector<int> boneOf;
@@ -870,6 +889,7 @@ bool ParseXFile(const uint8_t* data, size_t size, ModelData& out)
     if (!parser.File()) return false;
     ModelData model;
     if (!Convert(file, model)) return false;
+    model.ticksPerSecond = file.ticksPerSecond;
     out = std::move(model);
     return true;
 }

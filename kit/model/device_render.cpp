@@ -1,0 +1,302 @@
+// The device-style render of a model into a whole image (KitRenderModelLikeDevice): the fixed-function
+// pipeline of a small 3D device, reproduced on the CPU so its pictures are the same on every machine.
+//
+// Positions are posed and skinned by the kit's pose code (column vectors), then moved by the caller's
+// row-vector world matrix (used transposed), seen by a left-handed look-at camera and projected by a
+// left-handed perspective into clip space (0 <= z <= w). The frame is rasterised with the device's own
+// conventions: pixel centres on whole coordinates, y down, the top-left fill rule, clockwise fronts.
+#include "kit/model/model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit::model {
+
+namespace {
+
+struct Corner {
+    double x, y, z, w; // clip space
+    double u, v;
+    double r, g, b;    // lit colour, 0..1
+};
+
+constexpr int kMaxCorners = 6; // a triangle cut by the near and far planes
+constexpr int kSubpixel = 16;
+
+// Keeps the part of the polygon where a * z + b * w >= 0.
+int ClipCorners(const Corner* in, int n, Corner* out, double a, double b)
+{
+    int m = 0;
+    for (int i = 0; i < n && m < kMaxCorners; ++i) {
+        const Corner& p = in[i];
+        const Corner& q = in[(i + 1) % n];
+        const double dp = a * p.z + b * p.w, dq = a * q.z + b * q.w;
+        if (dp >= 0) out[m++] = p;
+        if ((dp >= 0) != (dq >= 0) && m < kMaxCorners) {
+            const double t = dp / (dp - dq);
+            auto mix = [t](double s, double e) { return s + (e - s) * t; };
+            out[m++] = {mix(p.x, q.x), mix(p.y, q.y), mix(p.z, q.z), mix(p.w, q.w), mix(p.u, q.u),
+                        mix(p.v, q.v), mix(p.r, q.r), mix(p.g, q.g), mix(p.b, q.b)};
+        }
+    }
+    return m;
+}
+
+struct ScreenCorner {
+    int64_t X, Y;          // back-buffer subpixels, y down
+    double q, z;           // 1 / w, depth 0..1
+    double uq, vq;         // texture coordinates times q
+    double rq, gq, bq;     // colour times q
+};
+
+struct Frame {
+    uint32_t* origin;      // row 0 of the image view
+    int stride, w, h;
+    uint16_t* depth;
+};
+
+inline int64_t Edge(const ScreenCorner& a, const ScreenCorner& b, int64_t px, int64_t py)
+{
+    return (b.X - a.X) * (py - a.Y) - (b.Y - a.Y) * (px - a.X);
+}
+
+// Top-left rule for clockwise triangles with y down: a top edge runs right, a left edge runs up.
+inline bool TopLeft(const ScreenCorner& a, const ScreenCorner& b)
+{
+    const int64_t dx = b.X - a.X, dy = b.Y - a.Y;
+    return dy < 0 || (dy == 0 && dx > 0);
+}
+
+inline int64_t CeilDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+inline int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+inline uint32_t Channel8(double x)
+{
+    return x >= 255.0 ? 255u : x > 0 ? uint32_t(x + 0.5) : 0u;
+}
+
+void RasterTriangle(const Frame& f, const ScreenCorner& v0, const ScreenCorner& v1, const ScreenCorner& v2,
+                    const Pixels* texture)
+{
+    const int64_t area = Edge(v0, v1, v2.X, v2.Y);
+    if (area <= 0) return; // counter-clockwise (culled) or degenerate
+    const int64_t minX = std::min({v0.X, v1.X, v2.X}), maxX = std::max({v0.X, v1.X, v2.X});
+    const int64_t minY = std::min({v0.Y, v1.Y, v2.Y}), maxY = std::max({v0.Y, v1.Y, v2.Y});
+    // Pixel i has its centre at i (whole coordinates).
+    const int64_t x1 = std::max<int64_t>(0, CeilDiv(minX, kSubpixel));
+    const int64_t x2 = std::min<int64_t>(f.w - 1, FloorDiv(maxX, kSubpixel));
+    const int64_t y1 = std::max<int64_t>(0, CeilDiv(minY, kSubpixel));
+    const int64_t y2 = std::min<int64_t>(f.h - 1, FloorDiv(maxY, kSubpixel));
+    if (x1 > x2 || y1 > y2) return;
+    const int64_t bias0 = TopLeft(v1, v2) ? 0 : -1, bias1 = TopLeft(v2, v0) ? 0 : -1, bias2 = TopLeft(v0, v1) ? 0 : -1;
+    const double inv = 1.0 / double(area);
+    for (int64_t y = y1; y <= y2; ++y) {
+        const int64_t py = y * kSubpixel;
+        uint32_t* row = f.origin + size_t(f.h - 1 - int(y)) * size_t(f.stride); // the bitmap is bottom-up
+        uint16_t* depth = f.depth + size_t(y) * size_t(f.w);
+        for (int64_t x = x1; x <= x2; ++x) {
+            const int64_t px = x * kSubpixel;
+            const int64_t e0 = Edge(v1, v2, px, py), e1 = Edge(v2, v0, px, py), e2 = Edge(v0, v1, px, py);
+            if (e0 + bias0 < 0 || e1 + bias1 < 0 || e2 + bias2 < 0) continue;
+            const double l0 = double(e0) * inv, l1 = double(e1) * inv, l2 = double(e2) * inv;
+            const double z = l0 * v0.z + l1 * v1.z + l2 * v2.z; // depth is affine on the screen
+            const uint16_t z16 = uint16_t(std::clamp(z, 0.0, 1.0) * 65535.0 + 0.5);
+            if (z16 > depth[x]) continue;
+            const double q = l0 * v0.q + l1 * v1.q + l2 * v2.q;
+            if (!(q > 0)) continue;
+            const double w = 1.0 / q;
+            double r = (l0 * v0.rq + l1 * v1.rq + l2 * v2.rq) * w * 255.0;
+            double g = (l0 * v0.gq + l1 * v1.gq + l2 * v2.gq) * w * 255.0;
+            double b = (l0 * v0.bq + l1 * v1.bq + l2 * v2.bq) * w * 255.0;
+            if (texture) {
+                const double u = (l0 * v0.uq + l1 * v1.uq + l2 * v2.uq) * w;
+                const double v = (l0 * v0.vq + l1 * v1.vq + l2 * v2.vq) * w;
+                const double fu = std::floor(u * texture->w), fv = std::floor(v * texture->h);
+                int64_t tx = fu > -1e9 && fu < 1e9 ? int64_t(fu) % texture->w : 0;
+                int64_t ty = fv > -1e9 && fv < 1e9 ? int64_t(fv) % texture->h : 0;
+                if (tx < 0) tx += texture->w;
+                if (ty < 0) ty += texture->h;
+                const uint32_t t = texture->Row(int(ty))[tx];
+                r *= double((t >> 16) & 0xFF) / 255.0;
+                g *= double((t >> 8) & 0xFF) / 255.0;
+                b *= double(t & 0xFF) / 255.0;
+            }
+            depth[x] = z16;
+            row[x] = 0xFF000000u | (Channel8(r) << 16) | (Channel8(g) << 8) | Channel8(b);
+        }
+    }
+}
+
+Vec3 Cross(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+bool Normalize(Vec3& v)
+{
+    const double len = std::sqrt(Dot(v, v));
+    if (!(len > 0) || !std::isfinite(len)) return false;
+    v = {v.x / len, v.y / len, v.z / len};
+    return true;
+}
+
+double Clamp01(double x)
+{
+    return x >= 1.0 ? 1.0 : x > 0 ? x : 0.0;
+}
+
+} // namespace
+
+bool RenderModelLikeDevice(Model& model, const DeviceRender& r, Pixels& pixels, int originX, int originY, int w,
+                           int h)
+{
+    if (w <= 0 || h <= 0 || originX < 0 || originY < 0 || originX + w > pixels.w || originY + h > pixels.h)
+        return false;
+    // Scratch kept between renders: a frame allocates nothing once the sizes are known.
+    static std::vector<uint16_t> depthBuffer;
+    static std::vector<double> clip;  // x, y, z, w per vertex
+    static std::vector<double> light; // the diffuse light's share per vertex
+    depthBuffer.assign(size_t(w) * size_t(h), 0xFFFF);
+    uint32_t* origin = pixels.Row(originY) + originX;
+    for (int y = 0; y < h; ++y) std::fill_n(origin + size_t(y) * size_t(pixels.w), w, 0xFF000000u);
+    const Frame frame{origin, pixels.w, w, h, depthBuffer.data()};
+
+    // Camera: the left-handed look-at.
+    Vec3 zAxis{r.at.x - r.eye.x, r.at.y - r.eye.y, r.at.z - r.eye.z};
+    if (!Normalize(zAxis)) return false;
+    Vec3 xAxis = Cross(r.up, zAxis);
+    if (!Normalize(xAxis)) return false;
+    const Vec3 yAxis = Cross(zAxis, xAxis);
+    const double yScale = 1.0 / std::tan(r.fovY * 0.5);
+    const double xScale = yScale * double(h) / double(w);
+    const double depthScale = r.farZ / (r.farZ - r.nearZ);
+    if (!std::isfinite(yScale) || !std::isfinite(depthScale) || !(r.farZ > r.nearZ) || !(r.nearZ > 0)) return false;
+    Mat4 world; // the caller's row-vector matrix as a column-vector one
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) world.m[i][j] = r.world[j][i];
+    Mat4 view;
+    const Vec3 axes[3] = {xAxis, yAxis, zAxis};
+    for (int i = 0; i < 3; ++i) {
+        view.m[i][0] = axes[i].x;
+        view.m[i][1] = axes[i].y;
+        view.m[i][2] = axes[i].z;
+        view.m[i][3] = -Dot(axes[i], r.eye);
+    }
+    const Mat4 toView = Multiply(view, world);
+    Vec3 toLight{-r.lightDirection.x, -r.lightDirection.y, -r.lightDirection.z};
+    if (!Normalize(toLight)) toLight = {};
+    const double ambient[3] = {((r.ambient >> 16) & 0xFF) / 255.0, ((r.ambient >> 8) & 0xFF) / 255.0,
+                               (r.ambient & 0xFF) / 255.0};
+
+    const ModelData& d = model.data;
+    const bool animated = !d.nodes.empty();
+    if (animated) {
+        // The set that plays loops: its keys are read at the clock modulo the set's length.
+        const int set = d.animations.empty() ? -1 : int(d.animations.size()) - 1;
+        double time = 0;
+        if (set >= 0) {
+            const double period = d.animations[size_t(set)].duration;
+            const double ticks = r.seconds * d.ticksPerSecond;
+            if (period > 0 && std::isfinite(ticks)) {
+                time = std::fmod(ticks, period);
+                if (time < 0) time += period;
+            }
+        }
+        PoseNodes(model, set, time);
+    }
+
+    for (const Mesh& mesh : d.meshes) {
+        const float* pos = mesh.position.data();
+        const float* nor = mesh.normal.data();
+        if (animated && (mesh.node >= 0 || !mesh.skin.empty())) {
+            PoseMesh(model, mesh);
+            pos = model.posed.data();
+            nor = model.posedNormal.data();
+        }
+        const size_t count = mesh.VertexCount();
+        if (clip.size() < count * 4) clip.resize(count * 4);
+        if (light.size() < count) light.resize(count);
+        for (size_t v = 0; v < count; ++v) {
+            const Vec3 p = TransformPoint(toView, {pos[3 * v], pos[3 * v + 1], pos[3 * v + 2]});
+            clip[4 * v] = p.x * xScale;
+            clip[4 * v + 1] = p.y * yScale;
+            clip[4 * v + 2] = (p.z - r.nearZ) * depthScale;
+            clip[4 * v + 3] = p.z;
+            // The normal is turned with the world matrix and left as long as that makes it.
+            const Vec3 n = TransformDirection(world, {nor[3 * v], nor[3 * v + 1], nor[3 * v + 2]});
+            light[v] = std::max(0.0, Dot(n, toLight));
+        }
+        const size_t triangles = mesh.triangleMaterial.size();
+        for (size_t t = 0; t < triangles; ++t) {
+            const Material& mat = d.materials[mesh.triangleMaterial[t]];
+            const double diffuse[3] = {mat.r, mat.g, mat.b};
+            Corner poly[2][kMaxCorners];
+            bool inside = true;
+            for (int c = 0; c < 3; ++c) {
+                const size_t v = mesh.triangles[3 * t + size_t(c)];
+                const double* cp = &clip[4 * v];
+                double lit[3];
+                for (int k = 0; k < 3; ++k)
+                    lit[k] = Clamp01(mat.emissiveColour[size_t(k)] + mat.ambientColour[size_t(k)] * ambient[k] +
+                                     diffuse[k] * light[v]);
+                poly[0][c] = {cp[0], cp[1], cp[2], cp[3], mesh.uv[2 * v], mesh.uv[2 * v + 1], lit[0], lit[1], lit[2]};
+                inside = inside && cp[2] >= 0 && cp[2] <= cp[3];
+            }
+            int n = 3, cur = 0;
+            if (!inside) {
+                n = ClipCorners(poly[0], n, poly[1], 1, 0); // z >= 0: the near plane
+                n = n >= 3 ? ClipCorners(poly[1], n, poly[0], -1, 1) : 0; // z <= w: the far plane
+                if (n < 3) continue;
+            }
+            ScreenCorner sc[kMaxCorners];
+            bool ok = true;
+            for (int i = 0; i < n && ok; ++i) {
+                const Corner& c = poly[cur][i];
+                const double q = 1.0 / c.w;
+                const double sx = (c.x * q + 1.0) * 0.5 * w, sy = (1.0 - c.y * q) * 0.5 * h;
+                ok = std::fabs(sx) < 1e6 && std::fabs(sy) < 1e6 && std::isfinite(c.u) && std::isfinite(c.v);
+                if (!ok) break;
+                sc[i] = {int64_t(std::llround(sx * kSubpixel)), int64_t(std::llround(sy * kSubpixel)), q, c.z * q,
+                         c.u * q, c.v * q, c.r * q, c.g * q, c.b * q};
+            }
+            if (!ok) continue;
+            for (int i = 1; i + 1 < n; ++i) RasterTriangle(frame, sc[0], sc[i], sc[i + 1], mat.texture.get());
+        }
+    }
+    return true;
+}
+
+} // namespace kit::model
+
+int KitRenderModelLikeDevice(ModelHandle model, ImageHandle image, const KitDeviceRender* render)
+{
+    kit::model::Model* m = kit::model::GetModel(model);
+    kit::Image* img = kit::GetImage(image);
+    if (!m || !img || !img->store || !render) return -1;
+    kit::model::DeviceRender r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r.world[i][j] = render->world[i][j];
+    auto vec = [](const double* v) { return kit::model::Vec3{v[0], v[1], v[2]}; };
+    r.eye = vec(render->eye);
+    r.at = vec(render->at);
+    r.up = vec(render->up);
+    r.fovY = render->fovY;
+    r.nearZ = render->nearZ;
+    r.farZ = render->farZ;
+    r.lightDirection = vec(render->lightDirection);
+    r.ambient = render->ambient;
+    r.seconds = render->seconds;
+    return kit::model::RenderModelLikeDevice(*m, r, *img->store, img->x, img->y, img->w, img->h) ? 0 : -1;
+}
