@@ -292,6 +292,27 @@ void PlaceCapitalShipsInView()
     gSpawnByClassOnly = byClass;
 }
 
+// The HUD at its busiest: the survival rule's gauge boxes with both popups, the four hit captions renewed every
+// 30 frames, and an interception beam always in flight from the player to a point ahead.
+void KeepHudBusy(int frame)
+{
+    gSurvivalMode = 1;
+    gAmmoGauges[0] = gAmmoGauges[1] = 500.0; // the guns never run dry, so they keep firing
+    if (frame % 10 == 0) RefillAmmoFromPickup();
+    for (int u = 0, posted = 0; u < kUnitCount && posted < 4 && frame % 30 == 0; ++u) {
+        if (gUnits[u].alive == 0) continue;
+        PostUnitCaption(1, u);
+        ++posted;
+    }
+    if (gInterceptBeamTimer == 0) {
+        gInterceptBeamHead[0] = gInterceptMuzzle[0] = gInterceptBeamTail[0] = gPlayer.worldX + 20.0;
+        gInterceptBeamHead[1] = gInterceptMuzzle[1] = gInterceptBeamTail[1] = gPlayer.worldY;
+        gInterceptBeamStep[0] = 60.0 * std::cos(0.1 * frame);
+        gInterceptBeamStep[1] = 60.0 * std::sin(0.1 * frame);
+        gInterceptBeamTimer = 30;
+    }
+}
+
 // Stage 7's meteor at its heaviest: every piece kept breaking, so that each slot draws its broken shell rising
 // off the drum beside the intact piece, and every break bursts.
 void KeepMeteorBreaking()
@@ -336,10 +357,12 @@ void BM_BusyFrame(benchmark::State& state)
         gShieldSparkleCount = 8;
         clock.Frame([&] {
             SlashRound(frame);
+            KeepHudBusy(frame);
             EffectsFrame(frame++);
             DrawEquipmentModel(frame % 4, 20, 500, 250); // a rival's glowing shield
         });
     }
+    gSurvivalMode = 0;
 }
 
 void PrintGoals()

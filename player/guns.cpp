@@ -264,7 +264,13 @@ void ConfigureGuns()
         gGunFalloffStart[slot] = 0;
         gGunAmmoUnit[slot] = 1;
         gAmmoGauges[slot] = 0.0;
+        // The ammunition popups start afresh with the guns, and so does the gauge frame's tick, so that a
+        // stage plays the same whatever ran before it.
+        gAmmoPopupTimer[slot] = 0;
+        gAmmoPopupValue[slot] = 0.0;
+        gAmmoPopupRise[slot] = 0.0;
     }
+    gAmmoGaugeTick = 0;
     DeleteImage(gShot05Images[0]);
     DeleteImage(gShot05Images[1]);
     KitLoadImageStrip("RES\\gra\\ji_shot05.png", 2, 2, 1, 9, 6, gShot05Images);
@@ -531,7 +537,15 @@ void ResetWeapons()
     gMissilePowerDelay = 0;
     gPowerFlash = 0;
     ResetPlayerMissiles();
-    gInterceptTarget = -1;
+    gInterceptCharges = 6;
+    gInterceptMaxCharges = 6;
+    gInterceptBeamTimer = 0;
     gInterceptHover = 0;
+    gInterceptChargeTimer = 0;
+    gInterceptCooldown = 0;
+    gInterceptTarget = -1;
     gInterceptLockout = 0;
+    // The beam's points too: a stage must not start with the last stage's beam in its state.
+    for (int k = 0; k < 2; ++k)
+        gInterceptBeamHead[k] = gInterceptBeamTail[k] = gInterceptBeamStep[k] = gInterceptMuzzle[k] = 0.0;
 }

@@ -21,162 +21,19 @@ uint8_t gAbsorbGlowTimer;
 uint8_t gFullMapOpen;
 double gFullMapZoneScale;
 
-// The radar, the full map and the captions: stand in until their owners are built. The radar chips are also
+// The radar and the full map: stand in until their owners are built. The radar chips are also
 // the ring bursts' image, so they are loaded with the HUD before the radar itself is built.
 void LoadRadarImages() { ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png"); }
 void DrawReturnToField() {}
 void DrawRadar(int x, int y, int jam, int keepFieldState) { NoteStandInCall("DrawRadar"); }
 void DrawFullMap(int x, int y, int jam) { NoteStandInCall("DrawFullMap"); }
 void DrawRadarFrame(int x, int y, int jam, int zoom) { NoteStandInCall("DrawRadarFrame", zoom); }
-void DrawUnitCaptions() {}
-void ResetUnitCaptions() {}
-// Stands in until the weapon HUD is built: the magic regenerates at its normal rate.
-int DrawWeaponAmmoPanel(int x, int y) { return 0; }
 
 // Guns, shots, lock-on and missiles: stand in until their owners are built.
 ImageHandle gEnemyMissileImages[3] = {-1, -1, -1};
 ImageHandle gMissileGlowImage = -1;
-void DrawInterceptBeam(double camX, double camY) {}
-void RefillAmmoFromPickup() { NoteStandInCall("RefillAmmoFromPickup"); }
-void DrawAmmoGauges() { NoteStandInCall("DrawAmmoGauges"); }
 
-// Ammunition pictures and the weapon-select images: stand in until the weapon HUD is built.
-ImageHandle gAmmoRifleImages[2] = {-1, -1};
-ImageHandle gAmmoGrenadeFrameImage = -1;
-ImageHandle gAmmoGrenadeImage = -1;
-ImageHandle gAmmoHmgFrameImages[2] = {-1, -1};
-ImageHandle gAmmoHmgRoundImage = -1;
-ImageHandle gAmmoHmgLinkImage = -1;
-ImageHandle gAmmoFlakFrameImages[2] = {-1, -1};
-ImageHandle gAmmoFlakImage = -1;
-ImageHandle gAmmoMgFrameImages[2] = {-1, -1};
-ImageHandle gAmmoShotFrameImages[2] = {-1, -1};
-ImageHandle gMeleeIconImages[3] = {-1, -1, -1};
-ImageHandle gMeleeIcon03Images[2] = {-1, -1};
-ImageHandle gShotBarImages[7] = {-1, -1, -1, -1, -1, -1, -1};
-ImageHandle gShotLabelImages[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-ImageHandle gShotLabel02Images[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-ImageHandle gMeleeLabelImages[3] = {-1, -1, -1};
-ImageHandle gPartnerLabelImages[2] = {-1, -1};
-ImageHandle gSelectFrameImages[3] = {-1, -1, -1};
-
-namespace {
-
-// The frame and round pictures of the icon routines that the stand-in draws: one frame and one round each.
-enum StandInAmmo { AmmoBtl, AmmoSmg, AmmoStg, AmmoRevolver, AmmoShot, AmmoVulcan, AmmoSawedOff, AmmoLay, AmmoDgd,
-                   AmmoPop, kStandInAmmoCount };
-struct StandInAmmoPaths {
-    const char* frame;
-    const char* round;
-};
-constexpr StandInAmmoPaths kStandInAmmoPaths[kStandInAmmoCount] = {
-    {"RES\\sys\\Bullet_BTLwak.png", "RES\\sys\\Bullet_BTL.png"},
-    {"RES\\sys\\Bullet_smg2.png", "RES\\sys\\Bullet_smg1.png"},
-    {"RES\\sys\\Bullet_smg2.png", "RES\\sys\\Bullet_StG.png"},
-    {"RES\\sys\\Bullet_PythonWak.png", "RES\\sys\\Bullet_Python.png"},
-    {"RES\\sys\\Bullet_shot2.png", "RES\\sys\\Bullet_shot1.png"},
-    {"RES\\sys\\ammo\\Bullet_VulcanWak.png", "RES\\sys\\Bullet_HBTN.png"},
-    {"RES\\sys\\ammo\\Bullet_sawdOff.png", "RES\\sys\\Bullet_shot1.png"},
-    {"RES\\sys\\ammo\\Bullet_LAYwak.png", "RES\\sys\\ammo\\Bullet_LAY.png"},
-    {"RES\\sys\\Bullet_HMG2.png", "RES\\sys\\Bullet_DGD.png"},
-    {"RES\\sys\\Bullet_HMG2.png", "RES\\sys\\ammo\\Bullet_PoP.png"},
-};
-ImageHandle gStandInAmmoFrames[kStandInAmmoCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-ImageHandle gStandInAmmoRounds[kStandInAmmoCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-void ReloadImage(ImageHandle& handle, const char* path)
-{
-    if (handle > 0) KitDeleteHandle(handle);
-    handle = KitLoadImage(path);
-}
-
-void ReloadStrip(ImageHandle* handles, int count, const char* path)
-{
-    for (int k = 0; k < count; ++k) {
-        if (handles[k] > 0) KitDeleteHandle(handles[k]);
-        handles[k] = -1;
-    }
-    LoadImageStripByLayout(path, handles);
-}
-
-// The stand-in icon: the gun's frame with one round over it while any are left.
-void DrawStandInAmmo(int which, int x, int y, int count)
-{
-    KitDrawImage(x, y, gStandInAmmoFrames[which], 1);
-    if (count > 0) KitDrawImage(x + 4, y + 4, gStandInAmmoRounds[which], 1);
-}
-
-} // namespace
-
-// Stands in until the weapon HUD is built: the pictures the loadout's buttons draw, and one frame and one
-// round per icon routine.
-void LoadAmmoIcons()
-{
-    NoteStandInCall("LoadAmmoIcons");
-    ReloadStrip(gAmmoRifleImages, 2, "RES\\sys\\Bullet_rifle.png");
-    ReloadImage(gAmmoGrenadeFrameImage, "RES\\sys\\Bullet_GREwak.png");
-    ReloadImage(gAmmoGrenadeImage, "RES\\sys\\Bullet_GRE.png");
-    ReloadStrip(gAmmoHmgFrameImages, 2, "RES\\sys\\Bullet_HMG2.png");
-    ReloadImage(gAmmoHmgRoundImage, "RES\\sys\\Bullet_HMG1.png");
-    ReloadImage(gAmmoHmgLinkImage, "RES\\sys\\Bullet_HMG3.bmp");
-    ReloadStrip(gAmmoFlakFrameImages, 2, "RES\\sys\\Bullet_FlaKwak.png");
-    ReloadImage(gAmmoFlakImage, "RES\\sys\\Bullet_FlaK.png");
-    ReloadStrip(gAmmoMgFrameImages, 2, "RES\\sys\\Bullet_wakX.bmp");
-    ReloadStrip(gAmmoShotFrameImages, 2, "RES\\sys\\Bullet_shot2.png");
-    ReloadStrip(gMeleeIconImages, 3, "RES\\sys\\Blade_icon.png");
-    ReloadStrip(gMeleeIcon03Images, 2, "RES\\sys\\Blade_icon03.png");
-    for (int k = 0; k < kStandInAmmoCount; ++k) {
-        ReloadImage(gStandInAmmoFrames[k], kStandInAmmoPaths[k].frame);
-        ReloadImage(gStandInAmmoRounds[k], kStandInAmmoPaths[k].round);
-    }
-}
-
-// Stands in until the weapon HUD is built: the weapon-select images.
-void LoadWeaponSelectImages()
-{
-    NoteStandInCall("LoadWeaponSelectImages");
-    ReloadStrip(gShotBarImages, 7, "RES\\sys\\shotBar.bmp");
-    ReloadStrip(gShotLabelImages, 14, "RES\\sys\\shotTXT.bmp");
-    ReloadStrip(gPartnerLabelImages, 2, "RES\\sys\\partnerTXT.bmp");
-    ReloadStrip(gShotLabel02Images, 9, "RES\\sys\\shotTXT02.bmp");
-    ReloadStrip(gMeleeLabelImages, 3, "RES\\sys\\meleeTXT.bmp");
-    ReloadImage(gSelectFrameImages[0], "RES\\sys\\Bullet_selectWak.png");
-    ReloadImage(gSelectFrameImages[1], "RES\\sys\\Bullet_selectWak2.png");
-    ReloadImage(gSelectFrameImages[2], "RES\\sys\\Bullet_selectWak3.png");
-}
-
-// Stands in until the weapon HUD is built; the blink runs on the frame-loop counter.
-int LockIconAlpha(int blink, int level)
-{
-    if (blink && level == 1) return 51 * (5 - int(uint8_t(gFrameCounter)) % 6);
-    return level * 55;
-}
-
-// Stands in until the weapon HUD is built: the weapon-select frame.
-void DrawLockIcon(int blink, int x, int level, int y)
-{
-    KitSetDrawBlendMode(BlendModeAlpha, std::clamp(LockIconAlpha(blink, level), 0, 255));
-    KitDrawImage(x - 4, y - 4, gSelectFrameImages[0], 1);
-    KitSetDrawBlendMode(BlendModeNone, 255);
-}
-
-// Stand in until the weapon HUD is built: the frame and one round of each gun.
-void DrawAmmoIconsBtl(int x, int y, int count, int stepX, int stepY) { DrawStandInAmmo(AmmoBtl, x, y, count); }
-void DrawAmmoIconsSmg(int x, int y, int count) { DrawStandInAmmo(AmmoSmg, x, y, count); }
-void DrawAmmoIconsStg(int x, int y, int count) { DrawStandInAmmo(AmmoStg, x, y, count); }
-void DrawAmmoIconsRevolver(int x, int y, int turn, int count) { DrawStandInAmmo(AmmoRevolver, x, y, count); }
-void DrawAmmoIconsShot(int x, int y) { DrawStandInAmmo(AmmoShot, x, y, 4); }
-void DrawAmmoIconsVulcan(int x, int y, int count, int offset) { DrawStandInAmmo(AmmoVulcan, x, y, count); }
-void DrawAmmoIconsSawedOff(int x, int y, int count) { DrawStandInAmmo(AmmoSawedOff, x, y, count); }
-void DrawAmmoIconsLay(int x, int y, int units) { DrawStandInAmmo(AmmoLay, x, y, units); }
-void DrawAmmoIconsDgd(int x, int y, int count) { DrawStandInAmmo(AmmoDgd, x, y, count); }
-void DrawAmmoIconsPop(int x, int y, int count) { DrawStandInAmmo(AmmoPop, x, y, count); }
-int32_t gInterceptTarget = -1;
-int8_t gInterceptHover;
-uint8_t gInterceptLockout;
-void UpdateInterceptBeam() { NoteStandInCall("UpdateInterceptBeam"); }
-
-// Radar, dark zones, control hints and captions: stand in until their owners are built.
+// Radar, dark zones and control hints: stand in until their owners are built.
 ImageHandle gChipBigImages[3] = {-1, -1, -1};
 ImageHandle gRadarChipImages[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 // Stands in until the radar is built: no unit markers, so nothing off screen is offered for a lock.
@@ -256,7 +113,6 @@ void UpdateControlHints() {}
 void CountHintSuccess() {}
 int32_t gControlHintState;
 void DrawControlHints() {}
-void PostUnitCaption(int destroyed, int unitRow) {}
 
 // The event scenes' missile overlays: stand in until the player's missiles draw them.
 void DrawPlayerMissileOverlays(double camX, double camY) {}

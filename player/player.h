@@ -264,7 +264,6 @@ void DrawFullMap(int x, int y, int jam);
 void DrawRadarFrame(int x, int y, int jam, int zoom);
 void LoadRadarImages();
 // The weapon and ammunition panel; its result slows the magic regeneration.
-int DrawWeaponAmmoPanel(int x, int y);
 void DrawUnitCaptions();
 void ResetUnitCaptions();
 
@@ -910,8 +909,37 @@ double MeanPlayerMissileX();
 double MeanPlayerMissileY();
 void ResetPlayerMissiles();
 
+// The survival rule's ammunition popups (one per slot) and the gauge frame's running tick.
+extern int8_t gAmmoPopupTimer[2]; // frames left, 120 at a pickup
+extern double gAmmoPopupValue[2]; // the amount shown, summed over close pickups, at most 99
+extern double gAmmoPopupRise[2];  // vertical offset
+extern int32_t gAmmoGaugeTick;    // 0..215 round the gauge frame
+
+// Per collected coin: both guns' spare gauges gain under the survival rule, and the popups start.
 void RefillAmmoFromPickup();
 void DrawAmmoGauges();
+// The weapon panel at the HUD's shake offset; 1 while a gun reloads (the magic then regenerates slowly).
+int DrawWeaponAmmoPanel(int x, int y);
+void DrawReloadFlashRings(int slot, int x, int y);
+void DrawHeldItemCover(int x, int y);
+void DrawMeleeFrame(int x, int y);
+// Painters of the guns that draw directly.
+void DrawAmmoIconsHmg(int x, int y);
+void DrawAmmoIconsFlak(int x, int y);
+void DrawAmmoIconsRifle(int x, int y);
+void DrawAmmoIconsGre(int x, int y);
+void DrawAmmoIconsMg(int x, int y);
+// The HUD wrappers of the icon routines: the gun's rounds left, its reload and quick-reload marks.
+void DrawAmmoPanelBtl(int x, int y);
+void DrawAmmoPanelShot(int x, int y);
+void DrawAmmoPanelSmg(int x, int y);
+void DrawAmmoPanelStg(int x, int y);
+void DrawAmmoPanelRevolver(int x, int y);
+void DrawAmmoPanelDgd(int x, int y);
+void DrawAmmoPanelPop(int x, int y);
+void DrawAmmoPanelVulcan(int x, int y);
+void DrawAmmoPanelSawedOff(int x, int y);
+void DrawAmmoPanelLay(int x, int y);
 void DrawLockIcon(int blink, int x, int level, int y);
 // The weapon-select frame's alpha: a blink while hovered at level 1, else level x 55.
 int LockIconAlpha(int blink, int level);
@@ -951,10 +979,22 @@ extern ImageHandle gMeleeLabelImages[3];     // "RES\sys\meleeTXT.bmp"
 extern ImageHandle gPartnerLabelImages[2];   // "RES\sys\partnerTXT.bmp"
 extern ImageHandle gSelectFrameImages[3];    // "RES\sys\Bullet_selectWak.png", ...Wak2, ...Wak3
 
-extern int32_t gInterceptTarget; // -1 none
-extern int8_t gInterceptHover;
-extern uint8_t gInterceptLockout;
+// The missile interception beam: charges, the mark's countdown and the beam in flight.
+extern int8_t gInterceptCharges;
+extern uint8_t gInterceptMaxCharges;  // the store, 6
+extern int32_t gInterceptChargeTimer; // frames toward the next charge
+extern int32_t gInterceptCooldown;    // frames left after the store ran dry, 0 none
+extern int32_t gInterceptTarget;      // the marked enemy missile, -1 none
+extern int8_t gInterceptHover;        // frames the mark still needs
+extern uint8_t gInterceptLockout;     // frames before another mark may be set
+extern uint8_t gInterceptBeamTimer;
+extern double gInterceptBeamHead[2];
+extern double gInterceptBeamTail[2];
+extern double gInterceptBeamStep[2];
+extern double gInterceptMuzzle[2];
 void UpdateInterceptBeam();
+// Shoots the marked missile down at its point (x, y) and starts the beam.
+void InterceptMissile(double x, double y);
 
 // ---------------------------------------------------------------------------------------------------------
 // 3D shield renderer and equipment models
@@ -1035,4 +1075,19 @@ void CountHintSuccess();
 extern int32_t gControlHintState;
 void DrawControlHints();
 
+// The hit captions, newest first: 140 drawn frames each.
+struct UnitCaption {
+    int32_t captionUnit; // the unit row, -1 free
+    int32_t captionY;    // 80, 68, 56, 44
+    uint8_t captionTimer;
+    uint8_t captionActive;
+};
+constexpr int kUnitCaptionCount = 4;
+constexpr int kHitCaptionBytes = 40;
+extern UnitCaption gUnitCaptions[kUnitCaptionCount];
+extern char gHitCaption[kUnitCaptionCount][kHitCaptionBytes];
+extern ImageHandle gIndicatorImages[5]; // "RES\sys\indicater.png"
+
 void PostUnitCaption(int destroyed, int unitRow);
+// Writes the unit's caption into the newest entry's text.
+void FormatUnitHitCaption(int unitRow, int destroyed);

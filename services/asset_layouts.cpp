@@ -170,28 +170,28 @@ const AssetImageLayout kAssetImageLayouts[] = {
     {"RES\\sys\\SprkTrail04.png", 8, 1, 0, 0, 0, 0, 0}, // chosen
     {"RES\\sys\\SprkTrail05.png", 8, 1, 0, 0, 0, 0, 0}, // chosen
     {"RES\\sys\\Bullet_reload.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_HMG3.bmp", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_FlaK.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
+    {"RES\\sys\\Bullet_HMG3.bmp", 6, 2, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
+    {"RES\\sys\\Bullet_FlaK.png", 22, 10, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
     {"RES\\sys\\Bullet_smgReload.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_smg1.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
+    {"RES\\sys\\Bullet_smg1.png", 12, 3, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
     {"RES\\sys\\Bullet_smg2.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
     {"RES\\sys\\Bullet_shotReload.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_shot1.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
+    {"RES\\sys\\Bullet_shot1.png", 9, 20, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
     {"RES\\sys\\Bullet_GREwak.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_GRE.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
+    {"RES\\sys\\Bullet_GRE.png", 38, 40, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
     {"RES\\sys\\Bullet_BTLwak.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_BTL.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_StG.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
+    {"RES\\sys\\Bullet_BTL.png", 4, 34, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
+    {"RES\\sys\\Bullet_StG.png", 16, 3, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
     {"RES\\sys\\Bullet_PythonWak.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_PythonSilinder.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_Python.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_HBTN.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\Bullet_DGD.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
+    {"RES\\sys\\Bullet_PythonSilinder.png", 36, 36, 0, 0, 0, 0, 0}, // chosen: the revolver's cylinder
+    {"RES\\sys\\Bullet_Python.png", 9, 9, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
+    {"RES\\sys\\Bullet_HBTN.png", 36, 5, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
+    {"RES\\sys\\Bullet_DGD.png", 5, 30, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
     {"RES\\sys\\ammo\\Bullet_VulcanWak.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
     {"RES\\sys\\ammo\\Bullet_sawdOff.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
     {"RES\\sys\\ammo\\Bullet_LAYwak.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\ammo\\Bullet_LAY.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
-    {"RES\\sys\\ammo\\Bullet_PoP.png", 44, 44, 0, 0, 0, 0, 0}, // chosen
+    {"RES\\sys\\ammo\\Bullet_LAY.png", 36, 5, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
+    {"RES\\sys\\ammo\\Bullet_PoP.png", 5, 5, 0, 0, 0, 0, 0}, // chosen: one round of the weapon panel
     {"RES\\sys\\Bullet_HMG1.png", 122, 10, 0, 0, 0, 0, 0}, // implied
     {"RES\\sys\\Bullet_HMG2.png", 116, 44, 2, 2, 1, 58, 44}, // layout chosen
     {"RES\\sys\\Bullet_FlaKwak.png", 124, 44, 2, 2, 1, 62, 44}, // chosen

@@ -190,6 +190,10 @@ const DigestField kLockMarkFields[] = {
 const DigestField kUnitHealthBarFields[] = {
     VQ_FIELD(UnitHealthBar, timer), VQ_FIELD(UnitHealthBar, unit),
 };
+const DigestField kUnitCaptionFields[] = {
+    VQ_FIELD(UnitCaption, captionUnit), VQ_FIELD(UnitCaption, captionY), VQ_FIELD(UnitCaption, captionTimer),
+    VQ_FIELD(UnitCaption, captionActive),
+};
 
 const DigestField kShieldFields[] = {
     VQ_FIELD(ShieldRecord, characterIndex), VQ_FIELD(ShieldRecord, screenX), VQ_FIELD(ShieldRecord, screenY),
@@ -588,6 +592,12 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gMissileHitCount), VQ_GLOBAL(gMissileHitDisplay), VQ_GLOBAL(gOverboostCycle), VQ_GLOBAL(gAimOpen),
     VQ_POOL(gUnitHealthBars, kUnitHealthBarFields),
     VQ_GLOBAL(gInterceptTarget), VQ_GLOBAL(gInterceptHover), VQ_GLOBAL(gInterceptLockout),
+    // The interception beam's charges and flight, the ammunition popups and the hit captions.
+    VQ_GLOBAL(gInterceptCharges), VQ_GLOBAL(gInterceptMaxCharges), VQ_GLOBAL(gInterceptChargeTimer),
+    VQ_GLOBAL(gInterceptCooldown), VQ_GLOBAL(gInterceptBeamTimer), VQ_GLOBAL(gInterceptBeamHead),
+    VQ_GLOBAL(gInterceptBeamTail), VQ_GLOBAL(gInterceptBeamStep), VQ_GLOBAL(gInterceptMuzzle),
+    VQ_GLOBAL(gAmmoPopupTimer), VQ_GLOBAL(gAmmoPopupValue), VQ_GLOBAL(gAmmoPopupRise), VQ_GLOBAL(gAmmoGaugeTick),
+    VQ_POOL(gUnitCaptions, kUnitCaptionFields), VQ_GLOBAL(gHitCaption),
     VQ_POOL(gDarkZones, kDarkZoneFields), VQ_GLOBAL(gDarkZoneCount), VQ_GLOBAL(gDarknessLevel),
     VQ_GLOBAL(gFogLevel), VQ_GLOBAL(gForceDarkness), VQ_GLOBAL(gInDarkness),
 

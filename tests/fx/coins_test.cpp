@@ -25,7 +25,18 @@ protected:
         gShields[0].worldY = -50000.0;
         gShieldGlow[0] = 0;
         gShieldBusy[0] = 0;
+        // A gun in the player's slot, so that a refill starts its ammunition popup.
+        gGunDamage[1] = 10;
+        ClearAmmoPopups();
     }
+
+    static void ClearAmmoPopups()
+    {
+        for (int8_t& timer : gAmmoPopupTimer) timer = 0;
+    }
+
+    // A refill shows itself by the ammunition popup it starts.
+    static int AmmoRefills() { return gAmmoPopupTimer[1] == 120 ? 1 : 0; }
 
     static int ActiveCoins()
     {
@@ -143,7 +154,7 @@ TEST_F(CoinTest, ACoinTakenInFlightRefillsAmmunitionAndCountsWhileTheCounterWait
     };
     for (const Case& c : cases) {
         ResetEffectsForStage(0, 1);
-        StartStandInCallLog();
+        ClearAmmoPopups();
         gCoinBonusCounter = uint8_t(c.counter);
         gMagic = 950;
         gShield = 0;
@@ -152,7 +163,7 @@ TEST_F(CoinTest, ACoinTakenInFlightRefillsAmmunitionAndCountsWhileTheCounterWait
         UpdateEffects();
         EXPECT_EQ(coin.active, 0) << "kind " << c.kind;
         EXPECT_EQ(gCoinBonusCounter, c.counterAfter) << "counter " << c.counter << " kind " << c.kind;
-        EXPECT_EQ(CountCalls("RefillAmmoFromPickup"), c.ammo) << "kind " << c.kind;
+        EXPECT_EQ(AmmoRefills(), c.ammo) << "kind " << c.kind;
         EXPECT_EQ(gShield, 10) << "the shield refill";
         EXPECT_EQ(gMagic, 1000) << "magic is capped at its maximum";
         EXPECT_EQ(gCoinCollected, 1);
@@ -172,7 +183,7 @@ TEST_F(CoinTest, TheTouchNearTheScreenCentreGivesNoAmmunitionAndNoCount)
     EXPECT_EQ(coin.active, 0);
     EXPECT_EQ(gCoinCollected, 1);
     EXPECT_EQ(gCoinBonusCounter, 5);
-    EXPECT_EQ(CountCalls("RefillAmmoFromPickup"), 0);
+    EXPECT_EQ(AmmoRefills(), 0);
     EXPECT_EQ(gShield, 10);
     EXPECT_EQ(gMagic, 100);
 }
@@ -200,7 +211,7 @@ TEST_F(CoinTest, ANearCoinIsDrawnInAndFliesToThePlayer)
     EXPECT_NEAR(coin.worldX - gPlayer.worldX, before * (1 - 22 * 0.005), 1e-9);
     for (int k = 0; k < 20 && coin.active; ++k) UpdateEffects();
     EXPECT_EQ(coin.active, 0);
-    EXPECT_EQ(CountCalls("RefillAmmoFromPickup"), 1);
+    EXPECT_EQ(AmmoRefills(), 1);
 }
 
 TEST_F(CoinTest, TheShieldsGrabPointDrawsCoinsInUnlessTheShieldIsBusyAndGlowing)

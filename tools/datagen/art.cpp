@@ -1200,6 +1200,10 @@ void PaintByName(Art& a)
             for (int x = 0; x < W; x += 6) RoundRect(all, x + 1, 1, 4, H - 2, 1.5, Rgb(230, 190, 80));
         } else if (StartsWith(p, "RES\\sys\\Bullet_selectWak")) {
             StrokeRect(all, 0, 0, W, H, Is(a, "Bullet_selectWak3") ? Rgb(120, 255, 120) : Rgb(255, 230, 90), 3);
+        } else if (W < 16 || H < 16) {
+            // a single round or link: too small for a label, a solid brass body
+            FillRect(all, 0, 0, W, H, Rgb(230, 190, 80));
+            if (W > 2 && H > 2) FillRect(all, 1, 1, W - 2, std::max(1, H / 3), Rgb(255, 235, 160));
         } else {
             RoundRect(all, 2, 2, W - 4, H - 4, 5, WithAlpha(c, 230));
             Label(View(a.r, 2, H / 2 - 7, W - 4, 14), s.substr(7), Rgb(20, 20, 20), false);

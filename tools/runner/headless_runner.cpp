@@ -3,6 +3,7 @@
 
 #include "archive/archive.h"
 #include "kit/kit_test.h"
+#include "player/player.h"
 #include "shell/shell.h"
 #include "stage/stage.h"
 #include "story/story.h"
@@ -69,6 +70,8 @@ void StartStage(const StageSetup& setup)
 {
     LoadSettings();
     LoadDigitImages();
+    // The weapon panel's pictures, which the game loads with the title's assets before any stage.
+    LoadAmmoIcons();
     LoadSoundEffects();
     gSceneId = SceneInGame;
     gPaused = 0;
