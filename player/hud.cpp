@@ -117,6 +117,7 @@ void LoadHud(int load)
     gHitShake = 0;
     gOutOfAreaFrames = 0;
     UpdatePropMapCoords();
+    ClearRadarPicture();
 }
 
 void DrawShieldGauge(int sx, int sy)

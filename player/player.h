@@ -996,6 +996,8 @@ int GetFullMapScale();
 // 1 while the point lies in the stage's field: at least 2000 from each map edge.
 int IsInsideField(double worldX, double worldY);
 void ResetRadarNoise();
+// Empties the radar picture: a stage starts without the last one's.
+void ClearRadarPicture();
 void DrawRadarEdgeMarker();
 void DrawRadarDots();
 void DrawRadarBoundary(int dx, int dy);

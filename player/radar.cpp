@@ -178,7 +178,15 @@ void LoadRadarImages()
     // Made once and kept: a handle that no longer names an image (the kit was started again) is made anew.
     int w = 0, h = 0;
     if (gRadarImage <= 0 || KitGetImageSize(gRadarImage, &w, &h) != 0) gRadarImage = KitCreateImage(100, 100);
-    KitSetDrawTarget(gRadarImage);
+    ClearRadarPicture();
+}
+
+void ClearRadarPicture()
+{
+    gOutsideFieldFrames = 0;
+    gFullMapOpen = 0;
+    gFullMapBlink = 0;
+    if (KitSetDrawTarget(gRadarImage) != 0) return;
     KitClearScreen();
     KitSetDrawTarget(kKitBackBuffer);
 }
