@@ -5,7 +5,9 @@
 //     effect pools kept busy, and with both guns firing;
 //   - stage 1 with every gunfire pool, the enemy missile pool kept full, or its forces gathered round the
 //     player; stage 2 with the recurring rival fighting among the wisps;
-//   - BusyFrame: the heaviest frame the game can draw today, every load above at once, on every stage.
+//   - the full map held open over the whole unit table, among dark and fog zones;
+//   - BusyFrame: the heaviest frame the game can draw today, every load above at once (dark and fog zones
+//     round the player and the radar re-rendered every frame among them), on every stage.
 // Each case runs a fixed stretch of frames from the stage start, so that the worst frame is comparable from
 // one run to the next; times are the thread's CPU time (the machine may be shared). Goals, printed beside
 // the figures: the heaviest in-game frame at most 4 ms on one core; the headless runner at least 30x real
@@ -313,6 +315,19 @@ void KeepHudBusy(int frame)
     }
 }
 
+// The player deep in a dark zone among drifting fog, with more dark zones and their rims in view: the
+// shade, the clouds, the rims and core markers, and the radar's noise.
+void PlaceZonesAroundPlayer()
+{
+    const int cx = int(gPlayer.worldX / 50.0);
+    const int cy = int(gPlayer.worldY / 50.0);
+    AddDarkZone(cx, cy, 8, 0);
+    AddDarkZone(cx + 12, cy - 6, 4, 0);
+    AddDarkZone(cx - 14, cy + 4, 5, 0);
+    for (int k = 0; k < 6; ++k) AddDarkZoneRing(cx, cy, 0.5 * k, k % 3);
+    gDarknessLevel = 40;
+}
+
 // Stage 7's meteor at its heaviest: every piece kept breaking, so that each slot draws its broken shell rising
 // off the drum beside the intact piece, and every break bursts.
 void KeepMeteorBreaking()
@@ -344,6 +359,7 @@ void BM_BusyFrame(benchmark::State& state)
     PlaceCapitalShipsInView();
     MixEnemyFamilies();
     PlaceStageRival(stage);
+    PlaceZonesAroundPlayer();
     gEnemyFireEnabled = 1;
     KitTestSetMouse(700, 150, 3);
     StartFieldEffectType42();
@@ -351,6 +367,7 @@ void BM_BusyFrame(benchmark::State& state)
     FrameClock clock(state, "BusyFrame, stage " + std::to_string(stage));
     for (auto _ : state) {
         HoldUnitsOnScreen(frame);
+        gRadarRefreshCountdown = 0; // the radar picture rendered every frame
         if (stage == 7) KeepMeteorBreaking();
         // The player's shield glowing with its sparkle ring: the rendered picture, its glow and after-images.
         gShieldGlow[0] = 20;
@@ -363,6 +380,23 @@ void BM_BusyFrame(benchmark::State& state)
         });
     }
     gSurvivalMode = 0;
+}
+
+// The full map held open over a full table of units on screen, with the dark zones and fog about.
+void BM_InGameFrameFullMap(benchmark::State& state)
+{
+    StartHeadlessStage(kUnitCount, 0, int(state.range(0)));
+    PlaceZonesAroundPlayer();
+    gEnemyFireEnabled = 1;
+    KitTestSetMouse(520, 240, 0);
+    KitTestSetKey(gActionKeys[KeyActionFullMap], 1);
+    int frame = 0;
+    FrameClock clock(state, "stage " + std::to_string(state.range(0)) + ", full map, whole unit table");
+    for (auto _ : state) {
+        HoldUnitsOnScreen(frame++);
+        clock.Frame([] { vqrunner::RunOneFrame(); });
+    }
+    KitTestSetKey(gActionKeys[KeyActionFullMap], 0);
 }
 
 void PrintGoals()
@@ -572,6 +606,8 @@ BENCHMARK(BM_InGameFrameStage1Effects)
 BENCHMARK(BM_InGameFrameStage1Firing)->Arg(120)->Iterations(600)->Unit(benchmark::kMillisecond);
 // {stage}; stage 7 with its meteor in view and breaking
 BENCHMARK(BM_BusyFrame)->DenseRange(1, kStageCount, 1)->Arg(7)->Iterations(600)->Unit(benchmark::kMillisecond);
+// {stage}
+BENCHMARK(BM_InGameFrameFullMap)->Arg(1)->Arg(3)->Iterations(300)->Unit(benchmark::kMillisecond);
 // {wisps}
 BENCHMARK(BM_InGameFrameStage1Gunfire)->Args({0})->Args({120})->Unit(benchmark::kMillisecond);
 // {wisps, flares}

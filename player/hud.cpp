@@ -14,6 +14,8 @@
 #include <cmath>
 
 uint8_t gFullMapFrames;
+ImageHandle gRadarImages[4] = {-1, -1, -1, -1};
+ImageHandle gRadar2Image = -1;
 
 namespace {
 
@@ -25,8 +27,6 @@ ImageHandle gGaugeBackCells[22] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 ImageHandle gCrosshairImage = -1;
 ImageHandle gShieldBreakImage = -1;
-ImageHandle gRadarImages[4] = {-1, -1, -1, -1};
-ImageHandle gRadar2Image = -1;
 int gShieldBreakX = 322;
 
 ImageHandle gBoostRingImage = -1;
@@ -117,6 +117,7 @@ void LoadHud(int load)
     gHitShake = 0;
     gOutOfAreaFrames = 0;
     UpdatePropMapCoords();
+    ClearRadarPicture();
 }
 
 void DrawShieldGauge(int sx, int sy)
@@ -158,6 +159,10 @@ void DrawHud(int tick)
     if (gHitShake > 0 && advancing) --gHitShake;
     const int sx = shake.x;
     const int sy = shake.y;
+
+    // The dark zones' rims and core markers, at the camera origin as whole pixels.
+    DrawDarkZoneRims(TruncToInt(gCameraCenterX - 400.0), TruncToInt(gCameraCenterY - 300.0));
+    DrawDarknessCoreMarkers();
 
     if (advancing) {
         DrawShieldGauge(sx, sy);

@@ -1040,6 +1040,33 @@ struct UnitArrow {
 constexpr int kUnitArrowCount = 32;
 extern UnitArrow gUnitArrows[kUnitArrowCount];
 extern uint8_t gUnitArrowCount;
+// The radar's own picture, rendered by RenderRadarBackground and drawn by DrawRadar.
+extern ImageHandle gRadarImage;
+extern uint8_t gRadarNoise;         // a jamming level added to the darkness noise
+extern uint8_t gOutsideFieldFrames; // 0 inside the field, else the warning's blink count 1..15
+extern uint8_t gFullMapBlink;       // 0..40, one step per full-map frame
+extern ImageHandle gRadarImages[4]; // "RES\sys\rader.png", loaded with the HUD: cell 0 the radar's backdrop
+extern ImageHandle gRadar2Image;    // "RES\sys\rader2.png": the jammed radar's backdrop
+extern ImageHandle gRadarNoiseImage; // "RES\sys\ItsDark.bmp"
+// A world point on the radar picture (camera centre at 50, 50) and on the full map drawn at (x, y).
+int RadarPointX(double worldX);
+int RadarPointY(double worldY);
+int FullMapPointX(int x, double worldX);
+int FullMapPointY(int y, double worldY);
+// World pixels per full-map pixel: the field (the map less its 2000-pixel margins) over 300.
+int GetFullMapScale();
+// 1 while the point lies in the stage's field: at least 2000 from each map edge.
+int IsInsideField(double worldX, double worldY);
+void ResetRadarNoise();
+// Empties the radar picture: a stage starts without the last one's.
+void ClearRadarPicture();
+void DrawRadarEdgeMarker();
+void DrawRadarDots();
+void DrawRadarBoundary(int dx, int dy);
+void AddUnitArrow(int unit);
+void PlaceEdgeArrow(UnitArrow& entry);
+void DrawUnitMarker(int unit, const UnitArrow& entry, int offScreen);
+void DrawEdgeArrow(int y, int unit, double angle, int x);
 
 struct DarkZone {
     int16_t radius; // hundreds of pixels
@@ -1067,6 +1094,12 @@ int GetDarknessLevel();
 void WeakenDarkZoneCores();
 void DrawDarkZoneShade(double cameraX, double cameraY);
 void DrawFogZoneClouds(double cameraX, double cameraY);
+// The HUD's parts of the zones: the rims around the cores and, in deep darkness, the cores' markers.
+void DrawDarkZoneRims(double cameraX, double cameraY);
+void DrawDarknessCoreMarkers();
+void DrawDarkZonesOnRadar();
+void DrawDarkZonesOnFullMap(int x, int y);
+void LoadDarkZoneImages();
 
 void StartControlHints();
 void UpdateControlHints();

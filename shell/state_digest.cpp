@@ -1,7 +1,9 @@
 // The field tables of the state digest: one per pool of records, and the lists of single globals, grouped
 // by the module that owns them. Handles of loaded images, sounds, fonts and models are not game state (a
 // reload gives new numbers), and neither is raw input nor the replay buffer, which holds input, nor the
-// pause screen's own clock (gPauseFrames), which a pause restarts and only the pause reads.
+// pause screen's own clock (gPauseFrames), which a pause restarts and only the pause reads. The full map's
+// counts (gFullMapFrames, gFullMapOpen, gFullMapBlink) and the radar's field blink (gOutsideFieldFrames) are
+// left out too: they follow the full-map key, which replays do not record, and only drawing reads them.
 #include "shell/state_digest.h"
 
 #include "fx/effects.h"
@@ -251,6 +253,11 @@ const DigestField kShotRibbonFields[] = {
     VQ_FIELD(ShotRibbon, originX), VQ_FIELD(ShotRibbon, originY), VQ_FIELD(ShotRibbon, points),
     VQ_FIELD(ShotRibbon, dirCos), VQ_FIELD(ShotRibbon, dirSin), VQ_FIELD(ShotRibbon, normalCos),
     VQ_FIELD(ShotRibbon, normalSin),
+};
+
+const DigestField kUnitArrowFields[] = {
+    VQ_FIELD(UnitArrow, x), VQ_FIELD(UnitArrow, y), VQ_FIELD(UnitArrow, unit), VQ_FIELD(UnitArrow, offScreen),
+    VQ_FIELD(UnitArrow, angle),
 };
 
 const DigestField kDarkZoneFields[] = {
@@ -536,7 +543,7 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gShield), VQ_GLOBAL(gShieldMax), VQ_GLOBAL(gShieldRecovery), VQ_GLOBAL(gLife), VQ_GLOBAL(gLifeMax),
     VQ_GLOBAL(gLifeBarWidth), VQ_GLOBAL(gMagic), VQ_GLOBAL(gMagicMax), VQ_GLOBAL(gHitStun), VQ_GLOBAL(gHitShake),
     VQ_GLOBAL(gDefeatTimer), VQ_GLOBAL(gShieldBreakCount), VQ_GLOBAL(gRefillBonus), VQ_GLOBAL(gNoShieldBleed),
-    VQ_GLOBAL(gSkipNextIndicator), VQ_GLOBAL(gFullMapOpen), VQ_GLOBAL(gFullMapZoneScale),
+    VQ_GLOBAL(gSkipNextIndicator), VQ_GLOBAL(gFullMapZoneScale),
     VQ_POOL(gHeldItem, kUnitFields), VQ_POOL(gThrownObjects, kUnitFields), VQ_GLOBAL(gHeldItemStrikeOverride),
     VQ_POOL(gShields, kShieldFields), VQ_GLOBAL(gShieldStates), VQ_GLOBAL(gShieldStateTimers),
     VQ_POOL(gShieldTargets, kShieldTargetFields), VQ_POOL(gShieldHitCircles, kHitCircleFields),
@@ -553,7 +560,7 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gLockOnRateFactor), VQ_GLOBAL(gLockOnTime), VQ_GLOBAL(gLockOnSlots), VQ_GLOBAL(gMissileLaunchValue),
     VQ_GLOBAL(gLockOnRange), VQ_GLOBAL(gAimLock), VQ_GLOBAL(gAimMode), VQ_GLOBAL(gOverboostZoom),
     VQ_GLOBAL(gBoosterFrame), VQ_GLOBAL(gHandSwapAnim), VQ_GLOBAL(gWingSpread),
-    VQ_GLOBAL(gAvatarMode), VQ_GLOBAL(gEventRollCounter), VQ_GLOBAL(gFullMapFrames), VQ_GLOBAL(gSwordBreakCount),
+    VQ_GLOBAL(gAvatarMode), VQ_GLOBAL(gEventRollCounter), VQ_GLOBAL(gSwordBreakCount),
     VQ_GLOBAL(gHeldItemPanelCounter), VQ_GLOBAL(gThrownNext), VQ_POOL(gImpactMarks, kImpactMarkFields),
     VQ_GLOBAL(gImpactMarkNext), VQ_POOL(gSwingTrails, kSwingTrailFields),
     VQ_POOL(gShieldPush, kKnockbackStepFields), VQ_GLOBAL(gShieldRelease), VQ_GLOBAL(gShieldReleaseHold),
@@ -600,6 +607,8 @@ const DigestPool kPools[] = {
     VQ_POOL(gUnitCaptions, kUnitCaptionFields), VQ_GLOBAL(gHitCaption),
     VQ_POOL(gDarkZones, kDarkZoneFields), VQ_GLOBAL(gDarkZoneCount), VQ_GLOBAL(gDarknessLevel),
     VQ_GLOBAL(gFogLevel), VQ_GLOBAL(gForceDarkness), VQ_GLOBAL(gInDarkness),
+    // The unit markers (the lock-on offers their off-screen units) and the radar's jamming level.
+    VQ_POOL(gUnitArrows, kUnitArrowFields), VQ_GLOBAL(gUnitArrowCount), VQ_GLOBAL(gRadarNoise),
 
     // Projectiles and effects.
     VQ_POOL(gEffectSlots, kEffectFields), VQ_GLOBAL(gEffectSlotNext), VQ_POOL(gEnemyMissiles, kEnemyMissileFields),
