@@ -23,7 +23,14 @@ double gFullMapZoneScale;
 
 // The radar, the full map and the captions: stand in until their owners are built. The radar chips are also
 // the ring bursts' image, so they are loaded with the HUD before the radar itself is built.
-void LoadRadarImages() { ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png"); }
+// The big chips and the hint icon are the control hints' red dot and icon.
+uint8_t gFullMapBlink;
+void LoadRadarImages()
+{
+    ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png");
+    ReplaceStrip(gChipBigImages, 3, "RES\\sys\\rader_chipBIG.png");
+    ReplaceImage(gHintIconImage, "UDT\\tutoliMOJI.bmp");
+}
 void DrawReturnToField() {}
 void DrawRadar(int x, int y, int jam, int keepFieldState) { NoteStandInCall("DrawRadar"); }
 void DrawFullMap(int x, int y, int jam) { NoteStandInCall("DrawFullMap"); }
@@ -353,11 +360,6 @@ void WeakenDarkZoneCores()
 }
 void DrawDarkZoneShade(double cameraX, double cameraY) { NoteStandInCall("DrawDarkZoneShade"); }
 void DrawFogZoneClouds(double cameraX, double cameraY) {}
-void StartControlHints() {}
-void UpdateControlHints() {}
-void CountHintSuccess() {}
-int32_t gControlHintState;
-void DrawControlHints() {}
 void PostUnitCaption(int destroyed, int unitRow) {}
 
 // The event scenes' missile overlays: stand in until the player's missiles draw them.

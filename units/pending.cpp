@@ -14,19 +14,8 @@ void UpdateFallingSword(int unit) {}
 
 // Pilot records and rivals: stand in until their owners are built.
 int32_t gRivalGuardCount;
-void DrawPilotIcon(int icon, int frame, int x, int y, int flag) {}
-void DrawPilotPortrait(int kind, int x, int y, double angle, int index, int time) {}
-void DrawRecurringRival(int unit) {}
-void DrawStage3Rival(int unit) {}
-void DrawStage4Rival(int unit) {}
-void DrawStage5Rival(int unit) {}
-void DrawRivalSprite(int unit, int boosterSet) {}
-void DrawStage8Rival(int unit) {}
-void LoadRecurringRivalImages() { NoteStandInCall("LoadRecurringRivalImages"); }
-void LoadStage3RivalImages() { NoteStandInCall("LoadStage3RivalImages"); }
-void LoadStage4RivalImages() { NoteStandInCall("LoadStage4RivalImages"); }
-void LoadStage5RivalImages() { NoteStandInCall("LoadStage5RivalImages"); }
-void LoadStage6RivalImages() { NoteStandInCall("LoadStage6RivalImages"); }
+// Stands in until the stage 5 rival is built: no strike, so no afterimages.
+uint8_t gRivalStrikeFacing;
 void SetUpStage5Rivals() {}
 void SetUpStage6Rivals() {}
 void SetUpStage8Rivals() {}
