@@ -337,7 +337,7 @@ void DrawStage5Afterimages(int unit)
     if (!v.pilot || gRivalStrikeFacing == 0 || v.unit->hitPoints <= 0) return;
     const UnitRecord& u = *v.unit;
     const ImageHandle image = MovingFrame(SetOf(*v.pilot));
-    KitSetDrawBlendMode(BlendModeAdd, 6 * gRivalStrikeFacing);
+    KitSetDrawBlendMode(BlendModeAdd, std::min(6 * gRivalStrikeFacing, 255)); // 44 after a strike would pass 255
     for (int k = 0; k < 32; k += 2) {
         const int x = u.screenX + TruncToInt(u.historyX[k] - u.worldX);
         const int y = u.screenY + TruncToInt(u.historyY[k] - u.worldY);
