@@ -232,6 +232,8 @@ extern uint8_t gBgmFadeCounter;  // 100 at rest, lowered while a fade-out runs
 
 void PlayCurrentBgm();
 void SetBgmFadeVolume(int n);
+// The next piece becomes current (the old one is released) and the third next, without playing.
+void PromoteBgmQueue();
 void AdvanceBgmQueue();
 void StartBgmFadeOut();
 void SwitchBgmAfterFade();

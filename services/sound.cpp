@@ -189,18 +189,6 @@ void DropBgmHandle(SoundHandle deleted)
     if (gBgmThird == deleted) gBgmThird = 0;
 }
 
-void PromoteBgmQueue()
-{
-    SoundHandle old = gBgmCurrent;
-    if (old > 0) KitDeleteHandle(old);
-    gBgmCurrent = 0;
-    DropBgmHandle(old);
-    gBgmCurrent = gBgmNext;
-    gBgmVolumePercent = gBgmNextVolumePercent;
-    gBgmNext = gBgmThird;
-    gBgmNextVolumePercent = gBgmThirdVolumePercent;
-}
-
 } // namespace
 
 int SoundEffectVolume(int setting, int baseVolume)
@@ -305,6 +293,18 @@ void SetBgmFadeVolume(int n)
 {
     if (gBgmCurrent <= 0) return;
     KitSetSoundVolume(BgmVolumeAtFade(n), gBgmCurrent);
+}
+
+void PromoteBgmQueue()
+{
+    SoundHandle old = gBgmCurrent;
+    if (old > 0) KitDeleteHandle(old);
+    gBgmCurrent = 0;
+    DropBgmHandle(old);
+    gBgmCurrent = gBgmNext;
+    gBgmVolumePercent = gBgmNextVolumePercent;
+    gBgmNext = gBgmThird;
+    gBgmNextVolumePercent = gBgmThirdVolumePercent;
 }
 
 void AdvanceBgmQueue()

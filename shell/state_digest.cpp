@@ -510,6 +510,9 @@ const DigestPool kPools[] = {
     // The stage 4 rival's timers.
     VQ_GLOBAL(gRivalShotTimerA), VQ_GLOBAL(gRivalShotTimerB), VQ_GLOBAL(gRivalBarrageCounter),
     VQ_GLOBAL(gRivalFlareCooldown), VQ_GLOBAL(gRivalShieldAction),
+    // The stage 5 rival's guard and duel.
+    VQ_GLOBAL(gRivalGuardMarks), VQ_GLOBAL(gRivalGuardCooldown), VQ_GLOBAL(gRivalStrikeFacing),
+    VQ_GLOBAL(gRivalDuelCounter),
 
     // Player.
     VQ_POOL(gPlayer, kPoseFields), VQ_GLOBAL(gEffectiveZoom), VQ_GLOBAL(gFlightStepX), VQ_GLOBAL(gFlightStepY),
@@ -563,7 +566,7 @@ const DigestPool kPools[] = {
     // Vitals, guns and shots (handles of images and sounds left out).
     VQ_GLOBAL(gOverboostAnim), VQ_GLOBAL(gOverboostCharge), VQ_GLOBAL(gAimConeHalfAngle), VQ_GLOBAL(gAimConePercent),
     VQ_GLOBAL(gOverboostDrain), VQ_GLOBAL(gOverboostMagicCap), VQ_GLOBAL(gRefillCount),
-    VQ_GLOBAL(gHitIndicatorFrames), VQ_GLOBAL(gSwordEventFrames), VQ_GLOBAL(gGunSpeed), VQ_GLOBAL(gGunDamage),
+    VQ_GLOBAL(gHitIndicatorFrames), VQ_GLOBAL(gGunSpeed), VQ_GLOBAL(gGunDamage),
     VQ_GLOBAL(gGunInterval), VQ_GLOBAL(gGunMagazine), VQ_GLOBAL(gGunRounds), VQ_GLOBAL(gGunReloadPending),
     VQ_GLOBAL(gGunCooldown), VQ_GLOBAL(gGunReloadTime), VQ_GLOBAL(gGunPivotX), VQ_GLOBAL(gGunPivotY),
     VQ_GLOBAL(gGunFalloffStart), VQ_GLOBAL(gGunReloadCue), VQ_GLOBAL(gGunShotSize), VQ_GLOBAL(gGunAmmoUnit),

@@ -195,8 +195,9 @@ extern uint8_t gStageCounters[8];
 extern int32_t gStage7Clock;
 // Stage 6: the pause before the next wave (ticks), then the count toward the finale.
 extern int32_t gWaveTimer;
-// The stage script's sword event: 1 when it starts, then +1 per call up to 9998 (0 before it).
-extern int32_t gSwordEventFrames;
+// The stage script's sword event: 1 when it starts, then +1 per call up to 9998 (0 before it). It is stage 7's
+// clock under the name the shield's sword throw reads it by.
+extern int32_t& gSwordEventFrames;
 
 void SetupStage(int stage);
 void RunStageScript(int stage, int tick);

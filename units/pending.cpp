@@ -5,7 +5,6 @@
 #include "services/stand_in_calls.h"
 
 // Behaviours: stand in until their owners are built.
-void UpdateStage5Rival(int unit) {}
 void UpdateStage6Rival(int unit) {}
 void UpdateStage8Rival(int unit) {}
 void UpdateRivalCompanion(int unit) {}
@@ -13,12 +12,5 @@ void UpdateOrbitingBlade(int unit, int trail) {}
 void UpdateFallingSword(int unit) {}
 
 // Pilot records and rivals: stand in until their owners are built.
-int32_t gRivalGuardCount;
-// Stands in until the stage 5 rival is built: no strike, so no afterimages.
-uint8_t gRivalStrikeFacing;
-void SetUpStage5Rivals() {}
 void SetUpStage6Rivals() {}
 void SetUpStage8Rivals() {}
-int GuardStage5RivalHit(int unit, int source, double angle) { return 0; }
-void WarpStrikeStage5Rival(int unit, double x, double y) {}
-void StrikeAtUnit(int unit, int other) {}

@@ -89,8 +89,11 @@ void StrikeHuntedUnit(const UnitRecord& u, int hunted, int ringFactor, double ri
 
 // ---- the hunting flight (AI state 0) ------------------------------------------------------------------------
 
-void RunRivalHunt(int unit, UnitRecord& u, PilotRecord& p)
+// stage5Rules: the stage 5 rival's form of the flight.
+void RunRivalHunt(int unit, UnitRecord& u, PilotRecord& p, int stage5Rules)
 {
+    // Each rival moves with its own sprite set (0 for this one).
+    const int set = p.rivalId;
     if (++u.stateTimer >= 120) u.stateTimer = 0;
 
     if (u.stateTimer % 3 == 0) {
@@ -100,16 +103,30 @@ void RunRivalHunt(int unit, UnitRecord& u, PilotRecord& p)
         u.velocityY = gPlayer.worldY + n * gPlayerVelocity[1];
         const int d = DistanceToPlayer(u);
         const StageInfo& map = CurrentStageInfo();
-        const bool nearEdge = u.worldX > map.mapWidth - 3000 || u.worldY > map.mapHeight - 3000 ||
-                              u.worldX < 2000.0 || u.worldY < 2000.0;
-        if (d > 200 && p.poseCode <= -100 && u.stateTimer % 58 == 0 && nearEdge) {
-            // Back toward the middle of the map (both halves taken from its width).
-            u.heading = AngleToPoint(map.mapWidth / 2, map.mapWidth / 2, u.worldX, u.worldY);
-            StartRivalLunge(unit, u.pilotIndex);
-            return;
+        if (stage5Rules) {
+            // Wide margins on every side, the map's width standing for its height; a slash turns it back
+            // toward the middle.
+            const double edge = map.mapWidth - 4000;
+            const bool nearEdge = u.worldX > edge || u.worldX < 4000.0 || u.worldY > edge || u.worldY < 4000.0;
+            if (d > 600 && p.poseCode <= 0 && u.stateTimer % 58 == 0 && nearEdge) {
+                StartRivalSlashAt(unit, AngleToPoint(u.worldX, u.worldY, map.mapWidth / 2, map.mapWidth / 2));
+                return;
+            }
+        } else {
+            const bool nearEdge = u.worldX > map.mapWidth - 3000 || u.worldY > map.mapHeight - 3000 ||
+                                  u.worldX < 2000.0 || u.worldY < 2000.0;
+            if (d > 200 && p.poseCode <= -100 && u.stateTimer % 58 == 0 && nearEdge) {
+                // Back toward the middle of the map (both halves taken from its width).
+                u.heading = AngleToPoint(map.mapWidth / 2, map.mapWidth / 2, u.worldX, u.worldY);
+                StartRivalLunge(unit, u.pilotIndex);
+                return;
+            }
         }
         if (d < 300 && p.pilotKind == 0) EnterRivalCircleStrafe(unit);
-        if (d > 600) {
+        if (stage5Rules) {
+            // no missile from afar, no unit hunt and no missile chase
+            if (d > 1600) u.speed = 3.0;
+        } else if (d > 600) {
             if (gStageNumber == 2) {
                 EnterRivalUnitHunt(unit);
                 return;
@@ -170,7 +187,7 @@ void RunRivalHunt(int unit, UnitRecord& u, PilotRecord& p)
         }
         const double limit = (6.6 - u.speed) * 0.025;
         u.heading += std::clamp(diff, -std::fabs(limit), std::fabs(limit));
-        MoveRival(unit, 0, 0);
+        MoveRival(unit, set, 0);
         return;
     }
 
@@ -203,7 +220,7 @@ void RunRivalHunt(int unit, UnitRecord& u, PilotRecord& p)
         break;
     default: break;
     }
-    MoveRival(unit, 0, 0);
+    MoveRival(unit, set, 0);
 }
 
 // The rival leaves the stage 5 field toward the top right corner when time runs out.
@@ -373,8 +390,14 @@ void UpdateRecurringRival(int unit)
     case RivalStateSweep: RunRivalSweep(unit); break;
     case RivalStateUnitHunt: RunRivalUnitHunt(unit); break;
     case RivalStateMissileChase: RunRivalMissileChase(unit); break;
-    default: RunRivalHunt(unit, u, p); break;
+    default: RunRivalHunt(unit, u, p, 0); break;
     }
+}
+
+void RunRivalHuntingFlight(int unit, int stage5Rules)
+{
+    UnitRecord* u = UnitAt(unit);
+    if (u && PilotOf(*u)) RunRivalHunt(unit, *u, *PilotOf(*u), stage5Rules);
 }
 
 // ---- state entries -----------------------------------------------------------------------------------------

@@ -58,6 +58,10 @@ void PrepareStageUnits(int stage, int loadImages)
     gChainAlert = 0;
     // The rival bytes that live outside the records: a stage replayed after another starts from the same.
     gRivalGuardCount = 0;
+    for (uint8_t& mark : gRivalGuardMarks) mark = 0;
+    gRivalGuardCooldown = 0;
+    gRivalStrikeFacing = 0;
+    gRivalDuelCounter = 0;
     gRivalShieldVolley = 0;
     gRivalShotTimerA = gRivalShotTimerB = 0;
     gRivalBarrageCounter = gRivalFlareCooldown = gRivalShieldAction = 0;

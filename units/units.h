@@ -667,6 +667,9 @@ void RunRivalUnitHunt(int unit);
 void FindHuntTarget(int unit);
 void RunRivalMissileChase(int unit);
 void RunRecurringRivalStage5Pursuit(int unit);
+// The hunting flight (AI state 0) of the recurring rival; with stage5Rules the stage 5 rival's form (wide
+// edge margins turned by a slash, no missile from afar, no unit hunt, no missile chase).
+void RunRivalHuntingFlight(int unit, int stage5Rules);
 void CastRivalScrollOrArc(int unit, double x, double y, double angle);
 void CastRivalWandOrArc(int unit, double x, double y, double angle);
 // The pilot record linked to the unit, or -1 when none is free.
@@ -735,10 +738,20 @@ void SetUpStage8Rivals();
 // 1 when the stage 5 rival guards the hit (the damage is cancelled).
 int GuardStage5RivalHit(int unit, int source, double angle);
 void WarpStrikeStage5Rival(int unit, double x, double y);
-// Frames during which the stage 5 rival is drawn with its afterimages (44 after a strike; counts down).
-extern uint8_t gRivalStrikeFacing;
 // The stage 5 rival's strike routine aimed at another unit (the recurring rival's duel uses it too).
 void StrikeAtUnit(int unit, int other);
+// The stage 5 rival: the readiness of its four guard directions (0 ready), the frames before its next guard,
+// the frames it is drawn facing its strike target, and the clash counter of the rivals' duel.
+extern uint8_t gRivalGuardMarks[4];
+extern uint8_t gRivalGuardCooldown;
+extern uint8_t gRivalStrikeFacing;
+extern int8_t gRivalDuelCounter;
+void RunStage5RivalDuel(int unit);
+void RunStage5RivalAfterWarp(int unit);
+void ExtendStage5RivalMelee(int unit, int pilot);
+void RunStage5RivalCastStrafe(int unit);
+void StartDuelBounceSlash(int unit, int other);
+void TickRivalGuardMarks();
 
 // The stage 3 rival's jump to another route.
 void WarpStage3Rival(int unit);

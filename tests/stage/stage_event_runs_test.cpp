@@ -1,6 +1,7 @@
-// Stages 2, 3 and 4 played headless from their start to their first event scene, twice: both runs give the
+// Stages 2, 3, 4 and 5 played headless from their start to their first event scene, twice: both runs give the
 // same digest on every frame. Each stage is brought to its event by the rule of its own script (time
-// running short, the event-3 countdown near its end, the rival entering the view).
+// running short, the event-3 countdown near its end, the rival entering the view, stage 5's clock at its
+// last ten seconds).
 #include "tests/stage/stage_world_support.h"
 
 #include "shell/state_digest.h"
@@ -37,6 +38,11 @@ protected:
             rival.worldY = gPlayer.worldY;
             break;
         }
+        case 5:
+            // after event 5 with the boss on the field, the clock at 10 seconds: the time-out event
+            gStageCounters[4] = 50;
+            gStageTimeLeft = 10;
+            break;
         default: break;
         }
     }
@@ -67,7 +73,7 @@ TEST_P(StageEventRunTest, ReachesItsFirstEventTheSameWayTwice)
     const int stage = GetParam();
     const EventRun first = PlayToEvent(stage);
     const EventRun second = PlayToEvent(stage);
-    const int expected[] = {0, 0, EventStage2Rescue, EventStage3, EventStage4};
+    const int expected[] = {0, 0, EventStage2Rescue, EventStage3, EventStage4, EventStage5LowLife};
     EXPECT_EQ(first.eventId, expected[stage]) << "stage " << stage;
     ASSERT_EQ(first.digests.size(), second.digests.size());
     for (size_t f = 0; f < first.digests.size(); ++f) {
@@ -81,6 +87,6 @@ TEST_P(StageEventRunTest, ReachesItsFirstEventTheSameWayTwice)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MiddleStages, StageEventRunTest, ::testing::Values(2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(MiddleStages, StageEventRunTest, ::testing::Values(2, 3, 4, 5));
 
 } // namespace
