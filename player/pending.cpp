@@ -21,12 +21,5 @@ uint8_t gAbsorbGlowTimer;
 ImageHandle gEnemyMissileImages[3] = {-1, -1, -1};
 ImageHandle gMissileGlowImage = -1;
 
-// Control hints: stand in until their owner is built.
-void StartControlHints() {}
-void UpdateControlHints() {}
-void CountHintSuccess() {}
-int32_t gControlHintState;
-void DrawControlHints() {}
-
 // The event scenes' missile overlays: stand in until the player's missiles draw them.
 void DrawPlayerMissileOverlays(double camX, double camY) {}

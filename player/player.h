@@ -1101,12 +1101,50 @@ void DrawDarkZonesOnRadar();
 void DrawDarkZonesOnFullMap(int x, int y);
 void LoadDarkZoneImages();
 
+// The control-hint block (the dialogue's third message record): frames in the hint (counted once the fade
+// reaches 17), the fade 1..64, whether the full-map key was held in this hint, and the hint counters.
+struct ControlHintBlock {
+    int32_t hintFrames;
+    int32_t fade;
+    int32_t mapKeyHeld;
+    uint8_t bashHints;
+    uint8_t swordHints;
+    uint8_t mapCycles;
+    uint8_t lockOnHints;
+    uint8_t itemHints;
+    uint8_t swordHits;
+    uint8_t bashHits;
+    uint8_t shotHits;
+    uint8_t rollHints;
+    uint8_t aimSwitchDelay; // frames before the far-cursor text replaces the near one
+    uint8_t successCalls;
+};
+extern ControlHintBlock gControlHints;
+// The hint state of the control-hint block: 0 off, 1..9 the hints, 101 the grab prompts.
+extern int32_t gControlHintState;
+extern ImageHandle gHintIconImage; // "UDT\tutoliMOJI.bmp", loaded with the radar
+extern uint8_t gFullMapBlink;      // the full map's blink count, 0..40
+
 void StartControlHints();
 void UpdateControlHints();
 void CountHintSuccess();
-// The hint state of the control-hint block: 0 off, 1..9 the hints, 101 the grab prompts.
-extern int32_t gControlHintState;
 void DrawControlHints();
+// The block back to empty with the dialogue panels' reset (the hints stop).
+void ResetControlHints();
+void NextHintState();
+void PickAfterLockOn();
+void PickAfterMapHint();
+void PickAfterAction(int state);
+// 1 on stage frames divisible by 4 when any unit record lies within 2000 px of the player.
+int IsUnitNearPlayer();
+int IsUnitOnScreen();
+void DrawKeyCap(int key, int x, double alpha, int y);
+void DrawAttackKeysRing(int x, int y, double alpha);
+void DrawGrabKeysRing(int y, double alpha);
+void DrawHintText(const char* text, int boxShift, uint32_t colour, double alpha, int x, int y);
+void DrawHintIcon(int x, int y, double alpha);
+void DrawTargetDot(int y, double alpha);
+void DrawGrabPrompt();
 
 // The hit captions, newest first: 140 drawn frames each.
 struct UnitCaption {

@@ -32,7 +32,6 @@ namespace {
 ImageHandle gRadarCornerImages[4] = {-1, -1, -1, -1}; // top-left, top-right, bottom-left, bottom-right
 ImageHandle gRadarLockImage = -1;
 ImageHandle gReturnArrowImage = -1;
-ImageHandle gHintIconImage = -1;
 ImageHandle gUnitArrowImages[3] = {-1, -1, -1};   // by target class: the arrow's tip at (50, 8)
 ImageHandle gLockedArrowImages[3] = {-1, -1, -1}; // the longer arrow of a unit with lock-ons
 

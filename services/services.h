@@ -361,6 +361,8 @@ void LoadTitleAssets(int first);
 void ReturnToTitle(int fromScene);
 extern ImageHandle gMenuRayImage; // the menus' light beam, loaded by the front end, drawn by the menu particles
 extern FontHandle gMenuFont12, gMenuFont14, gMenuFont16, gMenuFont20, gMenuFont36;
+// The green mouse picture with button 1, 2 or 3 lit (0 none), as the menus and the control hints show it.
+void DrawMouseButtonIcon(int x, int y, int button);
 extern FontHandle gVerticalFont20;
 extern FontHandle gCaptionFont36, gCaptionFont16, gCaptionFont14;
 uint8_t GetSelectedMeleeChoice();

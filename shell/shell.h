@@ -447,7 +447,6 @@ void CreateMenuFonts();
 void SetTooltipLine(int line, const char* text, uint32_t colour, FontHandle font);
 void ClearTooltipLines();
 void DrawTooltipPanel(int x, int y, int wide);
-void DrawMouseButtonIcon(int x, int y, int button);
 
 // Loadout and mode screens.
 void SetDifficultyCaption();

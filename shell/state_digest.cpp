@@ -680,6 +680,8 @@ const DigestPool kPools[] = {
 
     // Story and dialogue.
     VQ_POOL(gMessageSlots, kMessageFields),
+    // Not gControlHints nor gControlHintState: the hints run in a played stage and never in its playback, and
+    // they move nothing but themselves.
     // Not gIntroCardImage, a handle number, nor gIntroCardTexts, which a stage without a card leaves as the
     // stage before it set them: both depend on what ran before in the process, and only show.
     VQ_GLOBAL(gIntroCardActive), VQ_GLOBAL(gIntroCardFrame),

@@ -83,6 +83,7 @@ void ResetMessageSlot(int slot)
 void ResetAllMessageSlots()
 {
     for (MessageSlot& slot : gMessageSlots) ResetMessageRecord(slot);
+    ResetControlHints(); // the hint block lives in the third record
 }
 
 void PostMessageId(int id, int time) { OpenMessage(id, time); }

@@ -293,6 +293,7 @@ int SpawnRivalType78(int cellX, int cellY)
     ResetPilotRecord(kRivalPilot);
     PilotRecord& p = gPilots[kRivalPilot];
     p.bindHitPoints = u.hitPoints;
+    FillRecurringRivalSprites();
     p.rivalId = 0;
     p.swingTimer = 0;
     p.ownerUnit = kRivalUnit;

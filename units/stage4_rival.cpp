@@ -143,6 +143,9 @@ void RunCircling(int unit, UnitRecord& u)
     }
     u.heading += ClampAngleStep(u.heading, AngleToPoint(u.homeX, u.homeY, u.worldX, u.worldY), u.onScreen ? 0.02 : 0.05);
     MoveRival83(unit, u);
+    // Circling with the lance out, the rival shows its lance frames.
+    if (IsPilotIndex(u.pilotIndex) && gPilots[u.pilotIndex].swingTimer != 0)
+        gPilots[u.pilotIndex].spriteImage = gRivalLanceImages[std::min(gPilots[u.pilotIndex].swingTimer / 6, 4)];
 }
 
 void StepRival83LanceCharacter0(PilotRecord& p, int c, double side)

@@ -713,6 +713,20 @@ void LoadStage3RivalImages();
 void LoadStage4RivalImages();
 void LoadStage5RivalImages();
 void LoadStage6RivalImages();
+void LoadStage8RivalImages();
+// A booster-flame set (0..2) from its strip: twelve entries, one for each pilot countdown value.
+void LoadRivalBoosterImages(int set, const char* path);
+// The recurring rival's images wait in holding tables until its spawn copies them into sprite set 0.
+void FillRecurringRivalSprites();
+void DrawRivalChargeGauge(int unit);
+void DrawStage4Lance(int unit);
+void DrawStage5Afterimages(int unit);
+// The stage 4 rival's lance frames and the three booster-flame sets.
+constexpr int kRivalLanceFrames = 5;
+constexpr int kRivalBoosterSets = 3;
+constexpr int kRivalBoosterEntries = 12;
+extern ImageHandle gRivalLanceImages[kRivalLanceFrames];
+extern ImageHandle gRivalBoosterImages[kRivalBoosterSets][kRivalBoosterEntries];
 
 int SpawnRivalType78(int cellX, int cellY);
 int SpawnRivalType77(double x, double y);
