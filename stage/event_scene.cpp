@@ -619,6 +619,7 @@ void RunEventScene()
     LogOrReplayEventClick();
     StepEventZoom();
     int r = SkipMessageSlots();
+    if (gSkipKeyUsed && !IsPlaybackRunning()) AddEventClick(gEventClickLog, gEventFrames);
     if (r < 4) r = 0;
     UpdateMessageSlots();
 

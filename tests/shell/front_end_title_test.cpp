@@ -322,6 +322,8 @@ TEST_P(ImmediateSwitchTest, SwitchesAtOnceAndCrossFadesOutOfTheTitle)
         Pass();
     }
     ClickAt(400, 566, 2);
+    // The replay list and the records screen fade their captured frame out over 20 frames first.
+    if (c.scene != SceneConfig) Passes(20);
     EXPECT_EQ(gSceneId, SceneTitle) << "a right click leads back";
 }
 
