@@ -228,5 +228,6 @@ void DrawPlayTime()
     Text(115, 584, text, white);
     std::snprintf(text, sizeof text, "%4d", gPlayTimeShown[2]);
     Text(75, 584, text, white);
-    Text(10, 584, kPlayTimeLabel, white);
+    // the label in the smaller face, so that it ends before the hours begin
+    KitDrawScaledText(10, 584, 0.75, 0.6, kPlayTimeLabel, white, gMenuFont16);
 }

@@ -244,7 +244,7 @@ void DrawReplayDetails(int entry)
     }
     if (e.lastStage > 7) ListText(40, 440, "SURVIVAL MODE", White());
     else if (e.present && DifficultyIndexOfCode(e.difficulty) >= 0)
-        DrawDifficultyName(40, 440, 1, 0, DifficultyIndexOfCode(e.difficulty));
+        DrawDifficultyName(72, 436, 1, 0, DifficultyIndexOfCode(e.difficulty)); // its name starts left of x
     else ListText(40, 440, "-----------", White());
     if (e.lastStage == 0 || e.lastStage == 8) {
         ListText(40, 470, "-----", White());

@@ -13,6 +13,7 @@ namespace {
 using ingametest::GameTest;
 using ingametest::NotedOf;
 using ingametest::OnlyNamed;
+using ingametest::TracedSteps;
 using ingametest::StandInCalls;
 using ingametest::TracedSteps;
 
@@ -71,7 +72,9 @@ TEST_F(StageStartTest, AFollowingStageLoadsNothingShared)
     for (const char* load : {"LoadTargetImages", "SetDifficultyCaption", "LoadEnemyGunfireImages",
                              "InitShieldRenderer", "LoadGaugeImages", "LoadCarryImages", "ResetReplayRecording"})
         EXPECT_FALSE(Noted(log, load)) << load;
-    EXPECT_TRUE(Noted(log, "ClearReplayBuffer"));
+    gEnemyMissiles[5].active = 1;
+    gGaugePerks[9] = 0;
+    EXPECT_TRUE(Noted(TracedSteps([] { BeginStage(gDifficultyCode, 0); }), "ClearReplayBuffer"));
     EXPECT_EQ(gEnemyMissiles[5].active, 0) << "the missile pool is reset at every begin";
     EXPECT_EQ(gGaugePerks[9], 1) << "every begin derives the perks again (Lisette's own)";
 }
@@ -163,17 +166,18 @@ TEST_F(StageStartTest, TheGeneratorIsSeededWithOneAfterEveryLoad)
 
 TEST_F(StageStartTest, OnlyAPlayedRunTouchesTheReplayRecording)
 {
+    auto steps = [](int flag) { return TracedSteps([flag] { BeginStage(gDifficultyCode, flag); }); };
     gSceneId = SceneReplay;
-    auto log = Begin(1);
+    auto log = steps(1);
     EXPECT_FALSE(Noted(log, "ResetReplayRecording"));
     EXPECT_FALSE(Noted(log, "ClearReplayBuffer"));
     EXPECT_FALSE(Noted(log, "RestoreStageSnapshot")) << "not story mode";
 
     gStoryMode = 1;
-    log = Begin(0);
+    log = steps(0);
     EXPECT_TRUE(Noted(log, "RestoreStageSnapshot")) << "a story replay from stage 2 on";
     gStageNumber = 1;
-    log = Begin(0);
+    log = steps(0);
     EXPECT_FALSE(Noted(log, "RestoreStageSnapshot"));
 }
 

@@ -145,6 +145,27 @@ TEST_F(ReplayScreensTest, ASaveThatCannotBeWrittenStaysOnTheSaveScreen)
     EXPECT_TRUE(std::filesystem::exists("Replay/Rtemp")) << "the run's stream is kept for another try";
 }
 
+TEST_F(ReplayScreensTest, TheTitlePlaysTheShippedDemoAfterItsIdleTime)
+{
+    gDemoIdleSeconds = 1;
+    gDemoNextEntry = -1;
+    gSceneId = SceneTitle;
+    gTitleIdleFrames = 0;
+    MoveTo(700, 150);
+    for (int i = 0; i < 80 && gSceneId == SceneTitle; ++i) Pass();
+    ASSERT_EQ(gSceneId, SceneReplay);
+    EXPECT_EQ(gPlaybackMode, 1);
+    EXPECT_EQ(gStageNumber, 2) << "the shipped demo is a run of stage 2";
+    EXPECT_GT(gStageFrameCounts[2], 1000) << "its frame count comes from the demo's header";
+    Passes(60);
+    EXPECT_EQ(gSceneId, SceneReplay);
+    EXPECT_EQ(gStageFrame, 60);
+    SaveFrame("demo_playing");
+    ClickAt(400, 300);
+    for (int i = 0; i < 40 && gSceneId == SceneReplay; ++i) Pass();
+    EXPECT_EQ(gSceneId, SceneTitle) << "a click ends the demo";
+}
+
 class RecordsScreenTest : public MenuScreenTest {
 protected:
     void SetUp() override
