@@ -292,18 +292,28 @@ void PlaceCapitalShipsInView()
     gSpawnByClassOnly = byClass;
 }
 
+// Stage 7's meteor at its heaviest: every piece kept breaking, so that each slot draws its broken shell rising
+// off the drum beside the intact piece, and every break bursts.
+void KeepMeteorBreaking()
+{
+    for (UnitRecord& u : gUnits)
+        if (u.alive != 0 && u.behaviourType == UnitTypeMeteorPiece && u.stateTimer == 0) u.hitPoints = 9000;
+}
+
 void BM_BusyFrame(benchmark::State& state)
 {
-    StartHeadlessStage(kUnitCount, 1, int(state.range(0)));
+    const int stage = int(state.range(0));
+    StartHeadlessStage(kUnitCount, 1, stage);
     PlaceCapitalShipsInView();
     MixEnemyFamilies();
     gEnemyFireEnabled = 1;
     KitTestSetMouse(700, 150, 3);
     StartFieldEffectType42();
     int frame = 0;
-    FrameClock clock(state, "BusyFrame, stage " + std::to_string(state.range(0)));
+    FrameClock clock(state, "BusyFrame, stage " + std::to_string(stage));
     for (auto _ : state) {
         HoldUnitsOnScreen(frame);
+        if (stage == 7) KeepMeteorBreaking();
         clock.Frame([&] {
             SlashRound(frame);
             EffectsFrame(frame++);
@@ -517,8 +527,8 @@ BENCHMARK(BM_InGameFrameStage1Effects)
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrameStage1Firing)->Arg(120)->Iterations(600)->Unit(benchmark::kMillisecond);
-// {stage}
-BENCHMARK(BM_BusyFrame)->DenseRange(1, kStageCount, 1)->Iterations(600)->Unit(benchmark::kMillisecond);
+// {stage}; stage 7 with its meteor in view and breaking
+BENCHMARK(BM_BusyFrame)->DenseRange(1, kStageCount, 1)->Arg(7)->Iterations(600)->Unit(benchmark::kMillisecond);
 // {wisps}
 BENCHMARK(BM_InGameFrameStage1Gunfire)->Args({0})->Args({120})->Unit(benchmark::kMillisecond);
 // {wisps, flares}

@@ -259,5 +259,7 @@ void ResetRingBurstsAndDrift()
     gRingBurstNext = 0;
     gDriftActive = 0;
     for (RingBurst& b : gRingBursts) b = RingBurst{};
-    for (DriftParticle& d : gDriftParticles) d.strength = 0;
+    // Whole records: an emptied particle keeps its place and angle in the state digest, so a stage played after
+    // a heat field would start from the last one's particles.
+    for (DriftParticle& d : gDriftParticles) d = DriftParticle{};
 }

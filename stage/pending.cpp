@@ -9,17 +9,10 @@
 #include "services/services.h"
 #include "units/units.h"
 
-// Model units: chests, walls, meteors, item units, the flying Brond: stand in until their owners are built.
-void DrawMeteorUnit(int unit) {}
-void MarkUnitVisibleByGroup(int unit) {}
-void UpdateUnitType40(int unit) {}
-void UpdateUnitType41(int unit) {}
-
 // Stage scripts: stand in until their owners are built.
-int32_t gStage7Clock;
 int32_t gSwordEventFrames;
 
-// The event steps of stages 5 and 7 and the player's reset: stand in until their owners are built. The set-ups
+// The event steps of stage 5 and the player's reset: stand in until their owners are built. The set-ups
 // place the actors where the event's choreography expects them.
 void ResetPlayerForEvent() {}
 void SetUpStage5Event()
@@ -53,13 +46,9 @@ void SetUpStage5TargetDownEvent()
         if (i != 1) ResetUnit(i);
     gUnits[1].hitPoints = 1;
 }
-void FinishStage7Event() {}
 
-// The scripts of stages 5 and 7: stand in until their owners are built (no units placed, no waves, no hooks).
+// The script of stage 5: stands in until their owners are built (no units placed, no waves, no hooks).
 void PlaceStage5Units() {}
 void RunStage5Script(int tick) {}
 void OnStage5TargetDestroyed(int unit, int isTarget, int targetsLeft) {}
-void PlaceStage7Units() {}
-void RunStage7Script(int tick) {}
-void OnStage7TargetDestroyed(int unit, int isTarget) {}
 

@@ -79,3 +79,12 @@ void PlaceStoneRingRow(int row, int count);
 
 // The update case of an event id (nothing for an id without one).
 void UpdateEventScene(int eventId);
+
+// ---- the meteor ---------------------------------------------------------------------------------------------
+
+// The twelve slots in the order they are drawn for the drum angle phi: the front column first, the back last.
+void MeteorPieceDrawOrder(double phi, int order[12]);
+void SpawnMeteorPieceTrail(int unit);
+void DrawMeteorPiece(int coreUnit, int slot);
+// A piece of the destroyed core flying out along the angle of its record number, fading out by frame 180.
+void DrawScatteredMeteorPiece(int coreUnit, int pieceUnit, ModelHandle model);

@@ -53,6 +53,11 @@ void StepStage6Finale();
 void PlaceStage7Units();
 void RunStage7Script(int tick);
 void OnStage7TargetDestroyed(int unit, int isTarget);
+// The meteor's calls into the stage 7 script: a fan of seven scrolls aimed from the player through (x, y) (none on
+// easy); a burst of four shards, with a drop pod toward the player first when withCore; a piece's break.
+void SpawnScrollFan(double x, double y);
+void SpawnMeteorBurst(int withCore, double x, double y);
+void AdvanceStage7MeteorPhase(int unit);
 
 void PlaceStage8Units();
 void PlaceStage8Escorts();

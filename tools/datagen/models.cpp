@@ -331,14 +331,15 @@ Model SphereModel(Material colour, double radius)
     return m;
 }
 
-// The meteor drum: row 0 top, 1 middle, 2 low; four wedges a row. Broken twins are chipped and darker.
+// The meteor drum: row 0 top, 1 middle, 2 low; four wedges a row. Broken twins are chipped and darker. Sized to
+// the game's drum: drawn at scale 1 (2.5 px a unit) the rows are 160 px apart and 170 px out from the axis.
 Model MeteorPiece(int row, int wedge, bool broken)
 {
     const Material stone = broken ? Material{"burnt", 0.30, 0.22, 0.18} : Material{"stone", 0.55, 0.42, 0.30};
     Model m = SingleMesh("piece", {stone});
-    const double y0 = 150 - 100 * (row + 1), y1 = y0 + 100;
+    const double y0 = 96 - 64 * (row + 1), y1 = y0 + 64;
     const double a0 = wedge * kPi / 2, a1 = a0 + kPi / 2;
-    DrumWedge(m.meshes[0], a0, a1, y0, y1, 150, uint32_t(row * 4 + wedge + 1) * 7919u, broken ? 0.25 : 0.0, 0);
+    DrumWedge(m.meshes[0], a0, a1, y0, y1, 68, uint32_t(row * 4 + wedge + 1) * 7919u, broken ? 0.25 : 0.0, 0);
     return m;
 }
 
@@ -607,7 +608,8 @@ void AddModelJobs(std::vector<AssetJob>& jobs)
     AddMqo(jobs, "RES\\gra\\obj\\greenSphere02.mqo", [] { return SphereModel({"green", 0.5, 1.0, 0.6}, 240); });
     AddMqo(jobs, "RES\\gra\\obj\\greenSphere03.mqo", [] { return SphereModel({"green", 0.2, 0.8, 0.3}, 160); });
     AddMqo(jobs, "RES\\gra\\obj\\greenSphere031.mqo", [] { return SphereModel({"green", 0.2, 0.7, 0.5}, 160); });
-    AddMqo(jobs, "PA090\\meteor.mqo", [] { return RockModel("meteor", 150, 9001, {"stone", 0.55, 0.42, 0.30}); });
+    // inside the drum: drawn at scale 0.7, a rock about 200 px across
+    AddMqo(jobs, "PA090\\meteor.mqo", [] { return RockModel("meteor", 60, 9001, {"stone", 0.55, 0.42, 0.30}); });
     // File names by drum slot: 2/3, 5/6 and 10/11 swap against the numbers, as the game lists them.
     static const char* const kPieces[12] = {"TOP01", "TOP02", "TOP04", "TOP03", "MID01", "MID03",
                                             "MID02", "MID04", "LOW01", "LOW02", "LOW04", "LOW03"};
