@@ -1,6 +1,7 @@
 // Fuzzes a replay slot file through the game's whole reading of it: the list's header read, loading each
 // stage of it as a story replay and as a practice one, and playing the loaded frames back. Every length and
 // range comes from the file; afterwards the loaded state must stay inside what the game can hold.
+#include "kit/kit_test.h"
 #include "shell/shell_local.h"
 
 #include <cstdint>
@@ -27,6 +28,11 @@ void EnterScratchFolder()
     static std::string made = dir;
     std::atexit([] { std::filesystem::remove_all(made); });
     std::filesystem::create_directories("Replay");
+    // A damaged file is reported in a message box: headless, the kit writes it to stderr instead of waiting
+    // for a window's button.
+    KitStartOptions options{1, 1, 1};
+    KitSetStartOptions(&options);
+    if (KitStartup() != 0) std::abort();
     entered = true;
 }
 
