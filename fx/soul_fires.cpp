@@ -215,7 +215,12 @@ void DrawSoulFires(double originX, double originY)
 
 void ClearSoulFires()
 {
-    for (int i = 0; i < kSoulFireCount; ++i) ClearSoulFire(i);
+    // Whole records: a place left from the last stage would part a replay started from the list from the run
+    // it recorded.
+    for (int i = 0; i < kSoulFireCount; ++i) {
+        gSoulFires[i] = SoulFire{};
+        ClearSoulFire(i);
+    }
     gSoulFireNext = 0;
     gSoulFireFade = 0;
     gSoulFiresEnabled = 0;

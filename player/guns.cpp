@@ -42,6 +42,9 @@ uint8_t gCursorFarFrames;
 ImageHandle gTrailImages[3] = {-1, -1, -1};
 ImageHandle gShot05Images[2] = {-1, -1};
 ImageHandle gMissileImages[4] = {-1, -1, -1, -1};
+// The enemy missiles fly the same sprites and glow (set with the player's).
+ImageHandle gEnemyMissileImages[3] = {-1, -1, -1};
+ImageHandle gMissileGlowImage = -1;
 ImageHandle gMissileContainerImage = -1;
 ImageHandle gMissileFireImages[2] = {-1, -1};
 ImageHandle gMissileFire02Images[2] = {-1, -1};

@@ -897,8 +897,6 @@ void LoadMissileHitCounterImages();
 void UpdatePlayerMissiles();
 void ExpireFarPlayerMissiles();
 void DrawPlayerMissileSprites(double camX, double camY);
-// The event scenes' overlays of the player's missiles (their lock marks and trails over the actors).
-void DrawPlayerMissileOverlays(double camX, double camY);
 int FindPlayerMissileNear(int radius, double x, double y);
 void TestPlayerMissilesAtPoint(int radius, double x, double y);
 void DamagePlayerMissilesInRadius(int radius, double x, double y);

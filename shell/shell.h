@@ -271,16 +271,40 @@ void ResetLoadoutButtons();
 void LoadLoadoutImages();
 
 // ---------------------------------------------------------------------------------------------------------
-// Front-end screens not built yet (stand-ins in shell/pending.cpp): replay list and replay saving, records
+// Replay list, replay saving and the records screen
 // ---------------------------------------------------------------------------------------------------------
 
 extern int32_t gReplayChosenEntry; // replay list: the entry whose stage list was chosen (0..20)
+extern int32_t gReplayHoverEntry;  // the list entry under the mouse, -1 none
+extern int32_t gReplayStageListFrames; // the stage list's opening count, 0 closed, up to 10
+extern int32_t gReplayExitFrames;  // the exit fade of the replay list and the records screen, 0 none
+extern int32_t gReplayAskFrames;   // scene 133: 0 asking, 1..20 fading into the save screen, then the save screen
+constexpr int kReplayAskFadeFrames = 20;
+constexpr int kReplaySaveScreenStep = kReplayAskFadeFrames + 1;
+extern int32_t gReplayFigureLevel; // the replay list's figure, 0..90
+extern int32_t gReplayTitleInput;  // the title field of the save screen, -1 none
+extern uint8_t gReplaySaveFailed;  // the last save could not be written (shown on the save screen)
 
 void RunReplayMenu();
 void AskSaveReplay();
+void RunReplaySaveScreen();
+// Interactive 1: hovering highlights and clicks choose. The clicked entry, or -1.
+int DrawReplayList(int interactive);
+void DrawReplayDetails(int entry);
+void DrawReplayMenuFigure();
+
 // The records screen starts on page 1 at rest with its blink counter at 0.
+extern int32_t gRecordsTargetPage;
+extern int32_t gRecordsSlideFrames; // 20 at the start of a slide, 0 at rest
+extern double gRecordsSlideOffset;
+extern int32_t gRecordsBlink;       // 0..62
+extern int32_t gRecordsArrowTarget; // the page a click goes to, -1 none
+extern int32_t gPlayTimeShown[3];   // seconds, minutes, hours
 void EnterRecordsScreen();
 void RunRecordsScreen();
+void DrawRankingTable(int table, int x, uint32_t colour);
+void DrawRankingRowDetails(int table, int row, int stage);
+void DrawPlayTime();
 
 // ---------------------------------------------------------------------------------------------------------
 // Config screen (scene 132): key configuration with the manual, volumes, options, the demo idle time
@@ -358,9 +382,7 @@ void FormatSurvivalResults(int character, char text[3][kSurvivalResultTextBytes]
 // ---------------------------------------------------------------------------------------------------------
 
 void RunStageClearTally();
-void RunReplayFrame();
 
-extern int8_t gDemoNextEntry;  // -1 the shipped demo, else the saved replay to start from
 extern int32_t gRecordsPage;   // the records screen's page
 
 // =========================================================================================================
@@ -410,17 +432,51 @@ extern uint8_t gStageDropLevelSnapshot[10];
 extern int32_t gStageGaugeSnapshot[10];
 extern uint8_t gReplayEndRequest; // a click during the demo ends it
 extern int32_t gBonusTickCount;
+extern char gReplayTitle[16];     // the title typed when saving
+extern int8_t gDemoNextEntry;     // -1 the shipped demo, else the list entry the next demo searches from
+
+// One replay as the list shows it: the header of a slot file unpacked. Entries 0..19 are slots 1..20,
+// entry 20 the shipped demo.
+constexpr int kReplayListCount = 21;
+constexpr int kDemoEntry = 20;
+struct ReplayListEntry {
+    uint8_t present;
+    char title[16];       // always terminated
+    uint8_t difficulty;
+    uint8_t lastStage;    // 8: a survival run
+    uint8_t storyFlag;
+    int32_t score[10];    // [0] the run, [1..9] the stages; -1 no data
+    int32_t avoided[10];
+    int32_t destroyed[10];
+    uint8_t month;
+    uint8_t day;
+    uint8_t character;
+    uint8_t melee;
+    uint8_t weaponCode;
+    uint8_t weaponDigits[3]; // main, shield, third; 255 when cleared
+    int32_t frameCounts[10];
+    int32_t lifeSnapshot[10];
+    int32_t bonusTickSnapshot[10];
+    uint8_t dropLevelSnapshot[10];
+    int32_t gaugeSnapshot[10];
+};
+extern ReplayListEntry gReplayList[kReplayListCount];
 
 void RecordReplayFrame();
 void PlaybackReplayFrame();
 void ClearReplayBuffer();
 void ResetReplayRecording();
-void AppendStageToReplayTemp(int nextStage);
-void WriteReplayFile(int slot);
+// 0, or -1 when the stream file could not be written (the run's replay is then incomplete).
+int AppendStageToReplayTemp(int nextStage);
+// 0 when the slot file was written whole; -1 leaves the slot's old file as it was.
+int WriteReplayFile(int slot);
 void ScanReplaySlots();
 int LoadReplay(int entry, int startStage, int storyFlag);
 void RestoreStageSnapshot(int stage);
+void RunReplayFrame();
 void StartDemoPlayback();
+void ClearReplayListEntry(int entry);
+void DecodeListWeaponCode(int code, int entry);
 
 // ---------------------------------------------------------------------------------------------------------
 // Stage clear tally

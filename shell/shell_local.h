@@ -118,3 +118,38 @@ int FpsMeterFigure(int32_t averageMs);
 bool IsFlipDue(uint8_t skip);
 // Writes the first free screenshot name for the current scene; its number, or -1 when all 1000 exist.
 int FindFreeScreenshotName(char* out, size_t outSize);
+
+// ---- replay files ("Replay/Rre%02d.rpl", "Replay/Rtemp") -----------------------------------------------------
+
+constexpr const char* kReplayTempFileName = "Replay/Rtemp";
+constexpr const char* kReplayFolderName = "Replay";
+constexpr const char* kDemoReplayAsset = "RES\\demo.rpl";
+constexpr uint16_t kReplayMagic = 1193;
+constexpr int kReplayHeaderSize = 256;  // the fields; zeros follow up to the stream
+constexpr int kReplayStreamOffset = 300;
+constexpr int kReplayRecordSize = 8;    // u16 x, u16 y, i32 digits
+// Where the scan for a stage's marker stops: no stream runs past this offset.
+constexpr int64_t kReplayScanLimit = 3119764;
+constexpr int kReplayHeaderTitle = 3;
+constexpr int kReplayHeaderResults = 22;
+constexpr int kReplayHeaderMonth = 142;
+constexpr int kReplayHeaderFrameCounts = 146;
+constexpr int kReplayHeaderSnapshots = 186; // 10 x 7 bytes
+
+// "Replay/Rre%02d.rpl" for slot 1..20.
+void ReplaySlotFileName(int slot, char* out, size_t outSize);
+// The slot file's header as the game state gives it now (date included).
+void BuildReplayHeader(uint8_t header[kReplayStreamOffset]);
+// Fills entry from a file's first bytes. False (entry left cleared) for a short file, another magic, or
+// another version unless anyVersion is set.
+bool ParseReplayHeader(const uint8_t* bytes, size_t size, bool anyVersion, ReplayListEntry& entry);
+// The offset the frames of startStage begin at: 300 for stage 1 or a run outside story mode, else just after
+// the last marker of that stage. -1 when there is no such marker.
+int64_t FindReplayStageStart(const uint8_t* bytes, size_t size, int startStage, int storyFlag);
+// Reads the records from offset into gReplayFrames; the frames past the file's end stay empty.
+void ReadReplayFrames(const uint8_t* bytes, size_t size, int64_t offset);
+// The whole replay file of a list entry (a slot file, or the shipped demo out of the data). False when it
+// cannot be read.
+bool ReadReplayEntryFile(int entry, std::vector<uint8_t>& out);
+// The list entry the next demo plays and its stage (from the scanned list); steps gDemoNextEntry.
+int ChooseDemoEntry(int& stage);

@@ -35,6 +35,29 @@ void LoadRunImages()
     VQ_STEP(LoadRedTrailImages);
 }
 
+// What the last event scene left: a replay started from the list must begin the stage from the same state
+// as the run it recorded, whatever scene ran before it in this process.
+void ClearEventLeftovers()
+{
+    gEventId = 0;
+    gEventSavedScene = 0;
+    gEventFade = 0;
+    for (uint8_t& flag : gEventFlags) flag = 0;
+    for (int32_t& counter : gEventCounters) counter = 0;
+    gEventZoomMode = 0;
+    gCameraPan = CameraPan{};
+    gCameraPanFrames = 0;
+    gEventSnapshot = EventSnapshot{};
+    gEventAnimCycle = 0;
+    gEventAvatarScale = 0.0;
+    gEventChosenGem = -1;
+    gEventModel = EventModel{};
+    gEventClickLog = EventClickLog{};
+    gEventClicksReplayed = 0;
+    gEventClickInjected = 0;
+    gEventClickWords = EventClickWords{}; // a scene of the stage before leaves no clicks to record here
+}
+
 } // namespace
 
 void BeginStage(int difficultyCode, int runStartFlag)
@@ -92,7 +115,7 @@ void BeginStage(int difficultyCode, int runStartFlag)
     gFlightStepX = 0.0;
     gFlightStepY = 0.0;
     gEventRequest = 0;
-    gEventClickWords = EventClickWords{}; // a scene of the stage before leaves no clicks to record here
+    ClearEventLeftovers();
 
     if (load) LoadRunImages();
 

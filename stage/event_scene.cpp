@@ -220,7 +220,7 @@ void DrawEventCase(int id)
         DrawUnits(cycle, ox, oy);
         DrawEffects(ox, oy);
         DrawAvatar(gUnits[3].turnRate, gEventFlags[4], ox, oy);
-        DrawPlayerMissileOverlays(ox, oy);
+        DrawPlayerMissileSprites(ox, oy);
         break;
     case EventStage7:
         DrawEventModel(ox, oy);
@@ -229,7 +229,7 @@ void DrawEventCase(int id)
         DrawPlayerShields(ox, oy);
         DrawEffects(ox, oy);
         DrawPlayerSpecialMove(ox, oy);
-        DrawPlayerMissileOverlays(ox, oy);
+        DrawPlayerMissileSprites(ox, oy);
         if (gEventFlags[3] > 0 && cycle % 2 == 0)
             DrawPilotIcon(gEventCounters[3], cycle / 4, ScreenOf(gShields[0].worldX + 94.0, ox),
                           ScreenOf(gShields[0].worldY - 20.0, oy), 0);
@@ -619,6 +619,7 @@ void RunEventScene()
     LogOrReplayEventClick();
     StepEventZoom();
     int r = SkipMessageSlots();
+    if (gSkipKeyUsed && !IsPlaybackRunning()) AddEventClick(gEventClickLog, gEventFrames);
     if (r < 4) r = 0;
     UpdateMessageSlots();
 

@@ -121,13 +121,20 @@ void UpdateMessageSlots()
     UpdateControlHints();
 }
 
+uint8_t gSkipKeyUsed;
+
 int SkipMessageSlots()
 {
-    if (gPressMouseLeft == 1 || KitIsKeyDown(kKeyLeftControl)) {
+    gSkipKeyUsed = 0;
+    const bool click = gPressMouseLeft == 1;
+    // Played back, only the recorded clicks skip: a key held by the viewer would part the replay from its run.
+    const bool key = !IsPlaybackRunning() && KitIsKeyDown(kKeyLeftControl);
+    if (click || key) {
         for (int i = 0; i < 2; ++i) {
             if (gMessageSlots[i].framesLeft > kSkipFramesLeft) {
                 gMessageSlots[i].framesLeft = kSkipFramesLeft;
                 gPressMouseLeft = 2; // the click is spent on the dialogue
+                if (!click) gSkipKeyUsed = 1;
             }
         }
     }

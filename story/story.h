@@ -40,6 +40,9 @@ void UpdateMessageSlots();
 void DrawMessageSlots();
 // 2..4: the sum over both panels of 0 (opening), 2 (closed) or 1 (open).
 int SkipMessageSlots();
+// 1 when the last SkipMessageSlots cut a message on the skip key alone, without a click. A recorded scene
+// keeps such a skip as a click, the input its replay carries.
+extern uint8_t gSkipKeyUsed;
 
 // ---------------------------------------------------------------------------------------------------------
 // Message script, faces, the intro card

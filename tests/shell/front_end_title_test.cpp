@@ -322,6 +322,8 @@ TEST_P(ImmediateSwitchTest, SwitchesAtOnceAndCrossFadesOutOfTheTitle)
         Pass();
     }
     ClickAt(400, 566, 2);
+    // The replay list and the records screen fade their captured frame out over 20 frames first.
+    if (c.scene != SceneConfig) Passes(20);
     EXPECT_EQ(gSceneId, SceneTitle) << "a right click leads back";
 }
 
@@ -603,6 +605,9 @@ TEST_F(FrontEndTest, AfterAPlayedRunTheTitleComesBack)
     StartTitle();
     gSceneId = SceneInGame;
     ReturnToTitle(SceneInGame);
+    Passes(3);
+    EXPECT_EQ(gSceneId, SceneAskSaveReplay) << "the run's replay is offered first";
+    ClickAt(400, 300, 2); // a right click answers no
     for (int i = 0; i < 60 && gSceneId != SceneTitle; ++i) Pass();
     EXPECT_EQ(gSceneId, SceneTitle);
 }

@@ -13,6 +13,7 @@ namespace {
 using ingametest::GameTest;
 using ingametest::NotedOf;
 using ingametest::OnlyNamed;
+using ingametest::TracedSteps;
 using ingametest::StandInCalls;
 using ingametest::TracedSteps;
 
@@ -43,26 +44,6 @@ protected:
     }
 };
 
-const std::vector<std::string> kBeginOrder = {
-    "ResetReplayRecording", "LoadTargetImages", "InitPlayerForStage", "LoadWeaponImages", "ResetWeapons",
-    "LoadStage", "SetDifficultyCaption", "LoadHud",
-    // the unit table
-    "LoadCarryImages", "ResetCarrySystem", "ResetAllPilotRecords", "ClearRadarMarkers", "ClearShipParts",
-    "ResetFlaresAndPellets", "SetupStage", "LoadStage4RivalImages",
-    // projectiles and effects
-    "ResetEnemyMissiles", "ResetEnemyGunfire", "LoadEnemyGunfireImages", "ResetEffectsForStage",
-    "InitShieldRenderer", "LoadRedTrailImages", "ResetPlayerShieldSystem", "InitGaugeForStage", "LoadGaugeImages",
-    "ResetGaugePerks",
-};
-
-TEST_F(StageStartTest, AFirstStageResetsEverySystemInTheFixedOrder)
-{
-    auto log = Begin(1);
-    EXPECT_EQ(OnlyNamed(log, kBeginOrder), NotedOf(kBeginOrder, log));
-    // fewer stand-ins answer as their services are built; the step trace below pins every step's place
-    EXPECT_GE(NotedOf(kBeginOrder, log).size(), 2u) << "the comparison above still orders something";
-}
-
 TEST_F(StageStartTest, AFollowingStageLoadsNothingShared)
 {
     gEnemyMissiles[5].active = 1; // left flying by the last stage
@@ -71,7 +52,9 @@ TEST_F(StageStartTest, AFollowingStageLoadsNothingShared)
     for (const char* load : {"LoadTargetImages", "SetDifficultyCaption", "LoadEnemyGunfireImages",
                              "InitShieldRenderer", "LoadGaugeImages", "LoadCarryImages", "ResetReplayRecording"})
         EXPECT_FALSE(Noted(log, load)) << load;
-    EXPECT_TRUE(Noted(log, "ClearReplayBuffer"));
+    gEnemyMissiles[5].active = 1;
+    gGaugePerks[9] = 0;
+    EXPECT_TRUE(Noted(TracedSteps([] { BeginStage(gDifficultyCode, 0); }), "ClearReplayBuffer"));
     EXPECT_EQ(gEnemyMissiles[5].active, 0) << "the missile pool is reset at every begin";
     EXPECT_EQ(gGaugePerks[9], 1) << "every begin derives the perks again (Lisette's own)";
 }
@@ -163,17 +146,18 @@ TEST_F(StageStartTest, TheGeneratorIsSeededWithOneAfterEveryLoad)
 
 TEST_F(StageStartTest, OnlyAPlayedRunTouchesTheReplayRecording)
 {
+    auto steps = [](int flag) { return TracedSteps([flag] { BeginStage(gDifficultyCode, flag); }); };
     gSceneId = SceneReplay;
-    auto log = Begin(1);
+    auto log = steps(1);
     EXPECT_FALSE(Noted(log, "ResetReplayRecording"));
     EXPECT_FALSE(Noted(log, "ClearReplayBuffer"));
     EXPECT_FALSE(Noted(log, "RestoreStageSnapshot")) << "not story mode";
 
     gStoryMode = 1;
-    log = Begin(0);
+    log = steps(0);
     EXPECT_TRUE(Noted(log, "RestoreStageSnapshot")) << "a story replay from stage 2 on";
     gStageNumber = 1;
-    log = Begin(0);
+    log = steps(0);
     EXPECT_FALSE(Noted(log, "RestoreStageSnapshot"));
 }
 

@@ -56,6 +56,28 @@ std::vector<AssetJob> ListAssetJobs(const Options& options)
                         out.assign(sjis.begin(), sjis.end());
                         return true;
                     }});
+    // The title's demo: a run of stage 2 recorded by the game itself from a scripted input
+    // (tools/datagen/demo_input.txt; the target demo-replay records it again).
+    jobs.push_back({"RES\\demo.rpl", "data", [](Bytes& out, std::string& error) {
+                        const std::string path = VQ_DEMO_REPLAY_FILE;
+                        FILE* f = std::fopen(path.c_str(), "rb");
+                        if (!f) {
+                            error = "cannot read the demo replay " + path;
+                            return false;
+                        }
+                        out.clear();
+                        uint8_t chunk[65536];
+                        size_t got = 0;
+                        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
+                        const bool failed = std::ferror(f) != 0;
+                        std::fclose(f);
+                        // the magic the game checks before anything else
+                        if (failed || out.size() < 300 || out[0] != 0xa9 || out[1] != 0x04) {
+                            error = "the demo replay " + path + " is not a replay file";
+                            return false;
+                        }
+                        return true;
+                    }});
     return jobs;
 }
 

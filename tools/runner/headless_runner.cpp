@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace vqrunner {
@@ -141,6 +143,19 @@ void PaceOnManualClock(int32_t frameStartMs)
     gFlipOneInSix = 0;
     const int32_t used = ElapsedMillis(frameStartMs, KitGetMillis());
     if (used < gFramePeriodMs) KitTestAdvanceClock(gFramePeriodMs - used);
+}
+
+bool SaveRecordedReplay(const std::string& path)
+{
+    StoreStageFrameCount(gStageFrame, 1, 0);
+    std::snprintf(gReplayTitle, sizeof gReplayTitle, "DEMO");
+    constexpr int kSlot = 20;
+    if (WriteReplayFile(kSlot) != 0) return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "Replay/Rre%02d.rpl", kSlot);
+    std::error_code ec;
+    std::filesystem::copy_file(name, path, std::filesystem::copy_options::overwrite_existing, ec);
+    return !ec;
 }
 
 int RunOneFrame()

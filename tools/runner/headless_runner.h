@@ -60,6 +60,11 @@ private:
     std::vector<int> held_;
 };
 
+// Ends the running stage as leaving it from the pause menu does (its frame count and result stored) and
+// saves the run's replay through the game's own slot file, then copies that file to path. False when the
+// game could not save it or the copy failed.
+bool SaveRecordedReplay(const std::string& path);
+
 // One pass of the game's frame loop (every scene, the mouse clamp, the FPS meter, the slow-down request and
 // the message pump) with the pacing of PaceOnManualClock. 1 when the game asked to quit.
 int RunOneFrame();

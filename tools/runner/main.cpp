@@ -48,6 +48,9 @@ void Help(std::FILE* out)
                  "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
                  "  --snapshot FILE   write the state snapshot of the last frame (every digest field's bytes, for\n"
                  "                    naming the fields that differ from another run of the same build)\n"
+                 "  --save-replay FILE  end the stage after the run as leaving it from the pause menu does and\n"
+                 "                    write its replay, recorded by the game itself, to FILE (the stand-in\n"
+                 "                    data's demo is made this way)\n"
                  "  --in-place        run in the game folder itself: the game's own saves (setting.ini,\n"
                  "                    VOrivur.dat) are then written there. Without it the run works on copies\n"
                  "                    in a scratch folder that is removed at the end, and the folder is left\n"
@@ -179,6 +182,7 @@ int main(int argc, char** argv)
     std::string inputPath;
     std::string shotsDir;
     std::string snapshotPath;
+    std::string replayPath;
     bool inPlace = false;
     vqrunner::StageSetup setup;
     int frames = 600;
@@ -203,6 +207,7 @@ int main(int argc, char** argv)
         else if (!std::strcmp(arg, "--input") && hasValue) inputPath = argv[++i];
         else if (!std::strcmp(arg, "--shots") && hasValue) shotsDir = argv[++i];
         else if (!std::strcmp(arg, "--snapshot") && hasValue) snapshotPath = fs::absolute(argv[++i]).string();
+        else if (!std::strcmp(arg, "--save-replay") && hasValue) replayPath = fs::absolute(argv[++i]).string();
         else if (!std::strcmp(arg, "--stage")) number = &setup.stage;
         else if (!std::strcmp(arg, "--difficulty")) number = &setup.difficultyCode;
         else if (!std::strcmp(arg, "--character")) number = &setup.character;
@@ -310,6 +315,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vq-run: cannot write %s\n", snapshotPath.c_str());
             status = 1;
         }
+    }
+    if (!replayPath.empty() && status == 0 && !vqrunner::SaveRecordedReplay(replayPath)) {
+        std::fprintf(stderr, "vq-run: cannot write the replay %s\n", replayPath.c_str());
+        status = 1;
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d frames in %.1f ms: %.3f ms per frame (%.1f %% of the 17 ms budget)\n", ran, ms,
