@@ -136,6 +136,9 @@ void BeginStage(int difficultyCode, int runStartFlag)
 
     // Every stage starts the generator afresh, after everything that loads.
     VQ_STEP(KitSeedRandom, 1);
+    // The C generator back to its never-seeded start too: coins and shards take their angles from it, and a
+    // replay of this stage must see them fall as they fell when it was recorded, whatever was played before.
+    KitSetCRandState(1);
 
     if (gSceneId != SceneInGame && gStoryMode && gStageNumber > 1) VQ_STEP(RestoreStageSnapshot, gStageNumber);
 }

@@ -71,13 +71,16 @@ void PrepareStageUnits(int stage, int loadImages)
     gSpawnByClassOnly = 0;
     if (loadImages) LoadUnitImages();
     ResetCarrySystem();
+    // A pilot's reset keeps its swing's base angle; a new stage starts it at 0, or a replay of the stage would
+    // start from whatever rival flew before it in this session.
+    for (PilotRecord& p : gPilots) p.swingBaseAngle = 0.0;
     ResetAllPilotRecords();
 
     gKnockbackNext = 0;
     for (UnitKnockback& k : gKnockbacks) k = UnitKnockback{};
 
     gDashMarkNext = 0;
-    for (DashMark& mark : gDashMarks) mark.life = 0;
+    for (DashMark& mark : gDashMarks) mark = DashMark{};
 
     gSegmentedTailNext = 0;
     // Whole records: a free tail's leftover points would carry the previous stage into this one.

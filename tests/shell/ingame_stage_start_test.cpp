@@ -44,6 +44,21 @@ protected:
     }
 };
 
+TEST_F(StageStartTest, BothGeneratorsStartEveryStageFromTheSameState)
+{
+    // whatever the session played before: a replay of the stage must start from what its recording started from
+    KitSetCRandState(987654321u);
+    for (int k = 0; k < 5; ++k) KitGetRandom(100);
+    BeginStage(gDifficultyCode, 0);
+    EXPECT_EQ(KitGetCRandState(), 1u);
+    KitRandomState fresh{};
+    KitGetRandomState(&fresh);
+    KitSeedRandom(1);
+    KitRandomState seeded{};
+    KitGetRandomState(&seeded);
+    EXPECT_EQ(std::memcmp(&fresh, &seeded, sizeof fresh), 0);
+}
+
 TEST_F(StageStartTest, AFollowingStageLoadsNothingShared)
 {
     gEnemyMissiles[5].active = 1; // left flying by the last stage

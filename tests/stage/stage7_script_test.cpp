@@ -116,6 +116,22 @@ TEST_F(Stage7ScriptTest, PlacementByDifficultyLeavesOnlyTheMeteorAndTheEdgeUnits
     }
 }
 
+TEST_F(Stage7ScriptTest, OnlyTheCoreClearsTheStageNotAnEarlierKill)
+{
+    gSpawnByClassOnly = 0;
+    for (UnitRecord& u : gUnits) u.slotClass = 0;
+    PlaceStage7Units();
+    const std::vector<int> tanks = AliveOfType(UnitTypeMissileTank);
+    ASSERT_FALSE(tanks.empty());
+    gUnits[tanks[0]].hitPoints = -1;
+    DestroyUnit(tanks[0], 1);
+    EXPECT_EQ(gStageClearFrame, -1) << "a tank shot down before the core does not clear the stage";
+    gUnits[1].alive = 1;
+    gUnits[1].hitPoints = -1;
+    DestroyUnit(1, 1);
+    EXPECT_EQ(gStageClearFrame, -1) << "nor does the rival's fall: the sword comes down and the fight goes on";
+}
+
 TEST_F(Stage7ScriptTest, EveryTwentyFourthTickATankAndAHullComeInLineWithTheCore)
 {
     UnitRecord& core = Unit(60, UnitTypeMeteor, 15000);

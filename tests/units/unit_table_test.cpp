@@ -205,6 +205,8 @@ TEST_F(UnitTableTest, PreparationClearsTheTableRoutesAndTails)
     gSegmentedTailNext = 17;
     gUnitAnimPhase = 7;
     gKnockbacks[2].framesLeft = 5;
+    gDashMarks[4].worldX = 321.0;
+    gPilots[0].swingBaseAngle = 1.25;
     PrepareStageUnits(0, 0);
     EXPECT_EQ(gUnits[5].slotClass, 0);
     EXPECT_EQ(gUnits[5].alive, 0);
@@ -217,6 +219,8 @@ TEST_F(UnitTableTest, PreparationClearsTheTableRoutesAndTails)
     EXPECT_EQ(gKnockbacks[2].framesLeft, 0);
     EXPECT_EQ(gSpawnByClassOnly, 0) << "stage 0 runs no set-up";
     EXPECT_EQ(gUnits[5].historyHeading[7], 0.0) << "nothing of the previous stage is kept";
+    EXPECT_EQ(gDashMarks[4].worldX, 0.0);
+    EXPECT_EQ(gPilots[0].swingBaseAngle, 0.0) << "kept through a pilot's reset, but not into another stage";
 
     gStageNumber = 1;
     PrepareStageUnits(1, 0);
