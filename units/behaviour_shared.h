@@ -53,6 +53,8 @@ void StepRivalFreeFlight(int unit, double a, double diff, uint8_t sweepState);
 // first AI state, its companion as its parent record.
 void PlaceShieldRival(int rival, int companion, double x, double y, int type, int drawKind, double speed,
                       int sizeClass, int scoreValue);
+// A rival's blade in its record: awake, still, off screen, untargetable, 9999 hit points, riding the rival.
+void PlaceRivalBlade(int blade, int rival, int type, int slotClass, int typeParam, int drawKind);
 // The companion that rides a rival's shield (type 93), in its fixed record beside the rival.
 void PlaceRivalCompanion(int companion, int rival, double x, double y, int drawKind, int hitPoints, int typeParam,
                          int targetClass);

@@ -245,30 +245,35 @@ void StepRivalFreeFlight(int unit, double a, double diff, uint8_t sweepState)
 
 // ---- set-up ------------------------------------------------------------------------------------------------
 
+void PlaceRivalBlade(int blade, int rival, int type, int slotClass, int typeParam, int drawKind)
+{
+    UnitRecord* bp = UnitAt(blade);
+    if (!bp) return;
+    UnitRecord& b = *bp;
+    b.alive = 1;
+    b.onScreen = 0;
+    b.speed = 0.0;
+    b.steerTargetY = 1.0;
+    b.stateTimer = 0;
+    b.kindFlag = 4;
+    b.targetClass = 0;
+    b.hitPoints = 9999;
+    b.behaviourType = uint8_t(type);
+    b.variant = 0;
+    b.slotClass = uint8_t(slotClass);
+    b.drawLayer = 1;
+    b.typeParam = typeParam;
+    b.parentUnit = int8_t(rival);
+    b.wreckCarryKind = 1;
+    b.targetable = 0;
+    b.drawKind = uint8_t(drawKind);
+    b.armourPercent = 100;
+}
+
 int SpawnRivalType78(int cellX, int cellY)
 {
     const int blade = FindFreeUnit(38);
-    if (blade >= 0) {
-        UnitRecord& b = gUnits[blade];
-        b.alive = 1;
-        b.onScreen = 0;
-        b.speed = 0.0;
-        b.steerTargetY = 1.0;
-        b.stateTimer = 0;
-        b.kindFlag = 4;
-        b.targetClass = 0;
-        b.hitPoints = 9999;
-        b.behaviourType = UnitTypeBlade;
-        b.variant = 0;
-        b.slotClass = 38;
-        b.drawLayer = 1;
-        b.typeParam = 24;
-        b.parentUnit = kRivalUnit;
-        b.wreckCarryKind = 1;
-        b.targetable = 0;
-        b.drawKind = UnitDrawKindSword;
-        b.armourPercent = 100;
-    }
+    if (blade >= 0) PlaceRivalBlade(blade, kRivalUnit, UnitTypeBlade, 38, 24, UnitDrawKindSword);
 
     UnitRecord& u = gUnits[kRivalUnit];
     u.worldX = cellX * 50.0;

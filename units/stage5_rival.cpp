@@ -173,25 +173,7 @@ bool EscapeMapEdge(int unit, const UnitRecord& u, const PilotRecord& p)
 void SetUpStage5Rivals()
 {
     if (FindFreeUnit(kBladeSlotClass) != kBladeUnit) return;
-    UnitRecord& b = gUnits[kBladeUnit];
-    b.alive = 1;
-    b.onScreen = 0;
-    b.speed = 0.0;
-    b.steerTargetY = 1.0;
-    b.stateTimer = 0;
-    b.kindFlag = 4;
-    b.targetClass = 0;
-    b.hitPoints = 9999;
-    b.behaviourType = UnitTypeBladeTwin;
-    b.variant = 0;
-    b.slotClass = kBladeSlotClass;
-    b.drawLayer = 1;
-    b.typeParam = 0;
-    b.parentUnit = kRivalUnit;
-    b.wreckCarryKind = 1;
-    b.targetable = 0;
-    b.drawKind = UnitDrawKindRivalModel;
-    b.armourPercent = 100;
+    PlaceRivalBlade(kBladeUnit, kRivalUnit, UnitTypeBladeTwin, kBladeSlotClass, 0, UnitDrawKindRivalModel);
 
     UnitRecord& u = gUnits[kRivalUnit];
     u.worldX = 5000.0;
