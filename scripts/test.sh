@@ -17,11 +17,12 @@ if [ "${VQ_SKIP_SANITIZERS:-0}" = "1" ]; then whole_here=(); fi
 
 if [ "${VQ_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-  bash "$root/scripts/build.sh" "$root/build-asan" -DVQ_SANITIZE=ON
+  bash "$root/scripts/build.sh" "$root/build-asan" -DVQ_SANITIZE=ON -DVQ_HEADER_CHECK=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan-system.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  # Every test once more under the sanitizers, each suite as one process: the first pass already ran each test
-  # on its own, and here a process per test cost more in sanitizer start-up than the tests themselves.
-  (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 1800 -L whole)
+  # Every test once more under the sanitizers, each suite as one process (the largest as a few, each a share of
+  # its tests): the first pass already ran each test on its own, and here a process per test cost more in
+  # sanitizer start-up than the tests themselves. The fuzz targets' corpora run here too.
+  (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 1800 -L 'whole|fuzz')
 fi
