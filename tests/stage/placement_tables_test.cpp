@@ -336,6 +336,94 @@ TEST_F(PlacementTest, StageThreeDarkArenaHasEachZoneOfItsTable)
     }
 }
 
+// ---- stage 4 -----------------------------------------------------------------------------------------------
+
+// The laser emplacements, the drifting Bronds, the stream's reserves and the routed tanks; the stream's
+// wisps, the RADIUS units and the dashing wisps sleep, the tanks do not.
+TEST_F(PlacementTest, StageFourPlacesItsFixedRowsAndPutsTheStreamToSleep)
+{
+    for (int d : {0, 1, 3}) {
+        SCOPED_TRACE("difficulty index " + std::to_string(d));
+        Begin(4, d);
+        EXPECT_EQ(gUnits[0].alive, 0);
+        EXPECT_EQ(gUnits[1].alive, 0);
+        std::vector<Row> rows;
+        for (int x : {8000, 9000, 10000}) rows.push_back({UnitTypeLaserEmplacement, double(x), 25000, 1, 0, 0});
+        for (int k = 0; k < 4; ++k) rows.push_back({UnitTypeRadius, 0, 0, 0, 0});
+        for (auto [x, y] : {std::pair{8000, 13000}, {10000, 13000}, {9000, 11000}, {9000, 9000}})
+            rows.push_back({UnitTypeBrond, double(x), double(y), 1, 1});
+        rows.push_back({UnitTypeMissileCarrier, 13000, 14000, 0, 0, -1, -kGamePi / 2});
+        rows.push_back({UnitTypeMissileCarrier, 5000, 14000, 0, 0, -1, kGamePi / 2});
+        for (int k = 0; k < 2; ++k) rows.push_back({UnitTypeJet, -99999, -99999, 0, 0});
+        // the trios' tanks stand 200 px round their point, 0.666 pi apart (the game's pi)
+        for (auto [x, route] : {std::pair{4000, 1}, {14000, 2}})
+            for (int i = 0; i < std::min(d + 1, 3); ++i)
+                rows.push_back({UnitTypeTrioTank, x + 200 * std::cos(i * 0.666 * kGamePi),
+                                9000 + 200 * std::sin(i * 0.666 * kGamePi), 1, 0, route});
+        for (int k = 0; k < 2; ++k) rows.push_back({UnitTypeDashingWisp, -99999, -99999, 0, 0});
+        const std::vector<int> records = RecordsOf({UnitTypeLaserEmplacement, UnitTypeRadius, UnitTypeBrond,
+                                                    UnitTypeMissileCarrier, UnitTypeJet, UnitTypeTrioTank,
+                                                    UnitTypeDashingWisp});
+        ExpectRows(rows, records, "stage 4");
+        for (int i : RecordsOf({UnitTypeLaserEmplacement})) {
+            EXPECT_EQ(gUnits[i].slotClass, 23);
+            EXPECT_EQ(gUnits[i].hitPoints, 9999);
+            EXPECT_EQ(gUnits[i].drawKind, 91);
+        }
+        for (int i : RecordsOf({UnitTypeBrond})) EXPECT_EQ(gUnits[i].variant, 99);
+    }
+    ExpectRoute(1, {{11000, 11000}});
+    ExpectRoute(2, {{7000, 11000}});
+}
+
+// The fog: single zones of radius r with clouds of 1.2 r, and rings of three clouds at (base + 6 + i) cells
+// out, 0.666 pi apart.
+TEST_F(PlacementTest, StageFourFogHasEachZoneAndRingOfItsTable)
+{
+    struct Fog {
+        double x, y;
+        int r;
+    };
+    struct Ring {
+        int cellX, cellY;
+        double start;
+        int base;
+    };
+    std::vector<Fog> want;
+    auto ring = [&](Ring g) {
+        for (int i = 0; i < 3; ++i) {
+            const double a = g.start + i * 0.666 * kGamePi;
+            want.push_back({50.0 * int(g.cellX + (g.base + 6 + i) * std::cos(a)),
+                            50.0 * int(g.cellY + (g.base + 6 + i) * std::sin(a)), 1});
+        }
+    };
+    want.push_back({2000, 6050, 6});
+    want.push_back({3000, 5050, 4});
+    want.push_back({5000, 5000, 2});
+    want.push_back({5500, 6000, 1});
+    ring({110, 120, 0.148, 2});
+    want.push_back({6500, 5600, 2});
+    ring({130, 112, -1.0, 1});
+    want.push_back({8000, 5900, 2});
+    want.push_back({9500, 5850, 3});
+    ring({56, 86, 0.48, 2});
+    ring({226, 89, 0.88, 2});
+    for (Fog f : {Fog{10500, 4600, 2}, {12000, 5050, 3}, {12700, 5200, 2}, {13600, 5150, 2}, {14800, 5200, 2},
+                  {15200, 5000, 3}, {15600, 5300, 5}})
+        want.push_back(f);
+
+    Begin(4, 1);
+    ASSERT_EQ(gDarkZoneCount, want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        const DarkZone& z = gDarkZones[k];
+        EXPECT_EQ(z.zoneKind, 2) << "zone " << k;
+        EXPECT_EQ(z.worldX, want[k].x) << "zone " << k;
+        EXPECT_EQ(z.worldY, want[k].y) << "zone " << k;
+        EXPECT_EQ(z.radius, want[k].r) << "zone " << k;
+        EXPECT_DOUBLE_EQ(z.zoneScale, 1.2 * want[k].r) << "zone " << k;
+    }
+}
+
 // ---- stage 6 -----------------------------------------------------------------------------------------------
 
 TEST_F(PlacementTest, StageSixLaysDownOnlySleepingReservesOfEachClass)
