@@ -1,4 +1,4 @@
-// The placement lists and wave tables of stages 1, 3, 6 and 8, row by row: each stage is begun as a run
+// The placement lists and wave tables of stages 1, 2, 3, 4, 6 and 8, row by row: each stage is begun as a run
 // begins it, and the unit table is compared with the list (order, type, position, heading, route, target,
 // and which units sleep); then the stage's script is ticked and what it sends is compared with its table.
 #include "tests/stage/stage_world_support.h"
@@ -224,6 +224,54 @@ TEST_F(PlacementTest, StageOneChainsComeFromBeyondTheEdgeInTheirTurnOrder)
         RunStageScript(1, 180 * k + 6); // between periods nothing is sent
         EXPECT_EQ(RecordsOf({UnitTypeChain}).size(), 4u);
         ShootDown(chain);
+    }
+}
+
+// ---- stage 2 -----------------------------------------------------------------------------------------------
+
+// The rival waits off the map; the four hulls neither count nor can be aimed at; the wands are reserves.
+TEST_F(PlacementTest, StageTwoPlacesEveryRowOfItsList)
+{
+    Begin(2, 1);
+    EXPECT_EQ(gUnits[1].behaviourType, UnitTypeRival);
+    EXPECT_EQ(gUnits[1].worldX, -5000.0);
+    EXPECT_EQ(gUnits[1].worldY, -9000.0);
+    EXPECT_EQ(gUnits[1].alive, 0);
+    EXPECT_EQ(gUnits[0].alive, 0);
+    std::vector<Row> rows;
+    auto add = [&](int type, double x, double y, int alive, int target, double heading = 0.0) {
+        rows.push_back({type, x, y, alive, target, -1, type == UnitTypePillar ? kAny : heading});
+    };
+    for (auto [x, y] : {std::pair{6000, 8500}, {7000, 8900}, {10000, 8800}, {12000, 8300}})
+        add(UnitTypeProtectorHull, x, y, 1, 2);
+    for (int k = 0; k < 4; ++k) add(UnitTypeWand, 0, 0, 0, 0);
+    AddFormation(rows, 10000, 10000, 2, kGamePi);
+    AddFormation(rows, 11000, 7000, 2, kGamePi);
+    AddRow(rows, UnitTypeTailedWisp, 78, 86, 1, 1, -1, 1);
+    AddRow(rows, UnitTypeTailedWisp, 90, 92, 1, 1, -1, 1);
+    AddRow(rows, UnitTypeTailedWispGunner, 110, 118, 1, 1, -1, 1);
+    add(UnitTypeTailedWisp, 10900, 8900, 1, 1);
+    add(UnitTypeTank, 9000, 11150, 1, 1);
+    add(UnitTypeTank, 8900, 11300, 1, 1);
+    add(UnitTypeTrioTank, 9000 + 200, 7000, 1, 1);
+    add(UnitTypePillar, 6000, 10500, 1, 0);
+    add(UnitTypePillar, 6300, 10400, 1, 0);
+    add(UnitTypeChest, 9000, 13900, 1, 0);
+    add(UnitTypePillar, 10100, 13100, 1, 0);
+    add(UnitTypePillar, 11000, 12500, 1, 0);
+    add(UnitTypePillar, 11900, 8600, 1, 0);
+    add(UnitTypeChest, 10000, 6900, 1, 0);
+    for (auto [x, y] : {std::pair{0, 0}, {15000, 15000}, {6000, 18000}}) add(UnitTypeEscortJet, x, y, 1, 0);
+    const std::vector<int> records =
+        RecordsOf({UnitTypeProtectorHull, UnitTypeWand, UnitTypeRingLeader, UnitTypeRingMember, UnitTypeTailedWisp,
+                   UnitTypeTailedWispGunner, UnitTypeTank, UnitTypeTrioTank, UnitTypePillar, UnitTypeChest,
+                   UnitTypeEscortJet});
+    ExpectRows(rows, records, "stage 2");
+    for (int i = 0; i < kUnitCount; ++i) {
+        if (gUnits[i].drawKind < 64) continue;
+        EXPECT_EQ(gUnits[i].targetable, 0) << "record " << i;
+        EXPECT_EQ(gUnits[i].targetClass, 2) << "record " << i;
+        EXPECT_EQ(gUnits[i].sizeClass, 0) << "record " << i;
     }
 }
 
