@@ -715,7 +715,8 @@ void UpdateEvent51()
         r1.speed *= 0.92;
         if (r1.speed < 2.0) {
             TurnToward(r1.steerTargetY, 0.0, 0.1);
-            if (std::fabs(r1.steerTargetY) < 0.02) F(2) = 3;
+            // the turn settles on the nearest whole turn (it may be -2pi): test the facing, not the number
+            if (std::fabs(AngleDifference(r1.steerTargetY, 0.0)) < 0.02) F(2) = 3;
         }
         break;
     case 3:
