@@ -178,7 +178,8 @@ void SaveToChosenSlot()
     CloseTitleField();
     const int slot = gReplayChosenEntry + 1;
     if (WriteReplayFile(slot) != 0) {
-        // Nothing was saved: the player hears it and stays to try again; the slot keeps its old replay.
+        // Nothing was saved: the player hears it and may try again or leave with a right click; the slot
+        // keeps its old replay.
         gReplaySaveFailed = 1;
         PlaySe(gSeCansel);
         char name[32], text[160];
