@@ -52,7 +52,6 @@ int DrawPortalOrCoverEffect(int slot, double originX, double originY);
 void ClearMenuParticle(int index);
 // The glows drawn behind the units (types 64 and 67); 1 when the type is one of them.
 int DrawBackLayerEffect(int slot, double originX, double originY);
-void LoadEffectImageSet();
 
 // Enemy gunfire inside the subsystem: the streak steps the fast tracer rounds share with the bullets, and the
 // per-pool passes the gunfire drivers run in their fixed order.

@@ -81,8 +81,8 @@ int SlotWeaponId(int slot)
 {
     const int c = gPlayerCharacter;
     if (c < 0 || c > 2) return -1;
-    if (slot == 0) return WeaponIdFor(c, 0, std::min<int>(gShieldShotChoice[c], 1));
-    return WeaponIdFor(c, 1, std::min<int>(gMainShotChoice[c], 2));
+    if (slot == kGunSlotShield) return WeaponIdFor(c, kGunSlotShield, std::min<int>(gShieldShotChoice[c], 1));
+    return WeaponIdFor(c, kGunSlotMain, std::min<int>(gMainShotChoice[c], 2));
 }
 
 // The quick reloads left: two columns of 19 short lines left of the outline.

@@ -698,6 +698,9 @@ extern ImageHandle gMissileContainerImage;
 extern ImageHandle gMissileFireImages[2];
 extern ImageHandle gMissileFire02Images[2];
 
+// The two gun slots of `WeaponIdFor` and the per-slot gun state.
+constexpr int kGunSlotShield = 0;
+constexpr int kGunSlotMain = 1;
 int WeaponIdFor(int character, int slot, int choice);
 int MeleeWeaponIdFor(int choice);
 void ConfigureGuns();

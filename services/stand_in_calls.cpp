@@ -1,4 +1,4 @@
-// The stand-in call log and the step trace: fixed arrays, no allocation, nothing noted while off.
+// The call log and the step trace: fixed arrays, no allocation, nothing noted while off.
 #include "services/stand_in_calls.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Two call logs for the tests that pin orders, both fixed arrays that note nothing while they are off.
-// - The stand-in log: the stand-in bodies of services not built yet note their calls, so that the order in
-//   which a frame or a stage start reaches them can be checked before the services exist.
-// - The step trace: the frame driver and the stage start note every call they make, built service or not,
-//   by the function's name, through VQ_STEP. Compiled into every build; one test of a flag per step while off.
+// - The call log: a service may note a call here with its arguments; no game code does so now, and the tests
+//   that still read it count the pools instead when it is empty.
+// - The step trace: the frame driver, the stage start and the stage timer note every call they make by the
+//   function's name, through VQ_STEP. Compiled into every build; one test of a flag per step while off.
 #pragma once
 
 void NoteStandInCall(const char* name);

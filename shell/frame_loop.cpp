@@ -118,6 +118,13 @@ int32_t ElapsedMillis(int32_t earlier, int32_t later)
     return int32_t((uint32_t(later) - uint32_t(earlier)) & 0x7FFFFFFFu);
 }
 
+void RestoreNormalFramePace()
+{
+    gFlipOneInSix = 0;
+    gFramePeriodMs = kNominalFrameMs;
+    gSleepTargetMs = kNominalSleepMs;
+}
+
 int SetUpGameKit()
 {
     char title[64];

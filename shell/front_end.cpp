@@ -433,7 +433,9 @@ void LoadTitleAssets(int first)
     LoadDigitImages();
     LoadLoadoutImages();
     ResetEffectsForStage(1, 1);
-    // The title's own counters start again with its assets.
+    // The title's own counters start again with its assets, and so does the question after a run.
+    gReplayAskFrames = 0;
+    gReplaySaveFailed = 0;
     gTitleIntroFrames = 0;
     gTitleLogoOffset = 0;
     gTitleCreditOffset = 0;
@@ -463,6 +465,7 @@ void ReleaseStageAssets()
 
 void ReturnToTitle(int fromScene)
 {
+    RestoreNormalFramePace(); // a playback may end while it is fast-forwarded
     StopAndDeleteCurrentBgm();
     PrepareStageUnits(0, 0);
     SetWholeScreenClip();

@@ -535,8 +535,8 @@ void DrawLoadoutButtons(int control)
     const ButtonReveal shieldShot = RevealFor(20);
     const ButtonReveal melee = RevealFor(30);
     const ButtonReveal guardian = RevealFor(30);
-    const int mainId = WeaponIdFor(c, 1, gMainShotChoice[c]);
-    const int shieldId = WeaponIdFor(c, 0, gShieldShotChoice[c]);
+    const int mainId = WeaponIdFor(c, kGunSlotMain, gMainShotChoice[c]);
+    const int shieldId = WeaponIdFor(c, kGunSlotShield, gShieldShotChoice[c]);
     const int bashId = MeleeWeaponIdFor(c);
     for (int part = 0; part < 2; ++part) {
         DrawWeaponButton(part, 430 - mainShot.offset, 100, mainId, gMenuFont16, mainShot.alpha,
@@ -901,8 +901,7 @@ void DrawButtonTag(int x, int y, const char* text, uint32_t colour)
     KitDrawBox(left, y + 1, x, y + 10, colour, 1);
     // The text stays inside its box.
     KitSetClipRect(left, y, x, y + 11);
-    const double sx = (wide ? 0.6 : 0.8) * 0.45;
-    KitDrawScaledText(left + 1, y, sx, 0.45, text, KitPackColor(0, 0, 0), gMenuFont20);
+    KitDrawScaledText(left + 1, y, wide ? 0.6 : 0.8, 0.45, text, KitPackColor(0, 0, 0), gMenuFont20);
     SetWholeScreenClip();
 }
 

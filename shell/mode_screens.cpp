@@ -322,8 +322,8 @@ void DrawSummaryBoxes()
             gTooltipSide = 1;
         }
     }
-    const int mainId = WeaponIdFor(c, 0, gMainShotChoice[c]);
-    const int shieldId = WeaponIdFor(c, 1, gShieldShotChoice[c]);
+    const int mainId = WeaponIdFor(c, kGunSlotMain, gMainShotChoice[c]);
+    const int shieldId = WeaponIdFor(c, kGunSlotShield, gShieldShotChoice[c]);
     for (int part = 0; part < 2; ++part) {
         DrawWeaponButton(part, x[0], y[0], mainId, gMenuFont16, -1, hovered[0]);
         DrawWeaponButton(part, x[1], y[1], shieldId, gMenuFont16, -1, hovered[1]);

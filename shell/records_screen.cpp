@@ -200,13 +200,10 @@ void DrawRankingRowDetails(int table, int row, int stage)
         std::snprintf(text, sizeof text, "%4d", e.destroyed);
         KitDrawText(300, 440, text, number, gMenuFont20);
         if (e.character < 3) {
-            const int shieldId = WeaponIdFor(e.character, 0, e.shieldShot);
-            const int mainId = WeaponIdFor(e.character, 1, e.mainShot);
-            for (int part = 0; part < 2; ++part) {
-                DrawWeaponButton(part, 100, 500, shieldId, gMenuFont16, -1, 0);
-                DrawWeaponButton(part, 260, 500, mainId, gMenuFont16, -1, 0);
-                DrawGuardianButton(part, 420, 500, e.melee > 0 ? 1 : 0, gMenuFont16, -1, 0);
-            }
+            // faces only, fully shown and never hovered: the frames show at their resting level
+            DrawWeaponButton(1, 100, 500, WeaponIdFor(e.character, kGunSlotShield, e.shieldShot), gMenuFont16, 255, 0);
+            DrawWeaponButton(1, 260, 500, WeaponIdFor(e.character, kGunSlotMain, e.mainShot), gMenuFont16, 255, 0);
+            DrawGuardianButton(1, 420, 500, e.melee > 0 ? 1 : 0, gMenuFont16, 255, 0);
         }
     }
     DrawStoryClearNote(table, stage);

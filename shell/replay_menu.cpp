@@ -160,6 +160,15 @@ void CloseTitleField()
     gReplayTitleInput = -1;
 }
 
+// The question is done with (saved, or "No"): the run's stream is let go and the title fades in.
+void CloseQuestionToTitle()
+{
+    gFadeMode = 1;
+    gRequestedScene = SceneTitle;
+    ResetReplayRecording();
+    gReplayAskFrames = kAskDone;
+}
+
 void SaveToChosenSlot()
 {
     char typed[64] = {};
@@ -169,7 +178,8 @@ void SaveToChosenSlot()
     CloseTitleField();
     const int slot = gReplayChosenEntry + 1;
     if (WriteReplayFile(slot) != 0) {
-        // Nothing was saved: the player hears it and stays to try again; the slot keeps its old replay.
+        // Nothing was saved: the player hears it and may try again or leave with a right click; the slot
+        // keeps its old replay.
         gReplaySaveFailed = 1;
         PlaySe(gSeCansel);
         char name[32], text[160];
@@ -181,10 +191,7 @@ void SaveToChosenSlot()
     }
     gReplaySaveFailed = 0;
     PlaySe(gSeOk);
-    gFadeMode = 1;
-    gRequestedScene = SceneTitle;
-    ResetReplayRecording();
-    gReplayAskFrames = kAskDone;
+    CloseQuestionToTitle();
 }
 
 } // namespace
@@ -257,13 +264,10 @@ void DrawReplayDetails(int entry)
     else std::snprintf(text, sizeof text, "--------");
     ListText(110, 500, text, White());
     if (!e.present || e.character > 2) return;
-    const int mainId = WeaponIdFor(e.character, 1, e.weaponDigits[0]);
-    const int shieldId = WeaponIdFor(e.character, 0, e.weaponDigits[1]);
-    for (int part = 0; part < 2; ++part) {
-        DrawWeaponButton(part, 330, 420, shieldId, gMenuFont16, -1, 0);
-        DrawWeaponButton(part, 490, 420, mainId, gMenuFont16, -1, 0);
-        DrawGuardianButton(part, 330, 490, e.melee > 0 ? 1 : 0, gMenuFont16, -1, 0);
-    }
+    // faces only, fully shown and never hovered: the frames show at their resting level
+    DrawWeaponButton(1, 330, 420, WeaponIdFor(e.character, kGunSlotShield, e.weaponDigits[1]), gMenuFont16, 255, 0);
+    DrawWeaponButton(1, 490, 420, WeaponIdFor(e.character, kGunSlotMain, e.weaponDigits[0]), gMenuFont16, 255, 0);
+    DrawGuardianButton(1, 330, 490, e.melee > 0 ? 1 : 0, gMenuFont16, 255, 0);
 }
 
 void DrawReplayMenuFigure()
@@ -347,10 +351,7 @@ void AskSaveReplay()
         gReplayAskFrames = 1;
     } else if ((gPressMouseLeft == 1 && choice == 2) || gPressMouseRight == 1) {
         PlaySe(gSeCansel);
-        gFadeMode = 1;
-        gRequestedScene = SceneTitle;
-        ResetReplayRecording();
-        gReplayAskFrames = kAskDone;
+        CloseQuestionToTitle();
     }
 }
 
@@ -360,10 +361,13 @@ void RunReplaySaveScreen()
     DrawShadedPanel(10, 390, 780, 190);
     DrawGlowText(50, 26, kReplaySaveHeading, HeadingGreen(), 255);
     if (gReplayTitleInput < 0) {
-        const int clicked = DrawReplayList(1);
+        const int clicked = DrawReplayList(1); // its right click plays the cancel sound
         if (clicked >= 0 && clicked < 20) {
             gReplayTitleInput = KitCreateTextInput(12, 0, 1, 0, 0);
             KitSetActiveTextInput(gReplayTitleInput);
+        } else if (gPressMouseRight == 1) {
+            // a save that cannot be written must not hold the player here: leave as "No" does
+            CloseQuestionToTitle();
         }
         return;
     }

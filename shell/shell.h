@@ -67,6 +67,8 @@ void SaveScreenshotOnKey();
 int ExportBonusText();
 // Milliseconds from `earlier` to `later` on the kit's 31-bit clock, across its wrap.
 int32_t ElapsedMillis(int32_t earlier, int32_t later);
+// Back to the normal 17 ms pace with every frame shown: a fast-forwarded playback leaves it changed.
+void RestoreNormalFramePace();
 
 // ---------------------------------------------------------------------------------------------------------
 // Settings file (setting.ini, 36 bytes)
@@ -378,7 +380,7 @@ constexpr int kSurvivalResultTextBytes = 32;
 void FormatSurvivalResults(int character, char text[3][kSurvivalResultTextBytes]);
 
 // ---------------------------------------------------------------------------------------------------------
-// Stand-ins: services of modules not built yet that the shell calls (shell/pending.cpp)
+// The stage-clear tally and the records screen's page
 // ---------------------------------------------------------------------------------------------------------
 
 void RunStageClearTally();

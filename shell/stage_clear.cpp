@@ -64,7 +64,9 @@ void LeaveTally()
     if (gStoryMode) {
         if (gStageEndScene == SceneInGame && gStageNumber == 7) {
             StartEnding();
-        } else if (gStageNumber > 6) {
+        } else if (gStageNumber > 6 || gPlaybackMode != 0) {
+            // the demo plays one stage of its own choosing; the next stage would come from the slot last
+            // picked in the replay list, which is not the demo's
             ReturnToTitle(gStageEndScene);
         } else {
             StartStageOrReplay(gStageEndScene, gStageNumber + 1);

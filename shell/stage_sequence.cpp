@@ -5,7 +5,6 @@
 
 #include "fx/effects.h"
 #include "player/player.h"
-#include "services/stand_in_calls.h"
 #include "stage/stage.h"
 #include "story/story.h"
 #include "units/units.h"
@@ -146,6 +145,7 @@ void LeaveStageForTally()
     }
     StoreStageFrameCount(gStageFrame, 0, lastStage ? 1 : 0);
     if (gSceneId != SceneReplay) RaiseStoryProgress(gStageNumber);
+    else RestoreNormalFramePace(); // the tally runs at the normal pace even after a fast-forward
     gStageEndScene = gSceneId;
     gSceneId = SceneStageClear;
     gStageFrame = 0;
@@ -298,7 +298,6 @@ void CheckStageGoal(int causeFlag, int unit)
 
 void ResetAndCheckStageGoal()
 {
-    NoteStandInCall("ResetAndCheckStageGoal");
     if (!gEnemyFireEnabled) return;
     gStageGoalType = 0;
     gStageTargetsLeft = 0;
@@ -307,7 +306,6 @@ void ResetAndCheckStageGoal()
 
 void StartStageEndOnTimeout()
 {
-    NoteStandInCall("StartStageEndOnTimeout");
     if (gStageClearFrame > 0) return;
     StartFailureEnd(4);
 }

@@ -3,6 +3,7 @@
 #include "shell/shell.h"
 
 #include "player/player.h"
+#include "services/stand_in_calls.h"
 #include "stage/stage.h"
 #include "units/units.h"
 
@@ -59,13 +60,13 @@ void TickStageTimer()
 
     gStageTimerColour = KitPackColor(255, 0, 0);
     KitPlaySound(gSeSelect, SoundPlayTypeBackground, 1);
-    if (t == 0 && gStageGoalType == 1) ResetAndCheckStageGoal();
+    if (t == 0 && gStageGoalType == 1) VQ_STEP(ResetAndCheckStageGoal);
     if (t < 0) {
         // The timeout comes one second after the display reaches 0.
         gStageTimeLeft = 0;
         gStageTimerFrames = 0;
         gStageTimerRunning = 0;
-        StartStageEndOnTimeout();
+        VQ_STEP(StartStageEndOnTimeout);
     }
 }
 

@@ -418,22 +418,22 @@ void EndEventScene(int id)
     UpdateUnitScreenPositions(OriginX(), OriginY());
 }
 
-// The words the frames after the entry carry: the click count, then the clicks. A count that does not fit
-// the log (a damaged or foreign stream) is read as no clicks, and the scene keeps the playback clock.
-void ReadEventClicksFromReplay()
+// The words the frames after the entry carry: the click count, then the clicks. True when the stream holds
+// the scene's record, a count of 0 included (the player let every line run out). A missing record, or a
+// count that does not fit the log (a damaged or foreign stream), is read as no clicks, and the scene keeps
+// the playback clock.
+bool ReadEventClicksFromReplay()
 {
     gEventClickLog.count = 0;
     const int count = ReplayExtraWordAt(gStageFrame);
-    if (count <= 0 || count > kEventClickLogCapacity) return;
+    if (count < 0 || count > kEventClickLogCapacity) return false;
     for (int i = 0; i < count; ++i) {
         const int frame = ReplayExtraWordAt(gStageFrame + 1 + i);
-        if (frame < 0) {
-            gEventClickLog.count = 0;
-            return;
-        }
+        if (frame < 0) return false;
         gEventClickLog.frames[i] = frame;
     }
     gEventClickLog.count = count;
+    return true;
 }
 
 // Clicks of a recorded scene are kept by scene frame; played back, they are put back on the same frames so
@@ -585,9 +585,8 @@ void RunEventScene()
         // the event runs as it was requested: a request written while it runs changes nothing (events do
         // not nest, and the update, draw and after-action must stay those of the event that was set up)
         gEventRunningId = gEventId;
-        if (IsPlaybackRunning()) ReadEventClicksFromReplay();
-        else gEventClickLog.count = 0;
-        gEventClicksReplayed = IsPlaybackRunning() && gEventClickLog.count > 0 ? 1 : 0;
+        gEventClickLog.count = 0;
+        gEventClicksReplayed = IsPlaybackRunning() && ReadEventClicksFromReplay() ? 1 : 0;
         SaveEventView();
         SetupEventScene(gEventRunningId);
         ClearEventState();

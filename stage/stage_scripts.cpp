@@ -1,12 +1,11 @@
 // The stage scripts' shared frame: the set-up of a stage's units (its placement list), the wave script run
 // every sixth update, the hook run when the goal is tested after a death, the defence-target rule, the small
 // actions the message script calls, and the camera pans and zoom steps of the event scenes. What each stage
-// places and sends is in its own file (stage 1 and the survival stage so far).
+// places and sends is in its own file.
 #include "stage/stage_scripts.h"
 
 #include "player/player.h"
 #include "services/services.h"
-#include "services/stand_in_calls.h"
 #include "story/story.h"
 #include "units/units.h"
 
@@ -73,7 +72,6 @@ int StageDifficulty()
 
 void SetupStage(int stage)
 {
-    NoteStandInCall("SetupStage");
     gMagicCircleMeshRate = 1.0;
     ReleaseImages(gBriefingImages, 6);
     SetupIntroCard(stage);

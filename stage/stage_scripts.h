@@ -63,16 +63,7 @@ void PlaceStage8Units();
 void PlaceStage8Escorts();
 void RunStage8Script(int tick);
 
-// The stages' steps of the event scenes (set-ups and ends).
-void SetUpStage2Event();
-void StepGuideMarker();
-void DrawGuideMarker(int frame, double originX, double originY);
-void FinishStage2Event();
-void PushPlayerInEvent3(int c, double angle);
-void FinishStage3Event();
-void SetUpStage4Event();
-void FinishStage4Event();
-void SetUpStage4SecondEvent();
+// The stages' steps of the event scenes (set-ups and ends) not declared with their stage above.
 void ResetPlayerForEvent();
 // Records 0 and 1 awake, the rival set out of the goal, every record from 4 up free.
 void FreeRecordsFrom4();
@@ -83,5 +74,4 @@ void FinishStage5ScriptedEvent();
 void SetUpStage5LowLifeEvent();
 void FinishStage5LowLifeEvent();
 void SetUpStage5TargetDownEvent();
-void StepStage6Finale();
 void FinishStage7Event();

@@ -18,11 +18,11 @@ constexpr int kKeyLeftControl = 29;
 constexpr int kChainFramesLeft = 10;
 constexpr int kSkipFramesLeft = 11;
 
-// The time of a message that waits for the skip input; playback advances without input.
-// A played-back event scene that follows its recorded clicks keeps the recorded wait instead.
+// The time of a message that waits for the skip input; every playback (the demo and a saved replay)
+// advances without input. A played-back event scene that follows its recorded clicks keeps the recorded wait.
 int WaitingMessageTime()
 {
-    return gPlaybackMode != 0 && gEventClicksReplayed == 0 ? kMessageTimePlayback : kMessageTimeWaiting;
+    return IsPlaybackRunning() && gEventClicksReplayed == 0 ? kMessageTimePlayback : kMessageTimeWaiting;
 }
 
 // The open step shared by every posting: the script fills the record, the panel it names opens.

@@ -38,7 +38,8 @@ void PostMessageByVariant(int idVariant0, int idVariant1);
 void PostMessageIfAllowed(int idLisette, int idLion, int idCorona);
 void UpdateMessageSlots();
 void DrawMessageSlots();
-// 2..4: the sum over both panels of 0 (opening), 2 (closed) or 1 (open).
+// The skip input (a click, or left Ctrl outside playback, cuts each shown message to 11 frames), then
+// 2..4: the sum over both panels of 2 (closed) or 1 (opening or open); 4 when both are closed.
 int SkipMessageSlots();
 // 1 when the last SkipMessageSlots cut a message on the skip key alone, without a click. A recorded scene
 // keeps such a skip as a click, the input its replay carries.

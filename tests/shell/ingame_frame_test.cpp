@@ -11,7 +11,6 @@ namespace {
 using ingametest::GameTest;
 using ingametest::NotedOf;
 using ingametest::OnlyNamed;
-using ingametest::StandInCalls;
 using ingametest::TracedSteps;
 
 bool Noted(const std::vector<std::string>& log, const char* name)
@@ -27,7 +26,7 @@ protected:
         StartStage();
     }
 
-    // The steps of one frame, built services and stand-ins alike.
+    // The steps of one frame.
     static std::vector<std::string> OneFrame() { return TracedSteps([] { vqrunner::RunOneFrame(); }); }
 };
 
@@ -56,11 +55,11 @@ TEST_F(InGameFrameTest, OneFrameReachesEverySystemInTheFixedOrder)
 {
     auto log = OneFrame();
     EXPECT_EQ(OnlyNamed(log, kFrameOrder), NotedOf(kFrameOrder, log));
-    EXPECT_GT(NotedOf(kFrameOrder, log).size(), 20u) << "the stand-ins of the frame note their calls";
+    EXPECT_GT(NotedOf(kFrameOrder, log).size(), 20u) << "the frame notes its steps";
     EXPECT_EQ(gStageFrame, 1);
 }
 
-// Every call of the frame driver, in the order it makes them, built service or stand-in.
+// Every call of the frame driver, in the order it makes them.
 std::vector<std::string> FrameSteps(bool sixFrameWork, bool boost)
 {
     std::vector<std::string> steps = {"PollInput", "CheckPauseKey", "RecordReplayFrame", "UpdateStageTimers",

@@ -14,8 +14,6 @@ using ingametest::GameTest;
 using ingametest::NotedOf;
 using ingametest::OnlyNamed;
 using ingametest::TracedSteps;
-using ingametest::StandInCalls;
-using ingametest::TracedSteps;
 
 class StageStartTest : public GameTest {
 protected:
@@ -32,10 +30,7 @@ protected:
 
     static std::vector<std::string> Begin(int flag)
     {
-        StartStandInCallLog();
-        BeginStage(gDifficultyCode, flag);
-        StopStandInCallLog();
-        return StandInCalls();
+        return TracedSteps([flag] { BeginStage(gDifficultyCode, flag); });
     }
 
     static bool Noted(const std::vector<std::string>& log, const char* name)

@@ -1,5 +1,5 @@
 // Shared by the tests of the in-game core: a headless kit in a fresh working folder that sees the stand-in
-// data set (when the build made it), and the stand-in call log as a list.
+// data set (when the build made it), and the step trace as a list.
 #pragma once
 
 #include "kit/kit_test.h"

@@ -26,10 +26,9 @@ protected:
     // Ticks the timer for whole seconds; the calls it made to the stage sequence.
     static std::vector<std::string> TickSeconds(int seconds)
     {
-        StartStandInCallLog();
-        for (int k = 0; k < seconds * 60; ++k) TickStageTimer();
-        StopStandInCallLog();
-        return ingametest::StandInCalls();
+        return ingametest::TracedSteps([seconds] {
+            for (int k = 0; k < seconds * 60; ++k) TickStageTimer();
+        });
     }
 };
 

@@ -363,6 +363,32 @@ TEST_F(LoadoutTest, ButtonTagDrawsOnlyInItsBoxAndOnlyWhenSwitchedOn)
     EXPECT_EQ(KitTestGetCanvas()[105 * 800 + 410] & 0xFFFFFF, white & 0xFFFFFF) << "tags show only when switched on";
 }
 
+// The tag's text is scaled 0.6 (two bytes or more) or 0.8 across and 0.45 down: a long name fills its box,
+// which is 0.6 of the name's full width, and a one-byte name nearly fills its 9 pixels.
+TEST_F(LoadoutTest, ButtonTagTextSpansItsBox)
+{
+    gShowButtonTags = 1;
+    const uint32_t white = KitPackColor(255, 255, 255);
+    for (const char* text : {"RIGHT SHIFT KEY", "W"}) {
+        KitDrawBox(0, 0, 800, 600, white, 1);
+        DrawButtonTag(413, 100, text, KitPackColor(0, 255, 0));
+        const int w = std::strlen(text) >= 2 ? int(0.6 * KitGetTextWidth(text, -1, gMenuFont20)) : 9;
+        const uint32_t* canvas = KitTestGetCanvas();
+        int inkLeft = 800, inkRight = -1;
+        for (int y = 100; y < 111; ++y)
+            for (int x = 413 - w; x < 413; ++x) {
+                const uint32_t p = canvas[y * 800 + x];
+                if (((p >> 8) & 0xFF) < 128) { // dark: the black text over the green box
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        ASSERT_GE(inkRight, 0) << text;
+        EXPECT_GE(inkRight - inkLeft + 1, w * 3 / 4) << text << ": the text spans its box, " << w << " wide";
+    }
+    gShowButtonTags = 0;
+}
+
 // ---- the settings file -------------------------------------------------------------------------------------------
 
 TEST_F(LoadoutTest, EveryChoiceTheScreenAllowsRoundTripsThroughTheSettingsFile)

@@ -2,6 +2,8 @@
 // with its stage and difficulty, the survival page, and the in-game caption and mode label.
 #include "tests/shell/menu_screen_test_support.h"
 
+#include "tests/kit/text_test_util.h"
+
 #include <cstring>
 #include <string>
 
@@ -301,6 +303,47 @@ TEST_F(ModeScreenTest, StoryClearNoteShowsOnlyAfterTheWholeStory)
     DrawStoryClearNote(1, 6);
     DrawStoryClearNote(0, 7);
     EXPECT_EQ(gStoryClearNoteFrames, 18);
+}
+
+// The summary boxes at rest: the main shot box at (70, 370), the shield shot box at (70, 440). Hovering one
+// writes its weapon's tooltip; line 2 names the gun's type.
+TEST_F(ModeScreenTest, SummaryBoxesShowTheChosenMainAndShieldGuns)
+{
+    const struct {
+        int character, mainChoice, shieldChoice;
+        const char* mainType;   // main shots 0/1/2, 20/21/22, 60/62/63
+        const char* shieldType; // shield shots 10/11, 30/31, 70/71
+    } cases[] = {
+        {0, 0, 1, "\u3000\u3000\u3000(単発ライフル型)", "\u3000\u3000\u3000(キャノン型)"},
+        {0, 2, 0, "\u3000\u3000\u3000(ライフル型)", "\u3000\u3000\u3000(重マシンガン型)"},
+        {1, 0, 0, "\u3000\u3000\u3000(サブマシンガン型)", "\u3000\u3000\u3000(ショットガン型)"},
+        {1, 2, 1, "\u3000\u3000\u3000(ハンドガン型)", "\u3000\u3000\u3000(軽マシンガン型)"},
+        {2, 1, 1, "\u3000\u3000\u3000(ショットガン型)", "\u3000\u3000\u3000(特殊マシンガン型)"},
+        {2, 2, 0, "\u3000\u3000\u3000(特殊ミサイル型)", "\u3000\u3000\u3000(地点爆撃型)"},
+    };
+    for (const auto& c : cases) {
+        // the loadout as the settings file brings it
+        gPlayerCharacter = uint8_t(c.character);
+        gMainShotChoice[c.character] = uint8_t(c.mainChoice);
+        gShieldShotChoice[c.character] = uint8_t(c.shieldChoice);
+        const struct {
+            int y;
+            const char* title;
+            const char* type;
+        } boxes[] = {{390, "-メインショット-", c.mainType}, {460, "-シールドショット-", c.shieldType}};
+        for (const auto& box : boxes) {
+            MoveTo(130, box.y);
+            Passes(2);
+            // the panel empties its lines as it draws them: look at the page's own frame
+            ClearTooltipLines();
+            RunModeScreens();
+            EXPECT_EQ(std::string(gTooltipLines[0].text), texttest::Sjis(box.title))
+                << "character " << c.character << ", box at y " << box.y;
+            EXPECT_EQ(std::string(gTooltipLines[2].text), texttest::Sjis(box.type))
+                << "character " << c.character << ", box at y " << box.y;
+            EXPECT_EQ(gTooltipHeightFactor, 85) << "the summary boxes set no footer";
+        }
+    }
 }
 
 } // namespace

@@ -272,6 +272,42 @@ TEST_F(ReplaySceneTest, FastForwardPacesAtThreeMillisecondsAndTheRecordingsEndLe
     EXPECT_EQ(passes, 38 + 24);
 }
 
+// A saved replay whose stream holds no record of an event scene's clicks (the run had no event there) has
+// nothing to follow: its dialogue takes the playback time of 130 frames a line, not the 3600 that wait for
+// the skip input.
+TEST_F(ReplaySceneTest, ASavedReplayWithoutTheScenesClicksTakesThePlaybackTime)
+{
+    ResetReplayRecording();
+    vqrunner::StageSetup setup;
+    setup.stage = 2;
+    setup.storyMode = 1;
+    vqrunner::StartRun(setup);
+    AppendStageToReplayTemp(2);
+    for (int pass = 0; pass < 80; ++pass) vqrunner::RunOneFrame();
+    StoreStageFrameCount(gStageFrame, 1, 0);
+    ASSERT_EQ(WriteReplayFile(1), 0);
+    ScanReplaySlots();
+    gSceneId = SceneReplay;
+    gStoryMode = 1;
+    gStageNumber = 2;
+    ResetScores(2, 1);
+    ASSERT_EQ(LoadReplay(0, 2, 1), 1);
+    BeginStage(gDifficultyCode, 1);
+    ASSERT_EQ(gPlaybackMode, 0) << "a saved replay, not the demo";
+
+    int opened = -1;
+    for (int pass = 0; pass < 400 && opened < 0; ++pass) {
+        AskForTheEvent(2);
+        vqrunner::RunOneFrame();
+        for (int panel = 0; panel < 2; ++panel)
+            if (gSceneId == SceneEvent && gMessageSlots[panel].openCounter > 0) opened = panel;
+    }
+    ASSERT_GE(opened, 0) << "the event's dialogue opens";
+    EXPECT_EQ(gEventClicksReplayed, 0);
+    EXPECT_LE(gMessageSlots[opened].framesLeft, 130);
+    EXPECT_GT(gMessageSlots[opened].framesLeft, 120);
+}
+
 TEST_F(ReplaySceneTest, ADemoIgnoresPauseAndDashAndEndsOnAClick)
 {
     ResetReplayRecording();

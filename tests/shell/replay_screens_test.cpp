@@ -6,6 +6,8 @@
 #include "shell/shell_local.h"
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #ifdef VQ_GAME_DATA_DIR
 
@@ -48,6 +50,67 @@ protected:
         ScanReplaySlots();
         gMenuEntryFrames = 0;
         Passes(30);
+    }
+
+    // A played run ends as the pause's "yes" ends it: a few recorded frames of stage 1, its frame count
+    // stored, and the title's question.
+    static void EndAShortRun()
+    {
+        ResetReplayRecording();
+        for (int i = 0; i < 10; ++i) gReplayFrames[i] = ReplayFrame{int16_t(200 + i), 100, 5};
+        gStageNumber = 1;
+        gStageFrame = 10;
+        gSceneId = SceneInGame;
+        StoreStageFrameCount(gStageFrame, 1, 0);
+        ReturnToTitle(SceneInGame);
+        ASSERT_EQ(gSceneId, SceneAskSaveReplay);
+    }
+
+    // A whole run from the title's GAME START: the loadout's "決定", the story on normal, then, once combat
+    // has begun, Esc and the pause question's "yes". Ends on the question after the run.
+    static void PlayRunToTheQuestion()
+    {
+        ASSERT_EQ(gSceneId, SceneTitle);
+        MoveTo(90, 348);
+        Pass();
+        ClickAt(90, 348); // GAME START
+        for (int i = 0; i < 40 && gSceneId != SceneLoadout; ++i) Pass();
+        ASSERT_EQ(gSceneId, SceneLoadout);
+        Passes(15);
+        ClickAt(650, 540); // "決定"
+        ASSERT_EQ(gLoadoutPage, 2);
+        MoveTo(600, 260);
+        Passes(21);
+        ClickAt(600, 260); // the story panel
+        MoveTo(400, 286);
+        Passes(19);
+        ClickAt(400, 286); // NORMAL
+        for (int i = 0; i < 40 && gSceneId != SceneInGame; ++i) Pass();
+        ASSERT_EQ(gSceneId, SceneInGame);
+        while (gStageFrame < 295) Pass(); // the pause key works once combat begins at frame 289
+        TapKey(1); // Esc
+        ASSERT_EQ(gPaused, 1);
+        Passes(25); // the question fades in
+        ClickAt(325, 330); // yes
+        ASSERT_EQ(gSceneId, SceneAskSaveReplay);
+    }
+
+    // Until the scene is `scene`, at most `limit` passes; the passes it took.
+    static int PassUntil(uint8_t scene, int limit)
+    {
+        int n = 0;
+        while (gSceneId != scene && n < limit) {
+            Pass();
+            ++n;
+        }
+        return n;
+    }
+
+    // After one more pass, whether the loop paces at the normal 17 ms period with its 16 ms sleep.
+    static bool PacesNormally()
+    {
+        Pass();
+        return gFramePeriodMs == 17 && gSleepTargetMs == 16;
     }
 };
 
@@ -96,12 +159,7 @@ TEST_F(ReplayScreensTest, ARightClickOnTheListFadesBackToTheTitle)
 
 TEST_F(ReplayScreensTest, TheQuestionAfterARunLeadsToTheSaveScreenAndTheTitledSlot)
 {
-    ResetReplayRecording();
-    for (int i = 0; i < 10; ++i) gReplayFrames[i] = ReplayFrame{int16_t(200 + i), 100, 5};
-    gStageNumber = 1;
-    gReplayLastStoredStage = 1;
-    gSceneId = SceneAskSaveReplay;
-    gReplayAskFrames = 0;
+    EndAShortRun();
     Passes(5);
     SaveFrame("replay_ask");
     ClickAt(325, 330); // yes
@@ -123,15 +181,16 @@ TEST_F(ReplayScreensTest, TheQuestionAfterARunLeadsToTheSaveScreenAndTheTitledSl
     ASSERT_TRUE(gReplayList[14].present);
     EXPECT_STREQ(gReplayList[14].title, "MY RUN");
     EXPECT_FALSE(std::filesystem::exists("Replay/Rtemp")) << "the run's stream is done with";
+    EXPECT_LE(PassUntil(SceneTitle, 60), 30) << "the title fades in";
 }
 
-TEST_F(ReplayScreensTest, ASaveThatCannotBeWrittenStaysOnTheSaveScreen)
+TEST_F(ReplayScreensTest, ASaveThatCannotBeWrittenStaysUntilARightClickLeaves)
 {
-    ResetReplayRecording();
-    for (int i = 0; i < 10; ++i) gReplayFrames[i] = ReplayFrame{int16_t(200 + i), 100, 5};
     std::filesystem::create_directories("Replay/Rre02.rpl/taken"); // a folder where the slot file goes
-    gSceneId = SceneAskSaveReplay;
-    gReplayAskFrames = kReplaySaveScreenStep;
+    EndAShortRun();
+    ClickAt(325, 330); // yes
+    Passes(20);
+    ASSERT_EQ(gReplayAskFrames, kReplaySaveScreenStep);
     ClickAt(200, 96 + 24 + 10); // slot 2
     ASSERT_GE(gReplayTitleInput, 0);
     KitTestTypeText("X");
@@ -143,6 +202,76 @@ TEST_F(ReplayScreensTest, ASaveThatCannotBeWrittenStaysOnTheSaveScreen)
     EXPECT_EQ(gReplayAskFrames, kReplaySaveScreenStep) << "still on the save screen";
     EXPECT_NE(gFadeMode, 1);
     EXPECT_TRUE(std::filesystem::exists("Replay/Rtemp")) << "the run's stream is kept for another try";
+
+    // With a title field open a right click closes only the field; with none open it leaves as "No" does.
+    ClickAt(200, 96 + 24 + 10);
+    ASSERT_GE(gReplayTitleInput, 0);
+    ClickAt(400, 300, 2);
+    EXPECT_EQ(gReplayTitleInput, -1);
+    EXPECT_NE(gFadeMode, 1);
+    ClickAt(400, 300, 2);
+    EXPECT_EQ(gFadeMode, 1);
+    EXPECT_EQ(gRequestedScene, SceneTitle);
+    EXPECT_FALSE(std::filesystem::exists("Replay/Rtemp")) << "the run's stream is let go";
+    EXPECT_LE(PassUntil(SceneTitle, 60), 30);
+    EXPECT_EQ(gSceneId, SceneTitle);
+}
+
+// Two runs in one sitting, with a saved replay fast-forwarded to its end between them: the question comes
+// after each run, and the game keeps its 17 ms pace after the playback.
+TEST_F(ReplayScreensTest, TwoRunsInOneSittingAreEachAskedAndAFastForwardedReplayLeavesTheNormalPace)
+{
+    gSceneId = SceneTitle;
+    PlayRunToTheQuestion();
+    Passes(5);
+    ClickAt(325, 330); // yes: the first run is kept in slot 1
+    Passes(20);
+    ASSERT_EQ(gReplayAskFrames, kReplaySaveScreenStep);
+    ClickAt(200, 96 + 10);
+    ASSERT_GE(gReplayTitleInput, 0);
+    KitTestTypeText("FIRST");
+    KitTestSetKey(kEnter, 1);
+    Pass();
+    KitTestSetKey(kEnter, 0);
+    EXPECT_LE(PassUntil(SceneTitle, 60), 40);
+    ASSERT_EQ(gSceneId, SceneTitle);
+    EXPECT_TRUE(PacesNormally());
+
+    // REPLAY, slot 1, its stage 1, watched with the dash key held to the end.
+    Passes(20);
+    MoveTo(100, 384);
+    Pass();
+    ClickAt(100, 384);
+    ASSERT_EQ(gSceneId, SceneReplayList);
+    Passes(30);
+    ClickAt(200, 96 + 10);
+    ASSERT_GT(gReplayStageListFrames, 0);
+    Passes(10);
+    ClickAt(400, 140); // stage 1's row, y 118.5..151.5
+    ASSERT_EQ(gSceneId, SceneReplay);
+    KitTestSetKey(17, 1);
+    Pass();
+    EXPECT_EQ(gFramePeriodMs, 3) << "fast-forward";
+    EXPECT_LT(PassUntil(SceneReplayList, 400), 400);
+    KitTestSetKey(17, 0);
+    ASSERT_EQ(gSceneId, SceneReplayList);
+    EXPECT_TRUE(PacesNormally()) << "the playback's end restores the pace";
+    ClickAt(400, 300, 2);
+    EXPECT_LE(PassUntil(SceneTitle, 40), 25);
+    ASSERT_EQ(gSceneId, SceneTitle);
+    EXPECT_TRUE(PacesNormally());
+
+    // The second run is asked as the first was; "No" leads back to the title.
+    Passes(20);
+    PlayRunToTheQuestion();
+    Passes(5);
+    SaveFrame("replay_ask_second_run");
+    EXPECT_EQ(gReplayAskFrames, 0) << "the question stands";
+    ClickAt(450, 330); // no
+    EXPECT_EQ(gFadeMode, 1);
+    EXPECT_LE(PassUntil(SceneTitle, 60), 40) << "the title comes back";
+    EXPECT_EQ(gSceneId, SceneTitle);
+    EXPECT_TRUE(PacesNormally());
 }
 
 TEST_F(ReplayScreensTest, TheTitlePlaysTheShippedDemoAfterItsIdleTime)
@@ -164,6 +293,125 @@ TEST_F(ReplayScreensTest, TheTitlePlaysTheShippedDemoAfterItsIdleTime)
     ClickAt(400, 300);
     for (int i = 0; i < 40 && gSceneId == SceneReplay; ++i) Pass();
     EXPECT_EQ(gSceneId, SceneTitle) << "a click ends the demo";
+}
+
+// The replay list's details and the records screen's row details draw the loadout faces alone, fully shown
+// and not hovered: each ends with its selection frame at (x - 4, y - 4) at the resting alpha 55, and no
+// backdrop lies under it.
+TEST_F(ReplayScreensTest, ListedLoadoutsShowTheirFacesWithTheirRestingFrames)
+{
+    SaveStoryReplay();
+    ScanReplaySlots();
+    ASSERT_TRUE(gReplayList[2].present);
+    LoadScoreFile(); // the default tables
+    const HighScoreEntry& row = gHighScores[1][0];
+    ASSERT_LT(row.character, 3);
+    const auto replayDetails = [] { DrawReplayDetails(2); };
+    const auto recordDetails = [] { DrawRankingRowDetails(1, 0, gHighScores[1][0].stage); };
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+        int x, y;
+        ImageHandle frame;
+    } cases[] = {
+        {"replay list, shield shot", replayDetails, 330, 420, gSelectFrameImages[0]},
+        {"replay list, main shot", replayDetails, 490, 420, gSelectFrameImages[0]},
+        {"replay list, guardian", replayDetails, 330, 490, gSelectFrameImages[2]},
+        {"records, shield shot", recordDetails, 100, 500, gSelectFrameImages[0]},
+        {"records, main shot", recordDetails, 260, 500, gSelectFrameImages[0]},
+        {"records, guardian", recordDetails, 420, 500, gSelectFrameImages[2]},
+    };
+    const uint32_t black = KitPackColor(0, 0, 0);
+    for (const auto& c : cases) {
+        int w = 0, h = 0;
+        ASSERT_EQ(KitGetImageSize(c.frame, &w, &h), 0) << c.name;
+        // The frame alone at alpha 55 over black, then the screen's own drawing; the frame's left band
+        // (4 pixels wide, left of the face) must agree.
+        KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, black, 1);
+        KitSetDrawBlendMode(BlendModeAlpha, 55);
+        KitDrawImage(c.x - 4, c.y - 4, c.frame, 1);
+        KitSetDrawBlendMode(BlendModeNone, 255);
+        std::vector<uint32_t> expected, got;
+        int lit = 0;
+        for (int y = c.y - 4; y < c.y - 4 + h; ++y)
+            for (int x = c.x - 4; x < c.x; ++x) {
+                expected.push_back(KitTestGetCanvas()[y * kKitScreenWidth + x] & 0xFFFFFF);
+                lit += expected.back() != 0;
+            }
+        ASSERT_GT(lit, 0) << c.name << ": the frame shows in its band";
+        KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, black, 1);
+        c.draw();
+        for (int y = c.y - 4; y < c.y - 4 + h; ++y)
+            for (int x = c.x - 4; x < c.x; ++x) got.push_back(KitTestGetCanvas()[y * kKitScreenWidth + x] & 0xFFFFFF);
+        EXPECT_EQ(got, expected) << c.name;
+    }
+}
+
+// A demo of a saved story replay that reaches its tally: the click that leaves the tally must not open a
+// replay slot the demo did not choose (here the slot last picked in the replay list, which is empty).
+TEST_F(ReplayScreensTest, ADemoThatReachesItsTallyGoesBackToTheTitle)
+{
+    // Slot 1: a story run whose stage 1 lasts 700 quiet frames, then stage 2.
+    ResetReplayRecording();
+    gStoryMode = 1;
+    gDifficultyCode = DifficultyNormal;
+    gPlayerCharacter = 1;
+    for (int stage = 1; stage <= 2; ++stage) {
+        for (int i = 0; i < 700; ++i) gReplayFrames[i] = ReplayFrame{400, 300, 0};
+        gStageFrameCounts[stage] = 700;
+        gScore[stage] = 1000 * stage;
+        if (stage < 2) AppendStageToReplayTemp(stage + 1);
+    }
+    gReplayLastStoredStage = 2;
+    std::strcpy(gReplayTitle, "DEMO SOURCE");
+    ASSERT_EQ(WriteReplayFile(1), 0);
+    gStoryMode = 0;
+    ResetReplayRecording();
+
+    // The player looked at the empty slot 4 in the list, then went back to the title.
+    gSceneId = SceneTitle;
+    Passes(5);
+    MoveTo(100, 384);
+    Pass();
+    ClickAt(100, 384); // REPLAY
+    ASSERT_EQ(gSceneId, SceneReplayList);
+    Passes(30);
+    ClickAt(200, 96 + 24 * 3 + 10);
+    EXPECT_EQ(gReplayChosenEntry, 3);
+    ClickAt(400, 300, 2);
+    EXPECT_LE(PassUntil(SceneTitle, 40), 25);
+
+    // A negative idle time walks the saved replays: slot 1's first stage with a score.
+    gDemoIdleSeconds = -1;
+    gDemoNextEntry = 0;
+    gTitleIdleFrames = 0;
+    MoveTo(700, 150);
+    PassUntil(SceneReplay, 120);
+    ASSERT_EQ(gSceneId, SceneReplay);
+    ASSERT_EQ(gPlaybackMode, 1);
+    ASSERT_EQ(gStageNumber, 1);
+    ASSERT_EQ(gStoryMode, 1);
+    const int boxes = KitTestMessageBoxCount();
+
+    // The stage's last target falls at frame 200, as its script reports it; the clear sequence leaves for
+    // the tally 300 frames after the clear frame.
+    while (gStageFrame < 200 && gSceneId == SceneReplay) Pass();
+    ASSERT_EQ(gSceneId, SceneReplay);
+    gStageTargetsLeft = 0;
+    gStageGoalType = 0;
+    CheckStageGoal(0, -1);
+    EXPECT_LT(PassUntil(SceneStageClear, 400), 400);
+    ASSERT_EQ(gSceneId, SceneStageClear);
+    ASSERT_EQ(gStageEndScene, SceneReplay);
+
+    // Right clicks lead through the tally (a left click would be spent on the dialogue).
+    ClickAt(400, 300, 2); // to 160
+    ClickAt(400, 300, 2); // to 400
+    ClickAt(400, 300, 2); // leaves
+    EXPECT_NE(gSceneId, SceneReplay) << "no other replay plays on";
+    EXPECT_EQ(KitTestMessageBoxCount(), boxes) << "no slot was opened: no damaged-replay box";
+    EXPECT_LE(PassUntil(SceneTitle, 60), 40);
+    EXPECT_EQ(gSceneId, SceneTitle);
 }
 
 class RecordsScreenTest : public MenuScreenTest {
