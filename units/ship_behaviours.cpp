@@ -170,7 +170,8 @@ void RunTimedMissileLauncher(int unit, UnitRecord& t)
     if (t.auxTimer > 800 - 200 * GetDifficultyIndex()) t.auxTimer = 0;
 }
 
-// The fast-round and burst guns share a 90-frame cycle with a reload pause between cycles.
+// The fast-round and burst guns share a 90-frame cycle with a reload pause between cycles. The frame that
+// starts a cycle still runs (it is a firing frame); the pause follows it.
 bool StepGunCycle(UnitRecord& t)
 {
     if (t.auxTimer > 0) {
@@ -179,10 +180,7 @@ bool StepGunCycle(UnitRecord& t)
     }
     if (StepCycle(t.stateTimer, 89)) {
         const int pause = 60 - 30 * GetDifficultyIndex();
-        if (pause > 0) {
-            t.auxTimer = pause;
-            return false;
-        }
+        if (pause > 0) t.auxTimer = pause;
     }
     return true;
 }
