@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -26,11 +27,34 @@ bool IsStarted();
 
 // 32-bit ARGB, straight alpha. Images without their own alpha treat pure black as transparent when drawn
 // with the transparent flag; their alpha byte is then 0xFF throughout.
+// Storage that a resize leaves unset, for a maker that writes every pixel itself (the PNG decoder); the
+// other makers still fill what they make.
+template <class T>
+struct UnsetOnResize : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetOnResize<U>;
+    };
+    UnsetOnResize() = default;
+    template <class U>
+    UnsetOnResize(const UnsetOnResize<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct Pixels {
     int w = 0;
     int h = 0;
     bool hasAlpha = false;
-    std::vector<uint32_t> px;
+    std::vector<uint32_t, UnsetOnResize<uint32_t>> px;
 
     Pixels() = default;
     Pixels(int width, int height, bool alpha = false)

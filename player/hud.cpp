@@ -42,18 +42,6 @@ constexpr int kShieldBackCell = 17;
 constexpr int kLifeBackCell = 18;
 constexpr int kMagicBackCell = 19;
 
-// Cuts of one image the layout table knows by its index; the handles are freed first.
-void ReplaceStripCut(ImageHandle* handles, int count, const char* path, int cut)
-{
-    for (int k = 0; k < count; ++k) {
-        if (handles[k] > 0) KitDeleteHandle(handles[k]);
-        handles[k] = -1;
-    }
-    const AssetImageLayout* layout = FindAssetImageLayout(path, cut);
-    if (!layout || layout->cells != count) return;
-    LoadImageStripByLayout(path, handles, cut);
-}
-
 void DrawGaugeLabel(int x, int y, const char* text)
 {
     KitDrawScaledText(x, y, 1.0, 0.6, text, KitPackColor(0, 255, 0), gMenuFont20);
@@ -101,9 +89,9 @@ void LoadHud(int load)
         ReplaceImage(gShieldRingImages[1], "RES\\sys\\SLDindicater02.png");
         ReplaceStrip(gAlertArrowImages, 3, "RES\\sys\\alart_arrow.png");
         ReplaceStrip(gAlertArrow02Images, 3, "RES\\sys\\alart_arrow02.png");
-        ReplaceStripCut(gGaugeFillCells, 17, "RES\\sys\\crosshair.bmp", 0);
-        ReplaceStripCut(gGaugeBackCells, 22, "RES\\sys\\crosshair.bmp", 1);
-        ReplaceStripCut(&gCrosshairImage, 1, "RES\\sys\\crosshair.bmp", 2);
+        ReplaceStrip(gGaugeFillCells, 17, "RES\\sys\\crosshair.bmp", 0);
+        ReplaceStrip(gGaugeBackCells, 22, "RES\\sys\\crosshair.bmp", 1);
+        ReplaceStrip(&gCrosshairImage, 1, "RES\\sys\\crosshair.bmp", 2);
         ReplaceImage(gShieldBreakImage, "RES\\sys\\BREAK.bmp");
         ReplaceStrip(gRadarImages, 4, "RES\\sys\\rader.png");
         ReplaceImage(gRadar2Image, "RES\\sys\\rader2.png");

@@ -4,6 +4,7 @@
 #include "services/services.h"
 
 #include <algorithm>
+#include <vector>
 
 ImageHandle gBlackDigitImages[11];
 ImageHandle gSmallDigitImages[11];
@@ -57,22 +58,26 @@ void ReleaseImages(ImageHandle* images, int count)
     }
 }
 
+// The new picture is loaded before the old handle goes: reloading the picture a handle already shows then costs
+// no decoding, since the kit shares the pixels it still holds.
 void ReplaceImage(ImageHandle& handle, const char* path)
 {
+    const ImageHandle loaded = KitLoadImage(path);
     if (handle > 0) KitDeleteHandle(handle);
-    handle = KitLoadImage(path);
+    handle = loaded;
 }
 
-void ReplaceStrip(ImageHandle* handles, int count, const char* path)
+void ReplaceStrip(ImageHandle* handles, int count, const char* path, int cut)
 {
+    // the layout's cell count must be the array's, or the cut would write past it
+    const AssetImageLayout* layout = FindAssetImageLayout(path, cut);
+    const bool fits = layout && layout->cells == count;
+    std::vector<ImageHandle> loaded(fits ? size_t(count) : 0, -1);
+    if (fits) LoadImageStripByLayout(path, loaded.data(), cut);
     for (int k = 0; k < count; ++k) {
         if (handles[k] > 0) KitDeleteHandle(handles[k]);
-        handles[k] = -1;
+        handles[k] = fits ? loaded[k] : -1;
     }
-    // the layout's cell count must be the array's, or the cut would write past it
-    const AssetImageLayout* layout = FindAssetImageLayout(path);
-    if (!layout || layout->cells != count) return;
-    LoadImageStripByLayout(path, handles);
 }
 
 // ---- zoomed wrappers ---------------------------------------------------------------------------------------

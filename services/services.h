@@ -141,7 +141,8 @@ extern ImageHandle gFpsLabelImage;           // "RES\sys\fps.png"
 // nothing. Released handles read 0; a strip's cells read -1 until its load fills them.
 void ReleaseImages(ImageHandle* images, int count);
 void ReplaceImage(ImageHandle& handle, const char* path);
-void ReplaceStrip(ImageHandle* handles, int count, const char* path);
+// Loads the cut-th layout of a strip into `count` handles (all -1 unless the layout has that many cells).
+void ReplaceStrip(ImageHandle* handles, int count, const char* path, int cut = 0);
 
 void LoadDigitImages();
 void DrawDigits2(int n, int x, int y);

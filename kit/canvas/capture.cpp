@@ -12,7 +12,7 @@
 int KitCaptureScreen(int x1, int y1, int x2, int y2, ImageHandle image)
 {
     kit::Image* img = kit::GetImage(image);
-    if (!img || x2 <= x1 || y2 <= y1) return -1;
+    if (!img || !img->drawable || x2 <= x1 || y2 <= y1) return -1; // loaded pictures are shared, never written
     kit::Pixels* store = img->store.get();
     if (!store || img->x < 0 || img->y < 0 || img->w <= 0 || img->h <= 0 || img->x > store->w - img->w ||
         img->y > store->h - img->h)

@@ -2,7 +2,11 @@
 #include "kit/image/image_decode.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace kit {
 
@@ -40,6 +44,60 @@ void MirrorRows(Pixels& pixels)
     for (int y = 0; y < pixels.h; ++y) std::reverse(pixels.Row(y), pixels.Row(y) + pixels.w);
 }
 
+// Pictures decoded from a file, while a handle still shows them: loading the same picture again (a stage start
+// reloads its effect images over themselves) shares the pixels instead of decoding them once more, and no
+// picture is held twice. Loaded pictures are never drawn into, so the sharers cannot tell.
+struct LoadedPictures {
+    std::mutex lock;
+    std::unordered_map<std::string, std::weak_ptr<Pixels>> byPath;
+    size_t sweepAt = 256;
+};
+
+LoadedPictures& Loaded()
+{
+    static LoadedPictures loaded;
+    return loaded;
+}
+
+// The file's bytes are part of the key, so a file written anew under the same name is decoded anew.
+std::string LoadedKey(const char* path, bool mirrored, const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    for (; i < bytes.size(); ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    char tail[40];
+    std::snprintf(tail, sizeof tail, "|%zu|%016llx", bytes.size(), static_cast<unsigned long long>(hash));
+    std::string key = path;
+    key += mirrored ? "|M" : "|P";
+    key += tail;
+    return key;
+}
+
+std::shared_ptr<Pixels> FindLoadedPixels(const std::string& key)
+{
+    LoadedPictures& loaded = Loaded();
+    std::lock_guard<std::mutex> hold(loaded.lock);
+    auto it = loaded.byPath.find(key);
+    return it == loaded.byPath.end() ? nullptr : it->second.lock();
+}
+
+void RememberLoadedPixels(const std::string& key, const std::shared_ptr<Pixels>& pixels)
+{
+    LoadedPictures& loaded = Loaded();
+    std::lock_guard<std::mutex> hold(loaded.lock);
+    if (loaded.byPath.size() >= loaded.sweepAt) {
+        std::erase_if(loaded.byPath, [](const auto& entry) { return entry.second.expired(); });
+        loaded.sweepAt = std::max<size_t>(256, loaded.byPath.size() * 2);
+    }
+    loaded.byPath[key] = pixels;
+}
+
 std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
 {
     if (!path) return nullptr;
@@ -48,12 +106,15 @@ std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
         KitReportAssetProblem(path, "the file cannot be found or read");
         return nullptr;
     }
+    const std::string key = LoadedKey(path, mirrored, bytes);
+    if (std::shared_ptr<Pixels> shown = FindLoadedPixels(key)) return shown;
     auto pixels = std::make_shared<Pixels>();
     if (!DecodeImage(bytes.data(), bytes.size(), *pixels)) {
         KitReportAssetProblem(path, ImageDecodeProblem());
         return nullptr;
     }
     if (mirrored) MirrorRows(*pixels);
+    RememberLoadedPixels(key, pixels);
     return pixels;
 }
 

@@ -78,7 +78,7 @@ bool ReadPng(png_structp png, png_infop info, PngSource* src, Pixels* out, std::
     out->w = int(w);
     out->h = int(h);
     out->hasAlpha = hasAlpha;
-    out->px.assign(size_t(w) * size_t(h), 0);
+    out->px.resize(size_t(w) * size_t(h)); // libpng writes every row; a failed read drops the picture
 
     // Interlaced images are read whole; libpng fills the rows pass by pass.
     rows->resize(h);

@@ -1,4 +1,5 @@
 // Strips, mirrored loads, images from memory and the life of loaded handles.
+#include "kit/kit_internal.h"
 #include "tests/kit/image_test_files.h"
 #include "tests/support/harness.h"
 
@@ -210,6 +211,43 @@ TEST_F(KitImageLoaders, StaleAndDeletedHandlesReachNothing)
         for (ImageHandle f : fresh) EXPECT_NE(o, f);
     }
     for (ImageHandle f : fresh) EXPECT_GT(f, 0);
+}
+
+// A stage start loads its pictures again over themselves: the picture a handle still shows is not decoded nor
+// held a second time, while a file written anew under the same name is.
+TEST_F(KitImageLoaders, APictureLoadedAgainWhileShownSharesItsPixels)
+{
+    const std::string path = WriteSheet("image_sheet_again.bmp");
+    const ImageHandle first = KitLoadImage(path.c_str());
+    ImageHandle cells[4];
+    ASSERT_EQ(KitLoadImageStrip(path.c_str(), 4, 4, 1, 10, 10, cells), 0);
+    const ImageHandle again = KitLoadImage(path.c_str());
+    const ImageHandle mirrored = KitLoadMirroredImage(path.c_str());
+    ASSERT_GT(first, 0);
+    ASSERT_GT(again, 0);
+    ASSERT_NE(first, again);
+    EXPECT_EQ(kit::GetImage(again)->store, kit::GetImage(first)->store);
+    EXPECT_EQ(kit::GetImage(cells[2])->store, kit::GetImage(first)->store);
+    EXPECT_NE(kit::GetImage(mirrored)->store, kit::GetImage(first)->store) << "a mirrored load is its own picture";
+    EXPECT_EQ(PixelAt(mirrored, 0, 0), SheetPixel(kSheetW - 1, 0));
+
+    EXPECT_EQ(KitDeleteHandle(first), 0);
+    EXPECT_EQ(PixelAt(again, 7, 9), SheetPixel(7, 9)) << "the other handle keeps the pixels";
+
+    // The same name with other bytes: the new picture, while the old one still shows the old.
+    BmpLayout other;
+    other.w = 8;
+    other.h = 8;
+    other.value = [](int, int) { return 0x123456u; };
+    ASSERT_TRUE(WriteFile(path, EncodeBmp(other)));
+    const ImageHandle rewritten = KitLoadImage(path.c_str());
+    ASSERT_GT(rewritten, 0);
+    EXPECT_EQ(PixelAt(rewritten, 3, 3), 0xFF123456u);
+    EXPECT_EQ(PixelAt(again, 7, 9), SheetPixel(7, 9));
+
+    // A loaded picture is read-only: a screen capture into it is refused.
+    EXPECT_EQ(KitCaptureScreen(0, 0, 8, 8, rewritten), -1);
+    EXPECT_EQ(PixelAt(rewritten, 3, 3), 0xFF123456u);
 }
 
 } // namespace
