@@ -103,13 +103,13 @@ TEST_F(HitIndicatorTest, EachHitLightsItsRowWhichShowsItsStripCellFor396DrawnFra
         c.hit();
         const std::vector<uint32_t> expected = CellAlone(c.row - 1, c.row);
         const std::vector<uint32_t> empty = Empty();
-        ASSERT_NE(expected, empty) << "the stand-in cell shows";
+        ASSERT_TRUE(expected != empty) << "the stand-in cell shows";
         const auto rows = DrawnRows();
         for (int row = 3; row <= 5; ++row)
-            EXPECT_EQ(rows[size_t(row - 3)], row == c.row ? expected : empty) << "row " << row;
+            EXPECT_TRUE(rows[size_t(row - 3)] == (row == c.row ? expected : empty)) << "row " << row;
         for (int frame = 2; frame <= 395; ++frame) DrawHud(0);
-        EXPECT_NE(DrawnRows()[size_t(c.row - 3)], empty) << "still lit on the 396th drawn frame";
-        EXPECT_EQ(DrawnRows()[size_t(c.row - 3)], empty) << "out after 396";
+        EXPECT_TRUE(DrawnRows()[size_t(c.row - 3)] != empty) << "still lit on the 396th drawn frame";
+        EXPECT_TRUE(DrawnRows()[size_t(c.row - 3)] == empty) << "out after 396";
     }
 }
 
@@ -119,15 +119,15 @@ TEST_F(HitIndicatorTest, ABodyHitAndAShieldHitReplaceEachOtherAndTheSkipFlagTake
     DamagePlayerLife(AttackTypeBullet, gPlayer.worldX, gPlayer.worldY);
     const std::vector<uint32_t> empty = Empty();
     auto rows = DrawnRows();
-    EXPECT_NE(rows[0], empty) << "body hit lit";
-    EXPECT_EQ(rows[2], empty) << "shield hit put out";
+    EXPECT_TRUE(rows[0] != empty) << "body hit lit";
+    EXPECT_TRUE(rows[2] == empty) << "shield hit put out";
 
     gSkipNextIndicator = 1;
     PostUnitCaption(4, -1); // the break row
     EXPECT_EQ(gSkipNextIndicator, 0);
-    EXPECT_EQ(DrawnRows()[1], empty) << "the skipped lighting shows nothing";
+    EXPECT_TRUE(DrawnRows()[1] == empty) << "the skipped lighting shows nothing";
     PostUnitCaption(4, -1); // the break row
-    EXPECT_NE(DrawnRows()[1], empty);
+    EXPECT_TRUE(DrawnRows()[1] != empty) << "the next one lights";
 }
 
 } // namespace
