@@ -327,6 +327,9 @@ const char* KitLastFileError();
 
 // Handle or -1. A model's meshes are its objects (Metasequoia) or meshes (X-file) in file order.
 ModelHandle KitLoadModel(const char* path);
+// As KitLoadModel, for a model whose texture names carry a folder of their own ("TD/porigon/BLUE.bmp"): each
+// texture is looked up by the last part of its name in the model's folder.
+ModelHandle KitLoadModelTexturesBeside(const char* path);
 int KitDeleteModel(ModelHandle model); // -1 for a bad, stale or already deleted handle
 int KitDrawModel(ModelHandle model);
 

@@ -1,7 +1,8 @@
 // The hit captions: whenever the player's attacks hit or destroy a unit, a short line in capitals names the
 // target and what happened ("WISP  HIT", "TANK  DESTROY", "PARRY!"). Four captions stack at the left of the play
 // area, the newest at the bottom; each slides and fades in, stays, then rises and fades out over 140 drawn
-// frames. A repeated hit on the newest caption's unit refreshes it instead of stacking another.
+// frames. A repeated hit on the newest caption's unit refreshes it instead of stacking another. The same
+// postings light the three player-hit indicators (body hit, shield break, shield hit) for 396 drawn frames.
 #include "player/player.h"
 
 #include "services/services.h"
@@ -22,6 +23,11 @@ constexpr uint8_t kRefreshedFrames = 130;
 constexpr uint8_t kPushedOutFrames = 10;
 constexpr int32_t kCaptionRowY[kUnitCaptionCount] = {80, 68, 56, 44};
 constexpr const char* kUnknownCaption = "UNKNOWN";
+// The player-hit indicators stand in a column under the radar, one strip cell each, clear of the shaking gauges.
+constexpr int kIndicatorX = 565;
+constexpr int kIndicatorY = 180;
+constexpr int kIndicatorStep = 9;
+constexpr int kIndicatorFadeFrames = 32;
 
 // Captions by draw kind: the first text when the unit was destroyed, the second when it was only hit.
 struct CaptionRow {
@@ -140,12 +146,17 @@ void FormatUnitHitCaption(int unitRow, int destroyed)
     WriteCaption(0, CaptionText(unitRow, destroyed != 0));
 }
 
-void PostUnitCaption(int destroyed, int unitRow)
+void PostUnitCaption(int kind, int unitRow)
 {
     if (gSkipNextIndicator) {
         gSkipNextIndicator = 0;
         return;
     }
+    if (kind >= HitIndicatorBodyHit && kind <= HitIndicatorShieldHit) {
+        LightHitIndicator(kind);
+        return;
+    }
+    const int destroyed = kind;
     if (!IsUnitIndex(unitRow) || gUnits[unitRow].alive == 0) return;
     if (destroyed == 0) {
         if (gUnitCaptions[1].captionUnit == unitRow || gUnitCaptions[2].captionUnit == unitRow) return;
@@ -169,6 +180,22 @@ void PostUnitCaption(int destroyed, int unitRow)
     gUnitCaptions[0].captionUnit = unitRow;
     gUnitCaptions[0].captionTimer = kCaptionFrames;
     gUnitCaptions[0].captionActive = 1;
+}
+
+void DrawHitIndicators()
+{
+    const bool advance = gPaused == 0;
+    for (int k = 0; k < 3; ++k) {
+        int16_t& frames = gHitIndicatorFrames[k];
+        if (frames <= 0) continue;
+        const int row = HitIndicatorBodyHit + k;
+        // Fading out over its last frames.
+        if (frames < kIndicatorFadeFrames) KitSetDrawBlendMode(BlendModeAlpha, frames * 256 / kIndicatorFadeFrames);
+        else KitSetDrawBlendMode(BlendModeNone, 0);
+        KitDrawImage(kIndicatorX, kIndicatorY + k * kIndicatorStep, gIndicatorImages[row - 1], 1);
+        if (advance) --frames;
+    }
+    KitSetDrawBlendMode(BlendModeNone, 0);
 }
 
 void DrawUnitCaptions()

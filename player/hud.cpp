@@ -187,6 +187,7 @@ void DrawHud(int tick)
     KitSetClipRect(100, 20, 700, 580);
     DrawMissileWarningArrows();
     DrawUnitCaptions();
+    DrawHitIndicators();
     DrawOutOfAreaWarning();
     DrawPulsingCounter(550 + sx, 562 + sy);
     DrawMissilePowerPanel(110 + sx, 500 + sy);

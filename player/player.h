@@ -164,6 +164,8 @@ int StartRoll();
 int UpdateOverboost();
 void UpdateTargetTracking();
 int IsUnitInAimCone(int unit);
+// Drops the tracked unit: nothing tracked, the reticle back at the centre.
+void ClearTrackedUnit();
 void DrawAimCone();
 void DrawReticle();
 void AddUnitHealthBar(int unit);
@@ -204,6 +206,12 @@ extern int32_t gRefillCount;       // coins that refilled the shield this stage
 // Frames left of the HUD's player-hit indicators: [0] body hit (row 3), [1] shield break (row 4), [2] shield
 // hit (row 5).
 extern int16_t gHitIndicatorFrames[3];
+// The HUD's player-hit indicator rows; row r shows cell r - 1 of the indicator strip.
+enum HitIndicatorRow : int {
+    HitIndicatorBodyHit = 3,
+    HitIndicatorBreak = 4,
+    HitIndicatorShieldHit = 5,
+};
 
 void DamagePlayerShield(int attackType, double angle);
 void DamagePlayerLife(int attackType, double x, double y);
@@ -1160,6 +1168,9 @@ extern UnitCaption gUnitCaptions[kUnitCaptionCount];
 extern char gHitCaption[kUnitCaptionCount][kHitCaptionBytes];
 extern ImageHandle gIndicatorImages[5]; // "RES\sys\indicater.png"
 
-void PostUnitCaption(int destroyed, int unitRow);
+// Kind 0 (hit) or 1 (destroyed) posts the unit's caption; kinds 3..5 light that player-hit indicator.
+void PostUnitCaption(int kind, int unitRow);
+// The lit player-hit indicators, aged by one per drawn frame that advances the game.
+void DrawHitIndicators();
 // Writes the unit's caption into the newest entry's text.
 void FormatUnitHitCaption(int unitRow, int destroyed);

@@ -82,7 +82,8 @@ void InitShieldRenderer(int character)
     if (gShieldRenderer.live) ShutdownShieldRenderer();
     gShieldRenderer.live = 1;
     const int index = character >= 0 && character <= 2 ? character : 0;
-    gShieldRenderer.model = KitLoadModel(kShieldModelPaths[index]);
+    // The model names its textures with a folder of their own ("TD/porigon/"); they lie beside the model.
+    gShieldRenderer.model = KitLoadModelTexturesBeside(kShieldModelPaths[index]);
     if (gShieldRenderer.model <= 0) {
         // The game runs on without the rendered shield.
         gShieldRenderer.model = -1;

@@ -176,6 +176,14 @@ bool MissileHitByShot(int record)
     return false;
 }
 
+// A fading ribbon throws sparks of its own picture from its head.
+void SpawnRibbonSpark(const ShotRibbon& ribbon)
+{
+    const int k = gSparkNext >= 0 && gSparkNext < kSparkCount ? gSparkNext : 0;
+    SpawnSpark(ribbon.fadeSteps * 3, ribbon.points[2][0], ribbon.points[2][1]);
+    gSparks[k].image = ribbon.image;
+}
+
 } // namespace
 
 void SpawnShot(int record, int slot, double angle, int active)
@@ -508,9 +516,8 @@ void UpdateShotRibbons()
             ribbon.points[2][1] += speed * ribbon.dirSin;
             if (gPlayerShots[i].active == 0) {
                 --ribbon.fadeSteps;
-                SpawnSpark(ribbon.fadeSteps * 3, ribbon.points[2][0], ribbon.points[2][1]);
-                if (gPlayerCharacter == PlayerCharacterLisette)
-                    SpawnSpark(ribbon.fadeSteps * 3, ribbon.points[2][0], ribbon.points[2][1]);
+                SpawnRibbonSpark(ribbon);
+                if (gPlayerCharacter == PlayerCharacterLisette) SpawnRibbonSpark(ribbon);
             }
         }
         if (ribbon.fadeSteps == 0) ribbon = ShotRibbon{};

@@ -54,6 +54,11 @@ double CursorDistance(const UnitRecord& u)
 
 } // namespace
 
+void ClearTrackedUnit()
+{
+    DropTracking();
+}
+
 int IsUnitInAimCone(int unit)
 {
     if (!IsUnitIndex(unit)) return 0;

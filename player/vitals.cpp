@@ -53,9 +53,9 @@ constexpr int8_t kShieldFactor[3][6] = {
 
 constexpr int32_t kRecoveryFrames = 421;
 constexpr int16_t kIndicatorFrames = 396;
-constexpr int kIndicatorBodyHit = 3;
-constexpr int kIndicatorBreak = 4;
-constexpr int kIndicatorShieldHit = 5;
+constexpr int kIndicatorBodyHit = HitIndicatorBodyHit;
+constexpr int kIndicatorBreak = HitIndicatorBreak;
+constexpr int kIndicatorShieldHit = HitIndicatorShieldHit;
 
 // A character byte from a damaged settings file counts as the first character.
 int CharacterRow()

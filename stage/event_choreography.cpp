@@ -589,6 +589,8 @@ void UpdateEvent71()
     gHeldItem.worldX += 0.1 * (s.worldX + 30.0 * std::cos(s.angle) - gHeldItem.worldX);
     gHeldItem.worldY += 0.1 * (s.worldY + 30.0 * std::sin(s.angle) - gHeldItem.worldY);
     if (F(4) > 0) PushWingTrailPair(p.worldX, p.worldY, p.facing, -p.facing);
+    gSoulFires[0].worldX = s.worldX + 100.0;
+    gSoulFires[0].worldY = s.worldY;
 
     if (F(3) > 0) {
         if (F(3) == 2) {
@@ -701,7 +703,7 @@ void UpdateEvent51()
     }
     if (C(0) == 90) {
         ExplodeAtPoint(r3.worldX, r3.worldY, 0.0);
-        SpawnRingExplosion(1, r3.worldX, r3.worldY, kGamePi);
+        SpawnRingExplosionWithCell(1, r3.worldX, r3.worldY, kGamePi, 6);
         SetPilotSide(1, 0);
         ResetUnit(3);
     }

@@ -95,6 +95,8 @@ void ClearEventState()
     KitSetSoundVolume(0, gSeMAlart);
     ClearEffectSlotsOfType2();
     CreditGaugePickupsNow();
+    // a roll the last scene left unfinished does not go on in this one
+    gEventRollCounter = 0;
 }
 
 void StepEventMusicFade()
@@ -398,6 +400,10 @@ void EndEventScene(int id)
     gTrackedFrames = 0;
     gSixFrameTick = 0;
     gBlinkStepA = 0;
+    // The missile power comes back full: nothing of an overdrawn or refused state stays with it.
+    gMissilePowerEmpty = 0;
+    gMissilePowerDelay = 0;
+    gPowerFlash = 0;
     gMissilePower = 42.0;
     gPlayer.worldX = gPlayer.screenX + gCameraCenterX - 400.0;
     gPlayer.worldY = gPlayer.screenY + gCameraCenterY - 300.0;

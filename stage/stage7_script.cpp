@@ -125,10 +125,6 @@ void PlaceStage7Units()
     for (int k = 0; k < 4; ++k) SpawnUnitType38(0, 0, 0.0);
     // The spawner answers -1 when a piece or the core found no record; kept as 255, no record.
     gStageCounters[4] = uint8_t(SpawnUnitType40Or41());
-    // The core is the stage's target. Its spawner does not count it, and the rival's does count the rival, so
-    // the rival's fall (mid-fight: its sword drops and the meteor fight goes on) emptied the count and cleared
-    // the stage. With the core counted only the core's fall clears it.
-    if (gStageCounters[4] != 255) ++gStageTargetsLeft;
     SpawnUnitType42(0, 0);
     SpawnEdgeHull(18000, 0);
     SpawnEdgeHull(0, 18000);

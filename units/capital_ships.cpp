@@ -160,6 +160,8 @@ void BlowOffTurret(int turret)
     SpawnEffectType8Flash(t->worldX, t->worldY);
     ResetUnit(turret);
     SelfDestructMissilesOfUnit(turret);
+    // The emptied record is neither tracked (the view would turn toward its cleared point) nor left locked.
+    ClearTrackedUnit();
     RemoveLockOnTarget(turret);
     KitPlaySound(gSeSplashone, SoundPlayTypeBackground, 1);
 }

@@ -196,7 +196,8 @@ bool RunAttack(int unit, int t)
         u.speed = 4.0;
         AimRadius(unit);
         const int side = 1 - 2 * (u.wreckCarryKind & 1);
-        if (d > 199.0) u.heading = AngleToPlayerFrom(u) + side * (kGamePi / 2.0 - std::acos(200.0 / d));
+        // Whole pixels decide the branch: between 199 and 200 px the tangent's cosine would pass 1.
+        if (d >= 200.0) u.heading = AngleToPlayerFrom(u) + side * (kGamePi / 2.0 - std::acos(200.0 / d));
         else u.heading = AngleToPoint(u.worldX, u.worldY, gPlayer.worldX, gPlayer.worldY) + 0.2 * side;
         u.wreckCarryKind ^= 1;
     }

@@ -629,7 +629,7 @@ int SpawnUnitType40Or41()
         u.targetable = 1;
         u.historyEnabled = 0;
         u.kindFlag = 2;
-        u.targetClass = 1;
+        SetTargetFlag(u, 1);
         pieces[p] = i;
     }
     const int core = TakeFreeRecord(36);
@@ -640,7 +640,7 @@ int SpawnUnitType40Or41()
     c.sizeClass = 0;
     c.targetable = 0;
     c.kindFlag = 5;
-    c.targetClass = 1;
+    SetTargetFlag(c, 1);
     for (int i = 0; i < kUnitCount; ++i) {
         UnitRecord& u = gUnits[i];
         if (u.alive == 0 || u.behaviourType != UnitTypeMeteorPiece) continue;

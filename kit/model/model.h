@@ -203,8 +203,10 @@ const float* FindDepth(const Pixels* pixels);
 void ClearAllDepth();
 
 // Models from bytes (the loaders' common path; benchmarks and tests use it directly). `folder` is where
-// texture names are looked up, with its trailing separator ("RES\gra\obj\"), or "".
-ModelHandle AddModelFromBytes(const uint8_t* data, size_t size, const std::string& folder);
+// texture names are looked up, with its trailing separator ("RES\gra\obj\"), or "". With
+// texturesByLastPart only the last part of each texture name is looked up there.
+ModelHandle AddModelFromBytes(const uint8_t* data, size_t size, const std::string& folder,
+                              bool texturesByLastPart = false);
 Model* GetModel(ModelHandle handle);
 
 } // namespace kit::model

@@ -84,13 +84,19 @@ std::string SafeTextureName(const std::string& name)
     return tail == ".." ? std::string() : tail;
 }
 
-void LoadTextures(model::ModelData& data, const std::string& folder)
+// The part of a texture name after its last separator.
+std::string LastPartOf(const std::string& name)
+{
+    return name.substr(FolderOf(name.c_str()).size());
+}
+
+void LoadTextures(model::ModelData& data, const std::string& folder, bool lastPartOnly)
 {
     std::map<std::string, std::shared_ptr<Pixels>> loaded;
     for (model::Material& m : data.materials) {
         if (m.textureName.empty()) continue;
-        std::string name = SafeTextureName(m.textureName);
-        if (name.empty()) continue;
+        std::string name = lastPartOnly ? LastPartOf(m.textureName) : SafeTextureName(m.textureName);
+        if (name.empty() || name == "..") continue;
         std::string path = folder + name;
         auto it = loaded.find(path);
         if (it == loaded.end()) {
@@ -127,11 +133,11 @@ Model* GetModel(ModelHandle handle)
     return ModelOf(handle);
 }
 
-ModelHandle AddModelFromBytes(const uint8_t* data, size_t size, const std::string& folder)
+ModelHandle AddModelFromBytes(const uint8_t* data, size_t size, const std::string& folder, bool texturesByLastPart)
 {
     Model m;
     if (!ParseModel(data, size, m.data)) return -1;
-    LoadTextures(m.data, folder);
+    LoadTextures(m.data, folder, texturesByLastPart);
     PrepareModel(m);
     ModelHandle handle = Models().Add(std::move(m));
     // The game draws its models into the back buffer: its depth buffer (w * h floats) is made now, while
@@ -218,6 +224,14 @@ ModelHandle KitLoadModel(const char* path)
     std::vector<uint8_t> bytes;
     if (!kit::ReadWholeFile(path, bytes)) return -1;
     return kit::model::AddModelFromBytes(bytes.data(), bytes.size(), kit::FolderOf(path));
+}
+
+ModelHandle KitLoadModelTexturesBeside(const char* path)
+{
+    if (!path || !*path) return -1;
+    std::vector<uint8_t> bytes;
+    if (!kit::ReadWholeFile(path, bytes)) return -1;
+    return kit::model::AddModelFromBytes(bytes.data(), bytes.size(), kit::FolderOf(path), true);
 }
 
 int KitDeleteModel(ModelHandle model)

@@ -187,12 +187,15 @@ TEST_F(SpawnerTest, CompositeSpawnersLeaveNoHalfFormation)
     EXPECT_EQ(gUnits[7].parentUnit, 12);
     EXPECT_NEAR(gUnits[7].heading, 7 * kGamePi / 6, 1e-12);
     EXPECT_EQ(gUnits[core].historyHeading[11], 11.0);
+    // Every piece placed and the core are targets: the five kept pieces, then twelve and the core.
+    const int counted = gStageTargetsLeft;
+    EXPECT_EQ(counted, 5 + 13);
 
     // Pilot wisps: a missing wisp or pilot record leaves nothing behind.
     LeaveFree({}, 0);
     EXPECT_EQ(SpawnUnitType11(0, 0, 0), -1);
     EXPECT_EQ(SpawnUnitType9(0, 0, 0), -1);
-    EXPECT_EQ(gStageTargetsLeft, 0);
+    EXPECT_EQ(gStageTargetsLeft, counted);
     EXPECT_EQ(SpawnUnitType5WithRubble(0, 0, 0, 0, 1), -1);
     PrepareStageUnits(0, 0);
     for (PilotRecord& p : gPilots) p.ownerUnit = 99;
@@ -201,7 +204,7 @@ TEST_F(SpawnerTest, CompositeSpawnersLeaveNoHalfFormation)
         EXPECT_EQ(spawn(), -1);
         EXPECT_EQ(gUnits[0].alive, 0) << "the unit is given back with its missing pilot";
     }
-    EXPECT_EQ(gStageTargetsLeft, 0) << "a unit given back counts no target";
+    EXPECT_EQ(gStageTargetsLeft, counted) << "a unit given back counts no target";
 }
 
 TEST_F(SpawnerTest, BayonetPairTakesTwoNeighbouringRecordsOrNone)
