@@ -95,6 +95,59 @@ TEST_F(DialogueTest, TheScriptHoldsExactlyTheListedIdsWithSafeLinesAndFaces)
     for (int id : {914, 917, 923, 925, 927}) EXPECT_EQ(FindMessageContent(id)->face, kFaceVoiceOnlyMirrored) << id;
 }
 
+TEST_F(DialogueTest, SpeakersKeepTheirPanelsAndOnlyTheRadioCrackles)
+{
+    // Speakers by their face indices, with their messages on the left and the right panel and how many of
+    // those set the radio noise; the voice-only card and no face at all close the table.
+    struct Speaker {
+        const char* name;
+        int first, last; // face indices (the patch face 27 is Vilen's, not emp's)
+        int left, right;
+        int noisy; // -1: every one of them, -2: only counted with the others below
+    };
+    const Speaker speakers[] = {
+        {"Lion", 0, 4, 172, 15, 0},     {"Lise", 6, 11, 177, 25, 0},  {"Aka", 12, 16, 72, 117, -1},
+        {"General", 18, 18, 0, 16, 0},  {"PLUSsan", 19, 19, 0, 3, 0}, {"emp", 24, 29, 85, 140, 218},
+        {"Corona", 30, 35, 181, 0, 0},  {"Yado", 36, 40, 0, 29, 0},   {"Vilen", 27, 27, 5, 6, 8},
+        {"PLUS", 20, 23, 0, 14, -2},    {"kino", 42, 45, 2, 36, -2},  {"syro", 48, 52, 0, 83, -2},
+    };
+    int left = 0, noise[2] = {}, sweat[2] = {}, noFace = 0, noFaceNoisy = 0, metNoisy = 0;
+    for (const Speaker& sp : speakers) {
+        int n[2] = {}, noisy = 0;
+        for (int i = 0; i < kMessageContentCount; ++i) {
+            const MessageContent& m = kMessageContent[i];
+            const bool emp = sp.first == 24 && m.face == 27;
+            if (m.face < sp.first || m.face > sp.last || emp) continue;
+            ++n[m.panel];
+            noisy += m.noise;
+        }
+        EXPECT_EQ(n[0], sp.left) << sp.name << " on the left";
+        EXPECT_EQ(n[1], sp.right) << sp.name << " on the right";
+        if (sp.noisy != -2) EXPECT_EQ(noisy, sp.noisy < 0 ? n[0] + n[1] : sp.noisy) << sp.name << " over the radio";
+    }
+    for (int i = 0; i < kMessageContentCount; ++i) {
+        const MessageContent& m = kMessageContent[i];
+        left += m.panel == 0;
+        noise[m.panel] += m.noise;
+        sweat[m.panel] += m.sweat;
+        if (m.face == kNoFace) {
+            ++noFace;
+            noFaceNoisy += m.noise;
+        }
+        const bool met = (m.face >= 20 && m.face <= 23) || (m.face >= 42 && m.face <= 45) || m.face >= 48;
+        if (met) metNoisy += m.noise;
+    }
+    EXPECT_EQ(left, 696);
+    EXPECT_EQ(kMessageContentCount - left, 544);
+    EXPECT_EQ(noise[0], 162);
+    EXPECT_EQ(noise[1], 272);
+    EXPECT_EQ(sweat[0], 106);
+    EXPECT_EQ(sweat[1], 28);
+    EXPECT_EQ(noFace, 57);
+    EXPECT_EQ(noFaceNoisy, 14);
+    EXPECT_EQ(metNoisy, 5) << "PLUS, kino and syro now and then over the radio";
+}
+
 TEST_F(DialogueTest, EveryChainEndsForEveryCharacterAndVariant)
 {
     for (int character = 0; character < 3; ++character) {

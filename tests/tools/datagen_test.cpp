@@ -540,7 +540,7 @@ TEST_F(GameDataTest, FramePanelsAreLightEnoughForBlackDigits)
     }
 }
 
-TEST_F(GameDataTest, PlayersAreWarmAndOutlinedEnemiesCool)
+TEST_F(GameDataTest, PlayersAreMagentaAndOutlinedEnemiesCool)
 {
     const uint32_t under = KitPackColor(255, 0, 255);
     for (const char* path : {"RES\\gra\\player\\Ls_Roll.png", "RES\\gra\\player\\Li_stand_body.png",
@@ -548,7 +548,10 @@ TEST_F(GameDataTest, PlayersAreWarmAndOutlinedEnemiesCool)
         int w = 0, h = 0;
         // Colour judged over black, so the magenta used to find the edges does not tint it.
         const Rgb8 mean = MeanOfArt(CellOver(path, 0, KitPackColor(0, 0, 0), w, h), KitPackColor(0, 0, 0));
-        EXPECT_GT(mean.r - mean.b, 40) << path << " is not warm";
+        // Magenta: red and blue both well over green, a hue no enemy (cool), enemy shot (orange) or player
+        // shot (aqua) shares.
+        EXPECT_GT(mean.r - mean.g, 40) << path << " is not magenta";
+        EXPECT_GT(mean.b - mean.g, 40) << path << " is not magenta";
         const std::vector<uint32_t> px = CellOver(path, 0, under, w, h);
         // Where the figure meets the background, the edge is dark.
         int edge = 0, dark = 0;
@@ -570,6 +573,27 @@ TEST_F(GameDataTest, PlayersAreWarmAndOutlinedEnemiesCool)
         int w = 0, h = 0;
         const Rgb8 mean = MeanOfArt(CellOver(path, 0, KitPackColor(0, 0, 0), w, h), KitPackColor(0, 0, 0));
         EXPECT_GT(mean.b - mean.r, 20) << path << " is not cool";
+    }
+}
+
+TEST_F(GameDataTest, GroundsUnderTheHudAndTheCreditsBackdropStayDark)
+{
+    // The HUD's green and white labels sit over the play field, and the credits' white lines over their
+    // backdrop under a half-white veil: each picture must stay darker than those letters by a wide margin.
+    struct Case {
+        const char* path;
+        double maxMean;
+    };
+    for (const Case& c : {Case{"RES\\gra\\bg\\syouji02.png", 95}, Case{"RES\\gra\\bg\\syouji02_b.png", 95},
+                          Case{"RES\\gra\\bg\\soar.png", 95}, Case{"RES\\gra\\bg\\caveBack.png", 95},
+                          Case{"PA090\\endingEND.png", 50}}) {
+        int w = 0, h = 0;
+        const std::vector<uint32_t> px = CellOver(c.path, 0, KitPackColor(0, 0, 0), w, h);
+        int bright = 0;
+        for (uint32_t p : px) bright += Luma(Unpack(p)) > 170;
+        // The mean of what the picture paints (its clear margins left out).
+        EXPECT_LT(Luma(MeanOfArt(px, KitPackColor(0, 0, 0))), c.maxMean) << c.path;
+        EXPECT_LT(double(bright) / double(px.size()), 0.02) << c.path << " has light patches";
     }
 }
 

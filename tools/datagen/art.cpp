@@ -417,34 +417,39 @@ void Person(View v, Colour c, double turn, int part, double blade = -1.0)
         const auto a = P(x1, y1), b = P(x2, y2);
         Line(v, a.first, a.second, b.first, b.second, w * k, col);
     };
-    const Colour light = Mix(c, Rgb(255, 255, 255), 0.4), dark = Outline();
+    // A thick dark rim around a bright core: drawn at half size under the beams and rings of play, the
+    // figure still reads as one shape on light and dark ground alike.
+    const Colour light = Mix(c, Rgb(255, 255, 255), 0.55), core = Mix(c, Rgb(255, 255, 255), 0.8), dark = Outline();
     if (part == Cloth) {
         const auto a = P(-4, -8), b = P(-22, 22), d = P(6, 22);
-        Polygon(v, {a.first, a.second, b.first, b.second, d.first, d.second}, WithAlpha(light, 220));
+        const auto a2 = P(-4, -11), b2 = P(-25, 25), d2 = P(9, 25);
+        Polygon(v, {a2.first, a2.second, b2.first, b2.second, d2.first, d2.second}, WithAlpha(dark, 220));
+        Polygon(v, {a.first, a.second, b.first, b.second, d.first, d.second}, WithAlpha(light, 230));
         return;
     }
     if (part == Whole || part == LegsOnly) {
-        line(0, 8, -9, 32, 8, dark);
-        line(0, 8, 7, 32, 8, dark);
-        line(0, 8, -9, 32, 5.5, c);
-        line(0, 8, 7, 32, 5.5, c);
+        line(0, 8, -9, 32, 13, dark);
+        line(0, 8, 7, 32, 13, dark);
+        line(0, 8, -9, 32, 7, c);
+        line(0, 8, 7, 32, 7, c);
     }
     if (part == Whole || part == BodyOnly || part == Holding) {
-        line(0, -10, 0, 10, 15, dark);
-        line(0, -10, 0, 10, 12, c);
         const auto h = P(3, -24);
-        Circle(v, h.first, h.second, 10 * k, dark);
-        Circle(v, h.first, h.second, 8.5 * k, light);
+        line(0, -10, 0, 10, 21, dark);
+        Circle(v, h.first, h.second, 13 * k, dark);
+        line(0, -10, 0, 10, 14, c);
+        line(0, -7, 0, 7, 5, core);
+        Circle(v, h.first, h.second, 9 * k, light);
         // Eye toward the facing side.
         const auto e = P(8, -25);
-        Circle(v, e.first, e.second, 2 * k, dark);
+        Circle(v, e.first, e.second, 2.2 * k, dark);
         if (part == Holding) {
-            line(0, -6, 16, -2, 5, dark);
-            line(0, -6, 16, -2, 3.5, light);
+            line(0, -6, 16, -2, 8, dark);
+            line(0, -6, 16, -2, 4, light);
             line(16, -14, 16, 10, 4, Rgb(200, 200, 220));
         } else {
-            line(0, -6, 22, -4, 5, dark);
-            line(0, -6, 22, -4, 3.5, light);
+            line(0, -6, 22, -4, 8, dark);
+            line(0, -6, 22, -4, 4, light);
         }
     }
     if (blade >= 0) {
@@ -468,11 +473,11 @@ struct Character {
     const char* name;
 };
 
-// Players warm, so they read against every stage and against the enemies; rivals cool, each in a colour of
-// its own.
+// Players in magentas that no enemy, shot or stage uses (enemies are cyan and green, shots orange and
+// white-yellow, grounds brown, blue and violet); rivals cool, each in a colour of its own.
 constexpr Character kCharacters[] = {
-    {"Ls_", 0xF08A30, "LISETTE"},  {"R_", 0xF08A30, "LISETTE"},      {"Li_", 0xE84A30, "LION"},
-    {"Colo_", 0xE8B040, "CORONA"}, {"mask_", 0x8048B0, "MASK"},      {"Spr_", 0x40B890, "SPR"},
+    {"Ls_", 0xFF3CB4, "LISETTE"},  {"R_", 0xFF3CB4, "LISETTE"},      {"Li_", 0xFF40E0, "LION"},
+    {"Colo_", 0xE850FF, "CORONA"}, {"mask_", 0x8048B0, "MASK"},      {"Spr_", 0x40B890, "SPR"},
     {"kino_", 0x30A8C0, "KINO"},   {"Sy_", 0x2A7A60, "SY"},          {"Aka_", 0x5060E0, "AKA"},
     {"Vilen_", 0x6080A0, "VILEN"}, {"General", 0x6078B0, "GENERAL"},
 };
@@ -728,6 +733,219 @@ void PaintRadar(Art& a)
         }
         StrokeRect(v, 0, 0, v.w, v.h, Rgb(120, 255, 160), 2);
     });
+}
+
+// ---- story pictures ------------------------------------------------------------------------------------------
+
+// A person seen from the front, standing on groundY: a dark rim, a body in the speaker's colour and a light
+// face. `height` is the whole figure's.
+void StandingFigure(View v, double x, double groundY, double height, Colour c)
+{
+    const double k = height / 100.0;
+    const double headY = groundY - 86 * k, headR = 11 * k;
+    const std::vector<double> body = {x - 12 * k, groundY - 72 * k, x + 12 * k, groundY - 72 * k,
+                                      x + 20 * k, groundY - 4 * k,  x - 20 * k, groundY - 4 * k};
+    std::vector<double> rim = body;
+    for (size_t i = 0; i < rim.size(); i += 2) {
+        rim[i] = x + (rim[i] - x) * 1.15;
+        rim[i + 1] = groundY - 38 * k + (rim[i + 1] - (groundY - 38 * k)) * 1.06;
+    }
+    Ellipse(v, x, groundY, 26 * k, 5 * k, Rgb(0, 0, 0, 90));
+    Polygon(v, rim, Outline());
+    Circle(v, x, headY, headR + 2.5 * k, Outline());
+    Polygon(v, body, c);
+    Line(v, x, groundY - 66 * k, x, groundY - 12 * k, 4 * k, Mix(c, Rgb(255, 255, 255), 0.3));
+    Circle(v, x, headY, headR, Mix(c, Rgb(255, 236, 220), 0.7));
+}
+
+// Speakers' colours, as on their portraits.
+constexpr uint32_t kLiseColour = 0x3C78F0, kLionColour = 0xE04030, kCoronaColour = 0xA050E0, kAkaColour = 0xC01040,
+                   kEmperorColour = 0x9050C0, kPlusColour = 0xE0B030, kKinoColour = 0xF09020,
+                   kSyroColour = 0x207040;
+
+void Stars(View v, int count, double maxY, uint32_t seed)
+{
+    for (int i = 0; i < count; ++i) {
+        const double x = Noise2(i, 1, seed) * v.w, y = Noise2(i, 2, seed) * maxY;
+        Circle(v, x, y, 0.8 + Noise2(i, 3, seed) * 1.4, Rgb(255, 255, 240, 120 + int(Noise2(i, 4, seed) * 120)));
+    }
+}
+
+void Hill(View v, double baseY, double amplitude, double phase, Colour c)
+{
+    std::vector<double> pts = {0, double(v.h)};
+    for (int x = 0; x <= v.w; x += 20) {
+        pts.push_back(x);
+        pts.push_back(baseY - amplitude * std::sin(x / double(v.w) * kPi * 1.3 + phase));
+    }
+    pts.push_back(v.w);
+    pts.push_back(v.h);
+    Polygon(v, pts, c);
+}
+
+void Tree(View v, double x, double groundY, double size, Colour leaves)
+{
+    FillRect(v, int(x - size * 0.08), int(groundY - size * 0.6), int(size * 0.16) + 1, int(size * 0.6),
+             Rgb(70, 46, 30));
+    Circle(v, x, groundY - size * 0.75, size * 0.42, Scale(leaves, 0.7));
+    Circle(v, x - size * 0.12, groundY - size * 0.85, size * 0.28, leaves);
+}
+
+// A room of warm wood with a window onto the sky.
+void RoomScene(View v, Colour sky)
+{
+    VerticalGradient(v, Rgb(120, 84, 56), Rgb(84, 56, 38));
+    FillRect(v, 0, 430, v.w, v.h - 430, Rgb(64, 44, 30));
+    for (int x = 0; x < v.w; x += 80) FillRect(v, x, 430, 3, v.h - 430, Rgb(50, 34, 24));
+    FillRect(v, 470, 90, 220, 200, Rgb(60, 40, 28));
+    VerticalGradient(View(*v.r, 480, 100, 200, 180), sky, Mix(sky, Rgb(255, 240, 220), 0.5));
+    FillRect(v, 576, 100, 8, 180, Rgb(60, 40, 28));
+    FillRect(v, 480, 186, 200, 8, Rgb(60, 40, 28));
+    RoundRect(v, 180, 380, 260, 30, 6, Rgb(140, 96, 60));
+    FillRect(v, 200, 408, 14, 60, Rgb(100, 70, 44));
+    FillRect(v, 406, 408, 14, 60, Rgb(100, 70, 44));
+}
+
+// A hall of state: pillars, a carpet to a throne.
+void HallScene(View v)
+{
+    VerticalGradient(v, Rgb(40, 30, 56), Rgb(70, 50, 70));
+    FillRect(v, 0, 400, v.w, v.h - 400, Rgb(60, 40, 46));
+    Polygon(v, {360, 400, 440, 400, 560, double(v.h), 240, double(v.h)}, Rgb(150, 30, 40));
+    for (int i = 0; i < 4; ++i) {
+        const int x = 60 + i * 200;
+        if (i == 1 || i == 2) continue;
+        FillRect(v, x, 40, 50, 370, Rgb(150, 140, 130));
+        FillRect(v, x + 8, 40, 8, 370, Rgb(190, 180, 170));
+    }
+    FillRect(v, 200, 40, 40, 370, Rgb(130, 120, 112));
+    FillRect(v, 560, 40, 40, 370, Rgb(130, 120, 112));
+    RoundRect(v, 360, 250, 80, 150, 10, Rgb(200, 160, 60));
+    RoundRect(v, 372, 270, 56, 120, 8, Rgb(120, 30, 50));
+}
+
+void PaintEndingScene(Art& a, int number)
+{
+    View v(a.r);
+    const Colour lise = Hex(kLiseColour), lion = Hex(kLionColour), corona = Hex(kCoronaColour),
+                 aka = Hex(kAkaColour), emperor = Hex(kEmperorColour), plus = Hex(kPlusColour),
+                 kino = Hex(kKinoColour), syro = Hex(kSyroColour);
+    switch (number) {
+    case 0: // after the last fight: the partners gather on a hill at dusk
+    case 3: // a field under the evening sun
+    case 11: {
+        VerticalGradient(v, Rgb(60, 50, 120), Rgb(250, 150, 90));
+        Glow(v, 560, 360, 160, Rgb(255, 220, 150, 200), 1.5, Paint::Over);
+        Circle(v, 560, 360, 46, Rgb(255, 236, 180));
+        Hill(v, 420, 40, number * 0.7, Rgb(60, 70, 60));
+        Hill(v, 480, 30, 1.5 + number, Rgb(40, 50, 40));
+        if (number == 0) {
+            StandingFigure(v, 220, 470, 150, lise);
+            StandingFigure(v, 300, 470, 130, aka);
+            StandingFigure(v, 380, 470, 120, syro);
+            StandingFigure(v, 450, 470, 110, kino);
+        } else if (number == 3) {
+            StandingFigure(v, 300, 470, 150, lise);
+            StandingFigure(v, 390, 470, 140, plus);
+        } else {
+            StandingFigure(v, 330, 470, 150, corona);
+            StandingFigure(v, 410, 470, 140, plus);
+        }
+        return;
+    }
+    case 1: // a quiet room afterwards
+    case 9:
+        RoomScene(v, Rgb(90, 150, 230));
+        if (number == 1) {
+            StandingFigure(v, 250, 500, 190, lise);
+            StandingFigure(v, 360, 500, 170, plus);
+        } else {
+            StandingFigure(v, 250, 500, 190, corona);
+            StandingFigure(v, 350, 500, 170, aka);
+            StandingFigure(v, 430, 500, 150, kino);
+        }
+        return;
+    case 2: // before the emperor
+    case 6:
+        HallScene(v);
+        StandingFigure(v, 400, 400, 130, emperor);
+        StandingFigure(v, 330, 560, 170, number == 2 ? lise : lion);
+        StandingFigure(v, 480, 560, 160, plus);
+        return;
+    case 4: { // out of the cave into the light
+        VerticalGradient(v, Rgb(30, 24, 20), Rgb(50, 40, 32));
+        Ellipse(v, 400, 300, 260, 200, Rgb(255, 240, 200));
+        Glow(v, 400, 300, 300, Rgb(255, 230, 180, 140), 1.2, Paint::Over);
+        VerticalGradient(View(a.r, 150, 250, 500, 150), Rgb(160, 210, 255), Rgb(140, 200, 120));
+        Polygon(v, {0, 0, 800, 0, 800, 600, 0, 600, 0, 300, 140, 300, 170, 170, 300, 100, 500, 100, 630, 170, 660, 300,
+                    600, 460, 200, 460, 140, 300, 0, 300},
+                Rgb(48, 38, 32));
+        FillRect(v, 0, 460, 800, 140, Rgb(40, 32, 26));
+        StandingFigure(v, 300, 470, 160, aka);
+        StandingFigure(v, 390, 470, 170, lion);
+        StandingFigure(v, 480, 470, 140, kino);
+        return;
+    }
+    case 5: // among the shelves of the library
+        VerticalGradient(v, Rgb(50, 36, 28), Rgb(30, 22, 18));
+        for (int row = 0; row < 4; ++row) {
+            const int y = 40 + row * 110;
+            FillRect(v, 0, y + 90, 800, 12, Rgb(90, 60, 40));
+            for (int x = 10; x < 790; x += 18) {
+                const double hue = Noise2(x, row, 91) * 360;
+                FillRect(v, x, y + 20 + int(Noise2(x, row, 92) * 20), 15, 70 - int(Noise2(x, row, 92) * 20),
+                         Hsv(hue, 0.5, 0.45));
+            }
+        }
+        StandingFigure(v, 330, 560, 190, lion);
+        StandingFigure(v, 440, 560, 170, syro);
+        StandingFigure(v, 520, 560, 150, plus);
+        return;
+    case 7: // a night sky over the plain
+        VerticalGradient(v, Rgb(10, 16, 50), Rgb(50, 60, 110));
+        Stars(v, 160, 380, 0x5EED7u);
+        Circle(v, 620, 120, 40, Rgb(240, 240, 220));
+        Circle(v, 636, 110, 36, Rgb(24, 32, 72));
+        Hill(v, 460, 25, 0.4, Rgb(24, 30, 40));
+        StandingFigure(v, 340, 500, 150, lion);
+        StandingFigure(v, 430, 500, 140, emperor);
+        return;
+    case 8: { // a green meadow with trees
+        VerticalGradient(v, Rgb(110, 170, 240), Rgb(200, 230, 250));
+        Hill(v, 380, 30, 0.2, Rgb(90, 160, 80));
+        Hill(v, 450, 20, 2.0, Rgb(70, 130, 60));
+        for (int i = 0; i < 5; ++i) Tree(v, 60 + i * 170 + (i % 2) * 30, 400 + (i % 2) * 20, 140, Rgb(40, 120, 50));
+        StandingFigure(v, 260, 520, 170, corona);
+        StandingFigure(v, 350, 520, 160, aka);
+        StandingFigure(v, 440, 520, 140, kino);
+        StandingFigure(v, 520, 520, 150, syro);
+        return;
+    }
+    case 10: // the burnt-out battlefield
+    default:
+        VerticalGradient(v, Rgb(90, 30, 30), Rgb(200, 90, 40));
+        Hill(v, 380, 50, 0.9, Rgb(50, 34, 30));
+        for (int i = 0; i < 8; ++i) {
+            const double x = 40 + i * 100 + Noise2(i, 0, 31) * 40;
+            Line(v, x, 600, x + 30 + Noise2(i, 1, 31) * 60, 420, 4, Rgb(230, 110, 30, 200));
+        }
+        Hill(v, 470, 20, 2.2, Rgb(34, 24, 22));
+        StandingFigure(v, 300, 500, 170, corona);
+        StandingFigure(v, 400, 500, 160, plus);
+        StandingFigure(v, 500, 500, 150, emperor);
+        return;
+    }
+}
+
+// The closing picture behind the credits: a night over the hills, dark enough that the white lines drawn over
+// its light veil still read.
+void PaintCreditsBackdrop(Art& a)
+{
+    View v(a.r);
+    VerticalGradient(v, Rgb(6, 8, 24), Rgb(20, 24, 48));
+    Stars(v, 70, 420, 0xC2ED17u);
+    Hill(v, 470, 30, 0.5, Rgb(12, 14, 20));
+    Hill(v, 530, 20, 2.4, Rgb(6, 8, 12));
 }
 
 // ---- the dispatcher ------------------------------------------------------------------------------------------
@@ -1825,8 +2043,9 @@ void PaintByName(Art& a)
         return;
     }
     if (StartsWith(s, "syouji02")) {
-        // Paper dimmed toward the cave's light, so a light sprite still stands out on it.
-        FillRect(all, 6, 6, W - 12, H - 12, Rgb(150, 142, 120, 225));
+        // Paper in the shade of the cave, a mid-dark tone: light sprites and the HUD's green and white
+        // labels still read on it.
+        FillRect(all, 6, 6, W - 12, H - 12, Rgb(98, 92, 76, 232));
         for (int x = 6; x < W - 6; x += 30) FillRect(all, x, 6, 3, H - 12, Rgb(78, 56, 36));
         for (int y = 6; y < H - 6; y += 40) FillRect(all, 6, y, W - 12, 3, Rgb(78, 56, 36));
         StrokeRect(all, 4, 4, W - 8, H - 8, Rgb(58, 40, 24), 4);
@@ -1877,12 +2096,13 @@ void PaintByName(Art& a)
     }
     if (StartsWith(s, "ending")) {
         if (Is(a, "endingEND")) {
-            VerticalGradient(all, Rgb(230, 230, 240), Rgb(160, 170, 200));
+            PaintCreditsBackdrop(a);
             if (LabelledArt()) GridOverlay(a, all, false);
             return;
         }
         const int number = std::atoi(s.c_str() + 6);
-        Card(all, "ENDING " + std::to_string(number), "story picture", Hsv(number * 30.0, 0.5, 0.9));
+        PaintEndingScene(a, number);
+        if (LabelledArt()) Text(all, 400, 580, s, 18, Rgb(255, 255, 255), Align::Centre, Outline());
         return;
     }
 
