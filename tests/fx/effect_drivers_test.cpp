@@ -2,21 +2,9 @@
 // alone, the reset that keeps the reserved slots, the draw-pass sounds, and the heat field's generator draws.
 #include "tests/fx/fx_test_support.h"
 
-#include <string>
-#include <vector>
-
 namespace {
 
 using fxtest::EffectTest;
-
-std::vector<std::string> NotedOf(std::initializer_list<const char*> names)
-{
-    std::vector<std::string> out;
-    for (const std::string& call : ingametest::StandInCalls())
-        for (const char* name : names)
-            if (call == name) out.push_back(call);
-    return out;
-}
 
 TEST_F(EffectTest, TheUpdateAndTheDrawsReachThePoolsInTheirFixedOrder)
 {
