@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -181,12 +183,190 @@ void Region::RowWalker::Next()
     }
 }
 
+bool Region::SameAs(const Region& other) const
+{
+    if (empty_ != other.empty_ || count_ != other.count_ || yMin_ != other.yMin_ || yMax_ != other.yMax_) return false;
+    for (int i = 0; i < count_; ++i) {
+        const HalfPlane &a = edges_[i], &b = other.edges_[i];
+        if (a.a != b.a || a.b != b.b || a.c != b.c || a.tie != b.tie) return false;
+    }
+    return true;
+}
+
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t value)
+{
+    h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t Bits(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+} // namespace
+
+uint64_t Region::Hash() const
+{
+    uint64_t h = Mix(uint64_t(count_), empty_);
+    for (int i = 0; i < count_; ++i)
+        h = Mix(Mix(Mix(h, uint64_t(edges_[i].a)), uint64_t(edges_[i].b)), uint64_t(edges_[i].c) * 2 + edges_[i].tie);
+    return Mix(Mix(h, Bits(yMin_)), Bits(yMax_));
+}
+
+namespace {
+
+// Samples of transformed draws repeated frame after frame (the same loaded picture, place, turn and clip;
+// only the blend may differ): the menus' light rays hold still for their whole lives while they fade. A
+// draw is kept the second time it is seen, and later repeats blend the kept samples instead of sampling
+// again. The key holds everything the samples depend on, so a kept run gives the very same samples.
+class SampleCache {
+public:
+    struct Key {
+        uint64_t serial = 0;
+        size_t offset = 0, stride = 0;
+        int w = 0, h = 0;
+        SourceKind kind = SourceKind::Opaque;
+        bool bilinear = false;
+        double map[6] = {};
+        int clip[4] = {};
+        const Region* region = nullptr; // compared through SameAs; the kept entry holds its own copy
+        uint64_t hash = 0;
+    };
+
+    static bool Eligible(const SourceView& source)
+    {
+        return source.store && source.store->settled && source.origin >= source.store->px.data();
+    }
+
+    static Key MakeKey(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
+                       bool bilinear)
+    {
+        Key k;
+        k.serial = source.store->serial;
+        k.offset = size_t(source.origin - source.store->px.data());
+        k.stride = source.stride;
+        k.w = source.w;
+        k.h = source.h;
+        k.kind = source.kind;
+        k.bilinear = bilinear;
+        const double m[6] = {map.u0, map.ux, map.uy, map.v0, map.vx, map.vy};
+        std::copy(m, m + 6, k.map);
+        const int clip[4] = {surface.clipX1, surface.clipY1, surface.clipX2, surface.clipY2};
+        std::copy(clip, clip + 4, k.clip);
+        k.region = &region;
+        uint64_t h = Mix(Mix(Mix(region.Hash(), k.serial), k.offset), k.stride);
+        h = Mix(Mix(Mix(h, uint64_t(k.w) << 32 | uint32_t(k.h)), uint64_t(k.kind) * 2 + bilinear),
+                uint64_t(uint32_t(clip[0])) << 32 | uint32_t(clip[1]));
+        h = Mix(h, uint64_t(uint32_t(clip[2])) << 32 | uint32_t(clip[3]));
+        for (double v : m) h = Mix(h, Bits(v));
+        k.hash = h;
+        return k;
+    }
+
+    // The kept samples of this draw, or null.
+    const std::vector<uint32_t>* Find(const Key& key)
+    {
+        ++clock_;
+        for (Entry& e : entries_)
+            if (e.key.hash == key.hash && Same(e, key)) {
+                e.lastUse = clock_;
+                return &e.samples;
+            }
+        return nullptr;
+    }
+
+    // A draw that was not found: true when it has been seen lately, and so should be kept.
+    bool SeenBefore(uint64_t hash)
+    {
+        for (uint64_t h : seen_)
+            if (h == hash) return true;
+        seen_[seenNext_] = hash;
+        seenNext_ = (seenNext_ + 1) % kSeen;
+        return false;
+    }
+
+    void Keep(const Key& key, const Region& region, std::vector<uint32_t>&& samples)
+    {
+        if (samples.size() > kBudget) return;
+        total_ += samples.size();
+        // Oldest first out, until the new run fits.
+        while ((total_ > kBudget || entries_.size() >= kMaxEntries) && !entries_.empty()) {
+            auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                           [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+            total_ -= oldest->samples.size();
+            *oldest = std::move(entries_.back());
+            entries_.pop_back();
+        }
+        Entry e;
+        e.key = key;
+        e.region = region;
+        e.key.region = nullptr;
+        e.samples = std::move(samples);
+        e.lastUse = clock_;
+        entries_.push_back(std::move(e));
+    }
+
+private:
+    static constexpr size_t kBudget = size_t(1) << 21; // samples, 8 MB
+    static constexpr size_t kMaxEntries = 64;
+    static constexpr int kSeen = 64;
+
+    struct Entry {
+        Key key;
+        Region region;
+        std::vector<uint32_t> samples;
+        uint64_t lastUse = 0;
+    };
+
+    static bool Same(const Entry& e, const Key& k)
+    {
+        const Key& a = e.key;
+        return a.serial == k.serial && a.offset == k.offset && a.stride == k.stride && a.w == k.w && a.h == k.h &&
+               a.kind == k.kind && a.bilinear == k.bilinear && std::memcmp(a.map, k.map, sizeof a.map) == 0 &&
+               std::equal(a.clip, a.clip + 4, k.clip) && e.region.SameAs(*k.region);
+    }
+
+    std::vector<Entry> entries_;
+    size_t total_ = 0;
+    uint64_t clock_ = 0;
+    uint64_t seen_[kSeen] = {};
+    int seenNext_ = 0;
+};
+
+SampleCache& Cache()
+{
+    static SampleCache cache;
+    return cache;
+}
+
+} // namespace
+
 void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
                        bool bilinear, const Brush& brush)
 {
     constexpr int kChunk = 256;
     uint32_t samples[kChunk];
     const int64_t du = ToFixed(map.ux), dv = ToFixed(map.vx);
+    SampleCache::Key key;
+    std::vector<uint32_t> keeping;
+    bool keep = false;
+    if (SampleCache::Eligible(source)) {
+        key = SampleCache::MakeKey(surface, region, source, map, bilinear);
+        if (const std::vector<uint32_t>* kept = Cache().Find(key)) {
+            const uint32_t* next = kept->data();
+            region.ForEachSpan(surface, [&](int y, int x1, int x2) {
+                BlendRowPremultiplied(surface.Row(y) + x1, next, x2 - x1, brush);
+                next += x2 - x1;
+            });
+            return;
+        }
+        keep = Cache().SeenBefore(key.hash);
+    }
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         const double Y = y + 0.5;
         uint32_t* row = surface.Row(y);
@@ -200,8 +380,10 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
             else
                 SampleNearest(source, u, v, du, dv, n, samples);
             BlendRowPremultiplied(row + x, samples, n, brush);
+            if (keep) keeping.insert(keeping.end(), samples, samples + n);
         }
     });
+    if (keep) Cache().Keep(key, region, std::move(keeping));
 }
 
 void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,

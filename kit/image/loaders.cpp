@@ -54,6 +54,7 @@ std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
         return nullptr;
     }
     if (mirrored) MirrorRows(*pixels);
+    pixels->settled = true;
     return pixels;
 }
 
