@@ -268,14 +268,22 @@ public:
         return k;
     }
 
+    // How strong each block of kBlock kept samples is at most: the highest colour byte in the low byte, the
+    // highest alpha in the high one. Blocks run along each span from its start.
+    static constexpr int kBlock = 16;
+    struct Kept {
+        std::vector<uint32_t> samples;
+        std::vector<uint16_t> strength;
+    };
+
     // The kept samples of this draw, or null.
-    const std::vector<uint32_t>* Find(const Key& key)
+    const Kept* Find(const Key& key)
     {
         ++clock_;
         for (Entry& e : entries_)
             if (e.key.hash == key.hash && Same(e, key)) {
                 e.lastUse = clock_;
-                return &e.samples;
+                return &e.kept;
             }
         return nullptr;
     }
@@ -290,15 +298,15 @@ public:
         return false;
     }
 
-    void Keep(const Key& key, const Region& region, std::vector<uint32_t>&& samples)
+    void Keep(const Key& key, const Region& region, Kept&& kept)
     {
-        if (samples.size() > kBudget) return;
-        total_ += samples.size();
+        if (kept.samples.size() > kBudget) return;
+        total_ += kept.samples.size();
         // Oldest first out, until the new run fits.
         while ((total_ > kBudget || entries_.size() >= kMaxEntries) && !entries_.empty()) {
             auto oldest = std::min_element(entries_.begin(), entries_.end(),
                                            [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-            total_ -= oldest->samples.size();
+            total_ -= oldest->kept.samples.size();
             *oldest = std::move(entries_.back());
             entries_.pop_back();
         }
@@ -306,7 +314,7 @@ public:
         e.key = key;
         e.region = region;
         e.key.region = nullptr;
-        e.samples = std::move(samples);
+        e.kept = std::move(kept);
         e.lastUse = clock_;
         entries_.push_back(std::move(e));
     }
@@ -319,7 +327,7 @@ private:
     struct Entry {
         Key key;
         Region region;
-        std::vector<uint32_t> samples;
+        Kept kept;
         uint64_t lastUse = 0;
     };
 
@@ -353,15 +361,36 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
     uint32_t samples[kChunk];
     const int64_t du = ToFixed(map.ux), dv = ToFixed(map.vx);
     SampleCache::Key key;
-    std::vector<uint32_t> keeping;
+    SampleCache::Kept keeping;
     bool keep = false;
     if (SampleCache::Eligible(source)) {
         key = SampleCache::MakeKey(surface, region, source, map, bilinear);
-        if (const std::vector<uint32_t>* kept = Cache().Find(key)) {
-            const uint32_t* next = kept->data();
+        if (const SampleCache::Kept* kept = Cache().Find(key)) {
+            // A block changes nothing where every sample is transparent, and in add and subtract also where
+            // even its strongest colour byte times the parameter rounds to 0 (Mul255(c, p) = 0 for c * p < 128).
+            const bool additive = brush.mode == BlendModeAdd || brush.mode == BlendModeSubtract;
+            auto live = [&](uint16_t strength) {
+                return additive ? (strength & 0xFFu) * brush.param >= 128 : (strength >> 8) != 0;
+            };
+            const uint32_t* next = kept->samples.data();
+            const uint16_t* strength = kept->strength.data();
+            constexpr int kBlock = SampleCache::kBlock;
             region.ForEachSpan(surface, [&](int y, int x1, int x2) {
-                BlendRowPremultiplied(surface.Row(y) + x1, next, x2 - x1, brush);
-                next += x2 - x1;
+                uint32_t* row = surface.Row(y) + x1;
+                const int n = x2 - x1, blocks = (n + kBlock - 1) / kBlock;
+                for (int b = 0; b < blocks;) {
+                    if (!live(strength[b])) {
+                        ++b;
+                        continue;
+                    }
+                    int end = b + 1;
+                    while (end < blocks && live(strength[end])) ++end;
+                    const int from = b * kBlock, to = std::min(n, end * kBlock);
+                    BlendRowPremultiplied(row + from, next + from, to - from, brush);
+                    b = end;
+                }
+                next += n;
+                strength += blocks;
             });
             return;
         }
@@ -380,7 +409,19 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
             else
                 SampleNearest(source, u, v, du, dv, n, samples);
             BlendRowPremultiplied(row + x, samples, n, brush);
-            if (keep) keeping.insert(keeping.end(), samples, samples + n);
+            if (keep) keeping.samples.insert(keeping.samples.end(), samples, samples + n);
+        }
+        if (keep) {
+            const uint32_t* span = keeping.samples.data() + (keeping.samples.size() - size_t(x2 - x1));
+            for (int i = 0; i < x2 - x1; i += SampleCache::kBlock) {
+                uint32_t colour = 0, alpha = 0;
+                for (int j = i; j < std::min(x2 - x1, i + SampleCache::kBlock); ++j) {
+                    const uint32_t t = span[j];
+                    colour = std::max({colour, (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF});
+                    alpha = std::max(alpha, t >> 24);
+                }
+                keeping.strength.push_back(uint16_t(alpha << 8 | colour));
+            }
         }
     });
     if (keep) Cache().Keep(key, region, std::move(keeping));

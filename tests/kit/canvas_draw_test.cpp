@@ -576,7 +576,8 @@ TEST_F(CanvasDraw, RepeatedTurnedDrawsOfALoadedPictureMatchFreshOnes)
     spec.h = 40;
     spec.colourType = 6;
     spec.sample = [](int x, int y) {
-        return imagetest::Samples{uint16_t(200 + x), uint16_t(7 * y), uint16_t(255 - 5 * x), uint16_t((x * y * 3) & 0xFF)};
+        return imagetest::Samples{uint16_t(6 * x + 100 * (y > 30)), uint16_t(3 * y), uint16_t(100 - 4 * x),
+                                  uint16_t(y < 4 ? 0 : (x * y * 3) & 0xFF)};
     };
     const imagetest::Bytes png = imagetest::EncodePng(spec);
     const std::string path = vqtest::OutputPath("repeated_turned.png");
@@ -591,9 +592,14 @@ TEST_F(CanvasDraw, RepeatedTurnedDrawsOfALoadedPictureMatchFreshOnes)
         bool clipped;
         int filter;
     };
-    const Step steps[] = {{BlendModeAdd, 40, false, 1},   {BlendModeAdd, 40, false, 1},  {BlendModeAdd, 40, false, 1},
-                          {BlendModeAdd, 3, false, 1},    {BlendModeAlpha, 200, true, 1}, {BlendModeAlpha, 200, true, 1},
-                          {BlendModeAlpha, 90, false, 0}, {BlendModeAlpha, 90, false, 0}, {BlendModeAdd, 255, false, 0}};
+    // Faint add and subtract steps leave parts of the picture too weak to change a pixel.
+    const Step steps[] = {{BlendModeAdd, 40, false, 1},      {BlendModeAdd, 40, false, 1},
+                          {BlendModeAdd, 40, false, 1},      {BlendModeAdd, 3, false, 1},
+                          {BlendModeAdd, 1, false, 1},       {BlendModeSubtract, 2, false, 1},
+                          {BlendModeAlpha, 200, true, 1},    {BlendModeAlpha, 200, true, 1},
+                          {BlendModeAlpha, 200, true, 1},    {BlendModeAlpha, 90, false, 0},
+                          {BlendModeAlpha, 90, false, 0},    {BlendModeAlpha, 90, false, 0},
+                          {BlendModeSubtract, 7, false, 0},  {BlendModeAdd, 255, false, 0}};
     auto frame = [](ImageHandle image, const Step& step) {
         KitSetClipRect(0, 0, kKitScreenWidth, kKitScreenHeight);
         KitSetDrawBlendMode(BlendModeNone, 255);
