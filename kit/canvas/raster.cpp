@@ -271,7 +271,11 @@ public:
     // How strong each block of kBlock kept samples is at most: the highest colour byte in the low byte, the
     // highest alpha in the high one. Blocks run along each span from its start.
     static constexpr int kBlock = 16;
+    struct Span {
+        int y, x1, x2;
+    };
     struct Kept {
+        std::vector<Span> spans; // the region's runs in the clip, as ForEachSpan gives them
         std::vector<uint32_t> samples;
         std::vector<uint16_t> strength;
     };
@@ -369,15 +373,16 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
             // A block changes nothing where every sample is transparent, and in add and subtract also where
             // even its strongest colour byte times the parameter rounds to 0 (Mul255(c, p) = 0 for c * p < 128).
             const bool additive = brush.mode == BlendModeAdd || brush.mode == BlendModeSubtract;
-            auto live = [&](uint16_t strength) {
-                return additive ? (strength & 0xFFu) * brush.param >= 128 : (strength >> 8) != 0;
-            };
+            if (additive && brush.param == 0) return;
+            const int shift = additive ? 0 : 8;
+            const uint32_t least = additive ? (127 + brush.param) / brush.param : 1; // the parameter is not 0 here
+            auto live = [&](uint16_t strength) { return ((strength >> shift) & 0xFFu) >= least; };
             const uint32_t* next = kept->samples.data();
             const uint16_t* strength = kept->strength.data();
             constexpr int kBlock = SampleCache::kBlock;
-            region.ForEachSpan(surface, [&](int y, int x1, int x2) {
-                uint32_t* row = surface.Row(y) + x1;
-                const int n = x2 - x1, blocks = (n + kBlock - 1) / kBlock;
+            for (const SampleCache::Span& span : kept->spans) {
+                uint32_t* row = surface.Row(span.y) + span.x1;
+                const int n = span.x2 - span.x1, blocks = (n + kBlock - 1) / kBlock;
                 for (int b = 0; b < blocks;) {
                     if (!live(strength[b])) {
                         ++b;
@@ -391,7 +396,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
                 }
                 next += n;
                 strength += blocks;
-            });
+            }
             return;
         }
         keep = Cache().SeenBefore(key.hash);
@@ -412,6 +417,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
             if (keep) keeping.samples.insert(keeping.samples.end(), samples, samples + n);
         }
         if (keep) {
+            keeping.spans.push_back({y, x1, x2});
             const uint32_t* span = keeping.samples.data() + (keeping.samples.size() - size_t(x2 - x1));
             for (int i = 0; i < x2 - x1; i += SampleCache::kBlock) {
                 uint32_t colour = 0, alpha = 0;
