@@ -1,5 +1,6 @@
 // CPU use of the game idling on the title: the game's own set-up and frame loop on the real clock (no window,
-// no audio device), as a share of one core over a few seconds. Goal: at most 10 % of one core at 58.8 fps.
+// no audio device), as a share of one core over a few seconds; the second case runs in a window, presenting
+// every frame. Goal: at most 10 % of one core at 58.8 fps.
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "shell/shell.h"
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -36,13 +38,19 @@ bool EnterScratchGameFolder()
     return !ec;
 }
 
+// range(1) = 1: in a window (run under a display, e.g. xvfb-run), so the figure includes presenting frames.
 void BM_IdleTitleCpuShare(benchmark::State& state)
 {
+    const bool windowed = state.range(1) != 0;
+    if (windowed && !std::getenv("DISPLAY")) {
+        state.SkipWithError("no display for the windowed case");
+        return;
+    }
     if (!EnterScratchGameFolder()) {
         state.SkipWithError("no scratch folder");
         return;
     }
-    KitStartOptions options{1, 0, 1}; // headless, real clock, no audio device
+    KitStartOptions options{windowed ? 0 : 1, 0, 1}; // headless or windowed, real clock, no audio device
     KitSetStartOptions(&options);
     gSceneId = LauncherWindow800;
     if (SetUpGameKit() != 0) {
@@ -68,6 +76,11 @@ void BM_IdleTitleCpuShare(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_IdleTitleCpuShare)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IdleTitleCpuShare)
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

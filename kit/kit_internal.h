@@ -25,8 +25,8 @@ bool IsStarted();
 
 // ---- pixels ----------------------------------------------------------------------------------------------
 
-// 32-bit ARGB, straight alpha. Images without their own alpha treat pure black as transparent when drawn
-// with the transparent flag; their alpha byte is then 0xFF throughout.
+uint64_t NextPixelsSerial();
+
 // Storage that a resize leaves unset, for a maker that writes every pixel itself (the PNG decoder); the
 // other makers still fill what they make.
 template <class T>
@@ -50,10 +50,16 @@ struct UnsetOnResize : std::allocator<T> {
     }
 };
 
+// 32-bit ARGB, straight alpha. Images without their own alpha treat pure black as transparent when drawn
+// with the transparent flag; their alpha byte is then 0xFF throughout.
 struct Pixels {
     int w = 0;
     int h = 0;
     bool hasAlpha = false;
+    // Set for a picture loaded from a file, cleared for good once anything draws into the store: while it
+    // is set, the pixels are those of the load, and work derived from them may be kept.
+    bool settled = false;
+    uint64_t serial = NextPixelsSerial(); // tells stores apart that reuse an address
     std::vector<uint32_t, UnsetOnResize<uint32_t>> px;
 
     Pixels() = default;

@@ -63,6 +63,10 @@ void SetCanvasAvx2Allowed(bool allowed);
 
 // n pixels of a straight source row onto dst, 1:1.
 void BlendRow(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);
+// A w x h rectangle of a straight source onto dst, 1:1, rows stride pixels apart; the blend is chosen once
+// for the whole rectangle.
+void BlendRect(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int w, int h, SourceKind kind,
+               const Brush& brush);
 // n premultiplied samples (0xAARRGGBB) onto dst.
 void BlendRowPremultiplied(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
 // n pixels of one colour (0x00RRGGBB, alpha 255) onto dst.
@@ -70,6 +74,12 @@ void FillRow(uint32_t* dst, int n, uint32_t rgb, const Brush& brush);
 // The portable versions the SIMD ones must match byte for byte (the tests compare them).
 void BlendRowReference(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);
 void BlendRowPremultipliedReference(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+// The portable loops for one brush and source kind, picked once (null for a mode the canvas does not know).
+using BlendRowFn = void (*)(uint32_t* dst, const uint32_t* src, int n, const Brush& brush);
+using BlendRectFn = void (*)(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int w, int h,
+                             const Brush& brush);
+BlendRowFn PickBlendRowReference(SourceKind kind, const Brush& brush);
+BlendRectFn PickBlendRectReference(SourceKind kind, const Brush& brush);
 
 // ---- regions -------------------------------------------------------------------------------------------------
 
@@ -86,6 +96,9 @@ public:
     void AddHalfPlane(double x0, double y0, double x1, double y1);
     void SetEmpty() { empty_ = true; }
     bool Empty() const { return empty_; }
+    // Same pixels in every clip: the same edges in the same order.
+    bool SameAs(const Region& other) const;
+    uint64_t Hash() const;
 
     // Calls span(y, x1, x2) for every row's run [x1, x2) inside the region and the surface's clip.
     template <class F>

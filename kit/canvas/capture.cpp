@@ -17,6 +17,7 @@ int KitCaptureScreen(int x1, int y1, int x2, int y2, ImageHandle image)
     if (!store || img->x < 0 || img->y < 0 || img->w <= 0 || img->h <= 0 || img->x > store->w - img->w ||
         img->y > store->h - img->h)
         return -1;
+    store->settled = false;
     const kit::Pixels& back = kit::BackBuffer();
     // Image pixel (i, j) takes screen pixel (x1 + i, y1 + j); what lies off the screen is left alone.
     int64_t left = std::max<int64_t>(x1, 0), top = std::max<int64_t>(y1, 0);

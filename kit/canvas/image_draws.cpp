@@ -40,15 +40,16 @@ void Blit(const ImageDraw& d, int64_t dx, int64_t dy, int64_t sx, int64_t sy, in
     // A store without an alpha channel holds 0xFF in every alpha byte: an opaque copy is a plain one.
     const bool plainCopy = !mirror && d.brush.mode == BlendModeNone && d.source.kind == SourceKind::Opaque &&
                            d.brush.scale.IsIdentity() && d.source.store && !d.source.store->hasAlpha;
+    if (!mirror && !plainCopy) {
+        BlendRect(s.Row(int(y1)) + x1, s.stride, d.source.Row(int(sy + (y1 - dy))) + (sx + (x1 - dx)), d.source.stride,
+                  n, int(y2 - y1), d.source.kind, d.brush);
+        return;
+    }
     for (int64_t y = y1; y < y2; ++y) {
         const uint32_t* src = d.source.Row(int(sy + (y - dy)));
         uint32_t* dst = s.Row(int(y)) + x1;
         if (plainCopy) {
             CopyPixels(dst, src + (sx + (x1 - dx)), size_t(n));
-            continue;
-        }
-        if (!mirror) {
-            BlendRow(dst, src + (sx + (x1 - dx)), n, d.source.kind, d.brush);
             continue;
         }
         // Destination column x shows source column sx + w - 1 - (x - dx).

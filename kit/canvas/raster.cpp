@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -181,12 +183,224 @@ void Region::RowWalker::Next()
     }
 }
 
+bool Region::SameAs(const Region& other) const
+{
+    if (empty_ != other.empty_ || count_ != other.count_ || yMin_ != other.yMin_ || yMax_ != other.yMax_) return false;
+    for (int i = 0; i < count_; ++i) {
+        const HalfPlane &a = edges_[i], &b = other.edges_[i];
+        if (a.a != b.a || a.b != b.b || a.c != b.c || a.tie != b.tie) return false;
+    }
+    return true;
+}
+
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t value)
+{
+    h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t Bits(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+} // namespace
+
+uint64_t Region::Hash() const
+{
+    uint64_t h = Mix(uint64_t(count_), empty_);
+    for (int i = 0; i < count_; ++i)
+        h = Mix(Mix(Mix(h, uint64_t(edges_[i].a)), uint64_t(edges_[i].b)), uint64_t(edges_[i].c) * 2 + edges_[i].tie);
+    return Mix(Mix(h, Bits(yMin_)), Bits(yMax_));
+}
+
+namespace {
+
+// Samples of transformed draws repeated frame after frame (the same loaded picture, place, turn and clip;
+// only the blend may differ): the menus' light rays hold still for their whole lives while they fade. A
+// draw is kept the second time it is seen, and later repeats blend the kept samples instead of sampling
+// again. The key holds everything the samples depend on, so a kept run gives the very same samples.
+class SampleCache {
+public:
+    struct Key {
+        uint64_t serial = 0;
+        size_t offset = 0, stride = 0;
+        int w = 0, h = 0;
+        SourceKind kind = SourceKind::Opaque;
+        bool bilinear = false;
+        double map[6] = {};
+        int clip[4] = {};
+        const Region* region = nullptr; // compared through SameAs; the kept entry holds its own copy
+        uint64_t hash = 0;
+    };
+
+    static bool Eligible(const SourceView& source)
+    {
+        return source.store && source.store->settled && source.origin >= source.store->px.data();
+    }
+
+    static Key MakeKey(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
+                       bool bilinear)
+    {
+        Key k;
+        k.serial = source.store->serial;
+        k.offset = size_t(source.origin - source.store->px.data());
+        k.stride = source.stride;
+        k.w = source.w;
+        k.h = source.h;
+        k.kind = source.kind;
+        k.bilinear = bilinear;
+        const double m[6] = {map.u0, map.ux, map.uy, map.v0, map.vx, map.vy};
+        std::copy(m, m + 6, k.map);
+        const int clip[4] = {surface.clipX1, surface.clipY1, surface.clipX2, surface.clipY2};
+        std::copy(clip, clip + 4, k.clip);
+        k.region = &region;
+        uint64_t h = Mix(Mix(Mix(region.Hash(), k.serial), k.offset), k.stride);
+        h = Mix(Mix(Mix(h, uint64_t(k.w) << 32 | uint32_t(k.h)), uint64_t(k.kind) * 2 + bilinear),
+                uint64_t(uint32_t(clip[0])) << 32 | uint32_t(clip[1]));
+        h = Mix(h, uint64_t(uint32_t(clip[2])) << 32 | uint32_t(clip[3]));
+        for (double v : m) h = Mix(h, Bits(v));
+        k.hash = h;
+        return k;
+    }
+
+    // How strong each block of kBlock kept samples is at most: the highest colour byte in the low byte, the
+    // highest alpha in the high one. Blocks run along each span from its start.
+    static constexpr int kBlock = 16;
+    struct Span {
+        int y, x1, x2;
+    };
+    struct Kept {
+        std::vector<Span> spans; // the region's runs in the clip, as ForEachSpan gives them
+        std::vector<uint32_t> samples;
+        std::vector<uint16_t> strength;
+    };
+
+    // The kept samples of this draw, or null.
+    const Kept* Find(const Key& key)
+    {
+        ++clock_;
+        for (Entry& e : entries_)
+            if (e.key.hash == key.hash && Same(e, key)) {
+                e.lastUse = clock_;
+                return &e.kept;
+            }
+        return nullptr;
+    }
+
+    // A draw that was not found: true when it has been seen lately, and so should be kept.
+    bool SeenBefore(uint64_t hash)
+    {
+        for (uint64_t h : seen_)
+            if (h == hash) return true;
+        seen_[seenNext_] = hash;
+        seenNext_ = (seenNext_ + 1) % kSeen;
+        return false;
+    }
+
+    void Keep(const Key& key, const Region& region, Kept&& kept)
+    {
+        if (kept.samples.size() > kBudget) return;
+        total_ += kept.samples.size();
+        // Oldest first out, until the new run fits.
+        while ((total_ > kBudget || entries_.size() >= kMaxEntries) && !entries_.empty()) {
+            auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                           [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+            total_ -= oldest->kept.samples.size();
+            *oldest = std::move(entries_.back());
+            entries_.pop_back();
+        }
+        Entry e;
+        e.key = key;
+        e.region = region;
+        e.key.region = nullptr;
+        e.kept = std::move(kept);
+        e.lastUse = clock_;
+        entries_.push_back(std::move(e));
+    }
+
+private:
+    static constexpr size_t kBudget = size_t(1) << 21; // samples, 8 MB
+    static constexpr size_t kMaxEntries = 64;
+    static constexpr int kSeen = 64;
+
+    struct Entry {
+        Key key;
+        Region region;
+        Kept kept;
+        uint64_t lastUse = 0;
+    };
+
+    static bool Same(const Entry& e, const Key& k)
+    {
+        const Key& a = e.key;
+        return a.serial == k.serial && a.offset == k.offset && a.stride == k.stride && a.w == k.w && a.h == k.h &&
+               a.kind == k.kind && a.bilinear == k.bilinear && std::memcmp(a.map, k.map, sizeof a.map) == 0 &&
+               std::equal(a.clip, a.clip + 4, k.clip) && e.region.SameAs(*k.region);
+    }
+
+    std::vector<Entry> entries_;
+    size_t total_ = 0;
+    uint64_t clock_ = 0;
+    uint64_t seen_[kSeen] = {};
+    int seenNext_ = 0;
+};
+
+SampleCache& Cache()
+{
+    static SampleCache cache;
+    return cache;
+}
+
+} // namespace
+
 void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
                        bool bilinear, const Brush& brush)
 {
     constexpr int kChunk = 256;
     uint32_t samples[kChunk];
     const int64_t du = ToFixed(map.ux), dv = ToFixed(map.vx);
+    SampleCache::Key key;
+    SampleCache::Kept keeping;
+    bool keep = false;
+    if (SampleCache::Eligible(source)) {
+        key = SampleCache::MakeKey(surface, region, source, map, bilinear);
+        if (const SampleCache::Kept* kept = Cache().Find(key)) {
+            // A block changes nothing where every sample is transparent, and in add and subtract also where
+            // even its strongest colour byte times the parameter rounds to 0 (Mul255(c, p) = 0 for c * p < 128).
+            const bool additive = brush.mode == BlendModeAdd || brush.mode == BlendModeSubtract;
+            if (additive && brush.param == 0) return;
+            const int shift = additive ? 0 : 8;
+            const uint32_t least = additive ? (127 + brush.param) / brush.param : 1; // the parameter is not 0 here
+            auto live = [&](uint16_t strength) { return ((strength >> shift) & 0xFFu) >= least; };
+            const uint32_t* next = kept->samples.data();
+            const uint16_t* strength = kept->strength.data();
+            constexpr int kBlock = SampleCache::kBlock;
+            for (const SampleCache::Span& span : kept->spans) {
+                uint32_t* row = surface.Row(span.y) + span.x1;
+                const int n = span.x2 - span.x1, blocks = (n + kBlock - 1) / kBlock;
+                for (int b = 0; b < blocks;) {
+                    if (!live(strength[b])) {
+                        ++b;
+                        continue;
+                    }
+                    int end = b + 1;
+                    while (end < blocks && live(strength[end])) ++end;
+                    const int from = b * kBlock, to = std::min(n, end * kBlock);
+                    BlendRowPremultiplied(row + from, next + from, to - from, brush);
+                    b = end;
+                }
+                next += n;
+                strength += blocks;
+            }
+            return;
+        }
+        keep = Cache().SeenBefore(key.hash);
+    }
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         const double Y = y + 0.5;
         uint32_t* row = surface.Row(y);
@@ -200,8 +414,23 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
             else
                 SampleNearest(source, u, v, du, dv, n, samples);
             BlendRowPremultiplied(row + x, samples, n, brush);
+            if (keep) keeping.samples.insert(keeping.samples.end(), samples, samples + n);
+        }
+        if (keep) {
+            keeping.spans.push_back({y, x1, x2});
+            const uint32_t* span = keeping.samples.data() + (keeping.samples.size() - size_t(x2 - x1));
+            for (int i = 0; i < x2 - x1; i += SampleCache::kBlock) {
+                uint32_t colour = 0, alpha = 0;
+                for (int j = i; j < std::min(x2 - x1, i + SampleCache::kBlock); ++j) {
+                    const uint32_t t = span[j];
+                    colour = std::max({colour, (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF});
+                    alpha = std::max(alpha, t >> 24);
+                }
+                keeping.strength.push_back(uint16_t(alpha << 8 | colour));
+            }
         }
     });
+    if (keep) Cache().Keep(key, region, std::move(keeping));
 }
 
 void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,

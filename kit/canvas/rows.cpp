@@ -48,6 +48,68 @@ void BlendRowKind(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, co
     }
 }
 
+// A whole rectangle pixel by pixel, for sources too narrow to give the SIMD loops a step: an image one
+// pixel wide drawn down a column pays no row set-up.
+template <int Mode, SourceKind Kind, bool Scaled>
+void BlendRectT(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int w, int h,
+                const Brush& brush)
+{
+    const uint32_t p = brush.param;
+    const ColourScale scale = brush.scale;
+    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) BlendRowT<Mode, Kind, Scaled>(dst, src, w, p, scale);
+}
+
+template <int Mode, SourceKind Kind, bool Scaled>
+void BlendRowOnly(uint32_t* dst, const uint32_t* src, int n, const Brush& brush)
+{
+    BlendRowT<Mode, Kind, Scaled>(dst, src, n, brush.param, brush.scale);
+}
+
+// Calls pick.template operator()<Mode>() for the brush's mode; returns its result, or a default one for a
+// mode the canvas does not know.
+template <class Pick>
+auto ForMode(int mode, Pick&& pick) -> decltype(pick.template operator()<0>())
+{
+    switch (mode) {
+    case 0: return pick.template operator()<0>();
+    case 1: return pick.template operator()<1>();
+    case 2: return pick.template operator()<2>();
+    case 3: return pick.template operator()<3>();
+    case 4: return pick.template operator()<4>();
+    case 10: return pick.template operator()<10>();
+    case 11: return pick.template operator()<11>();
+    default: return {};
+    }
+}
+
+template <class Fn, template <int, SourceKind> class Table>
+Fn PickByKind(SourceKind kind, const Brush& brush)
+{
+    return ForMode(brush.mode, [&]<int Mode>() -> Fn {
+        switch (kind) {
+        case SourceKind::Opaque: return Table<Mode, SourceKind::Opaque>::Get(brush);
+        case SourceKind::Keyed: return Table<Mode, SourceKind::Keyed>::Get(brush);
+        default: return Table<Mode, SourceKind::Alpha>::Get(brush);
+        }
+    });
+}
+
+template <int Mode, SourceKind Kind>
+struct RectTable {
+    static BlendRectFn Get(const Brush& brush)
+    {
+        return brush.scale.IsIdentity() ? BlendRectT<Mode, Kind, false> : BlendRectT<Mode, Kind, true>;
+    }
+};
+
+template <int Mode, SourceKind Kind>
+struct RowTable {
+    static BlendRowFn Get(const Brush& brush)
+    {
+        return brush.scale.IsIdentity() ? BlendRowOnly<Mode, Kind, false> : BlendRowOnly<Mode, Kind, true>;
+    }
+};
+
 template <int Mode, bool Scaled>
 void BlendRowPremultipliedT(uint32_t* dst, const uint32_t* samples, int n, uint32_t p, ColourScale scale)
 {
@@ -170,6 +232,26 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const 
     if (n <= 0 || ParamHidesDraw(brush)) return;
     if (BlendRowSimd(dst, src, n, kind, brush)) return;
     BlendRowReference(dst, src, n, kind, brush);
+}
+
+BlendRectFn PickBlendRectReference(SourceKind kind, const Brush& brush)
+{
+    return PickByKind<BlendRectFn, RectTable>(kind, brush);
+}
+
+BlendRowFn PickBlendRowReference(SourceKind kind, const Brush& brush)
+{
+    return PickByKind<BlendRowFn, RowTable>(kind, brush);
+}
+
+void BlendRect(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int w, int h, SourceKind kind,
+               const Brush& brush)
+{
+    if (w <= 0 || h <= 0 || ParamHidesDraw(brush)) return;
+    // Below four pixels no SIMD loop takes a step.
+    if (w < 4 || !BlendRectSimd(dst, dstStride, src, srcStride, w, h, kind, brush)) {
+        if (BlendRectFn fn = PickBlendRectReference(kind, brush)) fn(dst, dstStride, src, srcStride, w, h, brush);
+    }
 }
 
 void BlendRowPremultiplied(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush)

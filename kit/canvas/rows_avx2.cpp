@@ -163,11 +163,16 @@ RowFn PickMode(const Brush& brush)
 
 } // namespace
 
+SimdRowFn PickBlendRowAvx2(SourceKind kind, const Brush& brush)
+{
+    return kind == SourceKind::Opaque  ? PickMode<false, SourceKind::Opaque>(brush)
+           : kind == SourceKind::Keyed ? PickMode<false, SourceKind::Keyed>(brush)
+                                       : PickMode<false, SourceKind::Alpha>(brush);
+}
+
 int BlendRowAvx2(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush)
 {
-    RowFn fn = kind == SourceKind::Opaque  ? PickMode<false, SourceKind::Opaque>(brush)
-               : kind == SourceKind::Keyed ? PickMode<false, SourceKind::Keyed>(brush)
-                                           : PickMode<false, SourceKind::Alpha>(brush);
+    RowFn fn = PickBlendRowAvx2(kind, brush);
     return fn ? fn(dst, src, n, brush) : 0;
 }
 
@@ -182,6 +187,11 @@ int BlendRowPremultipliedAvx2(uint32_t* dst, const uint32_t* samples, int n, con
 #else
 
 namespace kit {
+
+SimdRowFn PickBlendRowAvx2(SourceKind, const Brush&)
+{
+    return nullptr;
+}
 
 int BlendRowAvx2(uint32_t*, const uint32_t*, int, SourceKind, const Brush&)
 {

@@ -191,6 +191,27 @@ bool BlendRowSimd(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, co
     return true;
 }
 
+bool BlendRectSimd(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int w, int h,
+                   SourceKind kind, const Brush& brush)
+{
+    if (brush.mode == BlendModeNone && kind == SourceKind::Opaque && brush.scale.IsIdentity()) {
+        for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) BlendRowSimd(dst, src, w, kind, brush);
+        return true;
+    }
+    RowFn fn = kind == SourceKind::Opaque  ? PickMode<false, SourceKind::Opaque>(brush)
+               : kind == SourceKind::Keyed ? PickMode<false, SourceKind::Keyed>(brush)
+                                           : PickMode<false, SourceKind::Alpha>(brush);
+    BlendRowFn tail = PickBlendRowReference(kind, brush);
+    if (!fn || !tail) return false;
+    SimdRowFn wide = CanvasAvx2Enabled() && w >= 8 ? PickBlendRowAvx2(kind, brush) : nullptr;
+    for (int y = 0; y < h; ++y, dst += dstStride, src += srcStride) {
+        int done = wide ? wide(dst, src, w, brush) : 0;
+        done += fn(dst + done, src + done, w - done, brush);
+        if (done < w) tail(dst + done, src + done, w - done, brush);
+    }
+    return true;
+}
+
 bool BlendRowPremultipliedSimd(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush)
 {
     RowFn fn = PickMode<true, SourceKind::Alpha>(brush);
@@ -291,6 +312,11 @@ void FillFloats(float* dst, size_t n, float value)
 }
 
 bool BlendRowSimd(uint32_t*, const uint32_t*, int, SourceKind, const Brush&)
+{
+    return false;
+}
+
+bool BlendRectSimd(uint32_t*, size_t, const uint32_t*, size_t, int, int, SourceKind, const Brush&)
 {
     return false;
 }

@@ -8,6 +8,9 @@
 namespace kit {
 
 bool BlendRowSimd(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);
+// BlendRect's wide case: every loop picked once for the whole rectangle.
+bool BlendRectSimd(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int w, int h,
+                   SourceKind kind, const Brush& brush);
 bool BlendRowPremultipliedSimd(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
 // c is the colour after the colour scale.
 bool FillRowSimd(uint32_t* dst, int n, uint32_t c, const Brush& brush);
@@ -20,6 +23,10 @@ void FillFloats(float* dst, size_t n, float value);
 
 // The first pixels of a row in steps of eight (call only when CanvasAvx2Enabled()); returns how many.
 int BlendRowAvx2(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);
+// The AVX2 row loop for one brush and source kind (null where there is none); it returns how many pixels
+// it did, in steps of eight.
+using SimdRowFn = int (*)(uint32_t* dst, const uint32_t* src, int n, const Brush& brush);
+SimdRowFn PickBlendRowAvx2(SourceKind kind, const Brush& brush);
 int BlendRowPremultipliedAvx2(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
 
 } // namespace kit

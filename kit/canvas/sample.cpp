@@ -27,11 +27,21 @@ inline uint32_t LerpBytes(uint32_t p, uint32_t q, uint32_t f)
 }
 
 template <SourceKind Kind>
-void SampleNearestT(const SourceView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out)
+inline __attribute__((always_inline)) void SampleNearestClamped(const SourceView& s, int64_t u, int64_t v,
+                                                                int64_t du, int64_t dv, int from, int to,
+                                                                uint32_t* out)
 {
     const int lastX = s.w - 1, lastY = s.h - 1;
-    for (int i = 0; i < n; ++i, u += du, v += dv)
+    u += from * du;
+    v += from * dv;
+    for (int i = from; i < to; ++i, u += du, v += dv)
         out[i] = TexelPremultiplied<Kind>(s.Row(ClampIndex(v >> 16, lastY))[ClampIndex(u >> 16, lastX)]);
+}
+
+template <SourceKind Kind>
+void SampleNearestT(const SourceView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out)
+{
+    SampleNearestClamped<Kind>(s, u, v, du, dv, 0, n, out);
 }
 
 template <SourceKind Kind>
@@ -280,6 +290,81 @@ __attribute__((target("avx2"))) void SampleBilinearAvx2(const SourceView& s, int
     SampleBilinearClamped<Kind>(s, u, v, du, dv, i, n, out);
 }
 
+// Steps [from, to) of a run that stays inside the image: no clamping.
+template <SourceKind Kind>
+void SampleNearestInside(const SourceView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int from, int to,
+                         uint32_t* out)
+{
+    int64_t cu = u + from * du, cv = v + from * dv;
+    if (dv == 0) {
+        const uint32_t* row = s.Row(int(cv >> 16));
+        for (int i = from; i < to; ++i, cu += du) out[i] = TexelPremultiplied<Kind>(row[cu >> 16]);
+        return;
+    }
+    for (int i = from; i < to; ++i, cu += du, cv += dv) out[i] = TexelPremultiplied<Kind>(*TexelAt(s, cu, cv));
+}
+
+// Eight steps at a time with a gather, inside the image only; premultiplied as TexelPremultiplied does.
+template <SourceKind Kind>
+__attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s, int64_t u, int64_t v, int64_t du,
+                                                               int64_t dv, int from, int to, uint32_t* out)
+{
+    const int64_t cu0 = u + from * du, cv0 = v + from * dv;
+    // The run's coordinates are inside the image, so they fit 32-bit lanes once the image does.
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i cu = _mm256_add_epi32(_mm256_set1_epi32(int32_t(cu0)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(du))));
+    __m256i cv = _mm256_add_epi32(_mm256_set1_epi32(int32_t(cv0)), _mm256_mullo_epi32(steps, _mm256_set1_epi32(int32_t(dv))));
+    const __m256i stepU = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(du) * 8)));
+    const __m256i stepV = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(dv) * 8)));
+    const __m256i stride = _mm256_set1_epi32(int32_t(s.stride));
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u)), zero = _mm256_setzero_si256();
+    const int* base = reinterpret_cast<const int*>(s.origin);
+    int i = from;
+    for (; i + 8 <= to; i += 8, cu = _mm256_add_epi32(cu, stepU), cv = _mm256_add_epi32(cv, stepV)) {
+        const __m256i offsets =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(cv, 16), stride), _mm256_srai_epi32(cu, 16));
+        __m256i t = _mm256_i32gather_epi32(base, offsets, 4);
+        if constexpr (Kind == SourceKind::Opaque) {
+            t = _mm256_or_si256(t, alphaMask);
+        } else if constexpr (Kind == SourceKind::Keyed) {
+            const __m256i rgb = _mm256_and_si256(t, _mm256_set1_epi32(0x00FFFFFF));
+            const __m256i black = _mm256_cmpeq_epi32(rgb, zero);
+            t = _mm256_andnot_si256(black, _mm256_or_si256(rgb, alphaMask));
+        } else {
+            // Colour lanes times alpha + 1, the alpha lane times 256 (which keeps it), then >> 8.
+            const int8_t z = -128;
+            const __m256i alphaLanes = _mm256_setr_epi8(3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z, //
+                                                        3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z);
+            const __m256i alphaLanesHi = _mm256_setr_epi8(11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z, //
+                                                          11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z);
+            const __m256i plus = _mm256_setr_epi16(1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256);
+            const __m256i lo = _mm256_unpacklo_epi8(t, zero), hi = _mm256_unpackhi_epi8(t, zero);
+            const __m256i fLo = _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaLanes), plus);
+            const __m256i fHi = _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaLanesHi), plus);
+            t = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(lo, fLo), 8),
+                                    _mm256_srli_epi16(_mm256_mullo_epi16(hi, fHi), 8));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), t);
+    }
+    SampleNearestInside<Kind>(s, u, v, du, dv, i, to, out);
+}
+
+template <SourceKind Kind>
+void SampleNearestBest(const SourceView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out)
+{
+    // The steps whose texel lies inside the image need no clamping.
+    int lo = 0, hi = n;
+    KeepInside(u, du, int64_t(s.w) << 16, &lo, &hi);
+    KeepInside(v, dv, int64_t(s.h) << 16, &lo, &hi);
+    if (lo >= hi) lo = hi = n;
+    SampleNearestClamped<Kind>(s, u, v, du, dv, 0, lo, out);
+    if (CanvasAvx2Enabled() && s.w <= 16384 && s.h <= 16384 && s.stride <= 16384)
+        SampleNearestInsideAvx2<Kind>(s, u, v, du, dv, lo, hi, out);
+    else
+        SampleNearestInside<Kind>(s, u, v, du, dv, lo, hi, out);
+    SampleNearestClamped<Kind>(s, u, v, du, dv, hi, n, out);
+}
+
 template <SourceKind Kind>
 void SampleBilinearBest(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out)
 {
@@ -292,7 +377,8 @@ void SampleBilinearBest(const SourceView& source, int64_t u, int64_t v, int64_t 
 
 } // namespace
 
-void SampleNearest(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out)
+void SampleNearestReference(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
+                            uint32_t* out)
 {
     switch (source.kind) {
     case SourceKind::Opaque:
@@ -305,6 +391,25 @@ void SampleNearest(const SourceView& source, int64_t u, int64_t v, int64_t du, i
         SampleNearestT<SourceKind::Alpha>(source, u, v, du, dv, n, out);
         break;
     }
+}
+
+void SampleNearest(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out)
+{
+#if defined(__SSE2__)
+    switch (source.kind) {
+    case SourceKind::Opaque:
+        SampleNearestBest<SourceKind::Opaque>(source, u, v, du, dv, n, out);
+        break;
+    case SourceKind::Keyed:
+        SampleNearestBest<SourceKind::Keyed>(source, u, v, du, dv, n, out);
+        break;
+    case SourceKind::Alpha:
+        SampleNearestBest<SourceKind::Alpha>(source, u, v, du, dv, n, out);
+        break;
+    }
+#else
+    SampleNearestReference(source, u, v, du, dv, n, out);
+#endif
 }
 
 void SampleBilinearReference(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n,

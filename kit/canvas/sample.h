@@ -8,6 +8,9 @@
 namespace kit {
 
 void SampleNearest(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
+// The portable nearest sampler the SIMD one must match.
+void SampleNearestReference(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
+                            uint32_t* out);
 // Bilinear between the four nearest texel centres, with 8-bit weights.
 void SampleBilinear(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
 // The portable bilinear sampler the SIMD ones must match.

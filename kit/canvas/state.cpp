@@ -3,6 +3,7 @@
 #include "kit/canvas/rows_simd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace kit {
@@ -46,6 +47,7 @@ Pixels* TargetPixels(int* originX, int* originY, int* width, int* height)
             *originY = img->y;
             *width = img->w;
             *height = img->h;
+            img->store->settled = false; // about to be drawn into
             return img->store.get();
         }
         // The target was deleted: fall back to the screen, whole, as a new target would be.
@@ -57,6 +59,12 @@ Pixels* TargetPixels(int* originX, int* originY, int* width, int* height)
     *width = back.w;
     *height = back.h;
     return &back;
+}
+
+uint64_t NextPixelsSerial()
+{
+    static std::atomic<uint64_t> next{0};
+    return ++next;
 }
 
 bool CurrentSurface(Surface* out)

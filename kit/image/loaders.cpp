@@ -114,6 +114,7 @@ std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
         return nullptr;
     }
     if (mirrored) MirrorRows(*pixels);
+    pixels->settled = true;
     RememberLoadedPixels(key, pixels);
     return pixels;
 }

@@ -284,7 +284,39 @@ TEST(CanvasRows, SimdRowsMatchThePortableRows)
     }
 }
 
-TEST(CanvasRows, SimdBilinearSamplersMatchThePortableOne)
+// Rectangles of every width, the narrowest ones a column at a time, against the portable row loop row by row.
+TEST(CanvasRows, RectanglesMatchThePortableRowsAtEveryWidth)
+{
+    std::mt19937 rng(4321);
+    const int h = 5;
+    const size_t stride = 80;
+    const kit::SourceKind kinds[] = {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha};
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (int w : {1, 2, 3, 4, 7, 8, 9, 24, 67})
+            for (int mode : kModes)
+                for (int param : {0, 1, 128, 255})
+                    for (bool scaled : {false, true}) {
+                        kit::Brush brush;
+                        brush.mode = mode;
+                        brush.param = uint32_t(param);
+                        if (scaled) brush.scale = kit::ColourScale{uint32_t(rng() & 0xFF), 255, uint32_t(rng() & 0xFF)};
+                        auto src = RandomPixels(rng, stride * h), dst = RandomPixels(rng, stride * h);
+                        for (auto& p : dst) p |= 0xFF000000u;
+                        for (auto kind : kinds) {
+                            auto a = dst, b = dst;
+                            kit::BlendRect(a.data() + 3, stride, src.data() + 1, stride, w, h, kind, brush);
+                            for (int y = 0; y < h; ++y)
+                                kit::BlendRowReference(b.data() + 3 + y * stride, src.data() + 1 + y * stride, w, kind,
+                                                       brush);
+                            ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << ", width " << w << ", mode " << mode
+                                            << ", parameter " << param << ", kind " << int(kind);
+                        }
+                    }
+    }
+}
+
+TEST(CanvasRows, SimdSamplersMatchThePortableOnes)
 {
     std::mt19937 rng(777);
     const int w = 13, h = 9;
@@ -292,7 +324,7 @@ TEST(CanvasRows, SimdBilinearSamplersMatchThePortableOne)
     for (bool narrow : {false, true}) {
         NarrowSimd width(narrow);
         for (auto kind : {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha})
-            for (int trial = 0; trial < 300; ++trial) {
+            for (int trial = 0; trial < 600; ++trial) {
                 kit::SourceView view;
                 view.origin = texels.data();
                 view.stride = size_t(w);
@@ -308,11 +340,19 @@ TEST(CanvasRows, SimdBilinearSamplersMatchThePortableOne)
                     du = int64_t(rng() % (1 << 14));
                     dv = int64_t(rng() % (1 << 14)) - (1 << 13);
                 }
+                if (trial % 5 == 1) dv = 0; // an unturned row
                 const int n = 1 + int(rng() % 40);
+                const bool nearest = trial % 2;
                 std::vector<uint32_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
-                kit::SampleBilinear(view, u, v, du, dv, n, a.data());
-                kit::SampleBilinearReference(view, u, v, du, dv, n, b.data());
-                ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << ", kind " << int(kind) << ", trial " << trial;
+                if (nearest) {
+                    kit::SampleNearest(view, u, v, du, dv, n, a.data());
+                    kit::SampleNearestReference(view, u, v, du, dv, n, b.data());
+                } else {
+                    kit::SampleBilinear(view, u, v, du, dv, n, a.data());
+                    kit::SampleBilinearReference(view, u, v, du, dv, n, b.data());
+                }
+                ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << (nearest ? ", nearest" : ", bilinear") << ", kind "
+                                << int(kind) << ", trial " << trial;
             }
     }
 }

@@ -1,6 +1,7 @@
 // Geometry and behaviour of the draws: where pixels land, which are covered exactly once, bad input, draw
 // targets, captures and screenshots.
 #include "tests/kit/canvas_fixture.h"
+#include "tests/kit/image_test_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -563,6 +564,66 @@ TEST_F(CanvasDraw, ScreenshotIsA24BitBottomUpBmp)
     EXPECT_EQ(Le32(part, 22), 2u);
     EXPECT_EQ(part.size(), 54u + 2 * 12);
     EXPECT_EQ(part[54 + 12], 3) << "top row last";
+}
+
+// A turned picture from a file drawn at the same place frame after frame (as the menus' light rays are) shows
+// what a draw of the same pixels made in memory shows, through fades, a changed clip and filter, and in a
+// second round that reuses what the first kept.
+TEST_F(CanvasDraw, RepeatedTurnedDrawsOfALoadedPictureMatchFreshOnes)
+{
+    imagetest::PngSpec spec;
+    spec.w = 24;
+    spec.h = 40;
+    spec.colourType = 6;
+    spec.sample = [](int x, int y) {
+        return imagetest::Samples{uint16_t(6 * x + 100 * (y > 30)), uint16_t(3 * y), uint16_t(100 - 4 * x),
+                                  uint16_t(y < 4 ? 0 : (x * y * 3) & 0xFF)};
+    };
+    const imagetest::Bytes png = imagetest::EncodePng(spec);
+    const std::string path = vqtest::OutputPath("repeated_turned.png");
+    ASSERT_TRUE(imagetest::WriteFile(path, png));
+    const ImageHandle loaded = KitLoadImage(path.c_str());
+    const ImageHandle made = imagetest::FromMemory(png);
+    ASSERT_GE(loaded, 0);
+    ASSERT_GE(made, 0);
+
+    struct Step {
+        int mode, param;
+        bool clipped;
+        int filter;
+    };
+    // Faint add and subtract steps leave parts of the picture too weak to change a pixel.
+    const Step steps[] = {{BlendModeAdd, 40, false, 1},      {BlendModeAdd, 40, false, 1},
+                          {BlendModeAdd, 40, false, 1},      {BlendModeAdd, 3, false, 1},
+                          {BlendModeAdd, 1, false, 1},       {BlendModeSubtract, 2, false, 1},
+                          {BlendModeAlpha, 200, true, 1},    {BlendModeAlpha, 200, true, 1},
+                          {BlendModeAlpha, 200, true, 1},    {BlendModeAlpha, 90, false, 0},
+                          {BlendModeAlpha, 90, false, 0},    {BlendModeAlpha, 90, false, 0},
+                          {BlendModeSubtract, 7, false, 0},  {BlendModeAdd, 255, false, 0}};
+    auto frame = [](ImageHandle image, const Step& step) {
+        KitSetClipRect(0, 0, kKitScreenWidth, kKitScreenHeight);
+        KitSetDrawBlendMode(BlendModeNone, 255);
+        KitDrawBox(0, 0, 200, 200, 0x203040, 1);
+        if (step.clipped) KitSetClipRect(30, 20, 120, 90);
+        KitSetFilterMode(step.filter);
+        KitSetDrawBlendMode(step.mode, step.param);
+        KitDrawRotatedImageAt(90, 10, 12, 0, 2.5, 0.3, image, 1, 0);
+        KitSetDrawBlendMode(BlendModeNone, 255);
+        return CanvasCopy();
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : steps) {
+            const auto fromFile = frame(loaded, step);
+            ASSERT_EQ(fromFile, frame(made, step)) << "round " << round << ", mode " << step.mode << ", parameter "
+                                                   << step.param << (step.clipped ? ", clipped" : "");
+        }
+        // Neither picture can be written to: a capture into either is refused, so the second round draws the
+        // same pixels again, from what the first round kept.
+        KitSetDrawBlendMode(BlendModeNone, 255);
+        KitDrawBox(0, 0, 24, 40, 0x00FF80, 1);
+        ASSERT_EQ(KitCaptureScreen(0, 0, 24, 40, loaded), -1);
+        ASSERT_EQ(KitCaptureScreen(0, 0, 24, 40, made), -1);
+    }
 }
 
 } // namespace
