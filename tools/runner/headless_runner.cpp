@@ -158,10 +158,14 @@ bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::str
 bool ReplayRunOver()
 {
     if (gSceneId != SceneReplay && gSceneId != SceneEvent) return true;
-    // A recording that ended inside an event scene ends where that scene began.
     const int stage = gStageNumber;
     const int limit = stage < 10 ? std::clamp(gStageFrameCounts[stage], 0, kReplayFrameCount) : 0;
     return gStageFrame >= limit || gReplayFrames[std::min(gStageFrame, kReplayFrameCount - 1)].mouseX < 0;
+}
+
+bool InEventScene()
+{
+    return gSceneId == SceneEvent;
 }
 
 namespace {

@@ -54,8 +54,12 @@ void StartRun(const StageSetup& setup);
 // extraUnits places the wisps the recording placed (StageSetup::extraUnits).
 bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::string& error);
 
-// Whether the playback has shown its last recorded frame (or left the replay scene).
+// Whether the playback has shown its last recorded frame (or left the replay scene). A recording that ended
+// inside an event scene ends where that scene began.
 bool ReplayRunOver();
+
+// Whether an event scene is running.
+bool InEventScene();
 
 // The state digest as play reads it: the replay's own bookkeeping is set aside (the scene, the stage
 // results and snapshots loaded from a replay's header, the event clicks on their way to or from the

@@ -352,6 +352,9 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
+    if (!replayPath.empty() && status == 0 && vqrunner::InEventScene())
+        std::fprintf(stderr, "vq-run: the run ends inside an event scene: its replay plays up to where the scene "
+                             "began (the scene's clicks travel in the frames after it)\n");
     if (!replayPath.empty() && status == 0 && !vqrunner::SaveRecordedReplay(replayPath)) {
         std::fprintf(stderr, "vq-run: cannot write the replay %s\n", replayPath.c_str());
         status = 1;
