@@ -279,12 +279,13 @@ protected:
 
 TEST_F(ReplayFromTheListTest, AStagePlaysBackAsRecordedAfterOtherPlayAndThePauseMenu)
 {
-    // The recorded run: free play of stage 7, left from the pause menu and kept.
+    constexpr int kStage = 7;
+    // The recorded run: free play of a stage, left from the pause menu and kept.
     gFadeMode = 0;
     InitFrontEnd();
     for (int i = 0; i < 50; ++i) Pass(700, 150);
     std::vector<StateSnapshot> states;
-    const std::vector<uint64_t> recorded = PlayRun(7, 0, 420, &states);
+    const std::vector<uint64_t> recorded = PlayRun(kStage, 0, 420, &states);
     LeaveFromThePauseMenu();
     KeepInSlotOne();
 
@@ -295,8 +296,8 @@ TEST_F(ReplayFromTheListTest, AStagePlaysBackAsRecordedAfterOtherPlayAndThePause
     LeaveFromThePauseMenu();
     DiscardTheReplay();
 
-    PlayFromTheList(7);
-    const int frames = gStageFrameCounts[7];
+    PlayFromTheList(kStage);
+    const int frames = gStageFrameCounts[kStage];
     ASSERT_GT(frames, 300);
     ASSERT_LE(size_t(frames), recorded.size());
     for (int f = 0; f < frames; ++f) {
@@ -310,6 +311,33 @@ TEST_F(ReplayFromTheListTest, AStagePlaysBackAsRecordedAfterOtherPlayAndThePause
         for (const std::string& line : DescribeStateDifferences(states[f], now)) text += "\n  " + line;
         FAIL() << "the playback parts from its recording at game frame " << f + 1 << ":" << text;
     }
+}
+
+TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
+{
+    PlayRun(1, 1, 60);
+    StateSnapshot fresh;
+    CapturePlayedState(fresh);
+
+    // Play among stage 2's props, the pause opened, its question faded in part way, and the pause key
+    // again: the menu is closing when a new run starts.
+    PlayRun(2, 0, 500);
+    KitTestSetKey(kPauseKey, 1);
+    Pass(400, 300);
+    KitTestSetKey(kPauseKey, 0);
+    for (int i = 0; i < 5; ++i) Pass(400, 300);
+    KitTestSetKey(kPauseKey, 1);
+    Pass(400, 300);
+    KitTestSetKey(kPauseKey, 0);
+    ASSERT_EQ(gPaused, 1);
+    ASSERT_GT(gMenuAnimFrames, 0) << "the pause menu is closing";
+
+    PlayRun(1, 1, 60);
+    StateSnapshot again;
+    CapturePlayedState(again);
+    std::string text;
+    for (const std::string& line : DescribeStateDifferences(fresh, again)) text += "\n  " + line;
+    EXPECT_TRUE(text.empty()) << "the new run differs at its 60th frame:" << text;
 }
 
 class ReplaySceneTest : public ingametest::GameTest {};
