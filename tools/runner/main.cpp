@@ -48,8 +48,8 @@ void Help(std::FILE* out)
                  "  --units N         wisps placed around the start point on top of the stage's own\n"
                  "  --frames N        passes of the frame loop to run (default 600); a playback ends with its\n"
                  "                    recording's last frame, or after N passes when N is given\n"
-                 "  --every K         digest (and shot) interval in frames (default 60)\n"
-                 "  --shots DIR       also write the drawn frame every K frames as DIR/frame_NNNNNN.png\n"
+                 "  --every K         digest (and shot) interval in game frames (default 60)\n"
+                 "  --shots DIR       also write the drawn frame with each digest line as DIR/frame_FFFFFF.png\n"
                  "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
                  "  --snapshot FILE   write the state snapshot of the last frame (every digest field's bytes, for\n"
                  "                    naming the fields that differ from another run of the same build)\n"
@@ -329,7 +329,7 @@ int main(int argc, char** argv)
             std::printf("frame %d digest %016" PRIx64 "\n", gameFrames, vqrunner::PlayedStateDigest());
             if (!shotsPath.empty()) {
                 char name[32];
-                std::snprintf(name, sizeof name, "frame_%06d.png", ran);
+                std::snprintf(name, sizeof name, "frame_%06d.png", gameFrames);
                 if (KitTestSaveCanvasPng((shotsPath / name).c_str()) != 0) {
                     std::fprintf(stderr, "vq-run: cannot write %s\n", (shotsPath / name).c_str());
                     status = 1;
