@@ -192,11 +192,12 @@ void DrawLightningBolt(double originX, double originY)
 void ResetFragmentsAndBolts()
 {
     for (uint8_t& c : gFragmentRowCounters) c = 0;
-    for (Fragment& f : gFragments) f.active = 0;
+    // Whole records: a dead one keeps its last place and age in the state digest otherwise.
+    for (Fragment& f : gFragments) f = Fragment{};
     gFragmentCount = 0;
     gFragmentNext = 0;
     gLightningBoltNext = 0;
-    for (LightningBolt& b : gLightningBolts) b.life = 0;
+    for (LightningBolt& b : gLightningBolts) b = LightningBolt{};
 }
 
 // ---- paper scraps -----------------------------------------------------------------------------------------
@@ -294,7 +295,7 @@ void DrawPaperScraps(double originX, double originY)
 
 void ResetPaperScraps()
 {
-    for (PaperScrap& p : gPaperScraps) p.kind = 0;
+    for (PaperScrap& p : gPaperScraps) p = PaperScrap{};
     gPaperScrapNext = 0;
     gPaperActiveFrames = 0;
     gPaperBurstSlot = -1;

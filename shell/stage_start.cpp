@@ -115,6 +115,9 @@ void BeginStage(int difficultyCode, int runStartFlag)
     gFlightStepX = 0.0;
     gFlightStepY = 0.0;
     gEventRequest = 0;
+    // The pause menu's and the front end's counters: a stage never starts halfway through their animation.
+    gMenuAnimFrames = 0;
+    gMenuDelayFrames = 0;
     ClearEventLeftovers();
 
     if (load) LoadRunImages();
@@ -122,6 +125,9 @@ void BeginStage(int difficultyCode, int runStartFlag)
     VQ_STEP(ResetPlayerShieldSystem);
 
     if (load) {
+        // A run drops its bonus coins from the lowest level; a story replay's later stage restores its own
+        // level below.
+        gCoinBonusCounter = 0;
         // The gauge's whole state, pickups included: in story mode InitGaugeForStage(0) leaves it alone.
         gGaugeEventFlag = 0;
         gGaugeValue = gGaugeShown = 10000;

@@ -128,6 +128,9 @@ void EmptyPropGrid()
         for (int16_t& entry : list) entry = 0;
     for (PropGridCell& cell : gPropGrid) cell = PropGridCell{0, 0};
     gPropCount = 0;
+    // The near list names props of the map just emptied.
+    for (int16_t& p : gNearProps) p = 0;
+    gNearPropCount = 0;
 }
 
 void InsertPropInGrid(int worldX, int worldY, int propIndex)

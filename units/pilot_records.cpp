@@ -142,7 +142,7 @@ void AgeDashMarks()
 
 void ClearDashMarks()
 {
-    for (DashMark& mark : gDashMarks) mark.life = 0;
+    for (DashMark& mark : gDashMarks) mark = DashMark{};
     gDashMarkNext = 0;
 }
 

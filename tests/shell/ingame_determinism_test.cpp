@@ -149,7 +149,8 @@ TEST_F(DeterminismTest, AMismatchNamesTheFieldsThatDiffer)
 constexpr int kStageFrames = 250;
 constexpr int kDigestEvery = 50;
 
-// A stage from its start as vq-run runs it, with the steering input; the digest every kDigestEvery frames.
+// A stage from its start as vq-run runs it, with the steering input; the digest vq-run prints every
+// kDigestEvery frames.
 std::vector<uint64_t> RunStageInProcess(int stage, StateSnapshot* last = nullptr)
 {
     // The front end's fade mode as a fresh game starts with it (the front-end tests leave theirs, and play
@@ -164,9 +165,9 @@ std::vector<uint64_t> RunStageInProcess(int stage, StateSnapshot* last = nullptr
     for (int f = 0; f < kStageFrames; ++f) {
         input.ApplyForFrame(f);
         vqrunner::RunOneFrame();
-        if ((f + 1) % kDigestEvery == 0) digests.push_back(ComputeStateDigest());
+        if ((f + 1) % kDigestEvery == 0) digests.push_back(vqrunner::PlayedStateDigest());
     }
-    if (last) CaptureStateSnapshot(*last);
+    if (last) vqrunner::CapturePlayedState(*last);
     return digests;
 }
 

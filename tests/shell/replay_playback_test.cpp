@@ -5,6 +5,7 @@
 // demo's click.
 #include "tests/shell/ingame_test_support.h"
 
+#include "fx/effects.h"
 #include "player/player.h"
 #include "shell/shell_local.h"
 #include "stage/stage.h"
@@ -15,82 +16,10 @@ namespace {
 constexpr int kLeftControl = 29;
 constexpr int kDashKey = 17;
 
-// Runs `what` on the state as play reads it. The replay's own bookkeeping differs between the run and its
-// playback by design and is set aside meanwhile: the scene (in-game against replay, and the scene an event
-// returns to), the stage results and snapshots loaded from the file's header, the event clicks handed to the
-// recorder or read back from the stream (the run logs a scene's clicks as they come, the playback reads them
-// all at the scene's start), and the fade that ends the playback after its last frame.
-template <typename What>
-void AsPlayed(What what)
-{
-    const uint8_t scene = gSceneId;
-    const auto saved = gEventSavedScene;
-    const uint8_t playback = gPlaybackMode;
-    const uint8_t replayed = gEventClicksReplayed;
-    const EventClickWords words = gEventClickWords;
-    const EventClickLog clicks = gEventClickLog;
-    const uint8_t lastStored = gReplayLastStoredStage;
-    const uint8_t fadeLevel = gFadeLevel;
-    const uint8_t fadeMode = gFadeMode;
-    int32_t counts[10], life[10], ticks[10], gauge[10], score[10], avoided[10], destroyed[10];
-    uint8_t drop[10];
-    for (int i = 0; i < 10; ++i) {
-        counts[i] = gStageFrameCounts[i];
-        life[i] = gStageLifeSnapshot[i];
-        ticks[i] = gStageBonusTickSnapshot[i];
-        gauge[i] = gStageGaugeSnapshot[i];
-        drop[i] = gStageDropLevelSnapshot[i];
-        score[i] = gScore[i];
-        avoided[i] = gAvoidCount[i];
-        destroyed[i] = gDestroyCount[i];
-    }
-    if (gSceneId == SceneReplay) gSceneId = SceneInGame;
-    if (uint8_t(gEventSavedScene) == SceneReplay) gEventSavedScene = SceneInGame;
-    gPlaybackMode = 0;
-    gEventClicksReplayed = 0;
-    gEventClickWords = EventClickWords{};
-    gEventClickLog = EventClickLog{};
-    gReplayLastStoredStage = 0;
-    gFadeLevel = 0;
-    gFadeMode = 0;
-    for (int i = 0; i < 10; ++i) {
-        gStageFrameCounts[i] = gStageLifeSnapshot[i] = gStageBonusTickSnapshot[i] = gStageGaugeSnapshot[i] = 0;
-        gStageDropLevelSnapshot[i] = 0;
-        if (i > 0) gScore[i] = gAvoidCount[i] = gDestroyCount[i] = -1;
-    }
-    what();
-    gSceneId = scene;
-    gEventSavedScene = saved;
-    gPlaybackMode = playback;
-    gEventClicksReplayed = replayed;
-    gEventClickWords = words;
-    gEventClickLog = clicks;
-    gReplayLastStoredStage = lastStored;
-    gFadeLevel = fadeLevel;
-    gFadeMode = fadeMode;
-    for (int i = 0; i < 10; ++i) {
-        gStageFrameCounts[i] = counts[i];
-        gStageLifeSnapshot[i] = life[i];
-        gStageBonusTickSnapshot[i] = ticks[i];
-        gStageGaugeSnapshot[i] = gauge[i];
-        gStageDropLevelSnapshot[i] = drop[i];
-        gScore[i] = score[i];
-        gAvoidCount[i] = avoided[i];
-        gDestroyCount[i] = destroyed[i];
-    }
-}
+// The digest as play reads it: the replay's own bookkeeping set aside (the runner's played digest).
+uint64_t PlayDigest() { return vqrunner::PlayedStateDigest(); }
 
-uint64_t PlayDigest()
-{
-    uint64_t digest = 0;
-    AsPlayed([&] { digest = ComputeStateDigest(); });
-    return digest;
-}
-
-void CapturePlayedState(StateSnapshot& out)
-{
-    AsPlayed([&] { CaptureStateSnapshot(out); });
-}
+void CapturePlayedState(StateSnapshot& out) { vqrunner::CapturePlayedState(out); }
 
 // The player's input while recording: the mouse sweeps, clicks fall at odd frames, a key is held for a
 // while; the skip key is held for a few frames.
@@ -139,9 +68,6 @@ protected:
         setup.stage = stage;
         setup.storyMode = stage == 8 ? 0 : 1;
         vqrunner::StartRun(setup);
-        // A story stage after the first follows the marker of its stage in the run's stream, with the
-        // snapshot of the state it starts from: as if the stage before had just ended.
-        if (setup.storyMode && stage > 1) AppendStageToReplayTemp(stage);
         for (int pass = 0; pass < Passes(stage); ++pass) {
             ApplyRecordingInput(pass);
             // the pause key works in play only, not in an event scene
@@ -230,6 +156,189 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, ReplayPlaybackTest, ::testing::Range(1, 9),
                          [](const ::testing::TestParamInfo<int>& param) {
                              return "Stage" + std::to_string(param.param);
                          });
+
+// The player's own path through the game's screens: a run left from the pause menu and kept in a slot,
+// other play in the same sitting, then the title's replay list plays the kept stage. Every game frame of
+// the playback must digest as its recording did.
+class ReplayFromTheListTest : public ingametest::GameTest {
+protected:
+    static constexpr int kPauseKey = 1;
+    static constexpr int kYesX = 350, kNoX = 450, kYesNoY = 328; // the question panel's buttons
+
+    static void Pass(int x, int y, int buttons = 0)
+    {
+        KitTestSetMouse(x, y, buttons);
+        vqrunner::RunOneFrame();
+    }
+    // The mouse rests on the point for a pass, then a press and a release.
+    static void ClickAt(int x, int y, int buttons = 1)
+    {
+        Pass(x, y);
+        Pass(x, y, buttons);
+        Pass(x, y);
+    }
+
+    // A run's first stage, played for `passes` passes with the recording input; the played digest of every
+    // game frame.
+    static std::vector<uint64_t> PlayRun(int stage, int storyMode, int passes, std::vector<StateSnapshot>* states = nullptr)
+    {
+        vqrunner::StageSetup setup;
+        setup.stage = stage;
+        setup.storyMode = storyMode;
+        vqrunner::StartRun(setup);
+        std::vector<uint64_t> digests;
+        for (int pass = 0; pass < passes; ++pass) {
+            ApplyRecordingInput(pass);
+            bool gameFrame = false;
+            vqrunner::RunOneFrame(gameFrame);
+            if (gameFrame) digests.push_back(PlayDigest());
+            if (gameFrame && states) {
+                states->emplace_back();
+                CapturePlayedState(states->back());
+            }
+        }
+        KitTestSetKey(kLeftControl, 0);
+        KitTestSetKey(kDashKey, 0);
+        return digests;
+    }
+
+    // The pause key, then yes to the question: the run ends and the game asks whether to keep its replay.
+    static void LeaveFromThePauseMenu()
+    {
+        KitTestSetKey(kPauseKey, 1);
+        Pass(kYesX, kYesNoY);
+        KitTestSetKey(kPauseKey, 0);
+        ASSERT_EQ(gPaused, 1) << "the pause opens once combat has started";
+        for (int i = 0; i < 30; ++i) Pass(kYesX, kYesNoY); // the question fades in
+        ClickAt(kYesX, kYesNoY);
+        ASSERT_EQ(gSceneId, SceneAskSaveReplay);
+    }
+
+    // Yes to keeping the replay, then slot 1 (the first row of the list) with a title.
+    static void KeepInSlotOne()
+    {
+        for (int i = 0; i < 5; ++i) Pass(kYesX, kYesNoY);
+        ClickAt(kYesX, kYesNoY);
+        for (int i = 0; i < 20; ++i) Pass(200, 106);
+        ClickAt(200, 106);
+        ASSERT_GE(gReplayTitleInput, 0);
+        KitTestTypeText("KEPT");
+        Pass(200, 106);
+        KitTestSetKey(kEnter, 1);
+        Pass(200, 106);
+        KitTestSetKey(kEnter, 0);
+        for (int i = 0; i < 60; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
+    // A right click on the question: the replay is not kept, and the title comes back.
+    static void DiscardTheReplay()
+    {
+        for (int i = 0; i < 5; ++i) Pass(kNoX, kYesNoY);
+        ClickAt(kNoX, kYesNoY, 2);
+        for (int i = 0; i < 60; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
+    // REPLAY on the title, slot 1 in the list, then the stage's row.
+    static void PlayFromTheList(int stage)
+    {
+        ClickAt(90, 384);
+        ASSERT_EQ(gSceneId, SceneReplayList);
+        for (int i = 0; i < 30; ++i) Pass(200, 106);
+        ClickAt(200, 106);
+        for (int i = 0; i < 10; ++i) Pass(400, 300);
+        // The press starts the stage; its first frame is the next pass.
+        const int rowY = int((stage + 0.5 - 5) * 33 + 250);
+        Pass(400, rowY - 4);
+        Pass(400, rowY - 4, 1);
+        KitTestSetMouse(400, rowY - 4, 0);
+        ASSERT_EQ(gSceneId, SceneReplay);
+        ASSERT_EQ(gStageNumber, stage);
+    }
+
+    static void PlayOther()
+    {
+        vqrunner::StageSetup setup;
+        setup.stage = 2;
+        setup.extraUnits = 30;
+        vqrunner::StartRun(setup);
+        bool sawEvent = false;
+        for (int pass = 0; pass < 470; ++pass) {
+            Pass(400 + int(150 * std::cos(pass * 0.02)), 300 + int(150 * std::sin(pass * 0.02)), 1);
+            sawEvent = sawEvent || gSceneId == SceneEvent;
+        }
+        for (int pass = 0; gSceneId == SceneEvent && pass < 400; ++pass) Pass(400, 300, pass % 2);
+        EXPECT_TRUE(sawEvent);
+        ASSERT_EQ(gSceneId, SceneInGame);
+        for (int i = 0; i < 30; ++i) Pass(400, 300);
+    }
+
+    static constexpr int kEnter = 28;
+};
+
+TEST_F(ReplayFromTheListTest, AStagePlaysBackAsRecordedAfterOtherPlayAndThePauseMenu)
+{
+    constexpr int kStage = 7;
+    // The recorded run: free play of a stage, left from the pause menu and kept.
+    gFadeMode = 0;
+    InitFrontEnd();
+    for (int i = 0; i < 50; ++i) Pass(700, 150);
+    std::vector<StateSnapshot> states;
+    const std::vector<uint64_t> recorded = PlayRun(kStage, 0, 420, &states);
+    LeaveFromThePauseMenu();
+    KeepInSlotOne();
+
+    // Other play: stage 2 with wisps around the start, the gun held: coins are taken (the drop level rises)
+    // and an event scene runs, clicked through. Left from the pause menu without keeping it.
+    PlayOther();
+    EXPECT_GT(int(gCoinBonusCounter), 0) << "the other play raised the coin drop level";
+    LeaveFromThePauseMenu();
+    DiscardTheReplay();
+
+    PlayFromTheList(kStage);
+    const int frames = gStageFrameCounts[kStage];
+    ASSERT_GT(frames, 300);
+    ASSERT_LE(size_t(frames), recorded.size());
+    for (int f = 0; f < frames; ++f) {
+        bool gameFrame = false;
+        vqrunner::RunOneFrame(gameFrame);
+        ASSERT_TRUE(gameFrame);
+        if (PlayDigest() == recorded[f]) continue;
+        StateSnapshot now;
+        CapturePlayedState(now);
+        std::string text;
+        for (const std::string& line : DescribeStateDifferences(states[f], now)) text += "\n  " + line;
+        FAIL() << "the playback parts from its recording at game frame " << f + 1 << ":" << text;
+    }
+}
+
+TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
+{
+    PlayRun(1, 1, 60);
+    StateSnapshot fresh;
+    CapturePlayedState(fresh);
+
+    // Play among stage 2's props, the pause opened, its question faded in part way, and the pause key
+    // again: the menu is closing when a new run starts.
+    PlayRun(2, 0, 500);
+    KitTestSetKey(kPauseKey, 1);
+    Pass(400, 300);
+    KitTestSetKey(kPauseKey, 0);
+    for (int i = 0; i < 5; ++i) Pass(400, 300);
+    KitTestSetKey(kPauseKey, 1);
+    Pass(400, 300);
+    KitTestSetKey(kPauseKey, 0);
+    ASSERT_EQ(gPaused, 1);
+    ASSERT_GT(gMenuAnimFrames, 0) << "the pause menu is closing";
+
+    PlayRun(1, 1, 60);
+    StateSnapshot again;
+    CapturePlayedState(again);
+    std::string text;
+    for (const std::string& line : DescribeStateDifferences(fresh, again)) text += "\n  " + line;
+    EXPECT_TRUE(text.empty()) << "the new run differs at its 60th frame:" << text;
+}
 
 class ReplaySceneTest : public ingametest::GameTest {};
 

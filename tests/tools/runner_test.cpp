@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,15 +123,70 @@ TEST_F(RunnerTest, ShotsAreTheDrawnFramesAsPng)
     EXPECT_FALSE(fs::exists(shots / "frame_000005.png"));
 }
 
+// The "frame F digest HEX" lines of a run's output, in order.
+std::vector<std::string> DigestLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("frame ", 0) == 0 && line.find(" digest ") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(RunnerTest, AStoryStagePlaysBackInAFreshProcessWithTheRecordedDigestAtEveryFrame)
+{
+    const fs::path game = GameFolder();
+    // Story stage 2 with wisps around the start and the gun held: once combat has started (stage frame 289)
+    // the pause key opens the pause menu and, pressed again, closes it; the wisps wear the rival down until
+    // the stage asks for its event scene (stage frame 459), which the held skip key runs through, and the
+    // run goes on for a while after it.
+    const fs::path input = dir_ / "input.txt";
+    std::ofstream(input) << "0 550 300 1\n"
+                            "100 400 450 1\n"
+                            "200 250 300 1\n"
+                            "300 400 150 1 1\n"
+                            "302 400 150 1\n"
+                            "310 400 150 1 1\n"
+                            "312 550 300 1\n"
+                            "400 400 450 1\n"
+                            "470 400 300 0 29\n";
+    const std::string data = "--data '" + game.string() + "' --units 30 --every 1";
+    const fs::path replay = dir_ / "run.rpl";
+    const RunResult run = RunRunner(data + " --story --stage 2 --frames 720 --input '" + input.string() +
+                                    "' --save-replay '" + replay.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> recorded = DigestLines(run.output);
+    ASSERT_GT(recorded.size(), 600u);
+    EXPECT_LT(recorded.size(), 700u) << "the paused passes are no game frames";
+
+    const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --stage 2");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const std::vector<std::string> back = DigestLines(played.output);
+    ASSERT_EQ(back.size(), recorded.size()) << "the playback ends with its recording";
+    for (size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i], recorded[i]) << "game frame " << i + 1;
+
+    // A stage the replay does not hold, and a file that is no replay, are refused with a message.
+    const RunResult missing = RunRunner(data + " --play-replay '" + replay.string() + "' --stage 5");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("holds no stage 5"), std::string::npos) << missing.output;
+    const RunResult notReplay = RunRunner(data + " --play-replay '" + input.string() + "'");
+    EXPECT_EQ(notReplay.status, 1);
+    EXPECT_NE(notReplay.output.find("is no replay"), std::string::npos) << notReplay.output;
+}
+
 TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
 {
     RunResult r = RunRunner("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* text : {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place"})
+    for (const char* text :
+         {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place", "--play-replay FILE"})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     EXPECT_EQ(RunRunner("--stage 9").status, 2);
     EXPECT_EQ(RunRunner("--frames").status, 2);
     EXPECT_EQ(RunRunner("--bogus").status, 2);
+    EXPECT_EQ(RunRunner("--play-replay a.rpl --save-replay b.rpl").status, 2);
+    EXPECT_EQ(RunRunner("--play-replay a.rpl --in-place").status, 2) << "a playback never uses the player's slots";
 }
 
 } // namespace

@@ -97,7 +97,156 @@ void StartRun(const StageSetup& setup)
     // it), then the settings and shared images; the game pumps its messages once before its first pass.
     LoadScoreFile();
     StartStage(setup);
+    if (setup.storyMode && setup.stage > 1) AppendStageToReplayTemp(setup.stage);
     KitPumpMessages();
+}
+
+namespace {
+
+// The slot a played-back file is put in.
+constexpr int kPlaybackSlot = 20;
+
+} // namespace
+
+bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::string& error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories("Replay", ec);
+    char name[32];
+    std::snprintf(name, sizeof name, "Replay/Rre%02d.rpl", kPlaybackSlot);
+    if (!ec) std::filesystem::copy_file(path, name, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        error = "cannot read " + path;
+        return false;
+    }
+    LoadScoreFile();
+    LoadSettings();
+    LoadDigitImages();
+    LoadAmmoIcons();
+    LoadSoundEffects();
+    ScanReplaySlots();
+    const int entry = kPlaybackSlot - 1;
+    const ReplayListEntry& e = gReplayList[entry];
+    if (!e.present) {
+        error = path + " is no replay of this game's version";
+        return false;
+    }
+    if (stage == 0) stage = e.storyFlag ? 1 : std::clamp<int>(e.lastStage, 1, 8);
+    if (stage < 1 || stage > 8 || e.frameCounts[stage] <= 0) {
+        error = path + " holds no stage " + std::to_string(stage);
+        return false;
+    }
+    // As the replay list's stage row starts it.
+    gReplayChosenEntry = entry;
+    gSceneId = SceneReplay;
+    gPaused = 0;
+    gStoryMode = e.storyFlag;
+    gStageNumber = uint8_t(stage);
+    ResetScores(stage, 1);
+    gSurvivalMode = stage == 8 && e.lastStage == 8 ? 1 : 0;
+    if (LoadReplay(entry, stage, e.storyFlag) == 0) {
+        error = path + " is damaged: its stage " + std::to_string(stage) + " cannot be found";
+        return false;
+    }
+    ReleaseStageAssets();
+    BeginStage(gDifficultyCode, 1);
+    if (extraUnits > 0) PlaceStandInUnits(extraUnits);
+    KitPumpMessages();
+    return true;
+}
+
+bool ReplayRunOver()
+{
+    if (gSceneId != SceneReplay && gSceneId != SceneEvent) return true;
+    const int stage = gStageNumber;
+    const int limit = stage < 10 ? std::clamp(gStageFrameCounts[stage], 0, kReplayFrameCount) : 0;
+    return gStageFrame >= limit || gReplayFrames[std::min(gStageFrame, kReplayFrameCount - 1)].mouseX < 0;
+}
+
+bool InEventScene()
+{
+    return gSceneId == SceneEvent;
+}
+
+namespace {
+
+// Runs `what` with the replay's bookkeeping and the pause question's fade-in count put to the values play
+// has, then puts them back.
+template <typename What>
+void AsPlayed(What what)
+{
+    const uint8_t scene = gSceneId;
+    const auto saved = gEventSavedScene;
+    const uint8_t playback = gPlaybackMode;
+    const uint8_t replayed = gEventClicksReplayed;
+    const EventClickWords words = gEventClickWords;
+    const EventClickLog clicks = gEventClickLog;
+    const uint8_t lastStored = gReplayLastStoredStage;
+    const uint8_t fadeLevel = gFadeLevel;
+    const uint8_t fadeMode = gFadeMode;
+    const uint8_t menuDelay = gMenuDelayFrames;
+    int32_t counts[10], life[10], ticks[10], gauge[10], score[10], avoided[10], destroyed[10];
+    uint8_t drop[10];
+    for (int i = 0; i < 10; ++i) {
+        counts[i] = gStageFrameCounts[i];
+        life[i] = gStageLifeSnapshot[i];
+        ticks[i] = gStageBonusTickSnapshot[i];
+        gauge[i] = gStageGaugeSnapshot[i];
+        drop[i] = gStageDropLevelSnapshot[i];
+        score[i] = gScore[i];
+        avoided[i] = gAvoidCount[i];
+        destroyed[i] = gDestroyCount[i];
+    }
+    if (gSceneId == SceneReplay) gSceneId = SceneInGame;
+    if (uint8_t(gEventSavedScene) == SceneReplay) gEventSavedScene = SceneInGame;
+    gPlaybackMode = 0;
+    gEventClicksReplayed = 0;
+    gEventClickWords = EventClickWords{};
+    gEventClickLog = EventClickLog{};
+    gReplayLastStoredStage = 0;
+    gFadeLevel = 0;
+    gFadeMode = 0;
+    gMenuDelayFrames = 0;
+    for (int i = 0; i < 10; ++i) {
+        gStageFrameCounts[i] = gStageLifeSnapshot[i] = gStageBonusTickSnapshot[i] = gStageGaugeSnapshot[i] = 0;
+        gStageDropLevelSnapshot[i] = 0;
+        if (i > 0) gScore[i] = gAvoidCount[i] = gDestroyCount[i] = -1;
+    }
+    what();
+    gSceneId = scene;
+    gEventSavedScene = saved;
+    gPlaybackMode = playback;
+    gEventClicksReplayed = replayed;
+    gEventClickWords = words;
+    gEventClickLog = clicks;
+    gReplayLastStoredStage = lastStored;
+    gFadeLevel = fadeLevel;
+    gFadeMode = fadeMode;
+    gMenuDelayFrames = menuDelay;
+    for (int i = 0; i < 10; ++i) {
+        gStageFrameCounts[i] = counts[i];
+        gStageLifeSnapshot[i] = life[i];
+        gStageBonusTickSnapshot[i] = ticks[i];
+        gStageGaugeSnapshot[i] = gauge[i];
+        gStageDropLevelSnapshot[i] = drop[i];
+        gScore[i] = score[i];
+        gAvoidCount[i] = avoided[i];
+        gDestroyCount[i] = destroyed[i];
+    }
+}
+
+} // namespace
+
+uint64_t PlayedStateDigest()
+{
+    uint64_t digest = 0;
+    AsPlayed([&] { digest = ComputeStateDigest(); });
+    return digest;
+}
+
+void CapturePlayedState(StateSnapshot& out)
+{
+    AsPlayed([&] { CaptureStateSnapshot(out); });
 }
 
 void PlaceStandInUnits(int count)
@@ -161,6 +310,15 @@ bool SaveRecordedReplay(const std::string& path)
 int RunOneFrame()
 {
     return RunFrameWork(PaceOnManualClock);
+}
+
+int RunOneFrame(bool& gameFrame)
+{
+    const bool inEvent = gSceneId == SceneEvent;
+    const int32_t frame = gStageFrame;
+    const int quit = RunOneFrame();
+    gameFrame = inEvent || gStageFrame != frame;
+    return quit;
 }
 
 } // namespace vqrunner

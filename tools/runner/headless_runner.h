@@ -3,6 +3,8 @@
 // tests, soak runs and the frame benchmark drive the game through it.
 #pragma once
 
+#include "shell/state_digest.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,8 +43,30 @@ void UseDataFolder();
 // folder must hold the data.
 void StartStage(const StageSetup& setup);
 
-// A run as vq-run starts it: the score file loaded, StartStage, one message pump.
+// A run as vq-run starts it: the score file loaded, StartStage, one message pump. A story stage after the
+// first then follows its stage's marker in the run's stream, with the state it starts from, as when the
+// stage before it has just ended: its replay plays from that marker.
 void StartRun(const StageSetup& setup);
+
+// A stage of a saved replay file started as the replay list starts it: the file is put in the working
+// folder's slot 20 and played from there. stage 0 picks the replay's own stage (a free run's only stage, a
+// story run's first). False with a message when the file is no replay or holds no such stage.
+// extraUnits places the wisps the recording placed (StageSetup::extraUnits).
+bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::string& error);
+
+// Whether the playback has shown its last recorded frame (or left the replay scene). A recording that ended
+// inside an event scene ends where that scene began.
+bool ReplayRunOver();
+
+// Whether an event scene is running.
+bool InEventScene();
+
+// The state digest as play reads it: the replay's own bookkeeping is set aside (the scene, the stage
+// results and snapshots loaded from a replay's header, the event clicks on their way to or from the
+// stream, the fade that ends a playback) and so is the pause question's fade-in count, which a pause leaves
+// behind and a playback never steps. A run and its playback give the same value at every game frame.
+uint64_t PlayedStateDigest();
+void CapturePlayedState(StateSnapshot& out);
 
 // Wisps of draw kind 0 on a ring around the camera centre, in the first free records.
 void PlaceStandInUnits(int count);
@@ -68,6 +92,9 @@ bool SaveRecordedReplay(const std::string& path);
 // One pass of the game's frame loop (every scene, the mouse clamp, the FPS meter, the slow-down request and
 // the message pump) with the pacing of PaceOnManualClock. 1 when the game asked to quit.
 int RunOneFrame();
+// The same, telling whether the pass was a game frame: one where the stage moved on, or one of an event
+// scene. A paused pass is none; a replay holds game frames only, so its playback has no paused ones.
+int RunOneFrame(bool& gameFrame);
 // The runner's pacing: the frame-skip step of the game, and the manual clock moved to the end of the period
 // instead of a flip, a sleep and a wait.
 void PaceOnManualClock(int32_t frameStartMs);

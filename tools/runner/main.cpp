@@ -33,7 +33,11 @@ void Help(std::FILE* out)
     std::fprintf(out,
                  "usage: vq-run [options]\n"
                  "Runs a stage headless on the game's data, as the game's own frame loop runs it, and prints\n"
-                 "\"frame F digest HEX\" every K frames and for the last one, then the time per frame.\n"
+                 "\"frame F digest HEX\" every K game frames and for the last one, then the time per frame. F counts\n"
+                 "game frames: a paused pass is none, a pass of an event scene is one, as a replay counts them. The\n"
+                 "digest leaves out what a replay's playback keeps for itself (the scene, the stage results of its\n"
+                 "file, the fade at its end) and the pause question's fade-in count, so the lines of a recorded run\n"
+                 "and of its playback (--play-replay) are the same line for line.\n"
                  "\n"
                  "  --data DIR        the game folder: its archives (RES.vud, UDT.vud, PA090.vud), archive_key.txt,\n"
                  "                    setting.ini and VOrivur.dat (default %s)\n"
@@ -42,15 +46,24 @@ void Help(std::FILE* out)
                  "  --character C     0..2 (default 0)\n"
                  "  --story           story mode (else free play; stage 8 is then survival)\n"
                  "  --units N         wisps placed around the start point on top of the stage's own\n"
-                 "  --frames N        frames to run (default 600)\n"
-                 "  --every K         digest (and shot) interval in frames (default 60)\n"
-                 "  --shots DIR       also write the drawn frame every K frames as DIR/frame_NNNNNN.png\n"
+                 "  --frames N        passes of the frame loop to run (default 600); a playback ends with its\n"
+                 "                    recording's last frame, or after N passes when N is given\n"
+                 "  --every K         digest (and shot) interval in game frames (default 60)\n"
+                 "  --shots DIR       also write the drawn frame with each digest line as DIR/frame_FFFFFF.png\n"
                  "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
                  "  --snapshot FILE   write the state snapshot of the last frame (every digest field's bytes, for\n"
                  "                    naming the fields that differ from another run of the same build)\n"
                  "  --save-replay FILE  end the stage after the run as leaving it from the pause menu does and\n"
                  "                    write its replay, recorded by the game itself, to FILE (the stand-in\n"
                  "                    data's demo is made this way)\n"
+                 "  --play-replay FILE  play a replay file back, as the replay list plays it: --stage picks the\n"
+                 "                    stage of a story replay (default its first), a free run's replay plays its\n"
+                 "                    own stage; difficulty, character and mode come from the file. --input is\n"
+                 "                    then the viewer's (the dash key fast-forwards, the pause key pauses).\n"
+                 "                    Example: vq-run --story --stage 2 --input in.txt --every 1 --save-replay r.rpl\n"
+                 "                             vq-run --play-replay r.rpl --stage 2 --every 1\n"
+                 "                    print the same digest lines. --units places the wisps again: give the\n"
+                 "                    recording's number. Not with --save-replay or --in-place.\n"
                  "  --in-place        run in the game folder itself: the game's own saves (setting.ini,\n"
                  "                    VOrivur.dat) are then written there. Without it the run works on copies\n"
                  "                    in a scratch folder that is removed at the end, and the folder is left\n"
@@ -66,8 +79,8 @@ void Help(std::FILE* out)
                  "  Example:  0 400 300 0\n"
                  "            30 520 240 1 17\n"
                  "\n"
-                 "Exit status: 0 after the run, 1 when the data, the input or a shot cannot be used, 2 for a bad\n"
-                 "command line.\n",
+                 "Exit status: 0 after the run, 1 when the data, the input, a shot or the replay cannot be used, 2\n"
+                 "for a bad command line.\n",
                  VQ_RUNNER_DEFAULT_DATA);
 }
 
@@ -183,9 +196,11 @@ int main(int argc, char** argv)
     std::string shotsDir;
     std::string snapshotPath;
     std::string replayPath;
+    std::string playPath;
     bool inPlace = false;
+    bool stageGiven = false;
     vqrunner::StageSetup setup;
-    int frames = 600;
+    int frames = -1; // 600 for a run, the whole recording for a playback
     int every = 60;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -208,7 +223,11 @@ int main(int argc, char** argv)
         else if (!std::strcmp(arg, "--shots") && hasValue) shotsDir = argv[++i];
         else if (!std::strcmp(arg, "--snapshot") && hasValue) snapshotPath = fs::absolute(argv[++i]).string();
         else if (!std::strcmp(arg, "--save-replay") && hasValue) replayPath = fs::absolute(argv[++i]).string();
-        else if (!std::strcmp(arg, "--stage")) number = &setup.stage;
+        else if (!std::strcmp(arg, "--play-replay") && hasValue) playPath = fs::absolute(argv[++i]).string();
+        else if (!std::strcmp(arg, "--stage")) {
+            number = &setup.stage;
+            stageGiven = true;
+        }
         else if (!std::strcmp(arg, "--difficulty")) number = &setup.difficultyCode;
         else if (!std::strcmp(arg, "--character")) number = &setup.character;
         else if (!std::strcmp(arg, "--units")) number = &setup.extraUnits;
@@ -218,8 +237,12 @@ int main(int argc, char** argv)
         if (number && (!hasValue || !ReadNumber(argv[++i], *number))) return Usage();
     }
     if (setup.stage < 1 || setup.stage > 8 || setup.difficultyCode < 0 || setup.difficultyCode > 255 ||
-        frames < 0 || every < 1)
+        frames < -1 || every < 1)
         return Usage();
+    // A playback works on its scratch folder's replay slot, never on the player's.
+    if (!playPath.empty() && (!replayPath.empty() || inPlace)) return Usage();
+    // A playback ends with its recording; the bound only stops one whose event scene waits for ever.
+    if (frames < 0) frames = playPath.empty() ? 600 : 4 * kReplayFrameCount;
 
     std::vector<vqrunner::InputEntry> entries;
     if (!inputPath.empty()) {
@@ -278,22 +301,35 @@ int main(int argc, char** argv)
     }
     // The game makes its menu fonts at start-up, long before a stage: captions and dialogue draw with them.
     CreateMenuFonts();
-    vqrunner::StartRun(setup);
+    const bool playing = !playPath.empty();
+    if (playing) {
+        std::string error;
+        if (!vqrunner::StartReplayRun(playPath, stageGiven ? setup.stage : 0, setup.extraUnits, error)) {
+            std::fprintf(stderr, "vq-run: %s\n", error.c_str());
+            KitShutdown();
+            return 1;
+        }
+    } else {
+        vqrunner::StartRun(setup);
+    }
     vqrunner::ScriptedInput input(std::move(entries));
 
     int status = 0;
     const auto start = std::chrono::steady_clock::now();
     int ran = 0;
-    for (int f = 0; f < frames; ++f) {
+    int gameFrames = 0;
+    for (int f = 0; f < frames && !(playing && vqrunner::ReplayRunOver()); ++f) {
         input.ApplyForFrame(f);
-        const bool quit = vqrunner::RunOneFrame() != 0;
+        bool gameFrame = false;
+        const bool quit = vqrunner::RunOneFrame(gameFrame) != 0;
         ran = f + 1;
-        const bool last = quit || ran == frames;
-        if (ran % every == 0 || last) {
-            std::printf("frame %d digest %016" PRIx64 "\n", ran, ComputeStateDigest());
+        if (gameFrame) ++gameFrames;
+        const bool last = quit || ran == frames || (playing && vqrunner::ReplayRunOver());
+        if ((gameFrame && gameFrames % every == 0) || last) {
+            std::printf("frame %d digest %016" PRIx64 "\n", gameFrames, vqrunner::PlayedStateDigest());
             if (!shotsPath.empty()) {
                 char name[32];
-                std::snprintf(name, sizeof name, "frame_%06d.png", ran);
+                std::snprintf(name, sizeof name, "frame_%06d.png", gameFrames);
                 if (KitTestSaveCanvasPng((shotsPath / name).c_str()) != 0) {
                     std::fprintf(stderr, "vq-run: cannot write %s\n", (shotsPath / name).c_str());
                     status = 1;
@@ -308,7 +344,7 @@ int main(int argc, char** argv)
     }
     if (!snapshotPath.empty()) {
         StateSnapshot snapshot;
-        CaptureStateSnapshot(snapshot);
+        vqrunner::CapturePlayedState(snapshot);
         std::ofstream out(snapshotPath, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(snapshot.bytes.data()), std::streamsize(snapshot.bytes.size()));
         if (!out) {
@@ -316,6 +352,9 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
+    if (!replayPath.empty() && status == 0 && vqrunner::InEventScene())
+        std::fprintf(stderr, "vq-run: the run ends inside an event scene: its replay plays up to where the scene "
+                             "began (the scene's clicks travel in the frames after it)\n");
     if (!replayPath.empty() && status == 0 && !vqrunner::SaveRecordedReplay(replayPath)) {
         std::fprintf(stderr, "vq-run: cannot write the replay %s\n", replayPath.c_str());
         status = 1;
