@@ -471,8 +471,6 @@ void ReturnToTitle(int fromScene)
     SetWholeScreenClip();
     if (fromScene == SceneInGame) {
         gSceneId = SceneAskSaveReplay;
-        gReplayAskFrames = 0; // the question asks afresh after every run, not only the first
-
     } else if (fromScene == SceneReplay) {
         ReloadLoadoutSettings(); // playback replaced the player's own loadout
         if (gPlaybackMode != 0) {
