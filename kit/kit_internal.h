@@ -226,6 +226,10 @@ std::string Utf8ToSjis(std::string_view utf8);
 // A game path (Shift-JIS, '\' separators) as a host path: UTF-8, '/' separators outside double-byte
 // characters, and each component matched case-insensitively when the exact name does not exist.
 std::string HostPath(const char* sjisPath);
+// fopen for a host path ("r", "w", "a", with "+" and "b"), for plain files only: anything else is refused at
+// once with kNotARegularFile, never waited on. Null with the reason in *error (may be null) on failure.
+inline constexpr const char* kNotARegularFile = "not a regular file";
+FILE* OpenPlainHostFile(const std::string& host, const char* mode, std::string* error);
 
 // ---- input, for the text-input fields ----------------------------------------------------------------------
 

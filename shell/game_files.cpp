@@ -114,6 +114,17 @@ void StopStartForMissingAsset(const char* path)
     KitPostQuit();
 }
 
+void TellSetAsideOnce(const char* path, const char* backup, const char* reason)
+{
+    // Keyed by the backup's name: a later failed save of the same file is a new thing to tell.
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s could not be used (%s). Nothing in it is lost: it was kept as %s, and a new %s was "
+                  "started.",
+                  path, reason, backup, path);
+    TellSaveProblemOnce(backup, text);
+}
+
 int SetAsideGameFile(const char* path, const char* reason)
 {
     char name[256];
@@ -126,8 +137,7 @@ int SetAsideGameFile(const char* path, const char* reason)
             renameError = KitLastFileError();
             break;
         }
-        std::fprintf(stderr, "velquorine: %s could not be used (%s); it was kept as %s and a new one is started\n",
-                     path, reason, name);
+        TellSetAsideOnce(path, name, reason);
         return 0;
     }
     char text[512];

@@ -47,7 +47,8 @@ void PrepareSettingsFile()
     WriteGameFile(kSettingsFileName, image);
 }
 
-// Keeps a copy of a score file about to be replaced; the first free backup name is used.
+// Keeps a copy of a score file about to be replaced; the first free backup name is used, and the player is
+// told where the old file went.
 bool BackUpScoreFile(const std::vector<uint8_t>& bytes)
 {
     char name[64];
@@ -55,7 +56,9 @@ bool BackUpScoreFile(const std::vector<uint8_t>& bytes)
         if (n == 0) std::snprintf(name, sizeof name, "%s.bak", kScoreFileName);
         else std::snprintf(name, sizeof name, "%s.bak%d", kScoreFileName, n);
         if (KitFileExists(name)) continue;
-        return WriteGameFile(name, bytes) == 0;
+        if (WriteGameFile(name, bytes) != 0) return false;
+        TellSetAsideOnce(kScoreFileName, name, "not a valid score file");
+        return true;
     }
     return false;
 }

@@ -35,9 +35,6 @@ namespace {
 constexpr const char kCorruptReplayMessage[] =
     "\x83\x8a\x83v\x83\x8c\x83" "C\x83t\x83@\x83" "C\x83\x8b\x82\xaa\x94j\x91\xb9\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7";
 
-// A slot file is never longer than its stream can be: the marker scan's end plus one stage's buffer.
-constexpr size_t kReplayFileReadLimit = size_t(kReplayScanLimit) + size_t(kReplayFrameCount) * kReplayRecordSize;
-
 // Set when a stage's frames could not be appended to the stream: the run's replay has a hole, so saving it
 // must not claim success.
 bool gReplayStreamLost;
@@ -313,14 +310,24 @@ int WriteReplayFile(int slot)
     // the frames of the stage in progress go to the stream first
     const int flushed = AppendStageToReplayTemp(gReplayLastStoredStage + 1);
 
+    // One byte more than a slot can hold is enough to know the stream is too long.
+    constexpr size_t kStreamLimit = kReplayFileReadLimit - kReplayStreamOffset;
     std::vector<uint8_t> stream;
-    const bool read = ReadWholeFile(kReplayTempFileName, kReplayFileReadLimit, stream);
+    const bool read = ReadWholeFile(kReplayTempFileName, kStreamLimit + 1, stream);
     if (flushed != 0 || gReplayStreamLost || !read) return -1;
+    char name[32];
+    ReplaySlotFileName(slot, name, sizeof name);
+    if (stream.size() > kStreamLimit) {
+        // Cut short, it would load as a replay that ends early: nothing is saved, and the player is told why.
+        char text[160];
+        std::snprintf(text, sizeof text, "%s could not be saved (the run is longer than a replay file can hold).",
+                      name);
+        TellSaveProblemOnce(name, text);
+        return -1;
+    }
 
     std::vector<uint8_t> file(header, header + kReplayStreamOffset);
     file.insert(file.end(), stream.begin(), stream.end());
-    char name[32];
-    ReplaySlotFileName(slot, name, sizeof name);
     KitMakeDirectory(kReplayFolderName);
     // Built beside the slot and renamed over it: a failed save leaves the slot's old replay whole.
     return KitWriteFileAtomic(name, file.data(), file.size()) == 0 ? 0 : -1;

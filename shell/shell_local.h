@@ -77,8 +77,10 @@ int ReadGameFile(const char* path, std::vector<uint8_t>& out);
 // that fails, left untouched and not written). 0 or -1; the player is told once per file when it fails.
 int WriteGameFile(const char* path, const std::vector<uint8_t>& bytes);
 // Renames a file that must not be written over to the first free "<path>.bak", "<path>.bak1" .. name. 0, or
-// -1 (the player is told that it stays as it is).
+// -1 (the player is told that it stays as it is). Either way the player is told, naming the backup.
 int SetAsideGameFile(const char* path, const char* reason);
+// Tells the player, once, that a file could not be used and was kept under the backup name.
+void TellSetAsideOnce(const char* path, const char* backup, const char* reason);
 // A save problem on stderr and in a message box, once per file for the run.
 void TellSaveProblemOnce(const char* path, const char* text);
 // Forgets which files the player was told about (a new run).
@@ -130,6 +132,9 @@ constexpr int kReplayStreamOffset = 300;
 constexpr int kReplayRecordSize = 8;    // u16 x, u16 y, i32 digits
 // Where the scan for a stage's marker stops: no stream runs past this offset.
 constexpr int64_t kReplayScanLimit = 3119764;
+// A slot file is never longer than its stream can be: the marker scan's end plus one stage's buffer. A
+// longer run is not saved.
+constexpr size_t kReplayFileReadLimit = size_t(kReplayScanLimit) + size_t(kReplayFrameCount) * kReplayRecordSize;
 constexpr int kReplayHeaderTitle = 3;
 constexpr int kReplayHeaderResults = 22;
 constexpr int kReplayHeaderMonth = 142;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <iconv.h>
 #include <mutex>
@@ -151,6 +152,44 @@ bool Exists(const std::string& p)
 
 } // namespace
 
+FILE* OpenPlainHostFile(const std::string& host, const char* mode, std::string* error)
+{
+    auto fail = [&](const char* why) -> FILE* {
+        if (error) *error = why;
+        return nullptr;
+    };
+    int flags = 0;
+    switch (mode[0]) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: return fail(std::strerror(EINVAL));
+    }
+    if (std::strchr(mode, '+')) flags = (flags & ~O_WRONLY) | O_RDWR;
+    if (std::strchr(mode, 'x')) flags |= O_EXCL;
+    // A named pipe, a device or a folder in the file's place is refused at once: opened as a file, a pipe
+    // would wait for a writer for ever. The look before the open keeps a pipe without a reader from being
+    // taken for a missing device; the look after it is the one that counts.
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(kNotARegularFile);
+    const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(std::strerror(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(kNotARegularFile);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char fdMode[4] = {mode[0], 'b', std::strchr(mode, '+') ? '+' : '\0', 0};
+    FILE* f = ::fdopen(fd, fdMode);
+    if (!f) {
+        const int e = errno;
+        ::close(fd);
+        return fail(std::strerror(e));
+    }
+    if (error) error->clear();
+    return f;
+}
+
 std::string HostPath(const char* sjisPath)
 {
     if (!sjisPath) return {};
@@ -250,10 +289,7 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out)
 void* KitPlainFileOpen(const char* path, int, int, int)
 {
     if (!path || !*path) return nullptr;
-    std::string host = kit::HostPath(path);
-    struct stat st;
-    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    FILE* f = std::fopen(host.c_str(), "rb");
+    FILE* f = kit::OpenPlainHostFile(kit::HostPath(path), "rb", nullptr);
     if (!f) return nullptr;
     auto* pf = new kit::PlainFile;
     pf->file = f;
@@ -466,15 +502,21 @@ void NoteFileResult(bool ok, int error)
     gLastFileError = ok ? std::string() : std::string(std::strerror(error));
 }
 
+FILE* OpenNoting(const std::string& host, const char* mode)
+{
+    std::string error;
+    FILE* f = OpenPlainHostFile(host, mode, &error);
+    gLastFileError = error;
+    return f;
+}
+
 } // namespace
 } // namespace kit
 
 FILE* KitFileOpen(const char* path, const char* mode)
 {
     if (!path || !mode) return nullptr;
-    FILE* f = std::fopen(kit::HostPath(path).c_str(), mode);
-    kit::NoteFileResult(f != nullptr, errno);
-    return f;
+    return kit::OpenNoting(kit::HostPath(path), mode);
 }
 
 int KitFileDelete(const char* path)
@@ -504,11 +546,8 @@ int KitWriteFileAtomic(const char* path, const void* data, size_t size)
     if (!path || (!data && size)) return -1;
     std::string host = kit::HostPath(path);
     std::string temp = host + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        kit::NoteFileResult(false, errno);
-        return -2;
-    }
+    FILE* f = kit::OpenNoting(temp, "wb");
+    if (!f) return -2;
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     int error = ok ? 0 : errno;
     if (std::fflush(f) != 0 && ok) ok = false, error = errno;
@@ -523,11 +562,8 @@ int KitWriteFileAtomic(const char* path, const void* data, size_t size)
 int KitWriteFileInPlace(const char* path, const void* data, size_t size)
 {
     if (!path || (!data && size)) return -1;
-    FILE* f = std::fopen(kit::HostPath(path).c_str(), "r+b");
-    if (!f) {
-        kit::NoteFileResult(false, errno);
-        return -1;
-    }
+    FILE* f = kit::OpenNoting(kit::HostPath(path), "r+b");
+    if (!f) return -1;
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     int error = ok ? 0 : errno;
     if (std::fflush(f) != 0 && ok) ok = false, error = errno;

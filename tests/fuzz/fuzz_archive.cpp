@@ -3,6 +3,7 @@
 // Each input is tried as it stands (a scrambled archive) and once more as plain bytes scrambled here by
 // their offsets, so that mutations of versions below 5 reach the tables directly.
 #include "archive/archive_internal.h"
+#include "tests/fuzz/fuzz_scratch_folder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -102,6 +104,13 @@ void RunOne(const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+// An archive's head alone runs to tens of kilobytes: inputs must be able to hold a whole one and its files.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzfolder::AddDefaultFlags(argc, argv, "262144");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,35 +1,19 @@
 // Fuzzes the game's two record files through their whole round trip: the launcher's repairs, loading the
 // settings and the scores, and the writes that follow. The input is tried as setting.ini and as VOrivur.dat;
 // afterwards both files must have their full layouts and the score file must be valid.
+#include "kit/kit_test.h"
 #include "shell/shell_local.h"
+#include "tests/fuzz/fuzz_scratch_folder.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
-
-// A scratch folder of our own: the game writes its files into the working folder. Memory-backed when the
-// machine has one, since every write is synced.
-void EnterScratchFolder()
-{
-    static bool entered = false;
-    if (entered) return;
-    char shm[] = "/dev/shm/vq-fuzz-records-XXXXXX";
-    char tmp[] = "/tmp/vq-fuzz-records-XXXXXX";
-    char* dir = mkdtemp(shm);
-    if (!dir) dir = mkdtemp(tmp);
-    if (!dir || chdir(dir) != 0) std::abort();
-    static std::string made = dir;
-    std::atexit([] { std::filesystem::remove_all(made); });
-    entered = true;
-}
 
 void Put(const char* name, const uint8_t* data, size_t size)
 {
@@ -46,9 +30,27 @@ void Require(bool condition)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzfolder::AddDefaultFlags(argc, argv, nullptr);
+    return 0;
+}
+
+namespace {
+
+// A file set aside is told in a message box: headless, the kit writes it to stderr instead of opening a window.
+[[maybe_unused]] bool gHeadless = [] {
+    KitStartOptions options{1, 1, 1};
+    KitSetStartOptions(&options);
+    return true;
+}();
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterScratchFolder();
+    // the game writes its files into the working folder
+    fuzzfolder::InScratchFolder scratch("records");
     std::remove("VOrivur.dat.bak");
     Put(kSettingsFileName, data, size);
     Put(kScoreFileName, data, size);

@@ -3,37 +3,28 @@
 // range comes from the file; afterwards the loaded state must stay inside what the game can hold.
 #include "kit/kit_test.h"
 #include "shell/shell_local.h"
+#include "tests/fuzz/fuzz_scratch_folder.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
-// A scratch folder of our own: the game reads its replays from the working folder.
-void EnterScratchFolder()
+void StartKitOnce()
 {
-    static bool entered = false;
-    if (entered) return;
-    char shm[] = "/dev/shm/vq-fuzz-replays-XXXXXX";
-    char tmp[] = "/tmp/vq-fuzz-replays-XXXXXX";
-    char* dir = mkdtemp(shm);
-    if (!dir) dir = mkdtemp(tmp);
-    if (!dir || chdir(dir) != 0) std::abort();
-    static std::string made = dir;
-    std::atexit([] { std::filesystem::remove_all(made); });
-    std::filesystem::create_directories("Replay");
+    static bool started = false;
+    if (started) return;
     // A damaged file is reported in a message box: headless, the kit writes it to stderr instead of waiting
     // for a window's button.
     KitStartOptions options{1, 1, 1};
     KitSetStartOptions(&options);
     if (KitStartup() != 0) std::abort();
-    entered = true;
+    started = true;
 }
 
 void Require(bool condition)
@@ -43,9 +34,19 @@ void Require(bool condition)
 
 } // namespace
 
+// A replay of a long run is megabytes; inputs up to a few stages' worth reach every part of the reading.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzfolder::AddDefaultFlags(argc, argv, "262144");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterScratchFolder();
+    // the game reads its replays from the working folder
+    fuzzfolder::InScratchFolder scratch("replays");
+    StartKitOnce();
+    std::filesystem::create_directories("Replay");
     FILE* f = std::fopen("Replay/Rre01.rpl", "wb");
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);

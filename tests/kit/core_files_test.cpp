@@ -1,6 +1,7 @@
 // Game paths are Shift-JIS with '\' separators; the host is UTF-8, '/' and case-sensitive.
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,52 @@ TEST_F(KitFiles, InPlaceWriteAndRenameWithoutReplacing)
     EXPECT_FALSE(fs::exists("a.dat"));
     EXPECT_EQ(fs::file_size("c.dat"), 3u);
     EXPECT_STREQ(KitLastFileError(), "");
+}
+
+TEST_F(KitFiles, NamedPipeInAFilesPlaceIsRefusedAtOnce)
+{
+    ASSERT_TRUE(vqtest::MakeNamedPipe("setting.ini"));
+    ASSERT_TRUE(vqtest::MakeNamedPipe("a.dat.tmp"));
+    fs::create_directory("folder.dat");
+    for (const char* mode : {"rb", "r+b", "ab", "wb"}) {
+        SCOPED_TRACE(mode);
+        FILE* f = reinterpret_cast<FILE*>(1);
+        EXPECT_TRUE(vqtest::FinishesWithoutWaiting([&] { f = KitFileOpen("setting.ini", mode); }));
+        EXPECT_EQ(f, nullptr);
+        EXPECT_STREQ(KitLastFileError(), "not a regular file");
+        EXPECT_EQ(KitFileOpen("folder.dat", mode), nullptr);
+    }
+    EXPECT_TRUE(vqtest::FinishesWithoutWaiting([] {
+        EXPECT_EQ(KitPlainFileOpen("setting.ini", 0, 1, 0), nullptr);
+        EXPECT_EQ(KitWriteFileInPlace("setting.ini", "x", 1), -1);
+        // the temporary file's name taken by a pipe: nothing is made, nothing waits
+        EXPECT_EQ(KitWriteFileAtomic("a.dat", "x", 1), -2);
+    }));
+    EXPECT_EQ(fs::status("setting.ini").type(), fs::file_type::fifo) << "the pipe is left as it was";
+    EXPECT_FALSE(fs::exists("a.dat"));
+
+    // plain files still open in every mode, and the modes keep their meanings
+    FILE* f = KitFileOpen("plain.dat", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ab", f);
+    std::fclose(f);
+    f = KitFileOpen("plain.dat", "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("cd", f);
+    std::fclose(f);
+    f = KitFileOpen("plain.dat", "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fputc('X', f);
+    std::fclose(f);
+    char got[8] = {};
+    f = KitFileOpen("plain.dat", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fread(got, 1, sizeof got, f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(got, "Xbcd");
+    EXPECT_STREQ(KitLastFileError(), "");
+    EXPECT_EQ(KitFileOpen("missing.dat", "rb"), nullptr);
+    EXPECT_STRNE(KitLastFileError(), "");
 }
 
 TEST(KitText, UppercaseLeadBytesAndDates)

@@ -37,6 +37,9 @@ const RepairCase kRepairCases[] = {
      LauncherWindow800, "settings_default.bin", RepairCase::ScoreDefault, true},
     {"zero_filled_replaced", "settings_default.bin", "score_zero_filled.bin", 0, LauncherWindow800,
      "settings_default.bin", RepairCase::ScoreDefault, true},
+    // 860 bytes of noise: only the progress field has a range, and noise falls outside it
+    {"random_bytes_replaced", "settings_default.bin", "score_random_bytes.bin", 0, LauncherWindow800,
+     "settings_default.bin", RepairCase::ScoreDefault, true},
 };
 
 void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
@@ -49,6 +52,7 @@ TEST_P(LauncherRepairTest, RepairsFilesAndMarksTheStoredMode)
     if (c.settingsFixture) PlaceFixture(c.settingsFixture, "setting.ini");
     if (c.scoreFixture) PlaceFixture(c.scoreFixture, "VOrivur.dat");
 
+    const int boxes = KitTestMessageBoxCount();
     EXPECT_EQ(PrepareLauncherFiles(), c.expectedRadio);
     EXPECT_EQ(gSceneId, c.expectedCode);
     EXPECT_EQ(gPaused, 0);
@@ -72,7 +76,14 @@ TEST_P(LauncherRepairTest, RepairsFilesAndMarksTheStoredMode)
     EXPECT_EQ(std::filesystem::exists("VOrivur.dat.bak"), c.expectBackup);
     if (c.expectBackup) {
         EXPECT_EQ(ReadBytes("VOrivur.dat.bak"), Fixture(c.scoreFixture)) << "the old file is kept";
+        EXPECT_STREQ(KitTestLastMessageText(),
+                     "VOrivur.dat could not be used (not a valid score file). Nothing in it is lost: it was kept "
+                     "as VOrivur.dat.bak, and a new VOrivur.dat was started.");
     }
+    EXPECT_EQ(KitTestMessageBoxCount(), boxes + (c.expectBackup ? 1 : 0)) << "the player is told of a backup only";
+    // The next start finds good files and says nothing.
+    PrepareLauncherFiles();
+    EXPECT_EQ(KitTestMessageBoxCount(), boxes + (c.expectBackup ? 1 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LauncherRepairTest, ::testing::ValuesIn(kRepairCases),

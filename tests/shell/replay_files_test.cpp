@@ -235,6 +235,44 @@ TEST_F(ReplayFilesTest, AFailedSaveKeepsTheSlotsOldReplayAndSaysSo)
     EXPECT_NE(ReadBytes("Replay/Rre04.rpl"), old);
 }
 
+TEST_F(ReplayFilesTest, ARunUpToTheReadLimitIsSavedWholeAndALongerOneIsRefused)
+{
+    static_assert((kReplayFileReadLimit - kReplayStreamOffset) % kReplayRecordSize == 0);
+    const int streamRecords = int((kReplayFileReadLimit - kReplayStreamOffset) / kReplayRecordSize);
+    std::vector<uint8_t> saved;
+    for (int over : {0, 1}) {
+        SCOPED_TRACE(over ? "one frame over" : "at the limit");
+        ResetReplayRecording();
+        // ten stages run to the buffer's end, then a last stage whose frames and marker reach the limit
+        for (int s = 1; s <= 10; ++s) {
+            FillStage(s, kReplayFrameCount);
+            ASSERT_EQ(AppendStageToReplayTemp(s + 1), 0);
+        }
+        const int lastFrames = streamRecords - 10 * kReplayFrameCount - 1 + over;
+        FillStage(11, lastFrames);
+        const int boxes = KitTestMessageBoxCount();
+        if (!over) {
+            ASSERT_EQ(WriteReplayFile(5), 0);
+            saved = ReadBytes("Replay/Rre05.rpl");
+            ASSERT_EQ(saved.size(), kReplayFileReadLimit);
+            std::vector<uint8_t> loaded;
+            ASSERT_TRUE(ReadReplayEntryFile(4, loaded));
+            EXPECT_TRUE(loaded == saved) << "read back byte for byte";
+            const size_t lastFrame = saved.size() - 2 * kReplayRecordSize;
+            EXPECT_EQ(Le32(saved, lastFrame + 4), 11000 + lastFrames - 1) << "the last stage's last frame";
+            EXPECT_EQ(Le32(saved, saved.size() - 4), -1) << "then its marker";
+            EXPECT_EQ(KitTestMessageBoxCount(), boxes);
+        } else {
+            EXPECT_EQ(WriteReplayFile(5), -1) << "never saved cut short";
+            EXPECT_TRUE(ReadBytes("Replay/Rre05.rpl") == saved) << "the slot keeps its old replay";
+            EXPECT_EQ(KitTestMessageBoxCount(), boxes + 1);
+            EXPECT_NE(std::string(KitTestLastMessageText()).find("Replay/Rre05.rpl could not be saved"),
+                      std::string::npos)
+                << KitTestLastMessageText();
+        }
+    }
+}
+
 TEST_F(ReplayFilesTest, TheReplayFolderIsMadeWhenMissing)
 {
     std::filesystem::remove_all("Replay");

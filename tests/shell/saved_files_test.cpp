@@ -1,7 +1,9 @@
 // A player's setting.ini and VOrivur.dat are never lost: a file that cannot be read is kept under a backup
 // name before anything is written in its place (or left alone, with a message), an invalid score file that
-// could not be backed up is never read as it stands, and a save that cannot be made is said once.
+// could not be backed up is never read as it stands, and a save that cannot be made is said once. A named
+// pipe in place of any file the game reads is refused at once, never waited on.
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/hang_guard.h"
 
 #include <filesystem>
 #include <functional>
@@ -58,7 +60,60 @@ TEST_F(ShellTest, UnreadableFileIsKeptAsABackupBeforeItIsWrittenOver)
         EXPECT_EQ(ReadBytes(std::string(c.file) + ".bak"), original) << "every byte of the old file is kept";
         EXPECT_EQ(ReadBytes(c.file).size(), c.layoutSize) << "a new file in the game's layout";
         EXPECT_NE(log.find(std::string(c.file) + ".bak"), std::string::npos) << log;
+        const std::string told = KitTestLastMessageText();
+        EXPECT_NE(told.find(std::string(c.file) + " could not be used"), std::string::npos) << told;
+        EXPECT_NE(told.find("kept as " + std::string(c.file) + ".bak,"), std::string::npos) << told;
+        // told once: the next save finds a good file and says nothing
+        const int boxes = KitTestMessageBoxCount();
+        c.write();
+        EXPECT_EQ(KitTestMessageBoxCount(), boxes);
     }
+}
+
+TEST_F(ShellTest, NamedPipeInPlaceOfASavedFileIsRefusedAtOnce)
+{
+    std::filesystem::create_directory("Replay");
+    for (const char* name : {"setting.ini", "VOrivur.dat", "archive_key.txt", "Replay/Rre01.rpl", "Replay/Rtemp"})
+        ASSERT_TRUE(vqtest::MakeNamedPipe(name));
+    const auto isPipe = [](const char* name) {
+        return std::filesystem::status(name).type() == std::filesystem::file_type::fifo;
+    };
+
+    // The launcher: setting.ini is set aside as an unreadable file is, and a new one made; the score file
+    // is left alone, as an unreadable one is.
+    int radio = -2;
+    EXPECT_TRUE(vqtest::FinishesWithoutWaiting([&] { radio = PrepareLauncherFiles(); }));
+    EXPECT_EQ(radio, 0);
+    EXPECT_EQ(ReadBytes("setting.ini"), Fixture("settings_default.bin"));
+    EXPECT_TRUE(isPipe("setting.ini.bak"));
+    EXPECT_STREQ(KitTestLastMessageText(),
+                 "setting.ini could not be used (not a regular file). Nothing in it is lost: it was kept as "
+                 "setting.ini.bak, and a new setting.ini was started.");
+    EXPECT_TRUE(isPipe("VOrivur.dat"));
+
+    char key[256] = {};
+    ReplayFrame frame{1, 1, 1};
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(vqtest::FinishesWithoutWaiting([&] {
+        LoadSettings();
+        LoadScoreFile();
+        ReadArchiveKeySetting(key, sizeof key);
+        ScanReplaySlots();
+        EXPECT_FALSE(ReadReplayEntryFile(0, bytes));
+        gReplayFrames[0] = frame;
+        EXPECT_EQ(AppendStageToReplayTemp(2), -1) << "the stream cannot be written";
+        EXPECT_EQ(WriteReplayFile(2), -1);
+    }));
+    EXPECT_STREQ(key, kDefaultArchiveKeyString);
+    EXPECT_EQ(gHighScores[0][0].score, -1) << "no row read from the pipe";
+    EXPECT_FALSE(gReplayList[0].present);
+    EXPECT_FALSE(std::filesystem::exists("Replay/Rre02.rpl"));
+
+    // The first write of the score file sets the pipe aside like an unreadable file.
+    EXPECT_TRUE(vqtest::FinishesWithoutWaiting([] { WriteCharacterStats(); }));
+    EXPECT_TRUE(isPipe("VOrivur.dat.bak"));
+    EXPECT_EQ(ReadBytes("VOrivur.dat").size(), 860u);
+    EXPECT_TRUE(isPipe("Replay/Rre01.rpl") && isPipe("Replay/Rtemp")) << "what could not be read is left alone";
 }
 
 TEST_F(ShellTest, UnreadableFileStaysUntouchedWhenItCannotBeSetAside)
