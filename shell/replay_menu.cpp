@@ -340,9 +340,9 @@ void AskSaveReplay()
         if (++gReplayAskFrames > kAskFadeFrames) gReplayAskFrames = kAskSaveScreen;
         return;
     }
-    DrawShadowedTextCentred(400, 260, kAskSaveQuestion, White());
     const int choice = PickYesNo();
     DrawYesNoPanel(choice, 1);
+    DrawShadowedTextCentred(400, 260, kAskSaveQuestion, White()); // over the panel, as the pause's question
     if (gPressMouseLeft == 1 && choice == 1) {
         PlaySe(gSeOk);
         ScanReplaySlots();

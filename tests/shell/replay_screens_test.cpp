@@ -162,6 +162,12 @@ TEST_F(ReplayScreensTest, TheQuestionAfterARunLeadsToTheSaveScreenAndTheTitledSl
     EndAShortRun();
     Passes(5);
     SaveFrame("replay_ask");
+    // The question stands in white on its line at y 260, over the panel and not under it.
+    const uint32_t* canvas = KitTestGetCanvas();
+    int white = 0;
+    for (int y = 250; y < 274; ++y)
+        for (int x = 260; x < 540; ++x) white += (canvas[y * 800 + x] & 0xF0F0F0u) == 0xF0F0F0u;
+    EXPECT_GT(white, 200) << "the question's white letters on its line";
     ClickAt(325, 330); // yes
     Passes(20);
     EXPECT_EQ(gReplayAskFrames, kReplaySaveScreenStep);
