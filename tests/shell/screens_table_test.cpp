@@ -214,6 +214,8 @@ TEST_F(ReplayListTableTest, StageRowsShowTheirScoresAndTheLastStageTheRunTotal)
     const char* const practice[7] = {"---------", "---------", "---------", "---------",
                                      "---------", "---------", "000987650"};
     ExpectRows(practice);
+    ClickAt(400, 300, 2); // the player closes the stage list before leaving
+    EXPECT_EQ(gReplayStageListFrames, 0);
 }
 
 class DemoEndTest : public MenuScreenTest {};
