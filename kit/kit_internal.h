@@ -5,6 +5,7 @@
 #include "kit/kit.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -214,6 +215,13 @@ Pixels* TargetPixels(int* originX, int* originY, int* width, int* height);
 // about it and turned clockwise by angle; mirror flips left-right. Text draws its glyph runs through this.
 void CanvasDrawImage(const Image& image, double x, double y, double cx, double cy, double sx, double sy,
                      double angle, bool transparent, bool mirror);
+
+// ---- the tests' record of draw calls (kit_test.h) -----------------------------------------------------------
+
+extern bool drawLogOn;
+// Adds a record with the current draw state; only called while drawLogOn.
+void LogDraw(char kind, int x, int y, std::initializer_list<int> more, double scaleX, double scaleY, double angle,
+             int image, uint32_t colour, int fill, const char* text = nullptr, size_t textLength = 0);
 
 // ---- files and text conversion ---------------------------------------------------------------------------
 

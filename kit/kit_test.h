@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct KitStartOptions {
     int headless;      // no window and no audio device
@@ -42,3 +44,20 @@ int KitTestDrawMessageBox(const char* text, int okPressed, int* width, int* heig
 // A sound's loop points as set (ms; 0 for none) and the path it was loaded from ("" for a bad handle).
 int KitTestGetSoundLoop(int sound, int* loopBackMs, int* loopEndMs);
 const char* KitTestSoundPath(int sound);
+
+// One draw call as the game made it, with the draw state it met. Kinds: 'T' text, 'I' image, 'P' image part,
+// 'R' rotated image, 'Q' image quad, 'G' radial gauge, 'B' box, 'L' line, 'C' circle, 'V' triangle, 'X' pixel.
+struct KitDrawRecord {
+    char kind;
+    int x, y;           // the first point (a text's or image's position, a shape's first corner or centre)
+    int more[6];        // the further points, or (part) source x, y, w, h, or (rotated at) cx, cy, or radius
+    double scaleX, scaleY, angle;
+    int image;          // image handle, or font handle for text
+    uint32_t colour;    // text and shapes
+    int fill;           // shapes; mirror for rotated images
+    int blendMode, blendParam, brightR, brightG, brightB, target;
+    std::string text;   // Shift-JIS as drawn
+};
+// Starts (1) or stops (0) keeping a list of draw calls; starting empties the list.
+void KitTestRecordDraws(int enabled);
+const std::vector<KitDrawRecord>& KitTestDrawRecords();

@@ -147,6 +147,7 @@ void CanvasDrawImage(const Image& image, double x, double y, double cx, double c
 
 int KitDrawImage(int x, int y, ImageHandle image, int transparent)
 {
+    if (kit::drawLogOn) kit::LogDraw('I', x, y, {}, 1.0, 1.0, 0.0, image, 0, transparent);
     kit::Image* img = kit::GetImage(image);
     if (!img) return -1;
     kit::ImageDraw d;
@@ -157,6 +158,7 @@ int KitDrawImage(int x, int y, ImageHandle image, int transparent)
 
 int KitDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, ImageHandle image, int transparent)
 {
+    if (kit::drawLogOn) kit::LogDraw('P', dx, dy, {sx, sy, w, h}, 1.0, 1.0, 0.0, image, 0, transparent);
     kit::Image* img = kit::GetImage(image);
     if (!img) return -1;
     if (w <= 0 || h <= 0) return 0; // sizes computed from offsets: nothing to show
@@ -173,6 +175,7 @@ int KitDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, ImageHandle i
 
 int KitDrawRotatedImage(int x, int y, double scale, double angle, ImageHandle image, int transparent, int mirror)
 {
+    if (kit::drawLogOn) kit::LogDraw('R', x, y, {}, scale, scale, angle, image, 0, mirror);
     kit::Image* img = kit::GetImage(image);
     if (!img) return -1;
     return kit::DrawTransformed(*img, x, y, img->w * 0.5, img->h * 0.5, scale, scale, angle, transparent != 0,
@@ -182,6 +185,7 @@ int KitDrawRotatedImage(int x, int y, double scale, double angle, ImageHandle im
 int KitDrawRotatedImageAt(int x, int y, int cx, int cy, double scale, double angle, ImageHandle image, int transparent,
                           int mirror)
 {
+    if (kit::drawLogOn) kit::LogDraw('R', x, y, {cx, cy}, scale, scale, angle, image, 0, mirror);
     kit::Image* img = kit::GetImage(image);
     if (!img) return -1;
     return kit::DrawTransformed(*img, x, y, cx, cy, scale, scale, angle, transparent != 0, mirror != 0);
@@ -190,6 +194,7 @@ int KitDrawRotatedImageAt(int x, int y, int cx, int cy, double scale, double ang
 int KitDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, ImageHandle image,
                      int transparent)
 {
+    if (kit::drawLogOn) kit::LogDraw('Q', x1, y1, {x2, y2, x3, y3, x4, y4}, 1.0, 1.0, 0.0, image, 0, transparent);
     kit::Image* img = kit::GetImage(image);
     if (!img) return -1;
     kit::ImageDraw d;
@@ -215,6 +220,7 @@ int KitDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int
 
 int KitDrawRadialGauge(int x, int y, double endPercent, ImageHandle image, double startPercent)
 {
+    if (kit::drawLogOn) kit::LogDraw('G', x, y, {}, startPercent, endPercent, 0.0, image, 0, 0);
     kit::Image* img = kit::GetImage(image);
     if (!img) return -1;
     if (!std::isfinite(endPercent) || !std::isfinite(startPercent)) return -1;

@@ -195,6 +195,7 @@ constexpr int kMaxThickness = 1 << 16;
 
 int KitDrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill)
 {
+    if (kit::drawLogOn) kit::LogDraw('B', x1, y1, {x2, y2}, 1.0, 1.0, 0.0, 0, colour, fill);
     kit::ShapeDraw d;
     if (!kit::PrepareShape(colour, &d)) return 0;
     if (x2 <= x1 || y2 <= y1) return 0;
@@ -216,6 +217,7 @@ int KitDrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill)
 
 int KitDrawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness)
 {
+    if (kit::drawLogOn) kit::LogDraw('L', x1, y1, {x2, y2, thickness}, 1.0, 1.0, 0.0, 0, colour, 0);
     if (thickness <= 0) return -1;
     kit::ShapeDraw d;
     if (!kit::PrepareShape(colour, &d)) return 0;
@@ -228,6 +230,7 @@ int KitDrawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness)
 
 int KitDrawCircle(int x, int y, int r, uint32_t colour, int fill, int thickness)
 {
+    if (kit::drawLogOn) kit::LogDraw('C', x, y, {r, thickness}, 1.0, 1.0, 0.0, 0, colour, fill);
     if (r < 0 || r > kit::kMaxRadius || (!fill && thickness <= 0)) return -1;
     kit::ShapeDraw d;
     if (!kit::PrepareShape(colour, &d)) return 0;
@@ -255,6 +258,7 @@ int KitDrawCircle(int x, int y, int r, uint32_t colour, int fill, int thickness)
 
 int KitDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t colour, int fill)
 {
+    if (kit::drawLogOn) kit::LogDraw('V', x1, y1, {x2, y2, x3, y3}, 1.0, 1.0, 0.0, 0, colour, fill);
     kit::ShapeDraw d;
     if (!kit::PrepareShape(colour, &d)) return 0;
     if (!fill) {
@@ -272,6 +276,7 @@ int KitDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t col
 
 int KitDrawPixel(int x, int y, uint32_t colour)
 {
+    if (kit::drawLogOn) kit::LogDraw('X', x, y, {}, 1.0, 1.0, 0.0, 0, colour, 0);
     kit::ShapeDraw d;
     if (!kit::PrepareShape(colour, &d)) return 0;
     kit::Run(d, y, x, int64_t(x) + 1);

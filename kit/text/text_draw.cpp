@@ -318,6 +318,7 @@ void ShutdownDraw()
 int KitDrawText(int x, int y, const char* text, uint32_t colour, FontHandle font, uint32_t edgeColour)
 {
     if (!text) return -1;
+    if (kit::drawLogOn) kit::LogDraw('T', x, y, {}, 1.0, 1.0, 0.0, font, colour, 0, text);
     return kit::text::DrawString(x, y, 1.0, 1.0, text, colour, font, edgeColour, false);
 }
 
@@ -325,6 +326,7 @@ int KitDrawScaledText(int x, int y, double scaleX, double scaleY, const char* te
                       FontHandle font, uint32_t edgeColour)
 {
     if (!text) return -1;
+    if (kit::drawLogOn) kit::LogDraw('T', x, y, {}, scaleX, scaleY, 0.0, font, colour, 0, text);
     return kit::text::DrawString(x, y, scaleX, scaleY, text, colour, font, edgeColour, false);
 }
 
@@ -341,12 +343,14 @@ int KitDrawScaledFormattedText(int x, int y, double scaleX, double scaleY, uint3
     size_t len = std::strlen(buffer);
     // A cut may not leave half a double-byte character at the end.
     if (size_t(n) >= sizeof buffer) len = kit::text::WholeCharacters(buffer, len, len + 1);
+    if (kit::drawLogOn && len > 0) kit::LogDraw('T', x, y, {}, scaleX, scaleY, 0.0, font, colour, 0, buffer, len);
     return kit::text::DrawString(x, y, scaleX, scaleY, std::string_view(buffer, len), colour, font, 0, false);
 }
 
 int KitDrawVerticalText(int x, int y, const char* text, uint32_t colour, FontHandle font, uint32_t edgeColour)
 {
     if (!text) return -1;
+    if (kit::drawLogOn) kit::LogDraw('T', x, y, {1}, 1.0, 1.0, 0.0, font, colour, 0, text);
     return kit::text::DrawString(x, y, 1.0, 1.0, text, colour, font, edgeColour, true);
 }
 

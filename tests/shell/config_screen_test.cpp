@@ -172,7 +172,15 @@ TEST_F(ConfigScreenTest, VolumeResetSoundsOnlyWhenSomethingChanges)
     StopSound(gSeSentak);
     ClickAt(200, 232);
     EXPECT_FALSE(Playing(gSeSentak));
-    gSeVolume = 3;
+    // the player drags the sound-effect knob down to 10, then resets
+    MoveTo(228, 160);
+    Pass();
+    MoveTo(164, 160, 1);
+    Pass();
+    MoveTo(164, 160, 0);
+    Pass();
+    ASSERT_EQ(gSeVolume, 10);
+    StopSound(gSeSentak);
     ClickAt(200, 232);
     EXPECT_TRUE(Playing(gSeSentak));
     EXPECT_EQ(gBgmVolume, 74);
