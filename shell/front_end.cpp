@@ -11,7 +11,6 @@
 #include "units/units.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
@@ -454,40 +453,9 @@ void LoadTitleAssets(int first)
     ReplaceImage(gEndingPortraitImage, "PA090\\kino_tatie.png");
 }
 
-namespace {
-
-void DeletePictures(ImageHandle* handles, int count)
-{
-    for (int k = 0; k < count; ++k) {
-        if (handles[k] > 0) KitDeleteHandle(handles[k]);
-        handles[k] = -1;
-    }
-}
-
-// The title's, the loadout's and the mode pages' pictures: a run never draws them, and every way back to those
-// pages goes through LoadTitleAssets, which loads them again.
-void ReleaseFrontEndPictures()
-{
-    for (ImageHandle* one : {&gTitleImage, &gTitleLogoImage, &gTitleCreditImage, &gLoadoutBackdropImage,
-                             &gLoadoutHoldImage, &gStagePictureImage})
-        DeletePictures(one, 1);
-    DeletePictures(gCharacterPortraitImages, 3);
-    DeletePictures(gCharacterNameImages, 6);
-    DeletePictures(gShieldPictureImages, 3);
-    DeletePictures(gShieldNameImages, 6);
-    DeletePictures(gButtonFrameImages, 2);
-    DeletePictures(gGuardianImages, 2);
-    DeletePictures(gStageNumberImages, 10);
-    DeletePictures(gClearNoteImages, 2);
-    DeletePictures(gModeCoinImages, 10);
-}
-
-} // namespace
-
 void ReleaseStageAssets()
 {
     FreeScreenCapture();
-    ReleaseFrontEndPictures();
     DeleteRunImagesAndModels();
     LoadEffectImages();
     ReplaceStrip(gYesNoImages, 2, "RES\\sys\\messe_ask.png");
