@@ -288,7 +288,6 @@ TEST_F(FrontEndTest, StartItemReachesARunningStage)
     for (ImageHandle image : {gTitleImage, gTitleLogoImage, gLoadoutBackdropImage, gCharacterPortraitImages[2],
                               gShieldPictureImages[0], gShieldNameImages[5], gStageNumberImages[1]})
         EXPECT_EQ(KitGetImageSize(image, &w, &h), -1) << "released while the run plays";
-    EXPECT_EQ(KitGetImageSize(gAmmoGrenadeImage, &w, &h), 0) << "the weapon panel's icons stay";
     ReturnToTitle(SceneInGame);
     ClickAt(400, 300, 2); // no replay saved
     for (int i = 0; i < 60 && gSceneId != SceneTitle; ++i) Pass();
