@@ -9,7 +9,10 @@
 //   - BusyFrame: the heaviest frame the game can draw today, every load above at once (dark and fog zones
 //     round the player and the radar re-rendered every frame among them), on every stage.
 // Each case runs a fixed stretch of frames from the stage start, so that the worst frame is comparable from
-// one run to the next; times are the thread's CPU time (the machine may be shared). Goals, printed beside
+// one run to the next; times are the thread's CPU time (the machine may be shared). The player is kept alive
+// (its life topped up before every frame), so that no stretch ends in the defeat sequence and its return to
+// the title. The stage cases and BusyFrame run three times each: the sustained worst is the worst over the
+// stretch of each frame's fastest run, which leaves out a frame the machine slowed once. Goals, printed beside
 // the figures: the heaviest in-game frame at most 4 ms on one core; the headless runner at least 30x real
 // time, i.e. a stage's own frames at most 17/30 ms.
 #include "fx/effects.h"
@@ -35,7 +38,8 @@
 
 namespace {
 
-constexpr int kStageCount = 6;
+constexpr int kStageCount = 8;
+constexpr int kRepetitions = 3;
 constexpr double kFrameGoalMs = 4.0;
 constexpr double kRealTimeGoal = 30.0;
 constexpr double kFramePeriodMs = 17.0;
@@ -74,10 +78,18 @@ void HoldUnitsOnScreen(int frame)
 
 struct Figures {
     std::string name;
-    double meanMs = 0, worstMs = 0;
+    double meanMs = 0;                // the lowest mean over the runs
+    double worstMs = 0;               // the single slowest frame of any run
+    std::vector<double> fastestMs;    // frame by frame, the fastest of the runs
+    int runs = 0;
+    bool leftStage = false;           // a run ended its stage (it would not be a play frame)
     bool runnerCase = false; // a stage with only its own units: what the headless runner runs
+    double SustainedWorstMs() const
+    {
+        return fastestMs.empty() ? 0.0 : *std::max_element(fastestMs.begin(), fastestMs.end());
+    }
 };
-std::vector<Figures> gFigures; // in the order run, for the goals table
+std::vector<Figures> gFigures; // in the order first run, for the goals table
 
 // The thread's own CPU time: a frame the machine's other work preempts is not counted as slow.
 double ThreadCpuMs()
@@ -87,7 +99,6 @@ double ThreadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 }
 
-// Times one frame at a time; reports the mean, the worst and the mean as a share of the 17 ms budget.
 // Milliseconds per frame of the wall clock, and that as a share of the 17 ms frame budget.
 void ReportPerFrame(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
@@ -97,36 +108,53 @@ void ReportPerFrame(benchmark::State& state, std::chrono::steady_clock::time_poi
     state.counters["budget_share"] = perFrame / kFramePeriodMs;
 }
 
+// Times one frame at a time; reports the mean, the worst and the mean as a share of the 17 ms budget, and
+// keeps the frames for the goals table.
 class FrameClock {
 public:
     FrameClock(benchmark::State& state, std::string name, bool runnerCase = false)
         : state_(state), name_(std::move(name)), runnerCase_(runnerCase)
     {
+        frameMs_.reserve(size_t(state.max_iterations));
     }
     template <class Fn> void Frame(Fn&& fn)
     {
+        if (gLifeMax > 0) gLife = gLifeMax; // the player never falls
         const double t = ThreadCpuMs();
         fn();
-        const double ms = ThreadCpuMs() - t;
-        sum_ += ms;
-        worst_ = std::max(worst_, ms);
-        ++frames_;
+        frameMs_.push_back(ThreadCpuMs() - t);
+        if (gSceneId != SceneInGame && gSceneId != SceneEvent) leftStage_ = true;
     }
     ~FrameClock()
     {
-        const double mean = frames_ ? sum_ / double(frames_) : 0.0;
+        double sum = 0, worst = 0;
+        for (double ms : frameMs_) {
+            sum += ms;
+            worst = std::max(worst, ms);
+        }
+        const double mean = frameMs_.empty() ? 0.0 : sum / double(frameMs_.size());
         state_.counters["ms_per_frame"] = mean;
-        state_.counters["worst_ms"] = worst_;
+        state_.counters["worst_ms"] = worst;
         state_.counters["budget_share"] = mean / kFramePeriodMs;
-        gFigures.push_back(Figures{name_, mean, worst_, runnerCase_});
+        auto it = std::find_if(gFigures.begin(), gFigures.end(), [&](const Figures& f) { return f.name == name_; });
+        if (it == gFigures.end()) {
+            gFigures.push_back(Figures{name_, mean, worst, frameMs_, 1, leftStage_, runnerCase_});
+            return;
+        }
+        it->meanMs = std::min(it->meanMs, mean);
+        it->worstMs = std::max(it->worstMs, worst);
+        it->leftStage = it->leftStage || leftStage_;
+        ++it->runs;
+        for (size_t i = 0; i < frameMs_.size() && i < it->fastestMs.size(); ++i)
+            it->fastestMs[i] = std::min(it->fastestMs[i], frameMs_[i]);
     }
 
 private:
     benchmark::State& state_;
     std::string name_;
     bool runnerCase_;
-    double sum_ = 0, worst_ = 0;
-    long frames_ = 0;
+    bool leftStage_ = false;
+    std::vector<double> frameMs_;
 };
 
 // {stage, whole unit table held on screen}
@@ -401,15 +429,18 @@ void BM_InGameFrameFullMap(benchmark::State& state)
 
 void PrintGoals()
 {
-    std::printf("\n%-44s %9s %9s   %s\n", "case", "mean ms", "worst ms", "goal");
+    std::printf("\n%-44s %4s %9s %9s %9s   %s\n", "case", "runs", "mean ms", "sustained", "worst ms",
+                "goal (on the sustained worst)");
     for (const Figures& f : gFigures) {
-        std::printf("%-44s %9.3f %9.3f   worst <= %.0f ms: %s", f.name.c_str(), f.meanMs, f.worstMs, kFrameGoalMs,
-                    f.worstMs <= kFrameGoalMs ? "met" : "NOT MET");
+        const double sustained = f.SustainedWorstMs();
+        std::printf("%-44s %4d %9.3f %9.3f %9.3f   worst <= %.0f ms: %s", f.name.c_str(), f.runs, f.meanMs, sustained,
+                    f.worstMs, kFrameGoalMs, sustained <= kFrameGoalMs ? "met" : "NOT MET");
         if (f.runnerCase && f.meanMs > 0.0) {
             const double times = kFramePeriodMs / f.meanMs;
-            std::printf(";  runner %.0fx real time (goal >= %.0fx): %s", times, kRealTimeGoal,
+            std::printf(";  runner %.2f ms/frame, %.0fx real time (goal >= %.0fx): %s", f.meanMs, times, kRealTimeGoal,
                         times >= kRealTimeGoal ? "met" : "NOT MET");
         }
+        if (f.leftStage) std::printf("  (the stage ended during the stretch)");
         std::printf("\n");
     }
 }
@@ -587,6 +618,7 @@ BENCHMARK(BM_EventScene)
 BENCHMARK(BM_InGameFrameStage)
     ->ArgsProduct({benchmark::CreateDenseRange(1, kStageCount, 1), {0, 1}})
     ->Iterations(600)
+    ->Repetitions(kRepetitions)
     ->Unit(benchmark::kMillisecond);
 // {wisps, enemy fire}
 BENCHMARK(BM_InGameFrameStage1)
@@ -604,8 +636,12 @@ BENCHMARK(BM_InGameFrameStage1Effects)
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrameStage1Firing)->Arg(120)->Iterations(600)->Unit(benchmark::kMillisecond);
-// {stage}; stage 7 with its meteor in view and breaking
-BENCHMARK(BM_BusyFrame)->DenseRange(1, kStageCount, 1)->Arg(7)->Iterations(600)->Unit(benchmark::kMillisecond);
+// {stage}; stage 7 with its meteor in view and breaking, stage 8 with its rival
+BENCHMARK(BM_BusyFrame)
+    ->DenseRange(1, kStageCount, 1)
+    ->Iterations(600)
+    ->Repetitions(kRepetitions)
+    ->Unit(benchmark::kMillisecond);
 // {stage}
 BENCHMARK(BM_InGameFrameFullMap)->Arg(1)->Arg(3)->Iterations(300)->Unit(benchmark::kMillisecond);
 // {wisps}

@@ -281,6 +281,26 @@ TEST_F(FrontEndTest, StartItemReachesARunningStage)
     EXPECT_EQ(ReadBytes("setting.ini").at(kSettingsCharacter), 2) << "the loadout is saved as the run starts";
     Passes(5);
     EXPECT_EQ(gSceneId, SceneInGame);
+
+    // The run holds none of the title's and the loadout's pictures; the way back loads them again, and the
+    // loadout shows them on a second visit.
+    int w = 0, h = 0;
+    for (ImageHandle image : {gTitleImage, gTitleLogoImage, gLoadoutBackdropImage, gCharacterPortraitImages[2],
+                              gShieldPictureImages[0], gShieldNameImages[5], gStageNumberImages[1]})
+        EXPECT_EQ(KitGetImageSize(image, &w, &h), -1) << "released while the run plays";
+    ReturnToTitle(SceneInGame);
+    ClickAt(400, 300, 2); // no replay saved
+    for (int i = 0; i < 60 && gSceneId != SceneTitle; ++i) Pass();
+    ASSERT_EQ(gSceneId, SceneTitle);
+    for (ImageHandle image : {gTitleImage, gTitleLogoImage, gLoadoutBackdropImage, gCharacterPortraitImages[2],
+                              gShieldPictureImages[0], gShieldNameImages[5], gStageNumberImages[1]})
+        EXPECT_EQ(KitGetImageSize(image, &w, &h), 0) << "loaded again for the title";
+    Passes(40);
+    MoveTo(ItemPointX(1), ItemPointY(1));
+    Pass();
+    ClickItem(1);
+    Passes(29);
+    EXPECT_EQ(gSceneId, SceneLoadout);
 }
 
 // ---- the immediate switches ------------------------------------------------------------------------------------
