@@ -23,6 +23,10 @@ extern ImageHandle gPickupRibbonImages[2][16]; // strips of GetLaser.png and Get
 extern ImageHandle gSmallFlareImages[3]; // small-effect cells 8, 9 and small-effect-2 cell 4
 extern ImageHandle gDriftImage;          // ji_shot02.png
 
+// A screen point kept in 16 bits: far-off points are held at the edge of the range rather than wrapped
+// back onto the screen.
+int16_t ScreenPoint16(double value);
+
 // Draw-pass sound requests, played once after the slot pass when the game is not paused.
 extern uint8_t gPlayerHitSoundPending;
 extern uint8_t gScatterSoundPending;

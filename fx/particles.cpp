@@ -16,6 +16,12 @@ int32_t gParticleNext;
 ImageHandle gParticleImages[20] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
+int16_t ScreenPoint16(double value)
+{
+    return int16_t(std::clamp(TruncToInt(value), int(std::numeric_limits<int16_t>::min()),
+                              int(std::numeric_limits<int16_t>::max())));
+}
+
 namespace {
 
 constexpr double kQuarterTurn = 1.5707963;
@@ -28,12 +34,6 @@ void SetBlendOff()
 ImageHandle ForceImage(int cell)
 {
     return cell >= 0 && cell < 8 ? gSlashImages[cell] : -1;
-}
-
-int16_t ScreenPoint16(double value)
-{
-    return int16_t(std::clamp(TruncToInt(value), int(std::numeric_limits<int16_t>::min()),
-                              int(std::numeric_limits<int16_t>::max())));
 }
 
 void FreeParticle(Particle& p)

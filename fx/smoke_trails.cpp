@@ -4,7 +4,6 @@
 #include "services/services.h"
 
 #include <algorithm>
-#include <limits>
 
 SmokePuff gSmokeTrails[kSmokeTrailCount][kSmokeTrailColumns];
 int32_t gSmokeNext;
@@ -15,12 +14,6 @@ void FreePuff(SmokePuff& p)
 {
     p = SmokePuff{};
     p.row = -1;
-}
-
-int16_t ScreenPoint16(double value)
-{
-    return int16_t(std::clamp(TruncToInt(value), int(std::numeric_limits<int16_t>::min()),
-                              int(std::numeric_limits<int16_t>::max())));
 }
 
 } // namespace

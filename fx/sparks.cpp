@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 Spark gSparks[kSparkCount];
 int32_t gSparkNext;
@@ -29,14 +28,6 @@ constexpr double kPi = 3.141592653589793;
 void SetBlendOff()
 {
     KitSetDrawBlendMode(BlendModeNone, 255);
-}
-
-// A screen point kept in 16 bits: far-off points are held at the edge of the range rather than wrapped
-// back onto the screen.
-int16_t ScreenPoint16(double value)
-{
-    return int16_t(std::clamp(TruncToInt(value), int(std::numeric_limits<int16_t>::min()),
-                              int(std::numeric_limits<int16_t>::max())));
 }
 
 } // namespace

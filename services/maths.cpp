@@ -33,6 +33,8 @@ double AngleToPoint(double x1, double y1, double x2, double y2)
     return WrapAngle(std::atan2(dy, dx));
 }
 
+double AngleFromTo(double ax, double ay, double bx, double by) { return AngleToPoint(bx, by, ax, ay); }
+
 double AngleDifference(double a, double b)
 {
     return WrapAngle(b - a);

@@ -100,7 +100,10 @@ constexpr double kGameTwoPi = 6.2831852;
 // Truncation toward zero, held to the int range (NaN gives 0).
 int TruncToInt(double value);
 
+// Direction from (x2, y2) toward (x1, y1): the target comes first.
 double AngleToPoint(double x1, double y1, double x2, double y2);
+// Direction from (ax, ay) toward (bx, by), the reading order of the name.
+double AngleFromTo(double ax, double ay, double bx, double by);
 double AngleDifference(double a, double b);
 double PointDistance(double x1, double y1, double x2, double y2);
 double PointDistanceSquaredClipped(double x1, double y1, double x2, double y2);

@@ -17,9 +17,6 @@ int32_t& C(int i) { return gEventCounters[i]; }
 uint8_t& F(int i) { return gEventFlags[i]; }
 UnitRecord& R(int i) { return gUnits[i]; }
 
-// The angle from (ax, ay) toward (bx, by).
-double AngleFromTo(double ax, double ay, double bx, double by) { return AngleToPoint(bx, by, ax, ay); }
-
 void TurnToward(double& a, double b, double k) { a += k * AngleDifference(a, b); }
 
 void MoveAlong(UnitRecord& u, double s, double h)

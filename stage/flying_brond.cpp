@@ -23,8 +23,6 @@ constexpr int kFirstRunFrames = 600;
 constexpr double kRunReach = 200.0;
 constexpr int kUnbreakable = 9999;
 
-double AngleFromTo(double ax, double ay, double bx, double by) { return AngleToPoint(bx, by, ax, ay); }
-
 void EnterState(UnitRecord& u, int state)
 {
     u.variant = uint8_t(state);

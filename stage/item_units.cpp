@@ -17,9 +17,6 @@ constexpr double kBurstClearance = 100;  // ... and then waits until the player 
 constexpr int kBurstRecheckFrames = 10;
 constexpr double kItemSpeed = 4.0;
 
-// The angle of the direction from (ax, ay) toward (bx, by).
-double AngleFromTo(double ax, double ay, double bx, double by) { return AngleToPoint(bx, by, ax, ay); }
-
 double DistanceToPlayer(const UnitRecord& u) { return PointDistance(u.worldX, u.worldY, gPlayer.worldX, gPlayer.worldY); }
 
 // While on screen: bullets that reach the object vanish, and the chest and rubble may be grabbed.

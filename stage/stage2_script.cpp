@@ -25,9 +25,6 @@ constexpr double kRivalReach = 100.0;
 constexpr int kRivalCutDamage = 150;
 constexpr double kWaypointReach = 64.0;
 
-// The angle of the direction from (ax, ay) toward (bx, by).
-double AngleFromTo(double ax, double ay, double bx, double by) { return AngleToPoint(bx, by, ax, ay); }
-
 // A leader and two members on its ring of six, all facing west; only when a class-0 record is free, since the
 // members name the leader's record.
 void PlaceFormation(double x, double y)

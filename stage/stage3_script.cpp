@@ -63,8 +63,6 @@ int CountLiveType31()
     return n;
 }
 
-bool EndOrDefeatRuns() { return gEndSequenceCounter != 0 || gDefeatTimer != 0; }
-
 } // namespace
 
 void PlaceStage3Units()

@@ -21,8 +21,6 @@ constexpr int kGuardWaveSeating = 4;
 constexpr int kSecondEventSeatings = 8;
 constexpr int kEmplacementClass = 23;
 
-bool EndOrDefeatRuns() { return gEndSequenceCounter != 0 || gDefeatTimer != 0; }
-
 // A gem held by a wisp: the wisp becomes type 47 and the gem's parent.
 void PlaceHeldGem(double wispX, double wispY)
 {

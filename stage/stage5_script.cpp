@@ -28,8 +28,6 @@ constexpr int kStateAfterEvents = 101;
 constexpr int kRivalZone = 7;
 constexpr int kGuardDialogueParked = 1000;
 
-bool EndOrDefeatRuns() { return gEndSequenceCounter != 0 || gDefeatTimer != 0; }
-
 int LifePercent() { return gLifeMax > 0 ? TruncToInt(gLife * 100.0 / gLifeMax) : 0; }
 
 // A type-6 tank turned into the missile tank (type 49, draw kind 31).

@@ -33,8 +33,6 @@ constexpr int kPhaseRivalSeen = 20;
 constexpr int kSwordChecksBeforeDrop = 64;
 constexpr int kReserveX = -99999;
 
-bool EndOrDefeatRuns() { return gEndSequenceCounter != 0 || gDefeatTimer != 0; }
-
 // The core, or null when the meteor could not be placed.
 UnitRecord* MeteorCore() { return UnitAt(gStageCounters[4]); }
 

@@ -70,6 +70,8 @@ int StageDifficulty()
     return d < 0 ? 0 : d;
 }
 
+bool EndOrDefeatRuns() { return gEndSequenceCounter != 0 || gDefeatTimer != 0; }
+
 void SetupStage(int stage)
 {
     gMagicCircleMeshRate = 1.0;

@@ -8,6 +8,8 @@
 
 // The difficulty index the scripts count with: 0 easy .. 3 very hard.
 int StageDifficulty();
+// Whether the failure end sequence or the player's defeat is under way.
+bool EndOrDefeatRuns();
 
 void PlaceStage1Units();
 void RunStage1Script(int tick);

@@ -33,14 +33,6 @@ void StepFader(int32_t& v)
     if (v > 50 && ++v >= 100) v = 0;
 }
 
-void FillScreen(uint32_t colour, int alpha)
-{
-    if (alpha <= 0) return;
-    KitSetDrawBlendMode(BlendModeAlpha, std::min(alpha, 255));
-    KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, colour, 1);
-    KitSetDrawBlendMode(BlendModeNone, 0);
-}
-
 // One row: its shadow 1 px right and down, then the row in its colour.
 void DrawCreditRow(int x, int y, const char* text, uint32_t colour)
 {

@@ -16,6 +16,14 @@
 ImageHandle gEndingPictures[kEndingPictureCount];
 int32_t gEndingPictureIndex = kEndingPictureNone;
 
+void FillScreen(uint32_t colour, int alpha)
+{
+    if (alpha <= 0) return;
+    KitSetDrawBlendMode(BlendModeAlpha, std::min(alpha, 255));
+    KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, colour, 1);
+    KitSetDrawBlendMode(BlendModeNone, 0);
+}
+
 namespace {
 
 constexpr const char* kEndingPicturePaths[kEndingPictureCount] = {
@@ -31,14 +39,6 @@ int32_t& FadeIn() { return gEventCounters[0]; }
 int32_t& DialogueStarted() { return gEventCounters[1]; }
 int32_t& Closing() { return gEventCounters[2]; }
 uint8_t& LineCounter() { return gMessageSlots[0].noiseFlag; }
-
-void FillScreen(uint32_t colour, int alpha)
-{
-    if (alpha <= 0) return;
-    KitSetDrawBlendMode(BlendModeAlpha, std::min(alpha, 255));
-    KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, colour, 1);
-    KitSetDrawBlendMode(BlendModeNone, 0);
-}
 
 void ReleaseSound(SoundHandle& sound)
 {

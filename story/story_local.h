@@ -72,6 +72,9 @@ extern const EndingRoute kEndingRoutes[kEndingRouteCount];
 // The route of the current character and story variant, or null for a variant with no route.
 const EndingRoute* CurrentEndingRoute();
 
+// The whole screen in one colour at alpha (none at 0 or below, full from 255), the blend reset after.
+void FillScreen(uint32_t colour, int alpha);
+
 extern const char* const kCreditMusicProviders[8];
 extern const char* const kCreditSoundProvider;
 extern const char* const kCreditFinalLine;

@@ -29,6 +29,8 @@ double AngleFromPlayerTo(const UnitRecord& u);
 void LaunchUncountedMissile(int unit, int launchKind, double x, double y, double heading, int shape);
 // The wrapped difference clamped to +-limit.
 double ClampedTurn(double from, double to, double limit);
+// The distance from the player to the unit.
+double PlayerDistanceFrom(const UnitRecord& u);
 
 // ---- what the rival routines share beyond the public framework ----------------------------------------------
 

@@ -27,8 +27,6 @@ constexpr int kHoldMax = 100;
 constexpr double kSeizeRange = 60.0;
 constexpr double kLureRange = 3000.0;
 
-double PlayerDistanceFrom(const UnitRecord& u) { return PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
-
 bool HangsFrom(const UnitRecord& r, int body) { return r.alive != 0 && r.parentUnit == body; }
 
 bool IsBrondPart(const UnitRecord& r)

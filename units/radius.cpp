@@ -29,8 +29,6 @@ constexpr int kStateFlyIn = 94;
 constexpr int kBladeSlotClass = 7;
 constexpr int kTimerLast = 167;
 
-double PlayerDistanceFrom(const UnitRecord& u) { return PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
-
 // Turns the facing toward the aim by at most `limit`; true when it now lies on the aim.
 bool TurnFacingToAim(UnitRecord& u, double limit)
 {

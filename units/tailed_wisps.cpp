@@ -11,28 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-void LaunchUncountedMissile(int unit, int launchKind, double x, double y, double heading, int shape)
-{
-    const int m = LaunchEnemyMissile(unit, launchKind, x, y, heading, shape);
-    if (m < 0 || m >= kEnemyMissileCount) return;
-    UnitRecord* u = UnitAt(unit);
-    if (u && u->missilesInFlight > 0) --u->missilesInFlight;
-    gEnemyMissiles[m].uncounted = 1;
-}
-
-double ClampedTurn(double from, double to, double limit)
-{
-    return std::clamp(AngleDifference(from, to), -limit, limit);
-}
-
 namespace {
 
 constexpr int kCycleFrames = 110;
-
-double PlayerDistanceFrom(const UnitRecord& u)
-{
-    return PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY);
-}
 
 void SetVelocity(UnitRecord& u, double speed, double angle)
 {

@@ -23,11 +23,6 @@ constexpr int kWeaponNone = -1;
 constexpr int kWeaponFlak = 0; // the missile tank's missiles
 constexpr int kWeaponGun = 1;
 
-double PlayerDistanceFrom(const UnitRecord& u)
-{
-    return PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY);
-}
-
 int DifficultyLoops()
 {
     return std::clamp(GetDifficultyIndex(), 0, 3);

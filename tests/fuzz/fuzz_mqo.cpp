@@ -1,40 +1,8 @@
 // The Metasequoia parser on arbitrary bytes; whatever it accepts is drawn into a small canvas from two
 // sides, so the renderer meets the parser's odd results too.
-#include "kit/model/model.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <limits>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "tests/fuzz/model_fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (size_t(1) << 20)) return 0;
-    kit::model::Model model;
-    if (!kit::model::ParseMqo(data, size, model.data)) {
-        if (!model.data.meshes.empty() || !model.data.materials.empty()) __builtin_trap(); // a failure leaves nothing
-        return 0;
-    }
-    kit::model::PrepareModel(model);
-    kit::Pixels canvas(64, 48);
-    std::vector<float> depth(size_t(canvas.w) * size_t(canvas.h), std::numeric_limits<float>::infinity());
-    kit::model::RenderTarget target;
-    target.pixels = &canvas;
-    target.width = canvas.w;
-    target.height = canvas.h;
-    target.clipX2 = canvas.w;
-    target.clipY2 = canvas.h;
-    target.depth = depth.data();
-    kit::model::Projection projection;
-    projection.centerX = 32;
-    projection.centerY = 24;
-    model.position = {400, 300, 200};
-    model.rotation = {0.3, 0.2, 0.1};
-    kit::model::RenderModel(model, projection, target);
-    projection.orthographic = true;
-    projection.orthoSize = 400;
-    model.opacity = 0.5;
-    kit::model::RenderModel(model, projection, target);
-    return 0;
+    return modelfuzz::ParseAndDraw(data, size, kit::model::ParseMqo, false);
 }
