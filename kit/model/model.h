@@ -149,6 +149,12 @@ struct Model {
     std::vector<float> viewNormal;
     std::vector<uint8_t> outcode;      // per vertex: a bit for each clip plane it lies outside
     std::vector<int64_t> screen;       // per vertex inside every plane: x, y in subpixels
+
+    // Settled at load. Per mesh, per triangle: +1 or -1 where the mesh is closed (its normal
+    // (p1 - p0) x (p2 - p0) times this points out of the solid); empty for an open sheet.
+    std::vector<std::vector<int8_t>> outward;
+    std::vector<std::vector<uint16_t>> meshMaterials; // per mesh: the materials its triangles use
+    std::vector<uint8_t> opaqueTexture;                // per material: no texture, or one with no see-through texel
 };
 
 // Builds the scratch buffers and the per-mesh and per-material settings of freshly loaded data.

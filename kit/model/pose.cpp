@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numeric>
+#include <tuple>
 
 namespace kit::model {
 
@@ -209,6 +212,77 @@ void PoseMesh(Model& model, const Mesh& mesh)
     }
 }
 
+namespace {
+
+// The outward sign of every triangle when the mesh is closed: corners welded by position, each edge met
+// once in each direction, and every connected piece with a volume clearly away from zero. Empty otherwise:
+// both faces of an open sheet can be seen.
+std::vector<int8_t> OutwardSides(const Mesh& mesh)
+{
+    const size_t count = mesh.VertexCount(), triangles = mesh.triangleMaterial.size();
+    if (triangles == 0 || mesh.triangles.size() < 3 * triangles) return {};
+    std::vector<uint32_t> weld(count);
+    std::map<std::tuple<float, float, float>, uint32_t> seen;
+    for (size_t v = 0; v < count; ++v) {
+        for (int i = 0; i < 3; ++i)
+            if (!std::isfinite(mesh.position[3 * v + i])) return {};
+        auto key = std::make_tuple(mesh.position[3 * v], mesh.position[3 * v + 1], mesh.position[3 * v + 2]);
+        weld[v] = seen.emplace(key, uint32_t(v)).first->second;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    std::vector<uint32_t> piece(count);
+    std::iota(piece.begin(), piece.end(), 0u);
+    auto find = [&](uint32_t v) {
+        while (piece[v] != v) v = piece[v] = piece[piece[v]];
+        return v;
+    };
+    for (size_t t = 0; t < triangles; ++t) {
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i) {
+            if (mesh.triangles[3 * t + i] >= count) return {};
+            c[i] = weld[mesh.triangles[3 * t + i]];
+        }
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) return {};
+        for (int i = 0; i < 3; ++i) {
+            if (++edges[{c[i], c[(i + 1) % 3]}] > 1) return {};
+            piece[find(c[i])] = find(c[(i + 1) % 3]);
+        }
+    }
+    for (const auto& [edge, n] : edges)
+        if (!edges.contains({edge.second, edge.first})) return {};
+
+    // Signed volume (six times) and size of each piece, about its first corner.
+    struct Piece {
+        bool set = false;
+        double ox = 0, oy = 0, oz = 0, volume = 0, size = 0;
+    };
+    std::map<uint32_t, Piece> pieces;
+    auto at = [&](uint32_t v, int i) { return double(mesh.position[3 * v + i]); };
+    for (size_t t = 0; t < triangles; ++t) {
+        const uint32_t* c = &mesh.triangles[3 * t];
+        Piece& p = pieces[find(weld[c[0]])];
+        if (!p.set) p = {true, at(c[0], 0), at(c[0], 1), at(c[0], 2), 0, 0};
+        double a[3][3];
+        for (int k = 0; k < 3; ++k) {
+            a[k][0] = at(c[k], 0) - p.ox;
+            a[k][1] = at(c[k], 1) - p.oy;
+            a[k][2] = at(c[k], 2) - p.oz;
+            p.size = std::max({p.size, std::fabs(a[k][0]), std::fabs(a[k][1]), std::fabs(a[k][2])});
+        }
+        p.volume += a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                    a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                    a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    }
+    for (const auto& [root, p] : pieces)
+        if (!(std::fabs(p.volume) > 1e-6 * p.size * p.size * p.size)) return {};
+    std::vector<int8_t> sides(triangles);
+    for (size_t t = 0; t < triangles; ++t)
+        sides[t] = pieces[find(weld[mesh.triangles[3 * t]])].volume > 0 ? int8_t(1) : int8_t(-1);
+    return sides;
+}
+
+} // namespace
+
 void PrepareModel(Model& model)
 {
     const ModelData& d = model.data;
@@ -225,6 +299,26 @@ void PrepareModel(Model& model)
     model.meshRate.assign(d.meshes.size(), 1.0);
     model.materialBlend.assign(d.materials.size(), -1);
     model.materialParam.assign(d.materials.size(), 255);
+    model.outward.clear();
+    model.meshMaterials.clear();
+    for (const Mesh& m : d.meshes) {
+        model.outward.push_back(OutwardSides(m));
+        std::vector<uint16_t> used(m.triangleMaterial);
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        model.meshMaterials.push_back(std::move(used));
+    }
+    model.opaqueTexture.assign(d.materials.size(), 1);
+    for (size_t i = 0; i < d.materials.size(); ++i) {
+        const Pixels* tex = d.materials[i].texture.get();
+        if (!tex) continue;
+        for (int y = 0; y < tex->h && model.opaqueTexture[i]; ++y)
+            for (int x = 0; x < tex->w; ++x)
+                if ((tex->Row(y)[x] >> 24) != 0xFF) {
+                    model.opaqueTexture[i] = 0;
+                    break;
+                }
+    }
 }
 
 } // namespace kit::model

@@ -312,6 +312,11 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
         view.m[i][3] = -Dot(axes[i], cam.eye);
     }
     const Mat4 toView = Multiply(view, PlacementMatrix(model.scale, model.rotation, model.position));
+    // A mirroring placement turns the outward normals of the model's triangles inward.
+    const double (&m)[4][4] = toView.m;
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     auto inverse = [](double s) { return s != 0 ? 1.0 / s : 0.0; };
     Mat4 normalPlace = PlacementMatrix({inverse(model.scale.x), inverse(model.scale.y), inverse(model.scale.z)},
                                        model.rotation, {});
@@ -332,7 +337,8 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
         if (!mesh.visible || !(rate > 0)) continue;
         const float* pos = mesh.position.data();
         const float* nor = mesh.normal.data();
-        if (animated && (mesh.node >= 0 || !mesh.skin.empty())) {
+        const bool posed = animated && (mesh.node >= 0 || !mesh.skin.empty());
+        if (posed) {
             PoseMesh(model, mesh);
             pos = model.posed.data();
             nor = model.posedNormal.data();
@@ -342,6 +348,7 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
         float* vn = model.viewNormal.data();
         uint8_t* outcode = model.outcode.data();
         int64_t* screen = model.screen.data();
+        uint8_t nearCut = 0;
         for (size_t v = 0; v < count; ++v) {
             Vec3 p = TransformPoint(toView, {pos[3 * v], pos[3 * v + 1], pos[3 * v + 2]});
             vp[3 * v] = p.x;
@@ -357,6 +364,7 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
             for (int i = 0; i < 6; ++i)
                 if (!(planes[i].Distance(c) >= 0)) code = uint8_t(code | (1u << i));
             outcode[v] = code;
+            nearCut |= code;
             if (code == 0) { // inside the guard band: the projection is small and finite
                 double q = ortho ? 1.0 : 1.0 / p.z;
                 screen[2 * v] = ToSubpixel(cx + k * p.x * q);
@@ -364,11 +372,37 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
             }
         }
 
+        // The back faces of a closed mesh lie behind its front faces; where every face is opaque, writes depth
+        // and the near plane cuts no hole, they are hidden and need not be drawn.
+        const int8_t* outward = nullptr;
+        if (!posed && !(nearCut & 1) && mi < model.outward.size() && !model.outward[mi].empty() && det != 0) {
+            outward = model.outward[mi].data();
+            for (uint16_t used : model.meshMaterials[mi]) {
+                int mode = model.materialBlend[used];
+                bool replaces = mode < 0 || ((mode == BlendModeNone || mode == BlendModeAlpha) &&
+                                             model.materialParam[used] == 255);
+                if (!replaces || !model.opaqueTexture[used] || Unit8(double(d.materials[used].a) * opacity * rate) != 255) {
+                    outward = nullptr;
+                    break;
+                }
+            }
+        }
+        const double facing = det > 0 ? 1.0 : -1.0;
+
         size_t triangles = mesh.triangleMaterial.size();
         for (size_t tri = 0; tri < triangles; ++tri) {
             const uint32_t* corner = &mesh.triangles[3 * tri];
             uint8_t o0 = outcode[corner[0]], o1 = outcode[corner[1]], o2 = outcode[corner[2]];
             if (o0 & o1 & o2) continue; // wholly outside one plane
+            if (outward) {
+                const double* p0 = &vp[3 * corner[0]];
+                const double* p1 = &vp[3 * corner[1]];
+                const double* p2 = &vp[3 * corner[2]];
+                Vec3 n = Cross({p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]}, {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]});
+                // Facing away from the eye (at the origin, or looking down +z when orthographic).
+                double away = ortho ? n.z : Dot(n, {p0[0], p0[1], p0[2]});
+                if (away * facing * outward[tri] > 0) continue;
+            }
             size_t matIndex = mesh.triangleMaterial[tri];
             const Material& mat = d.materials[matIndex];
             Shading sh;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -374,3 +375,103 @@ TEST_F(KitModelDraw, AModelsOwnCameraLeavesTheOthersAlone)
 }
 
 } // namespace
+
+// A box of side 100 about the origin: its z = -50 face (towards the kit camera) red, its z = +50 face blue,
+// the others green, all glowing at full strength so each face shows its own colour unlit.
+static std::string BoxText(bool withFront)
+{
+    std::string s = "Metasequoia Document\nFormat Text Ver 1.0\n\nMaterial 3 {\n"
+                    "\t\"red\" col(1 0 0 1) dif(0) amb(0) emi(1)\n"
+                    "\t\"blue\" col(0 0 1 1) dif(0) amb(0) emi(1)\n"
+                    "\t\"green\" col(0 1 0 1) dif(0) amb(0) emi(1)\n}\n"
+                    "Object \"box\" {\n\tvertex 8 {\n"
+                    "\t\t-50 50 -50\n\t\t50 50 -50\n\t\t50 -50 -50\n\t\t-50 -50 -50\n"
+                    "\t\t-50 50 50\n\t\t50 50 50\n\t\t50 -50 50\n\t\t-50 -50 50\n\t}\n";
+    s += withFront ? "\tface 6 {\n\t\t4 V(0 1 2 3) M(0) UV(0 0 1 0 1 1 0 1)\n" : "\tface 5 {\n";
+    s += "\t\t4 V(5 4 7 6) M(1) UV(0 0 1 0 1 1 0 1)\n"
+         "\t\t4 V(4 0 3 7) M(2) UV(0 0 1 0 1 1 0 1)\n"
+         "\t\t4 V(1 5 6 2) M(2) UV(0 0 1 0 1 1 0 1)\n"
+         "\t\t4 V(4 5 1 0) M(2) UV(0 0 1 0 1 1 0 1)\n"
+         "\t\t4 V(3 2 6 7) M(2) UV(0 0 1 0 1 1 0 1)\n\t}\n}\nEof\n";
+    return s;
+}
+
+// Faces turned away are left out only where the front faces hide them; everywhere else they still show.
+TEST_F(KitModelDraw, BackFacesShowOnlyWhereNothingHidesThem)
+{
+    struct Case {
+        const char* what;
+        bool withFront;
+        double scaleX, scale, opacity;
+        uint32_t centre; // the screen centre over black
+    };
+    const Case cases[] = {
+        {"closed box", true, 1, 1, 1, 0xFF0000},
+        {"mirrored closed box", true, -1, 1, 1, 0xFF0000},
+        {"see-through closed box", true, 1, 1, 0.5, 0x400080}, // red at half, then the far face over it
+        {"box open towards the eye", false, 1, 1, 1, 0x0000FF},
+        {"eye inside the box", true, 20, 20, 1, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        std::string path = vqtest::OutputPath(std::string("backface_box_") + (c.withFront ? "closed" : "open") + ".mqo");
+        std::ofstream(path, std::ios::binary) << BoxText(c.withFront);
+        ModelHandle h = KitLoadModel(path.c_str());
+        ASSERT_GT(h, 0) << c.what;
+        loaded_.push_back(h);
+        ClearFrame();
+        KitSetModelScale(h, c.scaleX, c.scale, c.scale);
+        KitSetModelPosition(h, 400, 300, 0);
+        KitSetModelOpacity(h, c.opacity);
+        KitDrawModel(h);
+        EXPECT_EQ(KitTestGetCanvas()[300 * kKitScreenWidth + 400] & 0xFFFFFFu, c.centre) << c.what;
+    }
+}
+
+// Each closed piece gets its own outward sign, whichever way its faces wind; a mesh with a hole gets none.
+TEST(KitModelSides, OutwardSignsPointOutOfEachClosedPiece)
+{
+    // One object of two boxes: the second 200 to the right with every face wound the other way.
+    std::string twoPieces = "Metasequoia Document\nFormat Text Ver 1.0\n\nObject \"two\" {\n\tvertex 16 {\n";
+    const int corner[8][3] = {{-50, 50, -50}, {50, 50, -50}, {50, -50, -50}, {-50, -50, -50},
+                              {-50, 50, 50},  {50, 50, 50},  {50, -50, 50},  {-50, -50, 50}};
+    for (int box = 0; box < 2; ++box)
+        for (const auto& c : corner)
+            twoPieces += "\t\t" + std::to_string(c[0] + 200 * box) + " " + std::to_string(c[1]) + " " +
+                         std::to_string(c[2]) + "\n";
+    twoPieces += "\t}\n\tface 12 {\n";
+    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {4, 5, 1, 0}, {3, 2, 6, 7}};
+    for (int box = 0; box < 2; ++box)
+        for (const auto& f : faces) {
+            twoPieces += "\t\t4 V(";
+            for (int i = 0; i < 4; ++i) twoPieces += std::to_string(f[box ? 3 - i : i] + 8 * box) + (i < 3 ? " " : ")\n");
+        }
+    twoPieces += "\t}\n}\nEof\n";
+
+    const std::string closed = BoxText(true), open = BoxText(false);
+    const std::string* texts[] = {&closed, &open, &twoPieces};
+    for (const std::string* text : texts) {
+        kit::model::Model m;
+        ASSERT_TRUE(kit::model::ParseMqo(reinterpret_cast<const uint8_t*>(text->data()), text->size(), m.data));
+        kit::model::PrepareModel(m);
+        ASSERT_EQ(m.data.meshes.size(), 1u);
+        const kit::model::Mesh& mesh = m.data.meshes[0];
+        if (text == &open) {
+            EXPECT_TRUE(m.outward[0].empty());
+            continue;
+        }
+        ASSERT_EQ(m.outward[0].size(), mesh.triangleMaterial.size());
+        for (size_t t = 0; t < mesh.triangleMaterial.size(); ++t) {
+            double p[3][3];
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 3; ++i) p[c][i] = mesh.position[3 * mesh.triangles[3 * t + c] + i];
+            double a[3], b[3];
+            for (int i = 0; i < 3; ++i) a[i] = p[1][i] - p[0][i], b[i] = p[2][i] - p[0][i];
+            double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            // From the centre of the face's own box (x = 0 or 200) through the face is outwards.
+            double centreX = p[0][0] > 100 ? 200 : 0;
+            double out = n[0] * (p[0][0] + p[1][0] + p[2][0] - 3 * centreX) + n[1] * (p[0][1] + p[1][1] + p[2][1]) +
+                         n[2] * (p[0][2] + p[1][2] + p[2][2]);
+            EXPECT_GT(out * m.outward[0][t], 0) << t;
+        }
+    }
+}
