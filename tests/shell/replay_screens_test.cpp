@@ -162,12 +162,13 @@ TEST_F(ReplayScreensTest, TheQuestionAfterARunLeadsToTheSaveScreenAndTheTitledSl
     EndAShortRun();
     Passes(5);
     SaveFrame("replay_ask");
-    // The question stands in white on its line at y 260, over the panel and not under it.
+    // The question stands in light letters on its line at y 260 (still fading in with the scene), over the
+    // dark panel and not under it.
     const uint32_t* canvas = KitTestGetCanvas();
-    int white = 0;
+    int light = 0;
     for (int y = 250; y < 274; ++y)
-        for (int x = 260; x < 540; ++x) white += (canvas[y * 800 + x] & 0xF0F0F0u) == 0xF0F0F0u;
-    EXPECT_GT(white, 200) << "the question's white letters on its line";
+        for (int x = 260; x < 540; ++x) light += (canvas[y * 800 + x] & 0x808080u) == 0x808080u;
+    EXPECT_GT(light, 200) << "the question's letters on its line";
     ClickAt(325, 330); // yes
     Passes(20);
     EXPECT_EQ(gReplayAskFrames, kReplaySaveScreenStep);
