@@ -16,13 +16,6 @@ namespace {
 
 constexpr double kRoundSpeed = 9.25; // the fast rounds of the tracer and burst guns
 
-double WrapPi(double a)
-{
-    while (a > kGamePi) a -= kGameTwoPi;
-    while (a < -kGamePi) a += kGameTwoPi;
-    return a;
-}
-
 double Sign(double d) { return d > 0.0 ? 1.0 : -1.0; }
 
 double DistanceToPlayer(const UnitRecord& u) { return PointDistance(gPlayer.worldX, gPlayer.worldY, u.worldX, u.worldY); }
@@ -53,7 +46,7 @@ double AngleToPredictedPlayer(const UnitRecord& u, int frames, int darkFrames)
 // The heavy flak gun's aim: a snap within 0.05, else a turn rate that builds by 0.0005 up to 0.03.
 void AimHeavyFlak(UnitRecord& t, double wanted)
 {
-    const double d = WrapPi(wanted - t.steerTargetX);
+    const double d = AngleDifference(t.steerTargetX, wanted);
     if (d > -0.05 && d < 0.05) {
         t.steerTargetX = wanted;
         t.turnRate = 0.0;
@@ -67,7 +60,8 @@ void AimHeavyFlak(UnitRecord& t, double wanted)
 // Frame 8 of a heavy flak cycle: one shell when the aim is within 1 rad and the player within 2000 px.
 void FireHeavyFlak(UnitRecord& t, double wanted)
 {
-    if (!gEnemyFireEnabled || std::fabs(WrapPi(wanted - t.steerTargetX)) >= 1.0 || !PlayerWithin(t, 2000.0)) return;
+    if (!gEnemyFireEnabled || std::fabs(AngleDifference(t.steerTargetX, wanted)) >= 1.0 || !PlayerWithin(t, 2000.0))
+        return;
     FireFlakShellStandard(8, t.worldX, t.worldY, t.steerTargetX);
     SpawnSmallFlareKind2(t.worldX + 30.0 * std::cos(t.steerTargetX), t.worldY + 30.0 * std::sin(t.steerTargetX),
                          t.steerTargetX);
@@ -357,7 +351,7 @@ double AimTurret(int turret, int leadFrames, double shotSpeed)
     if (!tp) return 0.0;
     UnitRecord& t = *tp;
     const double wanted = LeadAngleAtPlayer(leadFrames, t.worldX, t.worldY, shotSpeed);
-    const double d = WrapPi(wanted - t.steerTargetX);
+    const double d = AngleDifference(t.steerTargetX, wanted);
     if (d > -0.05 && d < 0.05) {
         t.turnRate = 0.0;
         return wanted;
@@ -417,7 +411,7 @@ void UpdateUnitType65(int unit)
     int ahead = TruncToInt((202 - frame) * 0.7);
     if (gDarknessLevel != 0) ahead = TruncToInt(ahead * 0.8);
     const double wanted = AngleToPredictedPlayer(u, ahead, ahead);
-    const double d = WrapPi(wanted - u.steerTargetX);
+    const double d = AngleDifference(u.steerTargetX, wanted);
     double limit = 0.03;
     if (frame >= 50) {
         limit = (210 - frame) * 0.00005;
@@ -469,7 +463,8 @@ void UpdateUnitType86(int unit)
     const double wanted = LeadAngleAtPlayer(8, u.worldX, u.worldY, 6.6);
     AimHeavyFlak(u, wanted);
     if (u.stateTimer >= u.auxTimer || u.stateTimer % 32 != 8) return;
-    if (!gEnemyFireEnabled || std::fabs(WrapPi(wanted - u.steerTargetX)) >= 1.0 || !PlayerWithin(u, 2000.0)) return;
+    if (!gEnemyFireEnabled || std::fabs(AngleDifference(u.steerTargetX, wanted)) >= 1.0 || !PlayerWithin(u, 2000.0))
+        return;
     FireFlakShellStandard(8, u.worldX, u.worldY, u.steerTargetX);
     SpawnSmallFlareKind2(u.worldX, u.worldY, u.steerTargetX);
     // The next cycle fires once, twice or three times by the difficulty; very hard keeps what it had.
