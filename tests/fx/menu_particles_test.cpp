@@ -36,7 +36,9 @@ TEST_F(MenuParticleTest, TheFirstRayStartsOnTheFourthCallInRecord1AndLives126Cal
     for (int call = 1; call <= 3; ++call) {
         SpawnMenuParticles(0.003);
         for (int i = 0; i < kMenuParticleCount; ++i)
-            if (i != 0) EXPECT_EQ(gMenuParticles[i].life, 0) << "call " << call;
+            if (i != 0) {
+                EXPECT_EQ(gMenuParticles[i].life, 0) << "call " << call;
+            }
     }
     SpawnMenuParticles(0.003);
     EXPECT_EQ(gMenuParticles[1].life, 2) << "started and aged in the same call";

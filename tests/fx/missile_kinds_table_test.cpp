@@ -229,7 +229,9 @@ TEST_F(MissileKindsTest, AMissileOnTheRammingShieldChargesTheGaugeAndLeavesTheSh
         EnemyMissile& m = Place(1, 0, 120.0, 0.0, kGamePi);
         gShieldHitCircles[0] = ShieldHitCircle{m.worldX, m.worldY, c.radius};
         EXPECT_EQ(TestMissileHitsPlayer(1), 1) << c.radius;
-        if (c.chargeAfter >= 0) EXPECT_EQ(gGaugeCharge, c.chargeAfter) << c.radius;
+        if (c.chargeAfter >= 0) {
+            EXPECT_EQ(gGaugeCharge, c.chargeAfter) << c.radius;
+        }
         EXPECT_EQ(gShield < 500, c.shieldDamaged) << c.radius;
     }
 }

@@ -142,7 +142,9 @@ TEST_F(GunTableTest, EveryCharactersShieldFactorsAndEveryAttackTypesDamage)
             EXPECT_EQ(gHitStun, factor[c][t] != 0 ? 120 : 0) << what;
             // A charge above 30 leaves as a pickup; below it stays pending.
             const int charge = std::max(1, gaugeCharge[t] * 3 / 4);
-            if (charge <= 30) EXPECT_EQ(gGaugeCharge, charge) << what;
+            if (charge <= 30) {
+                EXPECT_EQ(gGaugeCharge, charge) << what;
+            }
 
             // With the shield broken the body pays the attack's life damage.
             gShieldRecovery = 421;
@@ -189,7 +191,9 @@ TEST_F(GunTableTest, AVolleyFromTheTriggerThrowsTheMagazineAway)
         EXPECT_EQ(gGunReloadPending[1], 1) << c.what;
         EXPECT_EQ(gGunCooldown[1], c.cooldown) << c.what;
         EXPECT_EQ(gEmptySoundCount, 0) << c.what;
-        if (c.survival) EXPECT_EQ(gAmmoGauges[1], c.gauge) << c.what;
+        if (c.survival) {
+            EXPECT_EQ(gAmmoGauges[1], c.gauge) << c.what;
+        }
     }
 }
 

@@ -123,7 +123,9 @@ TEST_F(DialogueTest, SpeakersKeepTheirPanelsAndOnlyTheRadioCrackles)
         }
         EXPECT_EQ(n[0], sp.left) << sp.name << " on the left";
         EXPECT_EQ(n[1], sp.right) << sp.name << " on the right";
-        if (sp.noisy != -2) EXPECT_EQ(noisy, sp.noisy < 0 ? n[0] + n[1] : sp.noisy) << sp.name << " over the radio";
+        if (sp.noisy != -2) {
+            EXPECT_EQ(noisy, sp.noisy < 0 ? n[0] + n[1] : sp.noisy) << sp.name << " over the radio";
+        }
     }
     for (int i = 0; i < kMessageContentCount; ++i) {
         const MessageContent& m = kMessageContent[i];
