@@ -571,15 +571,15 @@ TEST_F(CanvasDraw, ScreenshotIsA24BitBottomUpBmp)
 // second round that reuses what the first kept.
 TEST_F(CanvasDraw, RepeatedTurnedDrawsOfALoadedPictureMatchFreshOnes)
 {
-    imagetest::PngSpec spec;
-    spec.w = 24;
-    spec.h = 40;
-    spec.colourType = 6;
-    spec.sample = [](int x, int y) {
+    imagetest::PngSpec picture;
+    picture.w = 24;
+    picture.h = 40;
+    picture.colourType = 6;
+    picture.sample = [](int x, int y) {
         return imagetest::Samples{uint16_t(6 * x + 100 * (y > 30)), uint16_t(3 * y), uint16_t(100 - 4 * x),
                                   uint16_t(y < 4 ? 0 : (x * y * 3) & 0xFF)};
     };
-    const imagetest::Bytes png = imagetest::EncodePng(spec);
+    const imagetest::Bytes png = imagetest::EncodePng(picture);
     const std::string path = vqtest::OutputPath("repeated_turned.png");
     ASSERT_TRUE(imagetest::WriteFile(path, png));
     const ImageHandle loaded = KitLoadImage(path.c_str());
