@@ -3,7 +3,7 @@
 // shown by two gauge boxes with "+n" popups. The weapon panel at the left edge shows each gun in its own style:
 // its outline, one picture per round left, the reload and quick-reload marks, the held-item cover and, while the
 // cursor is near the character, the melee icon. The icon routines also paint the loadout screen's buttons.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/services.h"
 #include "stage/stage.h"

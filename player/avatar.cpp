@@ -1,7 +1,7 @@
 // The character on screen: the frame chosen once per update from the move, roll, hand swap and flight, and
 // the drawing of the booster, the body (a whole-body cell or the banking standing parts), the sword-range
 // rings and the gauges around it; also the avatar of the event scenes.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/services.h"
 

@@ -1,7 +1,7 @@
 // The player's special moves and the steering cursor: the dash (a short burst that recentres the cursor), the
 // roll, overboost (charged by holding the dash key), and the cursor's chase of the mouse with the world point
 // under it.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

@@ -1,7 +1,7 @@
 // The control hints of the first stage: one line above the play area naming an action with its key cap, a
 // small state machine that moves on when the player has done it or the situation changes, and the grab
 // prompts a later stage shows through the same block.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/services.h"
 #include "stage/stage.h"

@@ -1,6 +1,6 @@
 // Dark and fog zones: the zone table the stage scripts fill, the two levels the player's position drives
 // (darkness and fog), and their drawing over the play area, around the cores, on the radar and in the HUD.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/services.h"
 #include "stage/stage.h"

@@ -1,7 +1,7 @@
 // The glowing equipment models: the crimson note and the three characters' shields, drawn as additive 3D
 // objects at a rival's shield and in the event scenes. Also the six-frame count of the melee cue, which the
 // avatar shows during the second melee step.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/services.h"
 

@@ -1,7 +1,7 @@
 // The player's two guns: the shield gun fired from the floating shield and the player gun fired from the
 // character. The loadout picks each gun's row of the gun table; every frame the fire control reads the two
 // attack actions and the reload action, and each gun keeps its magazine, cooldown and reload.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

@@ -8,7 +8,7 @@
 //   chainFlag unbreakable, flaresOut durabilityBar, steerTargetX swingAngle, behaviourType heldKind,
 //   countdownB holdMode, targetClass sourceType; typeDouble the swing radius, deathMarker the swing's hit
 //   count, aiCounter the sword's glow, animState the strike countdown (signed), spawnMark the swing running.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

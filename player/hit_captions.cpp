@@ -3,7 +3,7 @@
 // area, the newest at the bottom; each slides and fades in, stays, then rises and fades out over 140 drawn
 // frames. A repeated hit on the newest caption's unit refreshes it instead of stacking another. The same
 // postings light the three player-hit indicators (body hit, shield break, shield hit) for 396 drawn frames.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/services.h"
 #include "stage/stage.h"

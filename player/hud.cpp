@@ -2,7 +2,7 @@
 // full map, the crosshair, warnings and counters in their fixed order; and the rings and gauges drawn around
 // the character. The shield and magic gauges' draw steps also run their regeneration, so the vitals recover
 // only on frames whose HUD is drawn.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/asset_layouts.h"

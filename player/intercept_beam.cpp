@@ -2,7 +2,7 @@
 // sets the mark); once the mark has been held for 22 frames a beam flashes from just ahead of the character to
 // the missile and shoots it down. Interceptions spend charges: six in store, one regained every 49 frames after
 // a 300-frame start, and a long cool-down when the store runs dry. Perk 11 makes all of it quicker.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

@@ -3,7 +3,7 @@
 // that gun's side; missiles spend missile power, which refills slowly and locks the launcher out when
 // overdrawn. Also the lock HUD: the reticles on locked units, the fading marks of lost locks, the sight at the
 // cursor and the power panel.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/asset_layouts.h"

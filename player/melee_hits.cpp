@@ -3,7 +3,7 @@
 // unit cut rests 16 frames before it can be cut again. A rival whose own blade is out clashes instead of
 // being cut. The held item's swing tests its blades in world points. Armoured targets with a living parent
 // turn the blade and throw the player back.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

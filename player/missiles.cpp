@@ -3,7 +3,7 @@
 // launch point for a moment, then homes in four sub-steps a frame with a limited, accelerating turn rate,
 // leaving a 16-point trail and smoke; it hits (explodes or sticks), fizzles in dark zones and under blasts, or
 // expires far from the player. Enemy code asks about them through the queries at the end.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/asset_layouts.h"

@@ -2,7 +2,7 @@
 // offset drifts toward the steering cursor inside a small circle, and the camera moves by the same step. A
 // speed counter zooms the camera out down to a per-character floor. Also the roll keys, the bank, the
 // out-of-area drain and the placement at stage start and by scripts.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/asset_layouts.h"
 #include "services/services.h"

@@ -4,7 +4,7 @@
 // state (the lock-on offers its off-screen units), unlike the radar and the map, which only draw. The full-map
 // key is live input that replays do not record, so nothing it switches on may change the game's state or its
 // random sequence.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/asset_layouts.h"

@@ -2,7 +2,7 @@
 // toward its target, turns toward its aim, carries the hit circle the hit tests use, plays a clip of its
 // animation time line and runs a small state machine: resting as a guard, flying, ramming, swinging, using the
 // held item, broken, or bound to the other shield.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

@@ -4,7 +4,7 @@
 //
 // g below is the glow of the shield concerned, held to 20. Screen points are before the zoom; the zoomed
 // draws map them.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/services.h"
 

@@ -2,7 +2,7 @@
 // part; a guarding shield covers the body and is knocked back toward the attack; a free shield blocks only
 // with its own circle. Results: 0 miss, 1 body hit, 2 blocked, 3 (segments) the free circle lies on the
 // attacking segment. The resolvers also carry out the shield's side of the outcome.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

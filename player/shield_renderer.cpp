@@ -5,7 +5,7 @@
 // camera looks from (0, 0, -515) with its up pointing down, which turns the frame upside down; the frame is
 // read back as a bottom-up bitmap, which turns it upright again and leaves it mirrored; the drawing mirrors
 // it back. The model and its textures are read from the archive straight into memory.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/services.h"
 

@@ -2,7 +2,7 @@
 // its facing, and in Lion's hands lunges and thrusts a lance. A rival's shield (record 1) is launched at the
 // player with a lead, swings at the player, can fire a flak volley, and springs back to its owner. Each unit
 // is struck at most once per strike: its groupFlag marks it (1 the ram or the swing, 2 the lance).
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

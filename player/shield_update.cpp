@@ -1,7 +1,7 @@
 // The player's per-frame shield update: the three-step melee combo of the body, the step of the player's
 // shield, the wing trails and the slash quads. Each character swings differently: Lisette's blade sweeps,
 // Lion's reaches out and back, Corona's spins in place once it has hit.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/services.h"
 

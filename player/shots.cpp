@@ -2,7 +2,7 @@
 // (a falling-off round weakens as it flies), tested against ship parts, units, enemy missiles and props, and
 // drawn with the short tracer ribbon that follows a round out of the muzzle. Also the area hit that thrown
 // objects, flares and effects use to damage everything at a point.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

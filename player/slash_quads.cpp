@@ -2,7 +2,7 @@
 // streaks out of a point along an angle, its front running ahead of its back so that it stretches, slows and
 // narrows, and it is gone within 20 frames. One ring of 40 serves every caller; the newest spawn overwrites
 // the oldest. The rival units' blade quads share the textures and draw the same tapering shape.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

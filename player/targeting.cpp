@@ -1,6 +1,6 @@
 // The aim: the cone ahead of the player, the unit tracked inside it with its closing reticle, the small unit
 // health bars, and the per-frame slots where the player's attacks note the hits they scored.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "services/asset_layouts.h"
 #include "services/services.h"

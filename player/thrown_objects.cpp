@@ -6,7 +6,7 @@
 // angle (swingAngle), steerTargetY a wisp's drawing size, typeDouble a Brond's arm scale, followUnit the
 // striking flag of a shot bayonet, hitPoints a shot bayonet's strike frames, maxHitPoints the strike damage,
 // auxTimer the rubble variant or the sprite frame count; the history arrays hold pieces, stones or arms.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

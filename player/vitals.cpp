@@ -1,7 +1,7 @@
 // The player's vitals: the shield value, life and magic. Enemy fire wears the shield by character and attack
 // type, and once the shield breaks it wears life; a broken shield comes back after its recovery countdown,
 // and life at 0 starts the defeat sequence, which stores the stage result and returns to the title.
-#include "player/player.h"
+#include "player/player_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

@@ -2,7 +2,7 @@
 // sword, ram, lock-on and held-item interruptions, roll, the end), which successes count, and what is drawn
 // with the full map open, for a mouse key and for a long key name.
 #include "kit/kit_test.h"
-#include "player/player.h"
+#include "player/player_local.h"
 #include "shell/shell.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"

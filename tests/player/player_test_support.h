@@ -2,7 +2,7 @@
 // on and the opening frames behind it, and small helpers to drive whole frames with a mouse and buttons.
 #pragma once
 
-#include "player/player.h"
+#include "player/player_local.h"
 #include "shell/shell.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"

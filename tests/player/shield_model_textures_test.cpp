@@ -2,7 +2,7 @@
 // finds them by their last name part beside the model in "RES\TD\".
 #include "kit/kit.h"
 #include "kit/model/model.h"
-#include "player/player.h"
+#include "player/player_local.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
