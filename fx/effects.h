@@ -1,5 +1,7 @@
 // Projectiles and effects: enemy missiles, flares, bullets, flak, fast bullets, unit lasers, the effect slots
-// and the other visual and pickup pools. What other modules may use of it.
+// and the other visual and pickup pools. What other modules may use of it, by concern: the records and state
+// they read, the per-frame steps, what they start, drawing, queries, loading and reset. What only the effect
+// subsystem's own files share is in fx/fx_local.h (and the enemy missiles' inner steps in fx/missiles_local.h).
 #pragma once
 
 #include "kit/kit.h"
@@ -7,8 +9,10 @@
 #include <cstdint>
 
 // ---------------------------------------------------------------------------------------------------------
-// Effect slots
+// Records, pools and state other modules read
 // ---------------------------------------------------------------------------------------------------------
+
+// ---- Effect slots ------------------------------------------------------------------------------------------
 
 struct EffectSlot {
     int32_t screenX; // -65535 cleared
@@ -29,7 +33,6 @@ constexpr int kEffectSlotCount = 82;
 constexpr int kEffectRingSlots = 79;      // 0..78
 constexpr int kEffectSlotBigSpecial = 79;
 constexpr int kEffectSlotBanner = 80;
-constexpr int kEffectSlotCaption = 81;
 
 enum EffectType : uint8_t {
     EffectTypeFree = 0,
@@ -85,60 +88,8 @@ extern ImageHandle gExpColorImages[8]; // EXP_color.png; cell 1 is the default s
 // Frames left of the play-field blackout fade (drawn with the screen flash).
 extern int32_t gBlackoutFrames;
 
-// Clears one slot (0..81) and returns -1; an index outside the pool is left alone.
-int ClearEffectSlot(int slot);
-void ClearEffectSlotsOfType2();
-// The ring advance every ring spawner applies after filling gEffectSlotNext.
-void AdvanceEffectSlotRing();
-
-void SpawnBulletHitEffect(int noSparks, int soundKind, double x, double y, double sourceX, double sourceY);
-void SpawnHitSparksEffect(double x, double y, double sourceX, double sourceY);
-void SpawnPlayerHitEffect(int damageKind, double sourceX, double sourceY);
-void SpawnEffectType7Explosion(double x, double y, double angle);
-void SpawnEffectType8Flash(double x, double y);
-void SpawnEffectType17(int frame, double x, double y);
-void SpawnEffectType18(double x, double y);
-void SpawnEffectType19(int flip, double x, double y, double angle);
-void SpawnScatterParticleEffect(double x, double y);
-
-void TriggerBannerByCode(uint32_t code);
-void ShowSkillAnnouncement(uint32_t textSet);
-void ShowStageGoalCaption();
-// Adds to gScore[0]; the amount added.
-int32_t AddScore(int32_t points);
-void StartBigEffectType40(double x, double y, double restAngle);
-void FinishBigEffect();
-void EndBigEffect();
-void StartFieldEffectType42();
-
-void UpdateEffects();
-void DrawEffectsBackLayer(double originX, double originY);
-void DrawEffects(double originX, double originY);
-void LoadEffectImages();
-void ResetEffectsForStage(int loadImages, int clearReservedSlots);
-
 // The newest pickup stream's slot: only it draws the glow at the gauge point.
 extern int8_t gLastStreamSlot;
-void SpawnEffectType2(int screenX, int screenY);
-void SpawnEffectType6Or39(int timer, int variant, double x, double y);
-void SpawnAimedFlashEffect(double x, double y);
-void SpawnEffectType11WithFlash(double x, double y);
-// A blast cloud (type 23 or 24) drifting along direction; speed sets its growth.
-void SpawnEffectOfType(int damage, int type, double x, double y, int frame, double direction, double speed);
-void SpawnEffectType12(int damage, double x, double y, double direction);
-void SpawnEffectType23(int damage, double x, double y, double direction);
-void SpawnEffectType24ByLife(int damage, double x, double y, double direction);
-void SpawnEffectType25(double x, double y, double heading);
-void SpawnEffectType34(double x, double y);
-void SpawnShockRingWithFlash(int unit, double x, double y);
-void SpawnShockRingWithSound(int unit);
-void SpawnEffectType64(double x, double y);
-void SpawnEffectType64Variant(double x, double y);
-void SpawnSlashArcEffect(int kind, double x, double y, double angle);
-
-void SpawnWarpInEffect(int kind, double x, double y);
-void SpawnWarpInEffectLong(double x, double y);
-void SpawnEffectType31(int variant, int kindAndMode, double x, double y, double fromX, double fromY);
 
 // Sparks: glints flying out from a point, one pixel per frame of age. A record is free while its age is 0.
 struct Spark {
@@ -153,9 +104,6 @@ struct Spark {
 constexpr int kSparkCount = 256;
 extern Spark gSparks[kSparkCount];
 extern int32_t gSparkNext;
-void SpawnSpark(int life, double x, double y);
-void UpdateSparks();
-void DrawSparks(double originX, double originY);
 
 // Fragments: chips that rise 4 px a frame and shrink for 13 updates.
 struct Fragment {
@@ -171,9 +119,6 @@ extern Fragment gFragments[kFragmentCount];
 extern uint8_t gFragmentNext;
 extern uint8_t gFragmentCount; // active records
 extern uint8_t gFragmentRowCounters[8];
-void SpawnFragment(int row, int kind, double x, double y);
-void UpdateFragments();
-void DrawFragments(double originX, double originY);
 struct LightningBolt {
     double x1, y1;
     double x2, y2;
@@ -186,9 +131,6 @@ struct LightningBolt {
 constexpr int kLightningBoltCount = 8;
 extern LightningBolt gLightningBolts[kLightningBoltCount];
 extern uint8_t gLightningBoltNext;
-void SpawnLightningBolt(double x1, double y1, double x2, double y2);
-void JitterLightningBolt();
-void DrawLightningBolt(double originX, double originY);
 
 // Paper scraps thrown from a broken prop: an emitter (kind 99) throws them out (kind 1), then they flutter
 // down (kind 2 and up, one more per swing).
@@ -201,28 +143,13 @@ struct PaperScrap {
     int32_t life;
 };
 constexpr int kPaperScrapCount = 64;
-constexpr uint8_t kPaperScrapEmitter = 99;
 extern PaperScrap gPaperScraps[kPaperScrapCount];
 extern uint8_t gPaperScrapNext;
 extern int32_t gPaperActiveFrames; // the pool freezes when this runs out
 extern int8_t gPaperBurstSlot;     // the emitter of the latest burst, -1 none
-void SpawnPaperScrapBurst(double x, double y);
-// The index of the new scrap.
-int SpawnPaperScrap(int emitter, double x, double y);
-void UpdatePaperScraps();
-void DrawPaperScraps(double originX, double originY);
-void DrawPulsingOffsetImage(int frame, int x, int y, double angle, double scale);
-void DrawBurstRings(int frame, double x, double y);
 extern ImageHandle gBlackExpImages[20]; // the black explosion strip "RES\\gra\\blackEXP.bmp"
 
-// Drifting particles blown across the screen by the heat field.
-void RunDriftSchedule(int timer);
-void UpdateDriftParticles();
-void DrawDriftParticles(double originX, double originY, double alphaFactor);
-
-// ---------------------------------------------------------------------------------------------------------
-// Enemy missiles and flares
-// ---------------------------------------------------------------------------------------------------------
+// ---- Enemy missiles and flares -----------------------------------------------------------------------------
 
 struct EnemyMissile {
     double worldX, worldY;
@@ -260,31 +187,6 @@ extern int32_t gMissileLaunchLock;
 extern uint8_t gMissileWarnList[kEnemyMissileCount];
 extern uint8_t gMissileWarnCount;
 
-int LaunchEnemyMissile(int launcherUnit, int launchArgument, double x, double y, double heading, int shape);
-void LaunchCurvingMissilePair(int launcherUnit, int side, double heading);
-void LaunchTimedMissile(int launcherUnit, double x, double y, double heading);
-void UpdateEnemyMissiles(double originX, double originY);
-void CollideEnemyMissilesWithPlayer();
-int DamageEnemyMissileByShot(int missile, int reach, int damage, double x, double y, double angle);
-int DamageEnemyMissilesNearShot(int reach, int damage, double x, double y);
-void ScoreMissileShotDown(int missile);
-void SelfDestructMissilesOfUnit(int unit);
-void SelfDestructAllMissiles();
-void ExplodeEnemyMissile(int missile);
-// Every active, on-screen missile within radius + 20 of the point counts as shot down and explodes.
-void ExplodeMissilesNearPoint(int radius, double x, double y);
-void ResetEnemyMissiles(int loadImage);
-void MoveEventSceneMissiles(double originX, double originY);
-void PlayDistancePitchedSound(int squaredDistance);
-void DrawEnemyMissiles();
-void DrawMissileWarningArrows();
-
-void UpdatePlayerFlareAbility();
-void ReleaseUnitFlarePair(int unit, double x, double y, double angle);
-void UpdateFlares();
-void DrawFlares(double originX, double originY);
-void ResetFlaresAndPellets();
-
 // The missiles' own state: speed, turn scales, the point they chase and the cruise-choice counters.
 extern double gMissileSpeedFactor;     // the common speed, eased toward a target each frame
 extern double gMissileTurnLimitScale;  // on every guidance kind's turn limit
@@ -295,7 +197,6 @@ extern uint8_t gPitchedVoiceNext;      // next of the 20 flight-sound voices
 extern double gMissileTargetX, gMissileTargetY;         // the player, or the centre of the player's flares
 extern double gMissileTargetNextX, gMissileTargetNextY; // that point one frame later
 extern uint8_t gGuidanceBasicStep, gGuidanceSmartStep, gGuidanceSmartGate;
-extern ImageHandle gMissileAlertImage; // the warning arrow
 
 enum MissileGuidance : int8_t {
     MissileGuidanceNone = -1,
@@ -329,19 +230,6 @@ enum MissileLaunchArg : uint8_t {
     MissileLaunchArgBySlot = 123,
 };
 
-// A launch for the missile's launcher from its position, heading + offset; the slot or -1.
-int LaunchFromMissile(int missile, int shape, double angleOffset);
-// 1 when the missile struck the shield or the body.
-int TestMissileHitsPlayer(int missile);
-void CatchMissilesNear(int missile);
-void ExplodeMissilesNearPoint(int radius, double x, double y);
-void MarkEnemyMissilesInRadius(int radius, double x, double y);
-void ClearEnemyMissile(int missile);
-void GuideEnemyMissile(int missile);
-// The lead-pursuit heading of a homing missile at (x, y) toward a target now at (tx, ty), before at (px, py).
-double LeadAngleBetweenPoints(double speed, double x, double y, double heading, double tx, double ty, double px,
-                              double py);
-
 // Flares: records 0-15 the player's, 16-31 units'. A flare moves and shows up to age 128, lies inert to 300.
 struct Flare {
     double worldX, worldY;
@@ -351,7 +239,6 @@ struct Flare {
     uint8_t active;
 };
 constexpr int kFlareCount = 32;
-constexpr int kPlayerFlareCount = 16;
 extern Flare gFlares[kFlareCount];
 extern uint8_t gPlayerFlareNext;  // 0..15
 extern uint8_t gUnitFlareNext;    // 16..31
@@ -371,14 +258,7 @@ extern Pellet gPellets[kPelletCount];
 extern int32_t gPelletNext;
 extern uint8_t gPelletBurstTimer; // frames left in which pellets move
 
-void UpdateFlare(int flare, int unitFlare);
-void DetonatePlayerFlares();
-void SpawnPelletBurst(double x, double y);
-void UpdatePellets();
-
-// ---------------------------------------------------------------------------------------------------------
-// Enemy gunfire
-// ---------------------------------------------------------------------------------------------------------
+// ---- Enemy gunfire -----------------------------------------------------------------------------------------
 
 struct EnemyBullet {
     uint8_t active;
@@ -410,16 +290,7 @@ constexpr int kTracerStreakCount = kBulletStreakCount - kTracerStreakFirst;
 extern BulletStreak gBulletStreaks[kBulletStreakCount];
 extern int32_t gBulletStreakNext; // 80..127
 extern int32_t gTracerStreakOwner[kTracerStreakCount];
-
-extern ImageHandle gEnemyBulletImage;  // shot02.png
-extern ImageHandle gMuzzleFlashImage;  // mzlYellow.png
-extern ImageHandle gFastBulletImage;   // MGgrh.png
 extern ImageHandle gFlakImages[4][2];  // per kind: the shell, the burst
-extern ImageHandle gLaserBeamImages[3];      // by flash stage
-extern ImageHandle gLaserMuzzleImages[2][4]; // white and red: flash stage 2, 1, then the two cells of stage 0
-extern ImageHandle gWhitePointImage;         // whiteP.bmp, loaded with the effect images
-extern ImageHandle gEventImpImages[5];       // PA090 standard_imp.png
-extern ImageHandle gEventSpearImage;         // PA090 Blue_spear.png
 
 struct FlakShell {
     int8_t proximityFuse;
@@ -478,86 +349,12 @@ enum LaserState : uint8_t {
     LaserStateLive = 2,
     LaserStateGlow = 3,
 };
-enum LaserBeamView : uint8_t {
-    LaserBeamViewAway = 0,
-    LaserBeamViewCrossing = 1,
-    LaserBeamViewNear = 2,
-};
 constexpr int kUnitLaserCount = 10;
 extern UnitLaser gUnitLasers[kUnitLaserCount];
 extern uint8_t gUnitLaserNext;
 
-void FireEnemyBullet(int preAdvanceFrames, int extraSpeed, double x, double y, double angle, int withSound);
-void FireLeadAimedBullet(int extraSpeed, double x, double y);
-void FireLeadAimedBulletTrio(double x, double y);
-void FireBulletTrio(int preAdvance, int extraSpeed, double x, double y, double angle);
-void FireBulletFastWithSound(double x, double y, double angle);
-void FireBulletSpreadVolleys(double x, double y, double angle);
-void UpdateEnemyGunfire(double originX, double originY);
-void DrawEnemyGunfire(double originX, double originY);
-void ResetEnemyGunfire();
-void LoadEnemyGunfireImages();
+// ---- Event imp, coins, rays, bursts, shards, menu particles, soul fires, ribbons, particles, smoke ---------
 
-// Lead aim. Every division guards its zero denominator (a shot that can never meet counts as no lead).
-int FramesToIntercept(double shooterX, double shooterY, double speed, double targetX, double targetY,
-                      double targetNextX, double targetNextY);
-int FramesToInterceptRadius90(double unitX, double unitY, double playerX, double playerY, double playerNextX,
-                              double playerNextY);
-int FramesForUnitToReachPlayer(int unit);
-double LeadAngleForUnitShot(int leadFrames, double x, double y, double speed);
-double LeadAngleForBullet(double x, double y);
-// The heading toward (tx, ty) led by the target's step from (px, py), limited to 0.5 rad from the heading.
-double LeadAngleBetweenPoints(double speed, double x, double y, double heading, double tx, double ty, double px,
-                              double py);
-double LeadAngleAtPlayer(int leadFrames, double x, double y, double speed);
-double AngleToPlayerLeadPoint(int frames, double x, double y);
-
-double FireFlakShell(int leadFrames, int proximityFuse, double x, double y, double speedBonus);
-int PlaceFlakShell(int fuse, int preAdvance, double x, double y, double angle);
-void FireFlakShellStandard(int leadFrames, double x, double y, double angle);
-void FireFlakShellKind9(int unit, int proximityFuse, double x, double y, double angle);
-void FireFlakShellFuse42(double x, double y, double angle, double speed);
-double FireFlakShellKind2(double x, double y, double speedBonus);
-void FireFlakWithSpark(double x, double y, double speedBonus);
-double FireFlakShellPair(double x, double y);
-void FireFlakShellKind3(double x, double y, double angle);
-void FireFlakRing24(double x, double y);
-void HitUnitWithFlakShells(int unit);
-
-void FireFastBullet(int preAdvanceFrames, int mode, double x, double y, double angle);
-void FireFastBulletBoosted(int preAdvanceFrames, double x, double y, double angle, double extraSpeed);
-void FireFastTracerRound(double x, double y, double angle);
-
-void ChargeUnitLaser(int unit, int muzzleOffset, double angle);
-void FireUnitLaser(int unit, int muzzleOffset);
-void AimLaserAtPlayer();
-void CancelUnitLasers(int unit);
-
-void ClearProjectilesInRadius(int radius, int mode, double x, double y);
-void ClearProjectilesAtPoint(int radius, double x, double y);
-// Bullets and fast bullets that reached the calling prop unit's row vanish.
-void ClearBulletsNearUnits(int unit);
-int IsProjectileNear(double x, double y);
-// 1 when the screen point lies within the view widened by margin m.
-int IsInsideZoomedView(double x, double y, double margin);
-int TestRayAgainstPlayer(double x0, double y0, double x1, double y1);
-
-// ---------------------------------------------------------------------------------------------------------
-// Event imp, coins, rays, bursts, shards, menu particles, soul fires, ribbons, particles, smoke
-// ---------------------------------------------------------------------------------------------------------
-
-// The stage-3 event's imp (enemy bullet record 0) and its spears (records 1..79), all with active 0.
-void PlaceEventObject(double x, double y);
-void DrawBulletsAndEventObject(double originX, double originY);
-void ThrowEventSpearFan(double x, double y, double scale);
-void ThrowEventSpearRow(int rise, double x, double y, double scale);
-void DrawEventSpear(int index, double originX, double originY);
-
-// Coins burst out of what was destroyed, fall, and fly to the player (or the shield's grab point) once near.
-enum CoinKind : int8_t {
-    CoinKindPlain = -1, // 0..10: bonus levels; 11, 12, 13: special bonus coins
-    CoinKindSmall = 99,
-};
 struct Coin {
     int32_t screenX; // written by the draw: world minus the view origin, before zoom; -65535 free
     int32_t screenY;
@@ -590,27 +387,6 @@ extern Sparkle gSparkles[kSparkleCount];
 extern int32_t gSparkleNext;
 extern uint8_t gSparklesAlive;
 
-extern ImageHandle gCoinImages[2][8]; // animation rows: ammunition, healing
-extern ImageHandle gBigCoinImages[8];
-extern ImageHandle gSparkleImage;
-extern ImageHandle gItemIconImages[4];  // desplItem.png
-extern ImageHandle gItemFrameImages[3]; // ITEMwak.png
-
-void DropCoins(int count, int bonus, int kind, int smallCount, double x, double y);
-void SpawnCoin(int x, int y);
-void SpawnBonusCoin(double x, double y, double angle);
-void SpawnCoinWithKind(int kind, int healing, double x, double y, double angle);
-int GetCoinValue(int kind);
-void CollectAllCoins();
-void CollectFarCoins();
-void UpdateCoinsAndSparkles();
-void UpdateCoin(int i);
-void DrawCoinsAndSparkles(double originX, double originY);
-void ResetCoinsAndSparkles();
-void LoadCoinImages();
-void SpawnSparkle(double x, double y);
-void SpawnSparkleInRadius(int radius, double x, double y);
-
 // Ray explosions: 16 pieces flying out along 16 rays, drawn as small models. A spawn reseeds the kit generator
 // with the spawn's world x (the falling kind again with its y), so every later draw depends on it.
 enum RayExplosionKind : uint8_t {
@@ -627,16 +403,6 @@ struct RayExplosion {
 constexpr int kRayExplosionCount = 32;
 extern RayExplosion gRayExplosions[kRayExplosionCount];
 extern uint8_t gRayExplosionNext;
-
-void SpawnRayExplosion(int x, int y);
-void SpawnFallingRayExplosion(int x, int y);
-void UpdateRayExplosions();
-void DrawRayExplosions(double originX, double originY);
-void ResetRayExplosions();
-
-void UpdateShards();
-void DrawShards(double originX, double originY);
-void LoadShardImages();
 
 // Ring bursts: eight chips flying apart from an impact.
 struct RingBurst {
@@ -677,19 +443,6 @@ extern int8_t gScreenFlashLevel;     // 0..120, the veil's alpha
 extern uint8_t gScreenFlashStep;     // frames the level is held before it falls
 extern uint32_t gScreenFlashColour;
 
-void SpawnRingBurst(double x, double y);
-void UpdateRingBursts();
-void DrawRingBursts(double originX, double originY);
-void SpawnSmallFlareWithSound(double x, double y, double angle);
-void SpawnSmallFlareColoured(double pivotX, double x, double y, double angle);
-void SpawnSmallFlareKind2(double x, double y, double angle);
-void DrawSmallFlares(double originX, double originY);
-void RespawnDrift(int index, int strength);
-void StartScreenFlash(int level, int colourCode);
-void StartWeakScreenFlash();
-void DrawScreenFlash();
-void ResetRingBurstsAndDrift();
-
 // Shards: streaks that remember their last eight points (newest first) and draw as seven quads along them.
 struct Shard {
     double speed; // the launch speed, kept
@@ -705,23 +458,8 @@ struct Shard {
     int8_t life;   // freed when it falls below 0
 };
 constexpr int kShardCount = 64;
-constexpr double kShardNoDrift = 99.0;
 extern Shard gShards[kShardCount];
 extern uint8_t gShardNext;
-extern ImageHandle gShardTrailImages[3][4]; // SprkTrail01..03.png
-
-void SpawnShard(int alpha, int life, int kind, double x, double y, double speed, double angle);
-// Frees every shard and the ring index.
-void ClearShards();
-void SpawnShardWithDrift(int alpha, int life, int kind, double x, double y, double speed, double angle,
-                         double driftAngle);
-void SpawnShardBurst(double x, double y);
-void SpawnShardPair(int kind, double x, double y, double angle);
-void SpawnShardPairKind2(double x, double y, double angle);
-void SpawnShardFan(double x, double y, double angle);
-void SpawnDebris4(double x, double y);
-void SpawnDebris4Random(double x, double y);
-void SpawnDebrisBurst(double x, double y, double angle);
 
 // The menu particles: light rays on the menus, charge particles (kinds 1, 2) and cold sparks (kind 3) in play.
 struct MenuParticle {
@@ -747,29 +485,6 @@ struct MenuParticleControl {
     double rayAlpha;
 };
 extern MenuParticleControl gMenuParticleControl;
-void SpawnMenuParticles(double scale);
-void SpawnTitleSparkles();
-void DrawMenuParticles();
-void ResetMenuParticles();
-void SpawnPoolParticleKind3(double x, double y, double scale, double speed, double angle);
-void UpdatePoolParticles();
-void DrawPoolParticles(double originX, double originY);
-void SpawnFreezeBurst(double x, double y);
-void SpawnChargeParticle(int laser, int colour, double x, double y, double angle);
-void SpawnChargeParticlePair(int laser, int colour, double x, double y, double angle);
-void SpawnLaserSpark(int radius, double x, double y);
-
-void DrawEnemyHitFlashRing(int unit);
-
-// Soul fires: flickering flame lights with rising glow rings, one ring of 512 records. Kind 2 lights live in
-// screen space as the drifting backdrop; the others in the world. Stepped by the camera move, not the drivers.
-enum SoulFireKind : int8_t {
-    SoulFireKindFree = 0,
-    SoulFireKindStatic = 1,
-    SoulFireKindDrifting = 2, // the backdrop
-    SoulFireKindAttached = 3, // rides on a shield
-    SoulFireKindLauncher = 99, // invisible; throws twelve lights
-};
 struct SoulFire {
     int32_t age;
     double baseScale;
@@ -786,25 +501,7 @@ constexpr int kSoulFireCount = 512;
 extern SoulFire gSoulFires[kSoulFireCount];
 extern int32_t gSoulFireNext;
 extern uint8_t gSoulFiresEnabled;
-extern ImageHandle gSoulFireImages[16];    // 0..7 red, 8..15 blue
-extern ImageHandle gSoulFireGlowImages[2]; // red, blue
-
-void SpawnSoulFire(int x, int y, int link);
-void SpawnFireworkLight(int link, int x, int y, int k, int flash);
-void DrawSoulFireGlow(int index, int sx, int sy, double s);
-void DrawBackdropSoulFireGlow(int index, int sx, int sy, double s);
-void ClearSoulFire(int index);
-void SpawnDriftingSoulFire(int x, int y);
-void SpawnAttachedSoulFire(int shieldIndex);
-void SpawnSoulFireLauncher(int link, int x, int y);
-void SpawnSoulFireRingBurst(int link, int x, int y);
 extern int8_t gSoulFireFade; // the backdrop's fade, 0 off .. 120 full
-void DrawSoulFiresBackground();
-void UpdateSoulFires(double dx, double dy);
-void DrawSoulFires(double originX, double originY);
-void ClearSoulFires();
-void LoadSoulFireImages();
-void PlaceSoulFireFormation();
 
 // Speed ribbons: screen-space streaks of 21 points (0 the head; 0, 5, 10, 15, 20 key points).
 constexpr int kRibbonPoints = 21;
@@ -818,11 +515,6 @@ constexpr int kRibbonCount = 40;
 extern Ribbon gRibbons[kRibbonCount];
 extern uint8_t gRibbonNext;
 extern int8_t gRibbonSide; // +1 or -1: the side the next pair appears on
-void UpdateRibbons(int tick);
-void DrawRibbons();
-void ResetRibbons();
-void SpawnRibbon(int kind);
-void FillRibbonSegment(int ribbon, int key, double dx, double dy);
 
 // Ring explosions: a bright cone whose tip shoots forward while its base closes in, throwing sparks.
 struct RingExplosion {
@@ -839,10 +531,6 @@ struct RingExplosion {
 constexpr int kRingExplosionCount = 8;
 extern RingExplosion gRingExplosions[kRingExplosionCount];
 extern int32_t gRingExplosionNext;
-void SpawnRingExplosion(int k, double x, double y, double angle);
-void UpdateRingExplosions();
-void DrawRingExplosions(double originX, double originY);
-void ResetRingExplosions();
 
 // Particles: soft puffs cut from the smoke sheet that grow and fade where they were spawned. Classes 1 and 3
 // shade (alpha-multiply), the others light (additive); 2 and above flash.
@@ -860,20 +548,6 @@ struct Particle {
 constexpr int kParticleCount = 512;
 extern Particle gParticles[kParticleCount];
 extern int32_t gParticleNext;
-extern ImageHandle gParticleImages[20]; // SMOKE.png, cell 5 x row + frame
-// A ring explosion drawn from another image cell (6 the blade hits, 2 the stage-8 blade).
-void SpawnRingExplosionWithCell(int k, double x, double y, double angle, int cell);
-void SpawnParticleKind0(double x, double y);
-void SpawnParticleKind0Flag2(double x, double y);
-void SpawnParticlePairKind1(double x, double y);
-void SpawnParticlePairKind1Long(double x, double y);
-void SpawnParticlePairKind2(double x, double y);
-void SpawnParticlePairKind3(double x, double y);
-void SpawnParticleAtPlayer();
-void UpdateParticles();
-void DrawParticles(double originX, double originY);
-void ResetParticles();
-void LoadParticleImages();
 
 // Smoke trails: a puff enters column 14 of trail gSmokeNext and moves one column down every fourth tick of
 // its life; the column sets its brightness. Enemy missiles write their puffs (row 0) themselves.
@@ -882,14 +556,246 @@ constexpr int kSmokeTrailCount = 256;
 constexpr int kSmokeTrailColumns = 15;
 extern SmokePuff gSmokeTrails[kSmokeTrailCount][kSmokeTrailColumns];
 extern int32_t gSmokeNext;
+
+// ---------------------------------------------------------------------------------------------------------
+// The per-frame steps the frame driver runs
+// ---------------------------------------------------------------------------------------------------------
+
+void UpdateEffects();
+
+void UpdateEnemyMissiles(double originX, double originY);
+void MoveEventSceneMissiles(double originX, double originY);
+
+void UpdatePlayerFlareAbility();
+void UpdateFlares();
+
+void UpdateEnemyGunfire(double originX, double originY);
+
+void UpdateSoulFires(double dx, double dy);
+void UpdateRibbons(int tick);
+
+// ---------------------------------------------------------------------------------------------------------
+// What other modules start: effects, enemy missiles and gunfire, coins, particles, clearing
+// ---------------------------------------------------------------------------------------------------------
+
+// ---- Effect slots ------------------------------------------------------------------------------------------
+
+// Clears one slot (0..81) and returns -1; an index outside the pool is left alone.
+int ClearEffectSlot(int slot);
+void ClearEffectSlotsOfType2();
+// The ring advance every ring spawner applies after filling gEffectSlotNext.
+void AdvanceEffectSlotRing();
+
+void SpawnBulletHitEffect(int noSparks, int soundKind, double x, double y, double sourceX, double sourceY);
+void SpawnHitSparksEffect(double x, double y, double sourceX, double sourceY);
+void SpawnPlayerHitEffect(int damageKind, double sourceX, double sourceY);
+void SpawnEffectType7Explosion(double x, double y, double angle);
+void SpawnEffectType8Flash(double x, double y);
+void SpawnEffectType17(int frame, double x, double y);
+void SpawnEffectType18(double x, double y);
+void SpawnEffectType19(int flip, double x, double y, double angle);
+void SpawnScatterParticleEffect(double x, double y);
+
+void TriggerBannerByCode(uint32_t code);
+void ShowSkillAnnouncement(uint32_t textSet);
+void ShowStageGoalCaption();
+// Adds to gScore[0]; the amount added.
+int32_t AddScore(int32_t points);
+void StartBigEffectType40(double x, double y, double restAngle);
+void FinishBigEffect();
+void EndBigEffect();
+void StartFieldEffectType42();
+void SpawnEffectType2(int screenX, int screenY);
+void SpawnEffectType6Or39(int timer, int variant, double x, double y);
+void SpawnAimedFlashEffect(double x, double y);
+void SpawnEffectType11WithFlash(double x, double y);
+void SpawnEffectType12(int damage, double x, double y, double direction);
+void SpawnEffectType23(int damage, double x, double y, double direction);
+void SpawnEffectType24ByLife(int damage, double x, double y, double direction);
+void SpawnEffectType25(double x, double y, double heading);
+void SpawnEffectType34(double x, double y);
+void SpawnShockRingWithFlash(int unit, double x, double y);
+void SpawnShockRingWithSound(int unit);
+void SpawnEffectType64(double x, double y);
+void SpawnEffectType64Variant(double x, double y);
+void SpawnSlashArcEffect(int kind, double x, double y, double angle);
+
+void SpawnWarpInEffect(int kind, double x, double y);
+void SpawnWarpInEffectLong(double x, double y);
+void SpawnEffectType31(int variant, int kindAndMode, double x, double y, double fromX, double fromY);
+void SpawnSpark(int life, double x, double y);
+void SpawnFragment(int row, int kind, double x, double y);
+void SpawnLightningBolt(double x1, double y1, double x2, double y2);
+void JitterLightningBolt();
+void SpawnPaperScrapBurst(double x, double y);
+
+// ---- Enemy missiles and flares -----------------------------------------------------------------------------
+
+int LaunchEnemyMissile(int launcherUnit, int launchArgument, double x, double y, double heading, int shape);
+void LaunchCurvingMissilePair(int launcherUnit, int side, double heading);
+void LaunchTimedMissile(int launcherUnit, double x, double y, double heading);
+void CollideEnemyMissilesWithPlayer();
+int DamageEnemyMissileByShot(int missile, int reach, int damage, double x, double y, double angle);
+int DamageEnemyMissilesNearShot(int reach, int damage, double x, double y);
+void ScoreMissileShotDown(int missile);
+void SelfDestructMissilesOfUnit(int unit);
+void SelfDestructAllMissiles();
+void PlayDistancePitchedSound(int squaredDistance);
+void ReleaseUnitFlarePair(int unit, double x, double y, double angle);
+
+// ---- Enemy gunfire -----------------------------------------------------------------------------------------
+
+void FireEnemyBullet(int preAdvanceFrames, int extraSpeed, double x, double y, double angle, int withSound);
+void FireLeadAimedBullet(int extraSpeed, double x, double y);
+void FireLeadAimedBulletTrio(double x, double y);
+void FireBulletTrio(int preAdvance, int extraSpeed, double x, double y, double angle);
+void FireBulletFastWithSound(double x, double y, double angle);
+void FireBulletSpreadVolleys(double x, double y, double angle);
+
+double FireFlakShell(int leadFrames, int proximityFuse, double x, double y, double speedBonus);
+void FireFlakShellStandard(int leadFrames, double x, double y, double angle);
+void FireFlakShellKind9(int unit, int proximityFuse, double x, double y, double angle);
+void FireFlakShellFuse42(double x, double y, double angle, double speed);
+double FireFlakShellKind2(double x, double y, double speedBonus);
+void FireFlakWithSpark(double x, double y, double speedBonus);
+double FireFlakShellPair(double x, double y);
+void FireFlakShellKind3(double x, double y, double angle);
+void FireFlakRing24(double x, double y);
+void HitUnitWithFlakShells(int unit);
+
+void FireFastBullet(int preAdvanceFrames, int mode, double x, double y, double angle);
+void FireFastBulletBoosted(int preAdvanceFrames, double x, double y, double angle, double extraSpeed);
+void FireFastTracerRound(double x, double y, double angle);
+
+void ChargeUnitLaser(int unit, int muzzleOffset, double angle);
+void FireUnitLaser(int unit, int muzzleOffset);
+void AimLaserAtPlayer();
+void CancelUnitLasers(int unit);
+
+void ClearProjectilesInRadius(int radius, int mode, double x, double y);
+void ClearProjectilesAtPoint(int radius, double x, double y);
+// Bullets and fast bullets that reached the calling prop unit's row vanish.
+void ClearBulletsNearUnits(int unit);
+
+// ---- Event imp, coins, rays, bursts, shards, menu particles, soul fires, ribbons, particles, smoke ---------
+
+// The stage-3 event's imp (enemy bullet record 0) and its spears (records 1..79), all with active 0.
+void PlaceEventObject(double x, double y);
+
+void DropCoins(int count, int bonus, int kind, int smallCount, double x, double y);
+void SpawnCoin(int x, int y);
+void CollectAllCoins();
+void CollectFarCoins();
+void SpawnSparkle(double x, double y);
+void SpawnSparkleInRadius(int radius, double x, double y);
+
+void SpawnRayExplosion(int x, int y);
+void SpawnFallingRayExplosion(int x, int y);
+
+void SpawnRingBurst(double x, double y);
+void SpawnSmallFlareWithSound(double x, double y, double angle);
+void SpawnSmallFlareColoured(double pivotX, double x, double y, double angle);
+void SpawnSmallFlareKind2(double x, double y, double angle);
+void StartWeakScreenFlash();
+
+void SpawnShard(int alpha, int life, int kind, double x, double y, double speed, double angle);
+void SpawnShardBurst(double x, double y);
+void SpawnShardPair(int kind, double x, double y, double angle);
+void SpawnShardPairKind2(double x, double y, double angle);
+void SpawnShardFan(double x, double y, double angle);
+void SpawnDebris4(double x, double y);
+void SpawnDebrisBurst(double x, double y, double angle);
+void SpawnMenuParticles(double scale);
+void SpawnTitleSparkles();
+void SpawnPoolParticleKind3(double x, double y, double scale, double speed, double angle);
+void SpawnFreezeBurst(double x, double y);
+void SpawnChargeParticlePair(int laser, int colour, double x, double y, double angle);
+void SpawnLaserSpark(int radius, double x, double y);
+void SpawnDriftingSoulFire(int x, int y);
+void SpawnAttachedSoulFire(int shieldIndex);
+void SpawnSoulFireLauncher(int link, int x, int y);
+void SpawnSoulFireRingBurst(int link, int x, int y);
+void PlaceSoulFireFormation();
+void SpawnRibbon(int kind);
+void SpawnRingExplosion(int k, double x, double y, double angle);
+
+// A ring explosion drawn from another image cell (6 the blade hits, 2 the stage-8 blade).
+void SpawnRingExplosionWithCell(int k, double x, double y, double angle, int cell);
+void SpawnParticleKind0(double x, double y);
+void SpawnParticlePairKind1(double x, double y);
+void SpawnParticlePairKind2(double x, double y);
+void SpawnParticlePairKind3(double x, double y);
+void SpawnParticleAtPlayer();
 void SpawnSmokePuff(double x, double y);
-void UpdateSmokeTrails();
-void DrawSmokeTrails(double originX, double originY);
-void ResetSmokeTrails(int load);
-// The puff an enemy missile leaves: a smoke puff with its row byte 0.
-void SpawnMissileSmokePuff(double x, double y);
-void SpawnParticlePairKind1Long(double x, double y);
+
 // Two covers thrown off to both sides of angle when a missile container opens.
 void SpawnContainerCovers(double x, double y, double angle);
-void UpdateContainerCover(int slot);
-void DrawContainerCover(int slot, double originX, double originY);
+
+// ---------------------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------------------
+
+void DrawEffectsBackLayer(double originX, double originY);
+void DrawEffects(double originX, double originY);
+void DrawLightningBolt(double originX, double originY);
+void DrawPulsingOffsetImage(int frame, int x, int y, double angle, double scale);
+void DrawBurstRings(int frame, double x, double y);
+
+void DrawEnemyMissiles();
+void DrawMissileWarningArrows();
+void DrawFlares(double originX, double originY);
+
+void DrawEnemyGunfire(double originX, double originY);
+
+void DrawBulletsAndEventObject(double originX, double originY);
+void DrawScreenFlash();
+void DrawMenuParticles();
+
+void DrawEnemyHitFlashRing(int unit);
+void DrawSoulFiresBackground();
+void DrawSoulFires(double originX, double originY);
+void DrawRibbons();
+
+// ---------------------------------------------------------------------------------------------------------
+// Queries other modules ask: lead angles, interception times, nearby projectiles
+// ---------------------------------------------------------------------------------------------------------
+
+// 1 when the missile struck the shield or the body.
+int TestMissileHitsPlayer(int missile);
+
+// The lead-pursuit heading of a homing missile at (x, y) toward a target now at (tx, ty), before at (px, py),
+// limited to 0.5 rad from the heading.
+double LeadAngleBetweenPoints(double speed, double x, double y, double heading, double tx, double ty, double px,
+                              double py);
+
+// Lead aim. Every division guards its zero denominator (a shot that can never meet counts as no lead).
+int FramesToIntercept(double shooterX, double shooterY, double speed, double targetX, double targetY,
+                      double targetNextX, double targetNextY);
+int FramesToInterceptRadius90(double unitX, double unitY, double playerX, double playerY, double playerNextX,
+                              double playerNextY);
+int FramesForUnitToReachPlayer(int unit);
+double LeadAngleForUnitShot(int leadFrames, double x, double y, double speed);
+double LeadAngleForBullet(double x, double y);
+double LeadAngleAtPlayer(int leadFrames, double x, double y, double speed);
+double AngleToPlayerLeadPoint(int frames, double x, double y);
+int IsProjectileNear(double x, double y);
+// 1 when the screen point lies within the view widened by margin m.
+int IsInsideZoomedView(double x, double y, double margin);
+
+// ---------------------------------------------------------------------------------------------------------
+// Loading and reset
+// ---------------------------------------------------------------------------------------------------------
+
+void LoadEffectImages();
+void ResetEffectsForStage(int loadImages, int clearReservedSlots);
+
+void ResetEnemyMissiles(int loadImage);
+void ResetFlaresAndPellets();
+
+void ResetEnemyGunfire();
+void LoadEnemyGunfireImages();
+
+void ResetCoinsAndSparkles();
+void ResetMenuParticles();
+void ClearSoulFires();
+void ResetRibbons();

@@ -2,7 +2,7 @@
 // Launches by units, by other missiles and by the event scene; the per-frame flight with life, dark-zone decay,
 // the dodge test, smoke, flight sounds and the incoming-missile warning list; strikes on the shield and the
 // body; the player's shots; self-destruction and explosion.
-#include "fx/effects.h"
+#include "fx/fx_local.h"
 #include "fx/missiles_local.h"
 
 #include "player/player.h"

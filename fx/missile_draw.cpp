@@ -1,7 +1,7 @@
 // The enemy missiles on screen: each sprite with its glow, and the HUD's warning arrows at the player that
 // point at incoming missiles and brighten as they close in. The arrows also raise a missile's score base while
 // it threatens the player, so that dodging or downing a missile that came close pays more.
-#include "fx/effects.h"
+#include "fx/fx_local.h"
 #include "fx/missiles_local.h"
 
 #include "player/player.h"

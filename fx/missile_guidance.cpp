@@ -2,7 +2,7 @@
 // flares while any fly) and runs the step of each missile's guidance kind: launch, acquire, then the cruise
 // kind its launch asked for. Some kinds decide the player has dodged, decay into a final run, split into new
 // missiles or throw the missile into a loop. Also the lead pursuit the player's own homing missiles use.
-#include "fx/effects.h"
+#include "fx/fx_local.h"
 #include "fx/missiles_local.h"
 
 #include "player/player.h"

@@ -2,7 +2,7 @@
 // readers of the canvas and of the stand-in call log.
 #pragma once
 
-#include "fx/effects.h"
+#include "fx/fx_local.h"
 #include "player/player.h"
 #include "services/asset_layouts.h"
 #include "stage/stage.h"
