@@ -1,7 +1,7 @@
 // Steps the enemy behaviours of this folder share (not part of the folder's public header).
 #pragma once
 
-#include "units/units.h"
+#include "units/units_local.h"
 
 // The wrapped difference from the unit's heading toward its goal (homeX, homeY).
 double DifferenceTowardHome(const UnitRecord& u);

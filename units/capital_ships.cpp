@@ -2,7 +2,7 @@
 // ship part records that give the hull its weak points. Here are the ship layouts, the part records and
 // their hit shapes, breaking a part, the sinking hull and the protector body's wreck, the marker overlays
 // the unit pass draws on chosen units, and the drawing of ships and turrets.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

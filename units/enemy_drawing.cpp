@@ -1,7 +1,7 @@
 // How the ordinary enemies look: one draw routine per draw kind for the wisps, tanks, bayonet blades, mines,
 // gems, the Brond's pieces and RADIUS, and the arm strip of the Brond's gun arm. Every image goes through the
 // zoom about the screen centre; all are drawn transparent and unmirrored unless said otherwise.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

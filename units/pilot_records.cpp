@@ -1,7 +1,7 @@
 // The pool of pilot records: the extra state of rivals and of the wisp types that carry one, linked from a
 // unit's pilotIndex, the ring of dash marks that rivals leave behind, and the pilot sprite tables with the
 // small sprite steps of the event scenes.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "fx/effects.h"
 #include "services/services.h"

@@ -2,7 +2,7 @@
 // banking flight with lead-aimed shots and missiles, circles and slashes close in, strafes with tracers,
 // sweeps past throwing scrolls and wands, and on stage 2 hunts down the protectors. It always flies unit
 // record 1 with pilot record 0, and its choices come from parities of its position and the stage frame.
-#include "units/units.h"
+#include "units/units_local.h"
 #include "units/behaviour_shared.h"
 
 #include "fx/effects.h"

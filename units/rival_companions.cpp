@@ -2,7 +2,7 @@
 // and binds both shields when the player's shield touches it; the orbiting blades (types 23 and 24) that
 // circle a rival along its swing angle, catch the player's missiles and leave a swing trail; and the falling
 // sword (type 42) that spins, falls and can be grabbed by the player's shield.
-#include "units/units.h"
+#include "units/units_local.h"
 #include "units/behaviour_shared.h"
 
 #include "fx/effects.h"

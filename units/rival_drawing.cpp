@@ -1,7 +1,7 @@
 // Rival drawing: the six rival draw kinds (charge gauge, barrier ring, booster flame and the pilot sprite, with
 // each rival's own lance, blades, afterimages or sight), the images every rival flies with and how the pilot
 // sprite tables are filled from them, and the two pilot draws of the event scenes.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "player/player.h"
 #include "services/asset_layouts.h"

@@ -2,7 +2,7 @@
 // flash, barrier, dash marks, charged rush, pose, dodge, recoil), the movement, the barrier, the blade swing
 // and its resolution against the player, the rival shield hook and the dashes, lunges and knock-backs the
 // rival routines start. Rivals draw no random numbers: every choice here is fixed by the state.
-#include "units/units.h"
+#include "units/units_local.h"
 #include "units/behaviour_shared.h"
 
 #include "fx/effects.h"

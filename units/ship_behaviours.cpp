@@ -1,7 +1,7 @@
 // The capital ships at work: turrets riding their hulls and firing on fixed frame cycles, the frigate core's
 // laser, the protector hull with its main laser, engine and body, the route-following escort, the
 // stationary laser turret and the transport that tries to slip away to the right of the map.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

@@ -1,7 +1,7 @@
 // The stage 3 rival (type 82): a pilot who flies the stage's waypoint routes in looping spirals, dashes away
 // from a player who closes in, rushes when charged, and warps to another route when cornered in the dark
 // or when its route runs out. It flies unit record 0 with pilot record 0.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

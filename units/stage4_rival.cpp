@@ -3,7 +3,7 @@
 // it, launches missile barrages, releases flares against the player's homing missiles and deflects them.
 // Several attacks depend on the player's character. It flies unit record 1 with pilot record 0; its
 // companion in record 0 carries the shield's anchor.
-#include "units/units.h"
+#include "units/units_local.h"
 #include "units/behaviour_shared.h"
 
 #include "fx/effects.h"

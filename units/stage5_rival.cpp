@@ -3,7 +3,7 @@
 // blade, warps through the player when its blade strikes, and, once an event marks it (targetClass 2),
 // duels the recurring rival. It flies unit record 3 with pilot record 1; the blade is record 2 and the
 // recurring rival record 1 with pilot record 0.
-#include "units/units.h"
+#include "units/units_local.h"
 #include "units/behaviour_shared.h"
 
 #include "fx/effects.h"

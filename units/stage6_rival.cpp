@@ -3,7 +3,7 @@
 // player, throws its shield and fires flak from it, launches missile rings from off screen and shoots down
 // the player's homing missiles with flak. It borrows the stage 4 rival's timers and its charge-circling and
 // shield-catch states. It flies unit record 1 with pilot record 0; the companion is record 0.
-#include "units/units.h"
+#include "units/units_local.h"
 #include "units/behaviour_shared.h"
 
 #include "fx/effects.h"

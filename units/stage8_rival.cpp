@@ -3,7 +3,7 @@
 // 300 px off the player, steals or deflects the player's homing missiles, fires missile salvoes while its
 // barrier is down, and spins both blades into a rush when the player comes close. It flies unit record 2
 // with pilot record 0; the companion is record 1. Its turnRate field is the angle of its orbit.
-#include "units/units.h"
+#include "units/units_local.h"
 #include "units/behaviour_shared.h"
 
 #include "fx/effects.h"

@@ -1,7 +1,7 @@
 // Harm to units: the damage (gauge charge and the redirections to ship parts, companions and barriers), the
 // armour, the death that turns a record into a wreck or a sinking hull, the wreck's last frames, the death
 // explosion and the ring of knock-backs.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

@@ -1,7 +1,7 @@
 // The per-frame unit passes: the update (behaviours by type, tails, off-screen missiles, the tracked point)
 // and the three draw passes (models of layer 99, the unit layers 0..11, models of layer 97), with the
 // segmented tails, the wisp trails and the loading of unit images.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

@@ -1,7 +1,7 @@
 // Every way a unit enters the table: the single spawners with their fixed field sets, the composite ones
 // (pilot wisps, bayonet pairs, the Brond with its arm pieces, the meteor), the formations (rings, chains,
 // rows) and the waypoint routes the route-following units steer along.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "player/player.h"
 #include "services/services.h"

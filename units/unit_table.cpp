@@ -1,6 +1,6 @@
 // The unit table: the 124 records, their reset, the reservation of records by slot class, the stage
 // preparation and the small routines every behaviour shares.
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

@@ -1,5 +1,8 @@
 // Units: the table of 124 unit records and everything that spawns, runs, draws, damages and destroys
-// enemies, capital ships and rival pilots. What other modules may use of it.
+// enemies, capital ships and rival pilots. What other modules may use of it, by concern: the records and
+// state they read, the per-frame steps, what they do to units, drawing, queries, stage setup and reset. What
+// only the units' own files share is in units/units_local.h (and the behaviours' shared steps in
+// units/behaviour_shared.h).
 #pragma once
 
 #include "kit/kit.h"
@@ -7,8 +10,10 @@
 #include <cstdint>
 
 // ---------------------------------------------------------------------------------------------------------
-// The unit table
+// Records, pools and state other modules read
 // ---------------------------------------------------------------------------------------------------------
+
+// ---- The unit table ----------------------------------------------------------------------------------------
 
 constexpr int kUnitCount = 124;
 
@@ -180,37 +185,7 @@ extern UnitRecord gUnits[kUnitCount];
 // 0 while a stage's spawn list runs; 1 afterwards: spawners take only free records of their own class.
 extern uint8_t gSpawnByClassOnly;
 
-// True for a valid record index: every index read from data or relative to a record goes through this.
-inline bool IsUnitIndex(int index) { return index >= 0 && index < kUnitCount; }
-// The record for an index, or null when the index is out of the table.
-inline UnitRecord* UnitAt(int index) { return IsUnitIndex(index) ? &gUnits[index] : nullptr; }
-// Hit points are 16-bit: a large hit saturates instead of wrapping back to a positive value.
-inline int16_t SaturateHitPoints(int32_t value)
-{
-    return int16_t(value < -32768 ? -32768 : (value > 32767 ? 32767 : value));
-}
-
-void ResetUnit(int unit);
-// The first free record (of that class while gSpawnByClassOnly is 1), or -1.
-int FindFreeUnit(int slotClass);
-void PrepareStageUnits(int stage, int loadImages);
-void FinishStageUnitSetup();
-void MarkLastUnitForBonusDrop();
-// (n + 1) / 2 for the n alive records whose parentUnit is the group: formation slot numbers 1, 1, 2, 2, ...
-int CountGroupMembers(int group);
-void FillUnitHistory(int unit);
-void ShiftUnitHistory(int unit);
-// 0 a hit, 1 a guarded hit, 2 a bounce (shield hit resolution).
-int ClassifyUnitArmour(int unit);
-void SetHomeOnPlayerCircle(int unit);
-void StepTurnRate(int unit, double signal, double step, double limit);
-int TurnSignTowardPlayer(int unit, double angle);
-// Size class 1 on every type-12 record, alive or not.
-void SetType12SizeClass();
-
-// ---------------------------------------------------------------------------------------------------------
-// Update and draw passes, tails and trails
-// ---------------------------------------------------------------------------------------------------------
+// ---- Update and draw passes, tails and trails --------------------------------------------------------------
 
 extern uint8_t gUnitAnimPhase; // 0..11
 // The point the player's aim and camera lean toward, its step this frame, and the point one frame ahead.
@@ -232,41 +207,18 @@ struct SegmentedTail {
 constexpr int kSegmentedTailCount = 32;
 extern SegmentedTail gSegmentedTails[kSegmentedTailCount];
 extern uint8_t gSegmentedTailNext;
-
-void UpdateUnits();
-// Screen positions and on-screen flags as DrawUnits sets them, without drawing; the last alive record's flag.
-int UpdateUnitScreenPositions(double cameraX, double cameraY);
-void DrawUnits(int cycle, double cameraX, double cameraY);
-void DrawUnitsLayer99(double cameraX, double cameraY);
-void DrawUnitsLayer97(double cameraX, double cameraY);
-void LoadUnitImages();
-void SpawnSegmentedTail(int unit);
-void UpdateSegmentedTails();
-void DrawSegmentedTails(double cameraX, double cameraY);
-void DrawUnitTrail(int unit, double cameraX, double cameraY);
-void LaunchOffscreenUnitMissiles();
-
-// Unit images, loaded by LoadUnitImages.
-extern ImageHandle gEnemy01Images[4];
 extern ImageHandle gEnemy03Images[3]; // [2] the glint
-extern ImageHandle gTankImages[4];
-extern ImageHandle gMissileTankImages[4];
-extern ImageHandle gSmallJetImages[2];
-extern ImageHandle gCoreBoxImage;
 extern ImageHandle gBayonetImages[2];
 extern ImageHandle gBrondBodyImages[8];
 extern ImageHandle gBrondPieceImages[8];
-extern ImageHandle gMineImages[7];
+
 // The six RADIUS frames (mirrored) as the cycle 0, 1, 2, 3, 4, 3, 2, 5.
 extern ImageHandle gRadiusImages[8];
-extern ImageHandle gEggImage; // the sleeping dragon's egg, drawn as a ship part
 extern ModelHandle gChestModel;
 // The equipment model a rival's shield carries, drawn before rivals of draw kinds 26, 27 and 92.
 extern int32_t gRivalEquipmentModel;
 
-// ---------------------------------------------------------------------------------------------------------
-// Damage, destruction and wrecks
-// ---------------------------------------------------------------------------------------------------------
+// ---- Damage, destruction and wrecks ------------------------------------------------------------------------
 
 struct UnitKnockback {
     double pushX, pushY;
@@ -279,77 +231,13 @@ extern uint8_t gKnockbackNext;
 // Coins per sizeClass at a death; 1.0 after stage set-up.
 extern double& gStageCoinFactor;
 
-// hitAngle 99.0 stands for the unit's own heading. Never destroys: the caller calls DestroyUnit after.
-void DamageUnit(int unit, int amount, int source, int mode, double hitAngle);
-void DamageUnitSource3(int unit, int amount);
-void ApplyUnitDamage(int unit, int amount);
-// 1 when the unit still has hit points (only the hit caption was posted), else 0.
-int DestroyUnit(int unit, int byPlayer);
-void UpdateUnitType99(int unit);
-void ExplodeAtPoint(double x, double y, double angle);
-void AddKnockback(int unit, int strength, double angle);
-void ApplyKnockbacks();
-
-// ---------------------------------------------------------------------------------------------------------
-// Spawners and routes (world pixels unless "hundreds"); each returns the record or -1
-// ---------------------------------------------------------------------------------------------------------
+// ---- Spawners and routes (world pixels unless "hundreds"); each returns the record or -1 -------------------
 
 constexpr int kRouteCount = 8;
 constexpr int kRoutePoints = 8;
 extern int32_t gUnitRoutes[kRouteCount][kRoutePoints][2]; // x = -1: no waypoint
 
-// Route waypoints in hundreds of pixels; a (0, 0) pair after the first ends the route.
-void SetUnitRoute(int route, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int x5, int y5);
-void FollowUnitRoute(int unit);
-
-int SpawnUnitType0(double x, double y, double heading, int route);
-int SpawnUnitType2(double x, double y, double heading, int targetFlag);
-int SpawnUnitType3(double x, double y, double heading, int targetFlag, int route);
-int SpawnUnitType4(double x, double y, double heading, int group);
-int SpawnUnitType5(double x, double y, double heading, int targetFlag, int route);
-int SpawnUnitType3WithRubble(double x, double y, double heading, int targetFlag, int route);
-int SpawnUnitType5WithRubble(double x, double y, double heading, int targetFlag, int route);
-int SpawnUnitType6(double x, double y, double heading, int targetFlag, int route, int pilotKind);
-void SpawnUnitType6Trio(double x, double y, int count, int targetFlag, int route, int pilotKind);
-int SpawnUnitType7(double x, double y, double heading, int targetFlag);
-int SpawnUnitType8(double x, double y, double heading);
-int SpawnUnitType9(double x, double y, double heading);
-// Spawners 11, 12 and 13 return the pilot record index.
-int SpawnUnitType11(double x, double y, double heading);
-int SpawnUnitType12(int leader, double x, double y, double heading);
-int SpawnUnitType13(double x, double y, double heading, int route, int pilotKind);
-int SpawnUnitType14(double x, double y, double heading);
-int SpawnUnitType27(double x, double y, double heading);
-// Formations: centres in hundreds of pixels.
-void SpawnUnitType11Ring(int x, int y, int count, int keepPilotKind, double heading);
-void SpawnUnitType14Ring(int x, int y, double heading, int count);
-int SpawnUnitChainType27(int x, int y, int count);
-int SpawnChainRing(double x, double y, int count);
-void SpawnUnitType3Row(int x, int y, int count, int targetFlag, int route);
-void SpawnUnitType5Row(int x, int y, int count, int targetFlag, int route);
-// The bearer's record, or -1.
-int SpawnUnitType15Or16(int targetFlag, double x, double y, double heading, int pilotKind);
-int SpawnUnitType17(double x, double y, double heading);
-int SpawnUnitType31(double x, double y, double heading, int targetFlag, int route);
-int SpawnUnitType31Variant99(int targetFlag, double x, double y);
-int SpawnUnitType51(double x, double y, double heading);
-int SpawnUnitType35(double x, double y, double heading);
-int SpawnUnitType36(double x, double y, double heading);
-int SpawnUnitType37(double x, double y, double heading);
-int SpawnUnitType38(double x, double y, double heading);
-int SpawnUnitType39(double x, double y, double heading);
-int SpawnUnitType39Delayed(double x, double y, double heading, int delay);
-int SpawnUnitType42(int x, int y);
-int SpawnUnitType46(double x, double y);
-int SpawnUnitType48(int x, int y);
-int SpawnDroppedGemOrSword(int kind, double speed, double x, double y, double heading);
-// The meteor core's record, or -1.
-int SpawnUnitType40Or41();
-void PlaceSleepingDragon(int n);
-
-// ---------------------------------------------------------------------------------------------------------
-// Capital ships, turrets and ship parts
-// ---------------------------------------------------------------------------------------------------------
+// ---- Capital ships, turrets and ship parts -----------------------------------------------------------------
 
 struct ShipPartRecord {
     int32_t screenX, screenY;
@@ -375,192 +263,14 @@ constexpr int kRadarMarkerCount = 50;
 extern RadarMarker gRadarMarkers[kRadarMarkerCount];
 extern uint8_t gRadarMarkerCount;
 
-int SpawnShipType65(double x, double y, double heading);
-int SpawnShipType70(int sizeClass, double x, double y, double heading, int targetFlag, int route);
-int SpawnShipType71(int hull);
-void ClearShipParts();
-int FindFreeShipPartRun(int count);
-int AddFrigateParts(int hull);
-int AddProtectorParts(int hull);
-void SnapShipPartsToOwners();
-void UpdateShipParts();
-void UpdateShipPartScreenPositions(double cameraX, double cameraY);
-void DrawShipParts(double cameraX, double cameraY);
-int HitTestShipParts(double x, double y);
-void DestroyShipPart(int part);
-void AddRadarMarkerImage(int unit);
-void AddRadarMarkerCircle70(int unit);
-void AddRadarMarkerCircle400(int unit);
-void ClearRadarMarkers();
-void DrawRadarMarkers(double cameraX, double cameraY);
-// Hulls, turrets and parts of the draw kinds 65..105.
-void DrawShipUnit(int unit);
-void LoadShipImages();
-void UpdateUnitType98(int hull);
-void UpdateProtectorWreck(int unit);
-double AimTurret(int turret, int leadFrames, double shotSpeed);
-// Every part of the hull breaks at once, without coins.
-void DestroyAllPartsOfHull(int hull);
-// The live turrets among the ten records after the hull die as in DestroyUnit.
-void DestroyHullTurrets(int hull);
-void SetUpFrigateTurret(int hull, int slot, int drawKind);
-void SetUpProtectorTurret(int hull, int slot, int drawKind);
-void LoadTurretImages();
-// The protector's main gun at the marked unit's hull (or at the unit itself without one).
-void DrawMainGunMarker(int unit);
-
-// ---------------------------------------------------------------------------------------------------------
-// Behaviours (one per unit type) and the framework they share
-// ---------------------------------------------------------------------------------------------------------
-
-void UpdateUnitType0(int unit);
-void UpdateUnitType2(int unit);
-void UpdateUnitType3(int unit);
-void UpdateUnitType4(int unit);
-void UpdateUnitType5(int unit);
-void UpdateUnitType6(int unit);
-void UpdateUnitType7(int unit);
-void UpdateUnitType8(int unit);
-void UpdateUnitType9(int unit);
-void UpdateUnitType11(int unit);
-void UpdateUnitType12(int unit);
-void UpdateUnitType13(int unit);
-void UpdateUnitType14(int unit);
-void UpdateUnitType15(int unit);
-void UpdateUnitType16(int unit);
-void UpdateUnitType17(int unit);
-void UpdateUnitType20(int unit);
-void UpdateUnitType21(int unit);
-void UpdateUnitType22(int unit);
-void UpdateUnitType27(int unit);
-void UpdateUnitType29(int unit);
-void UpdateUnitType31(int unit);
-void UpdateUnitType33(int unit);
-void UpdateUnitType34(int unit);
-void UpdateUnitType45(int unit);
-void UpdateUnitType46(int unit);
-void UpdateUnitType48(int unit);
-void UpdateUnitType51(int unit);
-void UpdateUnitType64(int unit);
-void UpdateUnitType65(int unit);
-void UpdateUnitType70(int unit);
-void UpdateUnitType71(int unit);
-void UpdateUnitType80(int unit);
-void UpdateUnitType86(int unit);
-void UpdateRecurringRival(int unit);
-void EmitRecurringRivalParticle(int unit);
-void UpdateStage3Rival(int unit);
-void UpdateStage4Rival(int unit);
-void UpdateStage5Rival(int unit);
-void UpdateStage6Rival(int unit);
-void UpdateStage8Rival(int unit);
-void UpdateRivalCompanion(int unit);
-void UpdateOrbitingBlade(int unit, int trail);
-void UpdateFallingSword(int unit);
-void FollowLeaderUnit(int unit);
-// The formation of a dead leader: member becomes the leader (type 0, or 11 for a ring) and the others of its
-// type that followed oldLeader follow it in slots 1, 1, 2, 2, ...
-void TakeOverFormation(int member, int oldLeader);
-// -1 or 1, the side to turn away from the first record within 150 px (the unit itself counts, at angle 0);
-// 0 only for an index outside the table.
-int PickAvoidSide(int unit);
-
-// Routines of the tailed wisps, jets, tanks, bayonets and chains.
-// Two missiles at record 0 for a variant-1 unit within 2500 px of it: 1 when they were launched.
-int FireMissilesAtUnitZero(int unit);
-void FireRearGunBurst(int unit);
-void LaunchCarrierSalvo(int unit);
-void LaunchJetVolley(int unit);
-void FireJetGunShot(int unit, double angle);
-// The first other alive, on-screen tank within 90 px, or -1.
-int FindNearbyTank(int unit);
-void StartTankDash(int unit, int pilot);
-// 0 for any type but 49; 1 after the missile tank's weapons ran.
-int RunMissileTankWeapons(int unit);
-void RunBayonetLunge(int unit);
-// 1 while the dash dodge runs, 0 when the unit is not dodging.
-int RunDashDodge(int unit, int pilot, double step);
-// Clears the remnants hanging from a Brond body that is placed again.
-void PrepareBrondArms(int body);
-
-// Group moves of record 0's group for event scenes and stage scripts.
-void RevealRecord0Group();
-void MoveRecord0GroupInEvent();
-void FlagUnitGroup(int group);
-void ParkRecord0Group();
-
-// RADIUS summoned out of record 1; the record or -1.
-int SummonUnitType17(double x, double y);
-// 1 while an alive, on-screen free Brond body exists (the grab hint).
-int IsArmEnemyAlive();
-void LoadBrondArmImages();
-// 1 when linked to a gem.
-int LinkGemLauncher(int launcher);
+// ---- Behaviours (one per unit type) and the framework they share -------------------------------------------
 
 // RADIUS: the facing of the last one that ran its volley (its blade's scale follows it), and whether a
 // volley ends in an aimed line of three (set) or a plain trio.
 extern double gRadiusBladeAngle;
 extern uint8_t gRadiusVolleyShots;
-void MoveRadius(int unit);
-// Sets turnRate to the lead angle toward the player.
-void AimRadius(int unit);
-double LeadAngleForRadius(int unit);
-// The line of three and the vanishing; skipped (only counted) by the difficulty rule.
-void FireRadiusShot(int unit, double x, double y, double angle, int preAdvance);
-// Frees the record behind an afterimage: no wreck, no score.
-void VanishRadius(int unit, double angle);
-void AlertOtherRadius(int unit);
-void PushRadius(int unit, double x, double y);
-void StartRadiusEvasion(int unit);
-void RunRadiusVolley(int unit);
-void StartRadiusVolley(int unit);
 
-// The arm-wielding Brond. A body's hold level is its missilesInFlight (0..100).
-// 1 while the body holds a live unit.
-int StepBrondHold(int body);
-void SweepBrondLaser(int body, double playerDistance);
-void AimBrondGunArm(int arm);
-void StepBrondMissileArm(int arm);
-void SetArmShielding(int arm, int holdLevel);
-void ReleaseBrondMissiles(int body);
-void BrondSlam(int body);
-void ReleaseBrondPieces(int body);
-// Another held unit (type 29) within 300 px, or -1.
-int FindNearbyHeldUnit(int unit);
-// The nearest free on-screen unit within 300 px (a Brond at once), or -1.
-int FindBrondTarget(int body);
-void ShapeBrondGunArm(int arm);
-
-// ---------------------------------------------------------------------------------------------------------
-// Enemy drawing
-// ---------------------------------------------------------------------------------------------------------
-
-void DrawUnitKind2(int unit);
-void DrawUnitKind3(int unit);
-void DrawUnitKind4(int unit, int cycle);
-void DrawUnitKind5(int unit, int cycle);
-void DrawUnitKind6(int unit);
-void DrawUnitKind7(int unit);
-void DrawUnitKind8(int unit);
-void DrawUnitKind9(int unit);
-void DrawUnitKind10(int unit);
-void DrawUnitKind17(int unit);
-void DrawUnitKind18(int unit);
-void DrawUnitKind21(int unit);
-void DrawUnitKind30(int unit);
-void DrawUnitKind31(int unit);
-// The crystal core model as the big gem at a screen point.
-void DrawBigGemImage(int x, int y, double rx, double ry, double rz);
-void DrawEnemy03Frame(int frame, int x, int y);
-// The gun arm's strip: its head and the slices along its shaped history.
-void DrawBrondArmQuad(int unit, double cameraX, double cameraY);
-// The arm head (16 x 44), then 14 slices of 16 x 6.
-constexpr int kBrondArmImageCount = 15;
-extern ImageHandle gBrondArmImages[kBrondArmImageCount];
-
-// ---------------------------------------------------------------------------------------------------------
-// Pilot records and rivals
-// ---------------------------------------------------------------------------------------------------------
+// ---- Pilot records and rivals ------------------------------------------------------------------------------
 
 struct PilotRecord {
     double steer;
@@ -594,8 +304,6 @@ struct PilotRecord {
 };
 constexpr int kPilotCount = 32;
 extern PilotRecord gPilots[kPilotCount];
-// True for a valid pilot record index.
-inline bool IsPilotIndex(int index) { return index >= 0 && index < kPilotCount; }
 
 struct DashMark {
     uint8_t life;
@@ -606,155 +314,14 @@ constexpr int kDashMarkCount = 30;
 extern DashMark gDashMarks[kDashMarkCount];
 extern uint8_t gDashMarkNext;
 extern int32_t gRivalGuardCount; // guarded hits of the stage 4/5 rival
-
-// Pilot sprites: three frames per set (entry set * 3 + gPilotSpritePhase); the moving table goes on at 24
-// with six flash frames per set (entry 24 + set * 6 + frame). Sets 0..5 are the rivals' rivalId.
-constexpr int kPilotSpriteSets = 6;
-constexpr int kPilotFacingSpriteCount = kPilotSpriteSets * 3;
-constexpr int kPilotFlashSpriteBase = 24;
-constexpr int kPilotMovingSpriteCount = kPilotFlashSpriteBase + kPilotSpriteSets * 6;
-extern ImageHandle gPilotFacingSprites[kPilotFacingSpriteCount];
-extern ImageHandle gPilotMovingSprites[kPilotMovingSpriteCount];
 extern uint8_t gPilotSpritePhase; // 0..2, stepped on the six-frame tick
 
-// What BounceRivalOffPlayer answers when there was no contact.
-constexpr int kNoBodyContact = -128;
-
-void ResetPilotRecord(int pilot);
-void ResetAllPilotRecords();
-void AdvancePilotSpritePhase();
-
-// The rival framework: the per-frame pilot step and the moves every rival routine shares. Each takes the
-// unit and, where it writes pilot fields, the pilot record; a unit without a pilot record is left alone.
-// The ended pilotKind (0 none), plus 100 while the barrier regenerates.
-int StepRivalPilot(int unit, int pilot, int dodgeDelay, int chargeLength, int trailMark);
-void MoveRival(int unit, int mode, int facePlayer);
-// 1 when the barrier changed.
-int RegenerateRivalBarrier(int unit, int pilot);
-// The whole-radian angle from the player to the unit on contact, else kNoBodyContact.
-int BounceRivalOffPlayer(int unit);
-// One frame of AI state 4; 4 when a contact recoil ended (the caller counter-dashes), else 0.
-int RunRivalRecoil(int unit, int pilot, int mode);
-void RunRivalRecoilAndCounter(int unit, int pilot, int mode);
-void ResolveRivalMelee(int unit, int pilot, int range);
-void StepPilotSwing(int pilot);
-void SteerPilot(int pilot, double direction);
-double ClampAngleStep(double from, double to, double limit);
-void StartRivalLunge(int unit, int pilot);
-void StartRivalLungeLong(int unit, int pilot);
-// angle 99 aims at the player.
-void StartRivalSlashAt(int unit, double angle);
-void StartRivalSideStep(int unit, int pilot);
-void StartRivalDash(int unit, int pilot, double angle);
-void StartRivalOrbit(int unit);
-void RivalMissileFanOrSideStep(int unit);
-void FireRivalShot(int unit, int preAdvance);
-void KnockBackRivalAndSwing(int unit, double angle, double swingAngle);
-void KnockBackRivalFrom(int unit, int pilot, double angle, int byContact);
-int CanRivalCatchShield(int unit);
-int TryRivalCatchShield(int unit);
-
-// The recurring rival's state entries and state routines (the stage 5 rival shares several).
-void EnterRivalCircleStrafe(int unit);
-void EnterRivalUnitHunt(int unit);
-void EnterRivalMissileChase(int unit);
-void StartRivalDashThenFan(int unit, double angle);
-void RunRivalCircleStrafe(int unit);
-void RunRivalTracerStrafe(int unit);
-void RunRivalOrbit(int unit, int set, double slowDown);
-void RunRivalSweep(int unit);
-void RunRivalUnitHunt(int unit);
-void FindHuntTarget(int unit);
-void RunRivalMissileChase(int unit);
-void RunRecurringRivalStage5Pursuit(int unit);
-// The hunting flight (AI state 0) of the recurring rival; with stage5Rules the stage 5 rival's form (wide
-// edge margins turned by a slash, no missile from afar, no unit hunt, no missile chase).
-void RunRivalHuntingFlight(int unit, int stage5Rules);
-void CastRivalScrollOrArc(int unit, double x, double y, double angle);
-void CastRivalWandOrArc(int unit, double x, double y, double angle);
-// The pilot record linked to the unit, or -1 when none is free.
-int AttachPilotRecord(int unit, int kind);
-void BindPilotRecord(int unit, int pilot, int barrier);
-// The barrier of the unit's pilot record, or -1 without one.
-int GetUnitPilotHitPoints(int unit);
-// 1 when no swing, flash or recoil runs (0 without a pilot record).
-int IsPilotIdle(int unit);
-// 1 while a pose counts down or an action runs (0 without a pilot record).
-int IsPilotBusy(int unit);
-// Starts the charged rush unless one runs or is cooling down.
-void StartPilotCharge(int pilot);
-int TickPilotCountdown(int pilot);
-void ClearRecord1PilotState();
-void StartPilotManoeuvre(int pilot, int slowDown, double angle);
-void KnockBackRival(int unit, double angle);
-void UpdatePilotApproach();
-void StepRivalShield(int unit);
-void DamageRivalBarrier(int unit, int damage, double angle);
-void AgeDashMarks();
-void DrawDashMarks();
-void ClearDashMarks();
-void AnimatePilotSprite(int set, int pose);
-int GetPilotSpriteFrame(int unit, int phase, int set, int moving);
-void AnimatePilotFlash();
-// Event pilot sprites (icon: the P2 event list; portrait: kind, point, angle, frame index, time).
-void DrawPilotIcon(int icon, int frame, int x, int y, int flag);
-void DrawPilotPortrait(int kind, int x, int y, double angle, int index, int time);
-
-// Rival draw routines by draw kind: 24, 25, 26, 28, 27 (booster set 2), 22.
-void DrawRecurringRival(int unit);
-void DrawStage3Rival(int unit);
-void DrawStage4Rival(int unit);
-void DrawStage5Rival(int unit);
-void DrawRivalSprite(int unit, int boosterSet);
-void DrawStage8Rival(int unit);
-void LoadRecurringRivalImages();
-void LoadStage3RivalImages();
-// The stage-4 rival wears the player character's images: loaded with the stage's units.
-void LoadStage4RivalImages();
-void LoadStage5RivalImages();
-void LoadStage6RivalImages();
-void LoadStage8RivalImages();
-// A booster-flame set (0..2) from its strip: twelve entries, one for each pilot countdown value.
-void LoadRivalBoosterImages(int set, const char* path);
-// The recurring rival's images wait in holding tables until its spawn copies them into sprite set 0.
-void FillRecurringRivalSprites();
-void DrawRivalChargeGauge(int unit);
-void DrawStage4Lance(int unit);
-void DrawStage5Afterimages(int unit);
-// The stage 4 rival's lance frames and the three booster-flame sets.
-constexpr int kRivalLanceFrames = 5;
-constexpr int kRivalBoosterSets = 3;
-constexpr int kRivalBoosterEntries = 12;
-extern ImageHandle gRivalLanceImages[kRivalLanceFrames];
-extern ImageHandle gRivalBoosterImages[kRivalBoosterSets][kRivalBoosterEntries];
-
-int SpawnRivalType78(int cellX, int cellY);
-int SpawnRivalType77(double x, double y);
-void SetUpStage3Rival();
-void SetUpStage4Rivals();
-void SetUpStage5Rivals();
-void SetUpStage6Rivals();
-void SetUpStage8Rivals();
-// 1 when the stage 5 rival guards the hit (the damage is cancelled).
-int GuardStage5RivalHit(int unit, int source, double angle);
-void WarpStrikeStage5Rival(int unit, double x, double y);
-// The stage 5 rival's strike routine aimed at another unit (the recurring rival's duel uses it too).
-void StrikeAtUnit(int unit, int other);
 // The stage 5 rival: the readiness of its four guard directions (0 ready), the frames before its next guard,
 // the frames it is drawn facing its strike target, and the clash counter of the rivals' duel.
 extern uint8_t gRivalGuardMarks[4];
 extern uint8_t gRivalGuardCooldown;
 extern uint8_t gRivalStrikeFacing;
 extern int8_t gRivalDuelCounter;
-void RunStage5RivalDuel(int unit);
-void RunStage5RivalAfterWarp(int unit);
-void ExtendStage5RivalMelee(int unit, int pilot);
-void RunStage5RivalCastStrafe(int unit);
-void StartDuelBounceSlash(int unit, int other);
-void TickRivalGuardMarks();
-
-// The stage 3 rival's jump to another route.
-void WarpStage3Rival(int unit);
 
 // The stage 4 rival: its shot timers (values 1 modulo the shot's period fire), the barrage countdown, the
 // flare cooldown, and the short countdown of a shield attack during which it is drawn facing the player.
@@ -763,39 +330,186 @@ extern uint8_t gRivalShotTimerB;
 extern uint8_t gRivalBarrageCounter;
 extern uint8_t gRivalFlareCooldown;
 extern uint8_t gRivalShieldAction;
-void RunRival83Lunge(int unit);
-void RunRival83ChargeCircle(int unit);
-void RunRival83ShieldCatch(int unit);
-void RunRival83LanceSpin(int unit);
-void StartRival83SideSlash(int unit);
-void StartRival83Charge(int unit);
-void StepRival83Lance(int unit);
-// Character 0: one burst at once; the others: curving pairs on counter values 1 modulo 12.
-void RunRivalMissileBarrage(int unit);
-void FireRivalLeadShot(int unit);
-void FireRivalTracerAtLead(int unit);
-void FireFromRivalShield(int unit);
-void FireSpreadFromRivalShield(int unit);
 
 // The stage 6 rival: it shares the stage 4 rival's timers, barrage counter, flare cooldown and shield-action
 // countdown, and its charge-circling and shield-catch states. Its half-health message is posted once a stage.
 extern uint8_t gStage6RivalMessagePosted;
-void FireRival85Strike(int unit);
-void MarkRival85Strikes(int unit);
-void FireFlakFromRivalShield();
-void LaunchRival85MissileRing(int unit);
-void StartRival85Slash(int unit);
-void RunRival85Slash(int unit);
 
-// The stage 8 rival: its own pilot step, the twin-blade spin and the states 1 hover, 2 rush, 3 sweep and
-// 4 recoil (its hunting flight is state 0).
-void StepStage8RivalPilot(int unit, int pilot);
-void StartStage8Slash(int unit, double angle);
-void StartTwinBladeSpin(int pilot);
-void RunStage8Rush(int unit);
-void RunStage8Hover(int unit);
-void RunStage8Recoil(int unit, int pilot);
-void RunStage8Sweep(int unit);
+// ---------------------------------------------------------------------------------------------------------
+// The per-frame steps the frame driver runs
+// ---------------------------------------------------------------------------------------------------------
 
-// The type-24 blade's own state: it drops while its rival's barrier is broken.
-void StepDroppedBlade(int unit);
+void UpdateUnits();
+// Screen positions and on-screen flags as DrawUnits sets them, without drawing; the last alive record's flag.
+int UpdateUnitScreenPositions(double cameraX, double cameraY);
+
+void UpdateShipPartScreenPositions(double cameraX, double cameraY);
+
+int TickPilotCountdown(int pilot);
+void UpdatePilotApproach();
+void AnimatePilotSprite(int set, int pose);
+void AnimatePilotFlash();
+
+// ---------------------------------------------------------------------------------------------------------
+// What other modules do to units: spawns, damage and destruction, groups, ship parts, rivals
+// ---------------------------------------------------------------------------------------------------------
+
+// ---- The unit table ----------------------------------------------------------------------------------------
+
+void MarkLastUnitForBonusDrop();
+void FillUnitHistory(int unit);
+
+// Size class 1 on every type-12 record, alive or not.
+void SetType12SizeClass();
+
+// ---- Damage, destruction and wrecks ------------------------------------------------------------------------
+
+// hitAngle 99.0 stands for the unit's own heading. Never destroys: the caller calls DestroyUnit after.
+void DamageUnit(int unit, int amount, int source, int mode, double hitAngle);
+void DamageUnitSource3(int unit, int amount);
+void ApplyUnitDamage(int unit, int amount);
+// 1 when the unit still has hit points (only the hit caption was posted), else 0.
+int DestroyUnit(int unit, int byPlayer);
+void ExplodeAtPoint(double x, double y, double angle);
+void AddKnockback(int unit, int strength, double angle);
+
+// ---- Spawners and routes (world pixels unless "hundreds"); each returns the record or -1 -------------------
+
+// Route waypoints in hundreds of pixels; a (0, 0) pair after the first ends the route.
+void SetUnitRoute(int route, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int x5, int y5);
+
+int SpawnUnitType0(double x, double y, double heading, int route);
+int SpawnUnitType2(double x, double y, double heading, int targetFlag);
+int SpawnUnitType3(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType5(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType3WithRubble(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType5WithRubble(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType6(double x, double y, double heading, int targetFlag, int route, int pilotKind);
+void SpawnUnitType6Trio(double x, double y, int count, int targetFlag, int route, int pilotKind);
+int SpawnUnitType7(double x, double y, double heading, int targetFlag);
+int SpawnUnitType8(double x, double y, double heading);
+int SpawnUnitType9(double x, double y, double heading);
+// Spawners 11, 12 and 13 return the pilot record index.
+int SpawnUnitType11(double x, double y, double heading);
+int SpawnUnitType12(int leader, double x, double y, double heading);
+int SpawnUnitType13(double x, double y, double heading, int route, int pilotKind);
+int SpawnUnitType14(double x, double y, double heading);
+
+// Formations: centres in hundreds of pixels.
+void SpawnUnitType11Ring(int x, int y, int count, int keepPilotKind, double heading);
+void SpawnUnitType14Ring(int x, int y, double heading, int count);
+int SpawnUnitChainType27(int x, int y, int count);
+void SpawnUnitType3Row(int x, int y, int count, int targetFlag, int route);
+void SpawnUnitType5Row(int x, int y, int count, int targetFlag, int route);
+// The bearer's record, or -1.
+int SpawnUnitType15Or16(int targetFlag, double x, double y, double heading, int pilotKind);
+int SpawnUnitType17(double x, double y, double heading);
+int SpawnUnitType31(double x, double y, double heading, int targetFlag, int route);
+int SpawnUnitType31Variant99(int targetFlag, double x, double y);
+int SpawnUnitType51(double x, double y, double heading);
+int SpawnUnitType35(double x, double y, double heading);
+int SpawnUnitType37(double x, double y, double heading);
+int SpawnUnitType38(double x, double y, double heading);
+int SpawnUnitType39(double x, double y, double heading);
+int SpawnUnitType42(int x, int y);
+int SpawnUnitType46(double x, double y);
+int SpawnUnitType48(int x, int y);
+int SpawnDroppedGemOrSword(int kind, double speed, double x, double y, double heading);
+// The meteor core's record, or -1.
+int SpawnUnitType40Or41();
+void PlaceSleepingDragon(int n);
+
+// ---- Capital ships, turrets and ship parts -----------------------------------------------------------------
+
+int SpawnShipType65(double x, double y, double heading);
+int SpawnShipType70(int sizeClass, double x, double y, double heading, int targetFlag, int route);
+void ClearShipParts();
+void SnapShipPartsToOwners();
+int HitTestShipParts(double x, double y);
+void DestroyShipPart(int part);
+void ClearRadarMarkers();
+
+// ---- Behaviours (one per unit type) and the framework they share -------------------------------------------
+
+// Group moves of record 0's group for event scenes and stage scripts.
+void RevealRecord0Group();
+void MoveRecord0GroupInEvent();
+void FlagUnitGroup(int group);
+void ParkRecord0Group();
+
+// RADIUS summoned out of record 1; the record or -1.
+int SummonUnitType17(double x, double y);
+
+// ---- Pilot records and rivals ------------------------------------------------------------------------------
+
+// The pilot record linked to the unit, or -1 when none is free.
+int AttachPilotRecord(int unit, int kind);
+void ClearRecord1PilotState();
+void StartPilotManoeuvre(int pilot, int slowDown, double angle);
+void KnockBackRival(int unit, double angle);
+void ClearDashMarks();
+
+int SpawnRivalType78(int cellX, int cellY);
+void SetUpStage3Rival();
+void SetUpStage4Rivals();
+void SetUpStage5Rivals();
+void SetUpStage6Rivals();
+void SetUpStage8Rivals();
+
+// ---------------------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------------------
+
+void DrawUnits(int cycle, double cameraX, double cameraY);
+void DrawUnitsLayer99(double cameraX, double cameraY);
+void DrawUnitsLayer97(double cameraX, double cameraY);
+
+// The crystal core model as the big gem at a screen point.
+void DrawBigGemImage(int x, int y, double rx, double ry, double rz);
+void DrawEnemy03Frame(int frame, int x, int y);
+
+void DrawDashMarks();
+
+// Event pilot sprites (icon: the P2 event list; portrait: kind, point, angle, frame index, time).
+void DrawPilotIcon(int icon, int frame, int x, int y, int flag);
+void DrawPilotPortrait(int kind, int x, int y, double angle, int index, int time);
+
+// ---------------------------------------------------------------------------------------------------------
+// Queries other modules ask
+// ---------------------------------------------------------------------------------------------------------
+
+// True for a valid record index: every index read from data or relative to a record goes through this.
+inline bool IsUnitIndex(int index) { return index >= 0 && index < kUnitCount; }
+// The record for an index, or null when the index is out of the table.
+inline UnitRecord* UnitAt(int index) { return IsUnitIndex(index) ? &gUnits[index] : nullptr; }
+// Hit points are 16-bit: a large hit saturates instead of wrapping back to a positive value.
+inline int16_t SaturateHitPoints(int32_t value)
+{
+    return int16_t(value < -32768 ? -32768 : (value > 32767 ? 32767 : value));
+}
+
+// The first free record (of that class while gSpawnByClassOnly is 1), or -1.
+int FindFreeUnit(int slotClass);
+
+// (n + 1) / 2 for the n alive records whose parentUnit is the group: formation slot numbers 1, 1, 2, 2, ...
+int CountGroupMembers(int group);
+
+// 0 a hit, 1 a guarded hit, 2 a bounce (shield hit resolution).
+int ClassifyUnitArmour(int unit);
+
+// 1 while an alive, on-screen free Brond body exists (the grab hint).
+int IsArmEnemyAlive();
+
+// True for a valid pilot record index.
+inline bool IsPilotIndex(int index) { return index >= 0 && index < kPilotCount; }
+int GetPilotSpriteFrame(int unit, int phase, int set, int moving);
+
+// ---------------------------------------------------------------------------------------------------------
+// Stage setup and reset
+// ---------------------------------------------------------------------------------------------------------
+
+void ResetUnit(int unit);
+void PrepareStageUnits(int stage, int loadImages);
+void FinishStageUnitSetup();
+
+void ResetAllPilotRecords();

@@ -5,7 +5,7 @@
 #include "player/player.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include <cmath>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "fx/effects.h"
 #include "kit/kit_test.h"
 #include "tests/shell/ingame_test_support.h"
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "stage/stage.h"
 #include "story/story.h"
 #include "tests/shell/ingame_test_support.h"
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "kit/kit_test.h"
 #include "services/asset_layouts.h"
 #include "tests/shell/ingame_test_support.h"
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include <algorithm>
 #include <set>

@@ -6,7 +6,7 @@
 #include "services/stand_in_calls.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // shared routines.
 #include "player/player.h"
 #include "stage/stage.h"
-#include "units/units.h"
+#include "units/units_local.h"
 
 #include <gtest/gtest.h>
 
