@@ -227,6 +227,18 @@ void LogDraw(char kind, int x, int y, std::initializer_list<int> more, double sc
 
 // Reads a whole file through the loaders' stream table (the archive when it is installed).
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+// A whole file's bytes, held for as long as `owner` lives. A plain host file is mapped, not copied: a font
+// file is megabytes, of which a face reads a few tables, and every start of the kit opens its faces anew.
+struct WholeFile {
+    std::shared_ptr<const void> owner;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+// A host file (already a host path) mapped read-only (an empty file gives no bytes); false when it cannot be
+// opened or is not a regular file.
+bool MapHostFile(const std::string& host, WholeFile& out);
+// A game path: mapped when the loaders read plain files, else read through the stream table as ReadWholeFile.
+bool ReadOrMapWholeFile(const char* path, WholeFile& out);
 // Shift-JIS (code page 932) to UTF-8 / UTF-32. Invalid bytes become U+FFFD.
 std::string SjisToUtf8(std::string_view sjis);
 std::u32string SjisToUtf32(std::string_view sjis);

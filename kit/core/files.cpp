@@ -12,6 +12,7 @@
 #include <fnmatch.h>
 #include <iconv.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,6 +281,38 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out)
     ops->close(s);
     if (!ok) out.clear();
     return ok;
+}
+
+bool MapHostFile(const std::string& host, WholeFile& out)
+{
+    out = WholeFile{};
+    const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (off_t(1) << 30);
+    void* map = MAP_FAILED;
+    if (plain && st.st_size > 0) map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd); // the mapping keeps the file
+    if (plain && st.st_size == 0) return true; // read, and empty
+    if (map == MAP_FAILED) return false;
+    const size_t size = size_t(st.st_size);
+    out.owner = std::shared_ptr<const void>(map, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+    out.data = static_cast<const uint8_t*>(map);
+    out.size = size;
+    return true;
+}
+
+bool ReadOrMapWholeFile(const char* path, WholeFile& out)
+{
+    out = WholeFile{};
+    if (!path || !*path) return false;
+    if (gLoaderOps == &kPlainOps) return MapHostFile(HostPath(path), out);
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!ReadWholeFile(path, *bytes)) return false;
+    out.data = bytes->data();
+    out.size = bytes->size();
+    out.owner = std::move(bytes);
+    return true;
 }
 
 } // namespace kit

@@ -16,8 +16,6 @@
 #include <cstring>
 #include <map>
 
-#include <sys/stat.h>
-
 namespace kit::text {
 
 namespace {
@@ -133,43 +131,26 @@ std::vector<std::string> FamilyNames(FT_Face face)
     return names;
 }
 
-std::shared_ptr<Face> OpenFace(std::vector<uint8_t> bytes, int index, std::string origin)
+std::shared_ptr<Face> OpenFace(WholeFile file, int index, std::string origin)
 {
-    if (bytes.empty() || bytes.size() > size_t(INT32_MAX) || !Library()) return nullptr;
+    if (!file.data || file.size == 0 || file.size > size_t(INT32_MAX) || !Library()) return nullptr;
     auto face = std::make_shared<Face>();
-    face->bytes = std::move(bytes);
+    face->file = std::move(file);
     face->hostPath = std::move(origin);
     face->index = index;
-    if (FT_New_Memory_Face(Library(), face->bytes.data(), FT_Long(face->bytes.size()), index, &face->ft) != 0) {
+    if (FT_New_Memory_Face(Library(), face->file.data, FT_Long(face->file.size), index, &face->ft) != 0) {
         face->ft = nullptr;
         return nullptr;
     }
     // Only scalable faces can be sized to any cell height.
     if (!FT_IS_SCALABLE(face->ft) || face->ft->units_per_EM == 0) return nullptr;
     FT_Select_Charmap(face->ft, FT_ENCODING_UNICODE);
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->bytes.data()),
-                                     unsigned(face->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->file.data), unsigned(face->file.size),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     face->hb = hb_face_create(blob, unsigned(index));
     hb_blob_destroy(blob);
     face->families = FamilyNames(face->ft);
     return face;
-}
-
-// One sized read: a face file is several megabytes, and byte-wise stream copies cost tens of milliseconds.
-bool ReadHostFile(const std::string& path, std::vector<uint8_t>& out)
-{
-    out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    struct stat st{};
-    bool ok = fstat(fileno(f), &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX;
-    if (ok) {
-        out.resize(size_t(st.st_size));
-        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    }
-    std::fclose(f);
-    if (!ok) out.clear();
-    return ok;
 }
 
 struct FontFile {
@@ -240,8 +221,8 @@ std::shared_ptr<Face> SystemFace(const char* family)
     // Families that resolve to the same face (the fallback for both, say) share one read of the file.
     for (auto& [name, other] : t.systemFaces)
         if (other && other->hostPath == file.path && other->index == file.index) face = other;
-    std::vector<uint8_t> bytes;
-    if (!face && !file.path.empty() && ReadHostFile(file.path, bytes))
+    WholeFile bytes;
+    if (!face && !file.path.empty() && MapHostFile(file.path, bytes))
         face = OpenFace(std::move(bytes), file.index, file.path);
     if (!face && !file.path.empty()) std::fprintf(stderr, "kit: cannot open font file %s\n", file.path.c_str());
     t.systemFaces[family] = face; // a failure is remembered too: no retry every frame
@@ -588,8 +569,8 @@ int KitAddPrivateFont(const char* path)
     TextState& t = T();
     for (auto& p : t.privateFaces)
         if (p.key == path) return 0; // already registered
-    std::vector<uint8_t> bytes;
-    if (!kit::ReadWholeFile(path, bytes)) {
+    kit::WholeFile bytes;
+    if (!kit::ReadOrMapWholeFile(path, bytes)) {
         KitReportAssetProblem(path, "the file cannot be found or read");
         return -1;
     }

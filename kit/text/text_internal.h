@@ -18,7 +18,7 @@ namespace kit::text {
 
 // One font file in memory: its FreeType face and HarfBuzz face share the bytes.
 struct Face {
-    std::vector<uint8_t> bytes;
+    WholeFile file; // the face's bytes: FreeType and HarfBuzz read them in place
     std::string hostPath; // where it came from, for messages and tests
     int index = 0;        // which face of the file
     FT_Face ft = nullptr;

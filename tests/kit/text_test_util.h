@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,34 +93,55 @@ inline const PinnedFace kPinnedFaces[] = {
 inline uint64_t Fnv1a(const std::vector<char>& bytes)
 {
     uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : bytes) {
-        h ^= uint8_t(c);
+    const char* p = bytes.data();
+    for (const char* end = p + bytes.size(); p != end; ++p) {
+        h ^= uint8_t(*p);
         h *= 0x100000001b3ull;
     }
     return h;
 }
 
+// The file's bytes in one sized read (a face file is megabytes).
+inline std::vector<char> ReadFontFile(const std::string& path)
+{
+    std::vector<char> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            long size = std::ftell(f);
+            if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+                bytes.resize(size_t(size));
+                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+            }
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// Checked once per process: the files do not change under a running suite.
 inline ::testing::AssertionResult FontFilesArePinned()
 {
-    for (const PinnedFace& pin : kPinnedFaces) {
-        std::string face = pin.faceUtf8 ? Sjis(pin.faceUtf8) : std::string();
-        std::string path = KitTestFontFilePath(pin.faceUtf8 ? face.c_str() : nullptr);
-        if (path.empty())
-            return ::testing::AssertionFailure()
-                   << "no font file for the " << pin.what << ": is fonts-ipafont-gothic installed?";
-        std::ifstream in(path, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        uint64_t h = Fnv1a(bytes);
-        if (bytes.size() != pin.size || h != pin.fnv1a) {
-            char got[64];
-            std::snprintf(got, sizeof got, "%zu bytes, FNV-1a %016llx", bytes.size(), (unsigned long long)h);
-            return ::testing::AssertionFailure()
-                   << "the font file of the " << pin.what << " changed (a package update?): " << path << " is " << got
-                   << "; the text golden frames were made with another file. Look at the frames, then update the "
-                      "pins in tests/kit/text_test_util.h and the frames on purpose.";
+    static const std::string problem = [] {
+        for (const PinnedFace& pin : kPinnedFaces) {
+            std::string face = pin.faceUtf8 ? Sjis(pin.faceUtf8) : std::string();
+            std::string path = KitTestFontFilePath(pin.faceUtf8 ? face.c_str() : nullptr);
+            if (path.empty())
+                return std::string("no font file for the ") + pin.what + ": is fonts-ipafont-gothic installed?";
+            std::vector<char> bytes = ReadFontFile(path);
+            uint64_t h = Fnv1a(bytes);
+            if (bytes.size() != pin.size || h != pin.fnv1a) {
+                char got[64];
+                std::snprintf(got, sizeof got, "%zu bytes, FNV-1a %016llx", bytes.size(), (unsigned long long)h);
+                return std::string("the font file of the ") + pin.what + " changed (a package update?): " + path +
+                       " is " + got +
+                       "; the text golden frames were made with another file. Look at the frames, then update the "
+                       "pins in tests/kit/text_test_util.h and the frames on purpose.";
+            }
         }
-    }
-    return ::testing::AssertionSuccess();
+        return std::string();
+    }();
+    if (problem.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problem;
 }
 
 // A headless kit whose fonts are the pinned ones.

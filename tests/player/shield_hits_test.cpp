@@ -32,7 +32,7 @@ const char* Name(Cond c)
 // What the shield did besides the result.
 enum class Effect { None, KnockedBack, Pushed, Parried };
 
-struct Case {
+struct HitCase {
     const char* what;
     Cond cond;
     std::function<int()> test;
@@ -64,7 +64,7 @@ protected:
         gShieldGlow[0] = 0;
     }
 
-    static void Check(const Case& c)
+    static void Check(const HitCase& c)
     {
         SCOPED_TRACE(std::string(c.what) + " (" + Name(c.cond) + ")");
         Set(c.cond);
@@ -99,7 +99,7 @@ TEST_F(ShieldHitsTest, BulletsAndShells)
     auto bullet = [](int r, double x, double y, double angle) {
         return [=] { return TestPlayerHit(r, x, y, angle); };
     };
-    const Case cases[] = {
+    const HitCase cases[] = {
         {"at the body", Cond::Busy, bullet(4900, kX + 10, kY, 0.0), 1, Effect::None},
         {"at the shield, away from the body", Cond::Busy, bullet(4900, kCx, kY, 0.0), 0, Effect::None},
         {"at the body, flying right", Cond::Guarding, bullet(4900, kX + 10, kY, 0.0), 2, Effect::KnockedBack, kPi},
@@ -114,7 +114,7 @@ TEST_F(ShieldHitsTest, BulletsAndShells)
         {"7 px shells miss at 7 px", Cond::FreeRest, bullet(49, kX + 7, kY, 0.0), 0, Effect::None},
         {"at the body", Cond::Invulnerable, bullet(4900, kX, kY, 0.0), 0, Effect::None},
     };
-    for (const Case& c : cases) Check(c);
+    for (const HitCase& c : cases) Check(c);
 
     // A bullet in a resting shield's circle lengthens a running recoil; a striking shield's does not.
     Set(Cond::FreeRest);
@@ -133,7 +133,7 @@ TEST_F(ShieldHitsTest, MissilesAndMeleePoints)
         return [=] { return TestMissileAgainstShield(k, x, y, heading); };
     };
     auto point = [](int a, int b, double x, double y) { return [=] { return TestPointAgainstShield(a, b, x, y); }; };
-    const Case cases[] = {
+    const HitCase cases[] = {
         {"a missile on the body", Cond::Busy, missile(100, kX, kY, 0.0), 1, Effect::None},
         {"a missile in the circle, not close", Cond::Busy, missile(300, kCx, kY, 0.0), 0, Effect::None},
         {"a missile on the body", Cond::Guarding, missile(100, kX, kY, kPi / 2), 2, Effect::KnockedBack, -kPi / 2},
@@ -150,7 +150,7 @@ TEST_F(ShieldHitsTest, MissilesAndMeleePoints)
         {"a blade in the resting circle", Cond::FreeRest, point(30, 20, kCx, kY + 10), 2, Effect::Pushed},
         {"a blade at the body", Cond::FreeRest, point(10, 20, kX, kY), 1, Effect::None},
     };
-    for (const Case& c : cases) Check(c);
+    for (const HitCase& c : cases) Check(c);
 
     // The give of a resting shield is away from the attack.
     Set(Cond::FreeRest);
@@ -167,7 +167,7 @@ TEST_F(ShieldHitsTest, SegmentsAndLasers)
     auto laser = [](double x, double y, double angle) {
         return [=] { return ResolveLaserAgainstShield(x, y, angle); };
     };
-    const Case cases[] = {
+    const HitCase cases[] = {
         {"a lance through the circle", Cond::FreeRest, segment(50, 12, kCx, kY - 200, kCx, kY + 200), 3, Effect::None},
         {"a lance at the body", Cond::FreeRest, segment(5, 12, kX, kY - 200, kX, kY + 200), 1, Effect::None},
         {"a lance past both", Cond::FreeRest, segment(50, 12, kX - 300, kY - 200, kX - 300, kY + 200), 0,
@@ -183,7 +183,7 @@ TEST_F(ShieldHitsTest, SegmentsAndLasers)
         {"a laser far off", Cond::Guarding, laser(kCx - 300, kY + 400, 0.0), 1, Effect::Parried},
         {"a laser at the circle", Cond::Busy, laser(kCx - 300, kY, 0.0), 0, Effect::None},
     };
-    for (const Case& c : cases) Check(c);
+    for (const HitCase& c : cases) Check(c);
 
     // While the shield flies the beam's push lasts one frame.
     Set(Cond::FreeRest);
