@@ -13,6 +13,7 @@
 #include "story/story.h"
 #include "units/units.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
@@ -780,7 +781,19 @@ uint64_t ComputeStateDigest()
     uint64_t hash = 14695981039346656037ull;
     ForEachField([&](int, int, const char*, DigestKind kind, uint32_t count, const uint8_t* bytes) {
         const size_t size = KindSize(kind) * count;
-        for (size_t i = 0; i < size; ++i) {
+        size_t i = 0;
+        // Eight bytes a load, taken in memory order: the same hash as byte by byte, with an eighth of the
+        // loads (the checked build tests each one).
+        static_assert(std::endian::native == std::endian::little, "bytes are taken from the low end");
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            for (int b = 0; b < 8; ++b) {
+                hash ^= uint8_t(word >> (8 * b));
+                hash *= 1099511628211ull;
+            }
+        }
+        for (; i < size; ++i) {
             hash ^= bytes[i];
             hash *= 1099511628211ull;
         }
