@@ -19,18 +19,9 @@ constexpr int kGaugePointX = 190; // where every pickup stream ends, on the HUD
 constexpr int kGaugePointY = 538;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-double WrapAngle(double a)
-{
-    if (!std::isfinite(a)) return 0.0;
-    while (a < -kGamePi) a += kGameTwoPi;
-    while (a > kGamePi) a -= kGameTwoPi;
-    return a;
-}
-
 int TakeRingSlot()
 {
-    if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
-    const int slot = gEffectSlotNext;
+    const int slot = NextEffectRingSlot();
     AdvanceEffectSlotRing();
     return slot;
 }
@@ -87,7 +78,7 @@ void DrawPickupStream(int slot)
     py[0] = TruncToInt(e.screenY + 40 * std::sin(a));
     for (int i = 0; i < 16; ++i) {
         const double d = AngleToPoint(kGaugePointX, kGaugePointY, px[i], py[i]);
-        const double turn = WrapAngle(d - a);
+        const double turn = AngleDifference(a, d);
         a += i * 0.0666 * turn;
         px[i + 1] = TruncToInt(px[i] + e.paramA * std::cos(a));
         py[i + 1] = TruncToInt(py[i] + e.paramA * std::sin(a));
@@ -577,7 +568,7 @@ void SpawnEffectType12(int damage, double x, double y, double direction)
 
 void SpawnEffectType23(int damage, double x, double y, double direction)
 {
-    const int cloud = gEffectSlotNext >= 0 && gEffectSlotNext < kEffectRingSlots ? gEffectSlotNext : 0;
+    const int cloud = NextEffectRingSlot();
     SpawnEffectOfType(damage, EffectTypeBlastCloud, x, y, 2, direction, 2.0);
     gEffectSlots[cloud].alphaParam = 1;
     SpawnMeteorBlast(1, x, y, 0.4, 0.08);
@@ -686,8 +677,7 @@ void SpawnEffectType64Variant(double x, double y)
 
 void SpawnSlashArcEffect(int kind, double x, double y, double angle)
 {
-    if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
-    ClearEffectSlot(gEffectSlotNext);
+    ClearEffectSlot(NextEffectRingSlot());
     EffectSlot& e = gEffectSlots[TakeRingSlot()];
     e.effectType = EffectTypeDelayedDrop;
     e.angle = angle;

@@ -18,8 +18,7 @@ constexpr int kCoverFrames = 52;
 void SpawnContainerCovers(double x, double y, double angle)
 {
     for (int side = -1; side <= 1; side += 2) {
-        if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
-        EffectSlot& e = gEffectSlots[gEffectSlotNext];
+        EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
         e.effectType = EffectTypeContainerCover;
         e.worldX = x;
         e.worldY = y;
@@ -51,9 +50,7 @@ void UpdateContainerCover(int slot)
     e.paramA = TruncToInt(e.paramA * 0.99);
     e.paramB = TruncToInt(e.paramB * 0.99);
     const double t = AngleToPoint(gPlayer.worldX, gPlayer.worldY, e.worldX, e.worldY);
-    double d = e.angle - t;
-    while (d > 3.1415926) d -= 6.2831852;
-    while (d < -3.1415926) d += 6.2831852;
+    const double d = AngleDifference(t, e.angle);
     e.angle += d > 0.0 ? 0.05 : -0.05;
     e.worldX += e.paramA * 0.001;
     e.worldY += e.paramB * 0.001;

@@ -18,14 +18,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-EffectSlot& NextRingSlot()
-{
-    // The ring index is only ever written by the ring advance and the reset; hold it to the ring anyway so
-    // a stray value cannot reach the reserved slots or beyond.
-    if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
-    return gEffectSlots[gEffectSlotNext];
-}
-
 void SetAddBlend(int strength)
 {
     KitSetDrawBlendMode(BlendModeAdd, strength);
@@ -213,6 +205,14 @@ ImageHandle EffectImageAt(int index)
     return gEffectImages[index];
 }
 
+int NextEffectRingSlot()
+{
+    // The ring index is only ever written by the ring advance and the reset; hold it to the ring anyway so
+    // a stray value cannot reach the reserved slots or beyond.
+    if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
+    return gEffectSlotNext;
+}
+
 int ClearEffectSlot(int slot)
 {
     if (slot < 0 || slot >= kEffectSlotCount) return -1;
@@ -233,7 +233,7 @@ void AdvanceEffectSlotRing()
 
 void SpawnBulletHitEffect(int noSparks, int soundKind, double x, double y, double sourceX, double sourceY)
 {
-    EffectSlot& e = NextRingSlot();
+    EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
     const double angle = AngleToPoint(x, y, sourceX, sourceY);
     e.effectType = EffectTypeBulletHit;
     e.worldX = x;
@@ -265,7 +265,7 @@ void SpawnHitSparksEffect(double x, double y, double sourceX, double sourceY)
     const double a = AngleToPoint(x, y, sourceX, sourceY);
     KitPlaySound(gSeForceGuard, SoundPlayTypeBackground, 1);
     for (int k = 0; k < 3; ++k) {
-        EffectSlot& e = NextRingSlot();
+        EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
         const int s = gEffectSlotNext;
         e.effectType = EffectTypeHitSpark;
         e.worldX = x;
@@ -286,7 +286,7 @@ void SpawnPlayerHitEffect(int damageKind, double sourceX, double sourceY)
         SpawnScatterParticleEffect(gPlayer.worldX, gPlayer.worldY);
         return;
     }
-    EffectSlot& e = NextRingSlot();
+    EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
     e.effectType = EffectTypePlayerHit;
     e.screenX = gPlayer.screenX;
     e.screenY = gPlayer.screenY;
@@ -299,9 +299,9 @@ void SpawnPlayerHitEffect(int damageKind, double sourceX, double sourceY)
 
 void SpawnEffectType7Explosion(double x, double y, double angle)
 {
-    NextRingSlot();
-    ClearEffectSlot(gEffectSlotNext);
-    EffectSlot& e = gEffectSlots[gEffectSlotNext];
+    const int slot = NextEffectRingSlot();
+    ClearEffectSlot(slot);
+    EffectSlot& e = gEffectSlots[slot];
     e.effectType = EffectTypeExplosion;
     e.worldX = x;
     e.worldY = y;
@@ -314,7 +314,7 @@ void SpawnEffectType7Explosion(double x, double y, double angle)
 
 void SpawnEffectType8Flash(double x, double y)
 {
-    EffectSlot& e = NextRingSlot();
+    EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
     e.effectType = EffectTypeFlash;
     e.worldX = x;
     e.worldY = y;
@@ -326,7 +326,7 @@ void SpawnEffectType8Flash(double x, double y)
 
 void SpawnEffectType17(int frame, double x, double y)
 {
-    EffectSlot& e = NextRingSlot();
+    EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
     e.effectType = EffectTypeExpandingGlow;
     e.worldX = x;
     e.worldY = y;
@@ -338,7 +338,7 @@ void SpawnEffectType17(int frame, double x, double y)
 
 void SpawnEffectType18(double x, double y)
 {
-    EffectSlot& e = NextRingSlot();
+    EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
     e.effectType = EffectTypeShieldGlow;
     e.worldX = x;
     e.worldY = y;
@@ -352,7 +352,7 @@ void SpawnEffectType18(double x, double y)
 
 void SpawnEffectType19(int flip, double x, double y, double angle)
 {
-    EffectSlot& e = NextRingSlot();
+    EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
     e.effectType = EffectTypeBlastCone;
     e.worldX = x + 50.0 * std::cos(angle);
     e.worldY = y + 50.0 * std::sin(angle);
@@ -363,7 +363,7 @@ void SpawnEffectType19(int flip, double x, double y, double angle)
 
 void SpawnScatterParticleEffect(double x, double y)
 {
-    EffectSlot& e = NextRingSlot();
+    EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
     const int s = gEffectSlotNext;
     const double d = (s % 7 - 3) * 0.4 + s;
     e.effectType = EffectTypeScatterParticle;

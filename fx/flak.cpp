@@ -315,8 +315,7 @@ void BurstFlakShell(int index)
         SpawnFreezeBurst(f.worldX, f.worldY);
     } else if (f.kind == 3) {
         // The anti-missile kind leaves a dark cloud that also eats enemy missiles.
-        if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
-        EffectSlot& e = gEffectSlots[gEffectSlotNext];
+        EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
         e.worldX = f.worldX;
         e.worldY = f.worldY;
         e.effectType = EffectTypeDarkCloud;

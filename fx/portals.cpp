@@ -132,8 +132,7 @@ void UpdateSummonCircle(int slot)
         return;
     }
     if (e.timer != 4) return;
-    if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
-    const int portal = gEffectSlotNext;
+    const int portal = NextEffectRingSlot();
     SpawnWarpInEffect(255, e.worldX, e.worldY);
     EffectSlot& p = gEffectSlots[portal];
     p.frame = e.frame;
@@ -168,9 +167,9 @@ void DrawSummonCircle(const EffectSlot& e, double originX, double originY)
 
 void SpawnWarpInEffect(int kind, double x, double y)
 {
-    if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
-    ClearEffectSlot(gEffectSlotNext);
-    EffectSlot& e = gEffectSlots[gEffectSlotNext];
+    const int slot = NextEffectRingSlot();
+    ClearEffectSlot(slot);
+    EffectSlot& e = gEffectSlots[slot];
     e.effectType = EffectTypeWarpIn;
     e.worldX = x;
     e.worldY = y;
@@ -184,7 +183,7 @@ void SpawnWarpInEffect(int kind, double x, double y)
 
 void SpawnWarpInEffectLong(double x, double y)
 {
-    const int slot = gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots ? 0 : gEffectSlotNext;
+    const int slot = NextEffectRingSlot();
     SpawnWarpInEffect(0, x, y);
     gEffectSlots[slot].frame = 1;
     gEffectSlots[slot].timer = kLongPortalTimer;
@@ -192,8 +191,7 @@ void SpawnWarpInEffectLong(double x, double y)
 
 void SpawnEffectType31(int variant, int kindAndMode, double x, double y, double fromX, double fromY)
 {
-    if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
-    EffectSlot& e = gEffectSlots[gEffectSlotNext];
+    EffectSlot& e = gEffectSlots[NextEffectRingSlot()];
     e.effectType = EffectTypeSummonCircle;
     e.timer = 24;
     e.alphaParam = int16_t(kindAndMode);

@@ -21,14 +21,6 @@ constexpr double kDebrisWind = 4.141592653589793;
 // Cell of the kind's trail strip for each of the eight trail points: the head brightest.
 constexpr int kTrailCells[8] = {0, 0, 1, 1, 2, 2, 3, 3};
 
-double WrapHeading(double a)
-{
-    if (!std::isfinite(a)) return 0.0;
-    while (a < -kGamePi) a += kGameTwoPi;
-    while (a > kGamePi) a -= kGameTwoPi;
-    return a;
-}
-
 int CRandMod(int m)
 {
     return KitCRand() % m;
@@ -226,8 +218,8 @@ void UpdateShards()
             headingX = std::cos(g) * s.velocityX;
             headingY = std::sin(g) * s.velocityY;
         }
-        const double target = headingX == 0.0 && headingY == 0.0 ? 0.0 : WrapHeading(std::atan2(headingY, headingX));
-        const double old = WrapHeading(s.trailAngle[0]);
+        const double target = headingX == 0.0 && headingY == 0.0 ? 0.0 : WrapAngle(std::atan2(headingY, headingX));
+        const double old = WrapAngle(s.trailAngle[0]);
         s.trailAngle[0] = old + (target - old);
         if (s.driftAngle != kShardNoDrift) s.drift += 0.15;
 

@@ -86,13 +86,6 @@ double GunRatio(int slot)
     return gGunMagazine[slot] > 0 ? double(gGunRounds[slot]) / gGunMagazine[slot] : 0.0;
 }
 
-double WrapAngle(double a)
-{
-    while (a > kGamePi) a -= kGameTwoPi;
-    while (a < -kGamePi) a += kGameTwoPi;
-    return a;
-}
-
 // Takes entry `index` off the list: the later entries move up one place and the last becomes free.
 void ShiftListFrom(int index)
 {

@@ -25,13 +25,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double Wrap(double a)
-{
-    while (a > kGamePi) a -= kGameTwoPi;
-    while (a < -kGamePi) a += kGameTwoPi;
-    return a;
-}
-
 // The grey puff of the smoke trails: laid out as SpawnSmokePuff writes it, in the enemy missiles' row.
 void SpawnGreySmokePuff(double x, double y)
 {
@@ -134,7 +127,7 @@ double DesiredHeading(const PlayerMissile& m, double tx, double ty, int n)
     const double ix = m.targetPrevX + (tx - m.targetPrevX) * f;
     const double iy = m.targetPrevY + (ty - m.targetPrevY) * f;
     const double lead = LeadAngleBetweenPoints(4.0 * m.speed, m.x, m.y, m.angle, ix, iy, m.targetPrevX, m.targetPrevY);
-    return std::fabs(Wrap(direct - m.angle)) <= std::fabs(Wrap(lead - m.angle)) ? direct : lead;
+    return std::fabs(AngleDifference(m.angle, direct)) <= std::fabs(AngleDifference(m.angle, lead)) ? direct : lead;
 }
 
 // Gain d and adjustment count a for hit age L; may move phase 0 to phase 1 near the target.
@@ -354,10 +347,10 @@ void StepHomingMissile(int record)
             int a = 0;
             SteeringGain(record, m, PointDistance(u.worldX, u.worldY, m.x, m.y), d, a);
             if (m.hitAge > 26) {
-                if (std::fabs(Wrap(desired - gPlayer.facing)) < 0.25) a += 2;
+                if (std::fabs(AngleDifference(gPlayer.facing, desired)) < 0.25) a += 2;
                 else if (n > 0) a = 0;
             }
-            const double error = Wrap(desired - m.angle);
+            const double error = AngleDifference(m.angle, desired);
             if (m.phase == 1 && std::fabs(error) > 1.4) {
                 m.phase = 2;
                 m.hitAge = 0;
@@ -400,7 +393,7 @@ void StepGuidedMissile(int record)
     double speed = 0.0;
     if (frame < 48) {
         if (frame >= 11) speed = 10.0;
-        if (frame > 24) m.angle += Wrap(gPlayer.facing - m.angle) * 0.05;
+        if (frame > 24) m.angle += AngleDifference(m.angle, gPlayer.facing) * 0.05;
         if (frame == 23) SpawnSlashQuad(m.angle, 0.03, 3, 0, m.x, m.y);
     } else {
         const int t = frame - 48;
@@ -425,7 +418,7 @@ void StepGuidedMissile(int record)
                 aimY = u.worldY + std::sin(across) * 200.0;
             }
         }
-        if (aimX != m.x || aimY != m.y) m.angle += Wrap(AngleToPoint(aimX, aimY, m.x, m.y) - m.angle) * 0.1;
+        if (aimX != m.x || aimY != m.y) m.angle += AngleDifference(m.angle, AngleToPoint(aimX, aimY, m.x, m.y)) * 0.1;
     }
     for (int n = 0; n < 4; ++n) {
         RecordSubStep(m, n);
@@ -441,7 +434,7 @@ void RetargetGuidedMissile(int record)
     m.speed = 14.0;
     const int unit = NearestTargetableUnit(m.x, m.y);
     m.target = int8_t(unit);
-    if (unit >= 0) m.angle += Wrap(AngleToPoint(gUnits[unit].worldX, gUnits[unit].worldY, m.x, m.y) - m.angle) * 0.9;
+    if (unit >= 0) m.angle += AngleDifference(m.angle, AngleToPoint(gUnits[unit].worldX, gUnits[unit].worldY, m.x, m.y)) * 0.9;
 }
 
 void StepCounterMissile(int record)
@@ -461,7 +454,7 @@ void StepCounterMissile(int record)
             double d = 0.0;
             int a = 0;
             SteeringGain(record, m, PointDistance(t.x, t.y, m.x, m.y), d, a);
-            AdjustTurnRate(m, Wrap(desired - m.angle), a, 0.002, 2.0 * d);
+            AdjustTurnRate(m, AngleDifference(m.angle, desired), a, 0.002, 2.0 * d);
         } else {
             m.turnRate *= 0.9;
         }
@@ -753,7 +746,7 @@ void TestPlayerMissilesAtPoint(int radius, double x, double y)
     for (int i = 0; i < kHomingMissileCount; ++i) {
         PlayerMissile& m = gPlayerMissiles[i];
         if (m.state != 2 || m.fizzle != 0 || PointDistance(m.x, m.y, x, y) >= radius) continue;
-        m.angle += Wrap(AngleToPoint(x, y, m.x, m.y) - m.angle) * 0.15;
+        m.angle += AngleDifference(m.angle, AngleToPoint(x, y, m.x, m.y)) * 0.15;
     }
 }
 

@@ -86,13 +86,6 @@ void FireShieldBarrel(double distance, double turn)
     ConsumeRounds(0, 1);
 }
 
-double WrapIntoHalfTurn(double a)
-{
-    while (a > kGamePi) a -= kGameTwoPi;
-    while (a < -kGamePi) a += kGameTwoPi;
-    return a;
-}
-
 // The first free marker slot, as the marker list fills it.
 void MarkShipPartHit(const ShipPartRecord& part)
 {
@@ -429,7 +422,7 @@ int ShotArmourResponse(int unit, double x, double y, double angle)
     UnitRecord* u = UnitAt(unit);
     if (!u || gHeldItemStrikeOverride) return 0;
     if (u->behaviourType == UnitTypeBigGem) {
-        const double a = WrapIntoHalfTurn(AngleToPoint(u->worldX, u->worldY, x, y) - angle);
+        const double a = AngleDifference(angle, AngleToPoint(u->worldX, u->worldY, x, y));
         AddKnockback(unit, 8, angle + a * 0.5);
         return 1;
     }

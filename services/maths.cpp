@@ -12,8 +12,6 @@ int TruncToInt(double value)
     return int(value);
 }
 
-namespace {
-
 double WrapAngle(double a)
 {
     // A non-finite angle would never leave the loops below.
@@ -22,8 +20,6 @@ double WrapAngle(double a)
     while (a > kGamePi) a -= kGameTwoPi;
     return a;
 }
-
-} // namespace
 
 double AngleToPoint(double x1, double y1, double x2, double y2)
 {

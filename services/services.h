@@ -104,7 +104,10 @@ int TruncToInt(double value);
 double AngleToPoint(double x1, double y1, double x2, double y2);
 // Direction from (ax, ay) toward (bx, by), the reading order of the name.
 double AngleFromTo(double ax, double ay, double bx, double by);
+// The turn from angle a to angle b, wrapped as WrapAngle wraps.
 double AngleDifference(double a, double b);
+// An angle brought into [-kGamePi, kGamePi] by whole turns of kGameTwoPi; 0 for a non-finite one.
+double WrapAngle(double a);
 double PointDistance(double x1, double y1, double x2, double y2);
 double PointDistanceSquaredClipped(double x1, double y1, double x2, double y2);
 int SegmentDistance(double qx, double qy, double ax, double ay, double bx, double by);

@@ -49,11 +49,6 @@ int PilotPose(int unit)
     return p ? p->poseCode : 0;
 }
 
-void SetPilotSide(int unit, int side)
-{
-    if (PilotRecord* p = PilotOf(unit)) p->spriteSide = uint8_t(side);
-}
-
 int PilotSide(int unit)
 {
     const PilotRecord* p = PilotOf(unit);

@@ -25,17 +25,6 @@ constexpr double kRivalReach = 100.0;
 constexpr int kRivalCutDamage = 150;
 constexpr double kWaypointReach = 64.0;
 
-// A leader and two members on its ring of six, all facing west; only when a class-0 record is free, since the
-// members name the leader's record.
-void PlaceFormation(double x, double y)
-{
-    const int k = FindFreeUnit(0);
-    if (k < 0) return;
-    SpawnUnitType11(x, y, kGamePi);
-    for (int j = 1; j <= 2; ++j)
-        SpawnUnitType12(k, x + 100.0 * std::cos(j * 1.047), y + 100.0 * std::sin(j * 1.047), kGamePi);
-}
-
 bool IsHull(const UnitRecord& u) { return u.targetClass == 2 && u.behaviourType == UnitTypeProtectorHull; }
 
 // The first record from 2 up that the rival may cut: alive, on screen, not an item in flight, not lying on
@@ -83,8 +72,8 @@ void PlaceStage2Units()
     for (const auto& at : {std::pair{6000, 8500}, {7000, 8900}, {10000, 8800}, {12000, 8300}})
         SpawnShipType70(12, at.first, at.second, 0.0, 0, -1);
     for (int k = 0; k < 4; ++k) SpawnUnitType38(0, 0, 0.0); // reserves for the rival's wands
-    PlaceFormation(10000, 10000);
-    PlaceFormation(11000, 7000);
+    PlaceWestFacingFormation(10000, 10000, 2);
+    PlaceWestFacingFormation(11000, 7000, 2);
     SpawnUnitType3Row(78, 86, 1, 1, -1);
     SpawnUnitType3Row(90, 92, 1, 1, -1);
     SpawnUnitType5Row(110, 118, 1, 1, -1);
@@ -272,7 +261,7 @@ void FinishStage2Event()
     const StageInfo& stage = CurrentStageInfo();
     const int h = stage.mapHeight;
     SpawnRivalType78(TruncToInt((400 + h / 2) * 0.02), TruncToInt((h / 2 - 1200) * 0.02));
-    if (IsPilotIndex(gUnits[1].pilotIndex)) gPilots[gUnits[1].pilotIndex].spriteSide = 1;
+    SetPilotSide(1, 1);
     ResetWeapons();
     ResetPlayerShieldSystem();
     gCameraCenterX = stage.mapWidth / 2 - 400;

@@ -46,15 +46,6 @@ void MakeCarrier(int i, double x, double y)
     u.parentUnit = -1;
 }
 
-void PlaceFormation(double x, double y, int members)
-{
-    const int k = FindFreeUnit(0);
-    if (k < 0) return;
-    SpawnUnitType11(x, y, kGamePi);
-    for (int j = 1; j <= members; ++j)
-        SpawnUnitType12(k, x + 100.0 * std::cos(j * 1.047), y + 100.0 * std::sin(j * 1.047), kGamePi);
-}
-
 int CountLiveType31()
 {
     int n = 0;
@@ -93,7 +84,7 @@ void PlaceStage3Units()
     if (carrier >= 0) MakeCarrier(carrier, 0.0, 0.0);
     SpawnUnitType31(0, -20000, 0.0, 0, -1);
     SpawnUnitType31(0, -20000, 0.0, 0, -1);
-    PlaceFormation(13000, 9000, 4);
+    PlaceWestFacingFormation(13000, 9000, 4);
     SpawnUnitType15Or16(1, 12800, 9000, 0.0, 1);
     SpawnUnitType3WithRubble(12100, 9100, 0.0, 0, -1);
     for (int k = 0; k < 3; ++k) SpawnUnitType15Or16(0, -99999, -99999, 0.0, 0);

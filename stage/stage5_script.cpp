@@ -39,12 +39,6 @@ void PlaceMissileTank(double x, double y, int pilotKind, int route)
     gUnits[i].behaviourType = UnitTypeMissileTank;
 }
 
-void SetPilotSide(int unit, int side)
-{
-    const int pilot = gUnits[unit].pilotIndex;
-    if (IsPilotIndex(pilot)) gPilots[pilot].spriteSide = uint8_t(side);
-}
-
 void RestorePilotBarrier(int unit)
 {
     const int pilot = gUnits[unit].pilotIndex;
@@ -316,11 +310,7 @@ void SetUpStage5TargetDownEvent()
     r1.hitPoints = 1;
     ResetPlayerVitals();
     ResetCarrySystem();
-    const double dx = r1.worldX - gPlayer.worldX;
-    const double dy = r1.worldY - gPlayer.worldY;
-    double a = dx == 0.0 && dy == 0.0 ? 0.0 : std::atan2(dy, dx);
-    if (a > 3.1415926) a -= 2.0 * kGamePi;
-    if (a < -3.1415926) a += 2.0 * kGamePi;
+    const double a = AngleFromTo(gPlayer.worldX, gPlayer.worldY, r1.worldX, r1.worldY);
     r1.worldX += 3000.0 * std::cos(a);
     r1.worldY += 3000.0 * std::sin(a);
 }

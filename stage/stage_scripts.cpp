@@ -9,6 +9,8 @@
 #include "story/story.h"
 #include "units/units.h"
 
+#include <cmath>
+
 uint8_t gStageCounters[8];
 
 int8_t gEventZoomMode;
@@ -71,6 +73,21 @@ int StageDifficulty()
 }
 
 bool EndOrDefeatRuns() { return gEndSequenceCounter != 0 || gDefeatTimer != 0; }
+
+void SetPilotSide(int unit, int side)
+{
+    const int pilot = gUnits[unit].pilotIndex;
+    if (IsPilotIndex(pilot)) gPilots[pilot].spriteSide = uint8_t(side);
+}
+
+void PlaceWestFacingFormation(double x, double y, int members)
+{
+    const int k = FindFreeUnit(0);
+    if (k < 0) return;
+    SpawnUnitType11(x, y, kGamePi);
+    for (int j = 1; j <= members; ++j)
+        SpawnUnitType12(k, x + 100.0 * std::cos(j * 1.047), y + 100.0 * std::sin(j * 1.047), kGamePi);
+}
 
 void SetupStage(int stage)
 {

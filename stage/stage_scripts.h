@@ -10,6 +10,11 @@
 int StageDifficulty();
 // Whether the failure end sequence or the player's defeat is under way.
 bool EndOrDefeatRuns();
+// Turns the pilot of record `unit` to sprite side `side`; a record without a pilot is left alone.
+void SetPilotSide(int unit, int side);
+// A leader at (x, y) and `members` members on its ring of six (100 px, 1.047 rad apart), all facing west;
+// nothing when no class-0 record is free, since the members name the leader's record.
+void PlaceWestFacingFormation(double x, double y, int members);
 
 void PlaceStage1Units();
 void RunStage1Script(int tick);

@@ -611,9 +611,7 @@ void UpdateProtectorWreck(int unit)
     if (!up || up->drawKind != 93) return;
     UnitRecord& u = *up;
     u.velocityY += 0.01;
-    double step = u.steerTargetX + 1.575;
-    while (step > kGamePi) step -= kGameTwoPi;
-    while (step < -kGamePi) step += kGameTwoPi;
+    const double step = WrapAngle(u.steerTargetX + 1.575);
     u.steerTargetX += std::clamp(step, -0.0027, 0.0027);
     const double tilt = u.steerTargetX;
     const auto blast = [&](double distance, double angle) {

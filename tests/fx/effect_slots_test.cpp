@@ -318,4 +318,36 @@ TEST_F(EffectTest, AnImageIndexOutsideItsTableDrawsNothing)
     EXPECT_GT(fxtest::LitPixels(360, 260, 440, 340), 0);
 }
 
+// The ring index is only ever written by the ring advance and the reset; should it stray all the same, every
+// ring spawner starts the ring again at slot 0 and the reserved slots stay untouched.
+TEST_F(EffectTest, EveryRingSpawnerStartsAStrayRingIndexAgainAtSlotZero)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> spawn;
+        uint8_t type;
+        int taken; // ring slots the spawn fills
+    };
+    const Case cases[] = {
+        {"flash", [] { SpawnEffectType8Flash(10.0, 10.0); }, EffectTypeFlash, 1},
+        {"ship glow", [] { SpawnEffectType34(10.0, 10.0); }, EffectTypeShipGlow, 1},
+        {"slash arc", [] { SpawnSlashArcEffect(0, 10.0, 10.0, 0.0); }, EffectTypeDelayedDrop, 1},
+        {"warp-in", [] { SpawnWarpInEffect(0, 10.0, 10.0); }, EffectTypeWarpIn, 1},
+        {"long warp-in", [] { SpawnWarpInEffectLong(10.0, 10.0); }, EffectTypeWarpIn, 1},
+        {"summon circle", [] { SpawnEffectType31(0, 0, 10.0, 10.0, 0.0, 0.0); }, EffectTypeSummonCircle, 1},
+        {"container covers", [] { SpawnContainerCovers(10.0, 10.0, 0.0); }, EffectTypeContainerCover, 2},
+    };
+    for (const Case& c : cases) {
+        for (int stray : {-3, kEffectRingSlots, 200}) {
+            for (int slot = 0; slot < kEffectSlotCount; ++slot) ClearEffectSlot(slot);
+            gEffectSlotNext = stray;
+            c.spawn();
+            EXPECT_EQ(gEffectSlotNext, c.taken) << c.what << " from " << stray;
+            for (int slot = 0; slot < c.taken; ++slot) EXPECT_EQ(gEffectSlots[slot].effectType, c.type) << c.what;
+            for (int slot = kEffectRingSlots; slot < kEffectSlotCount; ++slot)
+                EXPECT_EQ(gEffectSlots[slot].effectType, EffectTypeFree) << c.what << " reserved slot " << slot;
+        }
+    }
+}
+
 } // namespace

@@ -14,55 +14,16 @@
 
 namespace {
 
-using stagetest::StageWorldTest;
+using stagetest::EventSceneTest;
 
-class EventLeftoversTest : public StageWorldTest {
+class EventLeftoversTest : public EventSceneTest {
 protected:
-    bool UsesData() const override { return false; }
-
-    void SetUp() override
-    {
-        StageWorldTest::SetUp();
-        for (int i = 0; i < kUnitCount; ++i) ResetUnit(i);
-        ResetAllMessageSlots();
-        ResetEffectsForStage(0, 1);
-        gSceneId = SceneInGame;
-        gPlaybackMode = 0;
-        gEventRequest = 0;
-        gEventClickLog.count = 0;
-        gCameraCenterX = 5000.0;
-        gCameraCenterY = 4000.0;
-        gPlayer.worldX = 5000.0;
-        gPlayer.worldY = 4000.0;
-        gPlayer.screenX = 400;
-        gPlayer.screenY = 300;
-        gStageClearFrame = -1;
-        for (int i = 0; i < 6; ++i) gEventCounters[i] = 0;
-        for (uint8_t& f : gEventFlags) f = 0;
-        KitTestSetMouse(400, 300, 0);
-    }
-
-    // The in-game frame's entry into a requested scene.
-    static void Enter(int id)
-    {
-        gEventRequest = 1;
-        gEventId = id;
-        gEventSavedScene = gSceneId;
-        gSceneId = SceneEvent;
-        gEventFade = -120;
-        ResetAllMessageSlots();
-    }
-
     // A scene without dialogue (an end sequence runs), played to its end; the frames it took.
     static int PlayQuietScene()
     {
         gEndSequenceCounter = 5;
         Enter(99);
-        for (int n = 1; n <= 200; ++n) {
-            RunEventScene();
-            if (gSceneId != SceneEvent) return n;
-        }
-        return -1;
+        return RunToEnd(200);
     }
 };
 

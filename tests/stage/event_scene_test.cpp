@@ -14,70 +14,7 @@
 
 namespace {
 
-using stagetest::StageWorldTest;
-
-class EventSceneTest : public StageWorldTest {
-protected:
-    bool UsesData() const override { return false; }
-
-    void SetUp() override
-    {
-        StageWorldTest::SetUp();
-        for (int i = 0; i < kUnitCount; ++i) ResetUnit(i);
-        ResetAllMessageSlots();
-        ResetEffectsForStage(0, 1);
-        gSceneId = SceneInGame;
-        gPlaybackMode = 0;
-        gEventRequest = 0;
-        gEventId = 0;
-        gEventClickLog.count = 0;
-        gEventClicksReplayed = 0;
-        gCameraCenterX = 5000.0;
-        gCameraCenterY = 4000.0;
-        gPlayer.worldX = 5000.0;
-        gPlayer.worldY = 4000.0;
-        gPlayer.screenX = 400;
-        gPlayer.screenY = 300;
-        gEndSequenceCounter = 0;
-        gStageClearFrame = -1;
-        for (int i = 0; i < 6; ++i) gEventCounters[i] = 0;
-        for (uint8_t& f : gEventFlags) f = 0;
-        gCameraPanFrames = 0;
-        gEventZoomMode = 0;
-        KitTestSetMouse(400, 300, 0);
-    }
-
-    // What the in-game frame does when its update made a request.
-    static void Enter(int id, int savedScene = SceneInGame)
-    {
-        gSceneId = uint8_t(savedScene);
-        gEventRequest = 1;
-        gEventId = id;
-        gEventSavedScene = gSceneId;
-        gSceneId = SceneEvent;
-        gEventFade = -120;
-        ResetAllMessageSlots();
-    }
-
-    static void Frame(bool click = false)
-    {
-        KitTestSetMouse(400, 300, click ? 1 : 0);
-        RunEventScene();
-        if (click) KitTestSetMouse(400, 300, 0);
-    }
-
-    // Frames until the scene has ended (at most limit); the number run.
-    static int RunToEnd(int limit, int clickEvery = 0)
-    {
-        for (int n = 1; n <= limit; ++n) {
-            Frame(clickEvery > 0 && n % clickEvery == 0);
-            if (gSceneId != SceneEvent) return n;
-        }
-        return -1;
-    }
-
-    static bool PanStarted() { return gCameraPanFrames != 0; }
-};
+using stagetest::EventSceneTest;
 
 // ---- the machine ---------------------------------------------------------------------------------------------
 

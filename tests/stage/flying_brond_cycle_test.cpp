@@ -23,13 +23,7 @@ protected:
     void SetUp() override
     {
         StageWorldTest::SetUp();
-        for (int i = 0; i < kUnitCount; ++i) ResetUnit(i);
-        for (EnemyMissile& m : gEnemyMissiles) m = EnemyMissile{};
-        for (EnemyBullet& b : gEnemyBullets) b = EnemyBullet{};
-        for (FastBullet& b : gFastBullets) b = FastBullet{};
-        gMissileNext = 0;
-        gMissileLaunchLock = 0;
-        gEnemyFireEnabled = 1;
+        ClearUnitsAndGunfire();
         gStageNumber = 6;
         UnitRecord& owner = gUnits[1];
         owner.behaviourType = UnitTypeStage6Rival;

@@ -25,13 +25,7 @@ protected:
 
     static void ResetWorld()
     {
-        for (int i = 0; i < kUnitCount; ++i) ResetUnit(i);
-        for (EnemyMissile& m : gEnemyMissiles) m = EnemyMissile{};
-        for (EnemyBullet& b : gEnemyBullets) b = EnemyBullet{};
-        for (FastBullet& b : gFastBullets) b = FastBullet{};
-        gMissileNext = 0;
-        gMissileLaunchLock = 0;
-        gEnemyFireEnabled = 1;
+        ClearUnitsAndGunfire();
         gStageNumber = 2;
         gPlayer.worldX = 5000;
         gPlayer.worldY = 5000;

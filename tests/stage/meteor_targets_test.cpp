@@ -9,35 +9,10 @@
 
 namespace {
 
-using stagetest::StageWorldTest;
+using stagetest::Stage7Test;
 
-class MeteorTargetsTest : public StageWorldTest {
+class MeteorTargetsTest : public Stage7Test {
 protected:
-    bool UsesData() const override { return false; }
-
-    void SetUp() override
-    {
-        StageWorldTest::SetUp();
-        gStageNumber = 7;
-        gDifficultyCode = DifficultyNormal;
-        for (int i = 0; i < kUnitCount; ++i) ResetUnit(i);
-        ResetAllPilotRecords();
-        for (UnitRecord& u : gUnits) {
-            u.slotClass = 0;
-            u.maxHitPoints = 0;
-        }
-        for (uint8_t& c : gStageCounters) c = 0;
-        gSpawnByClassOnly = 0;
-        gStageTargetsLeft = 0;
-        gStageGoalType = 0;
-        gStageClearFrame = -1;
-        gEndSequenceCounter = 0;
-        gDefeatTimer = 0;
-        gEnemyFireEnabled = 1;
-        gPlayer.worldX = 9000;
-        gPlayer.worldY = 9000;
-    }
-
     static std::vector<int> Records(int type)
     {
         std::vector<int> out;

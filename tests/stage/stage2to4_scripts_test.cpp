@@ -20,23 +20,9 @@ protected:
     void SetUp() override
     {
         StageWorldTest::SetUp();
-        for (int i = 0; i < kUnitCount; ++i) ResetUnit(i);
-        ResetAllPilotRecords();
-        for (UnitRecord& u : gUnits) {
-            u.slotClass = 0;
-            u.maxHitPoints = 0;
-        }
-        for (uint8_t& c : gStageCounters) c = 0;
-        gSpawnByClassOnly = 0;
-        gEventRequest = 0;
-        gEventId = 0;
-        gStageTargetsLeft = 0;
+        EmptyScriptWorld();
         gStageTimeLeft = 500;
         gDifficultyCode = DifficultyNormal;
-        gEndSequenceCounter = 0;
-        gDefeatTimer = 0;
-        gPlayer.worldX = 9000;
-        gPlayer.worldY = 9000;
     }
 
     static UnitRecord& Unit(int i, int type, int hitPoints, int alive)

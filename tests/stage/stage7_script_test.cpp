@@ -12,45 +12,20 @@
 
 namespace {
 
-using stagetest::StageWorldTest;
+using stagetest::Stage7Test;
 
-class Stage7ScriptTest : public StageWorldTest {
+class Stage7ScriptTest : public Stage7Test {
 protected:
-    bool UsesData() const override { return false; }
-
     void SetUp() override
     {
-        StageWorldTest::SetUp();
-        gStageNumber = 7;
-        gDifficultyCode = DifficultyNormal;
-        ClearWorld();
+        Stage7Test::SetUp();
+        KeepRecordsByClass();
     }
 
     static void ClearWorld()
     {
-        for (int i = 0; i < kUnitCount; ++i) ResetUnit(i);
-        ResetAllPilotRecords();
-        for (UnitRecord& u : gUnits) {
-            u.slotClass = 0;
-            u.maxHitPoints = 0;
-        }
-        for (uint8_t& c : gStageCounters) c = 0;
-        // As in play: spawns take free records of their own class only. Records 100..115 are kept for shards,
-        // 116..122 for scrolls, 123 for the sword.
-        gSpawnByClassOnly = 1;
-        for (int i = 100; i < kUnitCount; ++i) gUnits[i].slotClass = i < 116 ? 54 : i < 123 ? 33 : 37;
-        gEventRequest = 0;
-        gEventId = 0;
-        gStageTargetsLeft = 0;
-        gStageGoalType = 0;
-        gStageClearFrame = -1;
-        gStage7Clock = 0;
-        gEndSequenceCounter = 0;
-        gDefeatTimer = 0;
-        gEnemyFireEnabled = 1;
-        gPlayer.worldX = 9000;
-        gPlayer.worldY = 9000;
-        gEffectSlots[kEffectSlotBigSpecial] = EffectSlot{};
+        ClearStage7World();
+        KeepRecordsByClass();
     }
 
     static UnitRecord& Unit(int i, int type, int hitPoints)

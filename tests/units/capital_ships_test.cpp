@@ -1,10 +1,9 @@
 // Capital ships: the part hit shapes, what breaking each part kind does, the sinking hull's timeline, the
 // ship layouts and their refusals, the marker list, and the turret and hull behaviours on scripted player
 // positions.
+#include "tests/units/capital_ship_support.h"
+
 #include "fx/effects.h"
-#include "player/player.h"
-#include "stage/stage.h"
-#include "tests/shell/ingame_test_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -12,36 +11,15 @@
 
 namespace {
 
-using ingametest::GameTest;
+using unitstest::kShipX;
+using unitstest::kShipY;
 
-constexpr double kShipX = 5000.0;
-constexpr double kShipY = 5000.0;
-
-class CapitalShipTest : public GameTest {
+class CapitalShipTest : public unitstest::CapitalShipWorldTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
-        PrepareStageUnits(0, 0);
-        gStageNumber = 1;
-        gDifficultyCode = DifficultyNormal;
-        gEnemyFireEnabled = 1;
-        gMissileLaunchLock = 0;
-        gDarknessLevel = 0;
-        gPlayerVelocity[0] = gPlayerVelocity[1] = 0.0;
-        gPlayer = PlayerPose{400, 300, 0.0, kShipX, kShipY + 600.0};
-        gStageTargetsLeft = 0;
+        CapitalShipWorldTest::SetUp();
         gScore[0] = 0;
-    }
-
-    // The parts on screen, as the draw pass leaves them with the camera on the ship.
-    static void ShowParts() { UpdateShipPartScreenPositions(kShipX - 400.0, kShipY - 300.0); }
-
-    static int Frigate()
-    {
-        const int hull = SpawnShipType65(kShipX, kShipY, kGamePi);
-        ShowParts();
-        return hull;
     }
 
     static int Protector()

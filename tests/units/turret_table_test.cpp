@@ -1,11 +1,10 @@
 // The capital ships' guns by their firing table: every turret kind's cycle, the frames it fires on, what it
 // fires and how far it reaches; the frigate core's laser, the laser turret and the protector's main laser; and
 // the arm-wielding Brond's wreck thrown away from the player.
+#include "tests/units/capital_ship_support.h"
+
 #include "fx/effects.h"
 #include "fx/fx_local.h"
-#include "player/player.h"
-#include "stage/stage.h"
-#include "tests/shell/ingame_test_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -14,10 +13,9 @@
 
 namespace {
 
-using ingametest::GameTest;
-
-constexpr double kShipX = 5000.0;
-constexpr double kShipY = 5000.0;
+using unitstest::CapitalShipWorldTest;
+using unitstest::kShipX;
+using unitstest::kShipY;
 
 // What a frame of a turret put into the world: which pool and how many.
 struct Shot {
@@ -41,22 +39,8 @@ int LiveLasers()
     return n;
 }
 
-class TurretTableTest : public GameTest {
+class TurretTableTest : public CapitalShipWorldTest {
 protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        PrepareStageUnits(0, 0);
-        gStageNumber = 1;
-        gDifficultyCode = DifficultyNormal;
-        gEnemyFireEnabled = 1;
-        gMissileLaunchLock = 0;
-        gDarknessLevel = 0;
-        gPlayerVelocity[0] = gPlayerVelocity[1] = 0.0;
-        gPlayer = PlayerPose{400, 300, 0.0, kShipX, kShipY + 600.0};
-        gStageTargetsLeft = 0;
-    }
-
     // Runs `updates` frames of `step` and lists what each frame put into the projectile pools.
     template <typename Step> static std::vector<Shot> Record(int updates, Step step)
     {

@@ -1,38 +1,27 @@
 // A turret blown off with its weak point while the player tracks it: the tracking is dropped at once, so the
 // view's look point goes back ahead of the player instead of toward the emptied record's point.
-#include "player/player.h"
-#include "stage/stage.h"
-#include "tests/shell/ingame_test_support.h"
-#include "units/units.h"
+#include "tests/units/capital_ship_support.h"
 
 #include <cmath>
 
 namespace {
 
-using ingametest::GameTest;
+using unitstest::kShipX;
+using unitstest::kShipY;
 
-constexpr double kShipX = 5000.0;
-constexpr double kShipY = 5000.0;
-
-class TurretTrackingTest : public GameTest {
+class TurretTrackingTest : public unitstest::CapitalShipWorldTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
-        PrepareStageUnits(0, 0);
-        gStageNumber = 1;
-        gDifficultyCode = DifficultyNormal;
-        gEnemyFireEnabled = 1;
+        CapitalShipWorldTest::SetUp();
         gPlayer = PlayerPose{400, 300, -kGamePi / 2.0, kShipX, kShipY + 300.0}; // below the ship, facing up
-        gStageTargetsLeft = 0;
     }
 };
 
 TEST_F(TurretTrackingTest, BlowingOffTheTrackedTurretDropsTheTrackingAndTheLookPointStaysAheadOfThePlayer)
 {
-    const int hull = SpawnShipType65(kShipX, kShipY, kGamePi);
+    const int hull = Frigate();
     ASSERT_GE(hull, 0);
-    UpdateShipPartScreenPositions(kShipX - 400.0, kShipY - 300.0);
     UpdateUnitScreenPositions(kShipX - 400.0, kShipY - 300.0);
     const int turret = hull + 2; // under the frigate's kind-6 weak point
     const UnitRecord& t = gUnits[turret];
