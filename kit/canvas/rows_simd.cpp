@@ -240,8 +240,40 @@ bool BlendRowPremultipliedSimd(uint32_t* dst, const uint32_t* samples, int n, co
     return true;
 }
 
+namespace {
+
+// Processors with fast string moves copy a large block with rep movsb faster than any vector loop: they
+// write whole cache lines without reading them first, and the copy still lands in the cache.
+bool HasFastStringMove()
+{
+#if defined(__x86_64__)
+    static const bool present = [] {
+        unsigned a, b, c, d;
+        __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0));
+        if (a < 7) return false;
+        __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
+        return (b & (1u << 9)) != 0; // ERMS
+    }();
+    return present;
+#else
+    return false;
+#endif
+}
+
+// Below this many pixels the vector loop is as fast (the string move pays a start-up cost).
+constexpr size_t kStringMoveMin = size_t(1) << 15;
+
+} // namespace
+
 void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n)
 {
+#if defined(__x86_64__)
+    if (n >= kStringMoveMin && HasFastStringMove()) {
+        size_t bytes = n * sizeof(uint32_t);
+        __asm__ volatile("rep movsb" : "+D"(dst), "+S"(src), "+c"(bytes) : : "memory");
+        return;
+    }
+#endif
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
