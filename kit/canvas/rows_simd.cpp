@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 namespace kit {
 
@@ -248,11 +251,9 @@ bool HasFastStringMove()
 {
 #if defined(__x86_64__)
     static const bool present = [] {
-        unsigned a, b, c, d;
-        __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(0));
-        if (a < 7) return false;
-        __asm__("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "a"(7), "c"(0));
-        return (b & (1u << 9)) != 0; // ERMS
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        constexpr unsigned kFastStringMoves = 1u << 9; // leaf 7, EBX
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & kFastStringMoves) != 0;
     }();
     return present;
 #else
