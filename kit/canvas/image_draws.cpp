@@ -45,6 +45,11 @@ void Blit(const ImageDraw& d, int64_t dx, int64_t dy, int64_t sx, int64_t sy, in
                   n, int(y2 - y1), d.source.kind, d.brush);
         return;
     }
+    // Whole rows of a source as wide as the target: one run, which copies fastest as a single block.
+    if (plainCopy && s.stride == size_t(n) && d.source.stride == size_t(n)) {
+        CopyPixels(s.Row(int(y1)) + x1, d.source.Row(int(sy + (y1 - dy))) + (sx + (x1 - dx)), size_t(n) * size_t(y2 - y1));
+        return;
+    }
     for (int64_t y = y1; y < y2; ++y) {
         const uint32_t* src = d.source.Row(int(sy + (y - dy)));
         uint32_t* dst = s.Row(int(y)) + x1;

@@ -12,10 +12,10 @@
 namespace kit {
 namespace {
 
+// (u + (u >> 8)) >> 8 as the high half of u * 257, as in rows_simd.cpp.
 VQ_AVX2_INLINE __m256i Div255x(__m256i t)
 {
-    __m256i u = _mm256_add_epi16(t, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(t, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 VQ_AVX2_INLINE __m256i Mul255x(__m256i a, __m256i b)
@@ -23,9 +23,12 @@ VQ_AVX2_INLINE __m256i Mul255x(__m256i a, __m256i b)
     return Div255x(_mm256_mullo_epi16(a, b));
 }
 
+// Each pixel's alpha lane copied to its four lanes, in one byte shuffle.
 VQ_AVX2_INLINE __m256i AlphaLanes(__m256i px)
 {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                                            6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    return _mm256_shuffle_epi8(px, spread);
 }
 
 template <SourceKind Kind>
@@ -43,13 +46,14 @@ VQ_AVX2_INLINE __m256i WithSourceAlpha(__m256i s)
     }
 }
 
-template <int Mode, bool Scaled>
+// Full: the parameter is 255, so k is sA itself.
+template <int Mode, bool Scaled, bool Full>
 VQ_AVX2_INLINE __m256i StraightLanes(__m256i c, __m256i d, __m256i p, __m256i scale)
 {
     const __m256i full = _mm256_set1_epi16(255);
     __m256i sA = AlphaLanes(c);
     if (Scaled) c = Mul255x(c, scale);
-    __m256i k = Mul255x(sA, p);
+    __m256i k = Full ? sA : Mul255x(sA, p);
     if constexpr (Mode == 0) {
         return Div255x(_mm256_add_epi16(_mm256_mullo_epi16(c, sA), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, sA))));
     } else if constexpr (Mode == 1) {
@@ -97,7 +101,7 @@ VQ_AVX2_INLINE __m256i PremultipliedLanes(__m256i pc, __m256i d, __m256i p, __m2
 }
 
 // Eight pixels per step; returns how many were done (the rest go to the portable loop).
-template <bool Premultiplied, int Mode, SourceKind Kind, bool Scaled>
+template <bool Premultiplied, int Mode, SourceKind Kind, bool Scaled, bool Full>
 VQ_AVX2 int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brush)
 {
     const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(0xFF000000u));
@@ -107,6 +111,19 @@ VQ_AVX2 int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brus
                                             short(c.r), 255, short(c.b), short(c.g), short(c.r), 255, short(c.b),
                                             short(c.g), short(c.r), 255);
     int i = 0;
+    if constexpr (!Premultiplied && Mode == 0 && Kind == SourceKind::Keyed && !Scaled) {
+        // Every source alpha is 0 or 255: each pixel is either kept or replaced, with no arithmetic.
+        const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
+        for (; i + 8 <= n; i += 8) {
+            __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgbMask), zero);
+            if (_mm256_movemask_epi8(keep) == -1) continue;
+            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                                _mm256_blendv_epi8(_mm256_or_si256(s, opaque), d, keep));
+        }
+        return i;
+    }
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         if (!Premultiplied) s = WithSourceAlpha<Kind>(s);
@@ -120,8 +137,8 @@ VQ_AVX2 int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brus
             lo = PremultipliedLanes<Mode, Scaled>(sLo, dLo, p, scale);
             hi = PremultipliedLanes<Mode, Scaled>(sHi, dHi, p, scale);
         } else {
-            lo = StraightLanes<Mode, Scaled>(sLo, dLo, p, scale);
-            hi = StraightLanes<Mode, Scaled>(sHi, dHi, p, scale);
+            lo = StraightLanes<Mode, Scaled, Full>(sLo, dLo, p, scale);
+            hi = StraightLanes<Mode, Scaled, Full>(sHi, dHi, p, scale);
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
                             _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
@@ -134,8 +151,11 @@ using RowFn = int (*)(uint32_t*, const uint32_t*, int, const Brush&);
 template <bool Premultiplied, int Mode, SourceKind Kind>
 RowFn PickScaled(const Brush& brush)
 {
-    return brush.scale.IsIdentity() ? RowLoop<Premultiplied, Mode, Kind, false>
-                                    : RowLoop<Premultiplied, Mode, Kind, true>;
+    if (!Premultiplied && brush.param == 255)
+        return brush.scale.IsIdentity() ? RowLoop<Premultiplied, Mode, Kind, false, true>
+                                        : RowLoop<Premultiplied, Mode, Kind, true, true>;
+    return brush.scale.IsIdentity() ? RowLoop<Premultiplied, Mode, Kind, false, false>
+                                    : RowLoop<Premultiplied, Mode, Kind, true, false>;
 }
 
 template <bool Premultiplied, SourceKind Kind>

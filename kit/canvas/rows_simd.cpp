@@ -6,17 +6,20 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 namespace kit {
 
 #if defined(__SSE2__)
 namespace {
 
-// Div255 on every 16-bit lane; exact for lanes up to 65152 (see blend.h).
+// Div255 on every 16-bit lane; exact for lanes up to 65152 (see blend.h). (u + (u >> 8)) >> 8 is the
+// high half of u * 257, one multiply in place of two adds and two shifts.
 inline __m128i Div255x(__m128i t)
 {
-    __m128i u = _mm_add_epi16(t, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 inline __m128i Mul255x(__m128i a, __m128i b)
@@ -52,14 +55,15 @@ inline __m128i WithSourceAlpha(__m128i s)
     }
 }
 
-// Two pixels of straight colour c (alpha lane = sA) over d, for one blend mode.
-template <int Mode, bool Scaled>
+// Two pixels of straight colour c (alpha lane = sA) over d, for one blend mode. Full: the parameter is 255,
+// so k is sA itself.
+template <int Mode, bool Scaled, bool Full>
 inline __m128i StraightLanes(__m128i c, __m128i d, __m128i p, __m128i scale)
 {
     const __m128i full = _mm_set1_epi16(255);
     __m128i sA = AlphaLanes(c);
     if (Scaled) c = Mul255x(c, scale);
-    __m128i k = Mul255x(sA, p);
+    __m128i k = Full ? sA : Mul255x(sA, p);
     if constexpr (Mode == 0) {
         return Div255x(_mm_add_epi16(_mm_mullo_epi16(c, sA), _mm_mullo_epi16(d, _mm_sub_epi16(full, sA))));
     } else if constexpr (Mode == 1) {
@@ -109,12 +113,25 @@ inline __m128i PremultipliedLanes(__m128i pc, __m128i d, __m128i p, __m128i scal
 
 // The whole-row loop: four pixels per step, the remainder left to the portable loop (returns how many
 // pixels were done).
-template <bool Premultiplied, int Mode, SourceKind Kind, bool Scaled>
+template <bool Premultiplied, int Mode, SourceKind Kind, bool Scaled, bool Full>
 int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brush)
 {
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int(0xFF000000u));
     const __m128i p = _mm_set1_epi16(short(brush.param)), scale = ScaleLanes(brush.scale);
     int i = 0;
+    if constexpr (!Premultiplied && Mode == 0 && Kind == SourceKind::Keyed && !Scaled) {
+        // Every source alpha is 0 or 255: each pixel is either kept or replaced, with no arithmetic.
+        const __m128i rgbMask = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= n; i += 4) {
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), zero);
+            if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            __m128i put = _mm_andnot_si128(keep, _mm_or_si128(s, opaque));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_and_si128(keep, d), put));
+        }
+        return i;
+    }
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         if (!Premultiplied) s = WithSourceAlpha<Kind>(s);
@@ -126,8 +143,8 @@ int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brush)
             lo = PremultipliedLanes<Mode, Scaled>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), p, scale);
             hi = PremultipliedLanes<Mode, Scaled>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), p, scale);
         } else {
-            lo = StraightLanes<Mode, Scaled>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), p, scale);
-            hi = StraightLanes<Mode, Scaled>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), p, scale);
+            lo = StraightLanes<Mode, Scaled, Full>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), p, scale);
+            hi = StraightLanes<Mode, Scaled, Full>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), p, scale);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
     }
@@ -139,8 +156,12 @@ using RowFn = int (*)(uint32_t*, const uint32_t*, int, const Brush&);
 template <bool Premultiplied, int Mode, SourceKind Kind>
 RowFn PickScaled(const Brush& brush)
 {
-    return brush.scale.IsIdentity() ? RowLoop<Premultiplied, Mode, Kind, false>
-                                    : RowLoop<Premultiplied, Mode, Kind, true>;
+    // Only straight sources use the shortcut for parameter 255 (premultiplied ones multiply by it anyway).
+    if (!Premultiplied && brush.param == 255)
+        return brush.scale.IsIdentity() ? RowLoop<Premultiplied, Mode, Kind, false, true>
+                                        : RowLoop<Premultiplied, Mode, Kind, true, true>;
+    return brush.scale.IsIdentity() ? RowLoop<Premultiplied, Mode, Kind, false, false>
+                                    : RowLoop<Premultiplied, Mode, Kind, true, false>;
 }
 
 template <bool Premultiplied, SourceKind Kind>
@@ -222,8 +243,38 @@ bool BlendRowPremultipliedSimd(uint32_t* dst, const uint32_t* samples, int n, co
     return true;
 }
 
+namespace {
+
+// Processors with fast string moves copy a large block with rep movsb faster than any vector loop: they
+// write whole cache lines without reading them first, and the copy still lands in the cache.
+bool HasFastStringMove()
+{
+#if defined(__x86_64__)
+    static const bool present = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        constexpr unsigned kFastStringMoves = 1u << 9; // leaf 7, EBX
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & kFastStringMoves) != 0;
+    }();
+    return present;
+#else
+    return false;
+#endif
+}
+
+// Below this many pixels the vector loop is as fast (the string move pays a start-up cost).
+constexpr size_t kStringMoveMin = size_t(1) << 15;
+
+} // namespace
+
 void CopyPixels(uint32_t* dst, const uint32_t* src, size_t n)
 {
+#if defined(__x86_64__)
+    if (n >= kStringMoveMin && HasFastStringMove()) {
+        size_t bytes = n * sizeof(uint32_t);
+        __asm__ volatile("rep movsb" : "+D"(dst), "+S"(src), "+c"(bytes) : : "memory");
+        return;
+    }
+#endif
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));

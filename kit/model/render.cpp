@@ -168,6 +168,8 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     const EdgeStep edge0 = edgeStep(stepX0), edge1 = edgeStep(stepX1), edge2 = edgeStep(stepX2);
     const int stride = t.pixels->w;
     // Attributes are planes in screen space: step them along the row instead of re-weighting each pixel.
+    // They step in double: stepped in float, the stored depth of about half the fragments and the shade of
+    // about one in a hundred round differently, and where two faces lie close the depth test picks the other.
     auto step = [&](double a0, double a1, double a2) {
         return (a0 * double(stepX0) + a1 * double(stepX1) + a2 * double(stepX2)) * invArea;
     };

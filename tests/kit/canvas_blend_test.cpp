@@ -239,6 +239,20 @@ std::vector<uint32_t> RandomPixels(std::mt19937& rng, size_t n)
     return v;
 }
 
+// Pixels in runs, as sprites and glyph runs have them: long stretches of transparent or black pixels, of
+// solid ones, and of partly covered ones, so the loops' whole-step shortcuts are taken as well as missed.
+std::vector<uint32_t> RunsOfPixels(std::mt19937& rng, size_t n)
+{
+    std::vector<uint32_t> v;
+    while (v.size() < n) {
+        uint32_t r = rng();
+        uint32_t colour = rng() & 0xFFFFFFu;
+        uint32_t pixel = r % 4 == 0 ? 0u : r % 4 == 1 ? 0xFF000000u : r % 4 == 2 ? colour | 0xFF000000u : rng();
+        for (size_t len = 1 + (r >> 8) % 24; len > 0 && v.size() < n; --len) v.push_back(pixel);
+    }
+    return v;
+}
+
 // Runs the SSE2 loops in place of the AVX2 ones for its lifetime.
 class NarrowSimd {
 public:
@@ -266,7 +280,8 @@ TEST(CanvasRows, SimdRowsMatchThePortableRows)
                     if (trial % 2)
                         brush.scale = kit::ColourScale{uint32_t(rng() & 0xFF), uint32_t(rng() & 0xFF),
                                                        uint32_t(rng() & 0xFF)};
-                    auto src = RandomPixels(rng, n), dst = RandomPixels(rng, n);
+                    auto src = trial % 4 < 2 ? RandomPixels(rng, n) : RunsOfPixels(rng, n);
+                    auto dst = RandomPixels(rng, n);
                     for (auto& p : dst) p |= 0xFF000000u; // canvas pixels are opaque
                     for (auto kind : kinds) {
                         auto a = dst, b = dst;
@@ -301,7 +316,8 @@ TEST(CanvasRows, RectanglesMatchThePortableRowsAtEveryWidth)
                         brush.mode = mode;
                         brush.param = uint32_t(param);
                         if (scaled) brush.scale = kit::ColourScale{uint32_t(rng() & 0xFF), 255, uint32_t(rng() & 0xFF)};
-                        auto src = RandomPixels(rng, stride * h), dst = RandomPixels(rng, stride * h);
+                        auto src = scaled ? RandomPixels(rng, stride * h) : RunsOfPixels(rng, stride * h);
+                        auto dst = RandomPixels(rng, stride * h);
                         for (auto& p : dst) p |= 0xFF000000u;
                         for (auto kind : kinds) {
                             auto a = dst, b = dst;

@@ -279,6 +279,41 @@ TEST_F(CanvasDraw, ClipCutsEveryDrawHalfOpen)
     EXPECT_EQ(CountNot(0), 0);
 }
 
+// A screen-wide opaque picture is copied as one block when its rows and the screen's run on unbroken, and
+// row by row otherwise; either way each pixel lands where it belongs and nothing outside the clip changes.
+TEST_F(CanvasDraw, ScreenWidePicturesLandPixelForPixelWhateverTheClip)
+{
+    const int w = kKitScreenWidth, h = kKitScreenHeight + 100;
+    auto colour = [](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu; };
+    ImageHandle img = MakeImage(w, h, false, colour);
+    struct Case {
+        int x, y;              // where the picture's top-left goes
+        int cx1, cy1, cx2, cy2; // clip
+    };
+    const Case cases[] = {
+        {0, -37, 0, 0, w, kKitScreenHeight},   // the whole screen from the picture's middle
+        {0, 20, 0, 100, w, 140},                // a band of whole rows, too short a run for the string move
+        {0, 0, 0, 50, w, 450},                  // a band of whole rows
+        {3, -5, 0, 0, w, kKitScreenHeight},     // shifted: rows are no longer one run
+        {0, 0, 1, 0, w - 1, kKitScreenHeight},  // narrowed by the clip: neither
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y << ", clip " << c.cx1 << " " << c.cy1 << " "
+                                        << c.cx2 << " " << c.cy2);
+        kit::CanvasReset();
+        KitSetDrawBlendMode(BlendModeNone, 255);
+        KitSetClipRect(c.cx1, c.cy1, c.cx2, c.cy2);
+        KitDrawImage(c.x, c.y, img, 0);
+        int wrong = 0;
+        for (int y = 0; y < kKitScreenHeight; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool inside = x >= std::max(c.cx1, c.x) && x < c.cx2 && y >= std::max(c.cy1, c.y) && y < c.cy2;
+                wrong += Px(x, y) != (inside ? colour(x - c.x, y - c.y) : 0u);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(CanvasDraw, BadHandlesAndArgumentsDrawNothing)
 {
     ImageHandle deleted = MakeSolid(4, 4, kWhite);
