@@ -1,10 +1,12 @@
 // Area, blast and cloud effects: the clouds' schedules, the blast's four damage updates, the life-scaled blast,
 // the pickup stream's glow, shock rings that follow, the drop and the blue glow's draws in the draw pass.
 #include "tests/fx/fx_test_support.h"
+#include "tests/support/draw_records.h"
 #include "units/units.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -164,6 +166,48 @@ TEST_F(EffectTest, OnlyTheNewestStreamDrawsTheGlowAtTheGauge)
     EXPECT_EQ(glowPixels(), 0) << "the older stream never draws the glow";
     gLastStreamSlot = 0;
     EXPECT_GT(glowPixels(), 0);
+}
+
+TEST_F(EffectTest, TheStreamsEndGlowGrowsAndFadesAtTheGaugePointWithoutZoom)
+{
+    LoadImages();
+    gCameraZoom = 0.5; // HUD points: no zoom applies
+    SpawnEffectType2(300, 300); // an older stream: never a glow
+    SpawnEffectType2(600, 100);
+    const EffectSlot& e = gEffectSlots[gLastStreamSlot];
+    // Scale 0.2, + 0.2 an update while below 1.2, then + 0.05. Below timer 28 the glow is alpha blended at
+    // 7 x timer + 55, above it keeps the ribbon's add 185. Cell 7 after it, blend none, at 0.8 (timer mod 4
+    // below 2) or 0.6, times timer x 0.1 below 10.
+    struct Case {
+        int timer;
+        double scale;
+        int glowBlend, glowStrength;
+        double cellScale;
+    } cases[] = {
+        {59, 0.4, BlendModeAdd, 185, 0.6},    {55, 1.2, BlendModeAdd, 185, 0.6},    {40, 1.95, BlendModeAdd, 185, 0.8},
+        {28, 2.55, BlendModeAdd, 185, 0.8},   {27, 2.6, BlendModeAlpha, 244, 0.6}, {12, 3.35, BlendModeAlpha, 139, 0.8},
+        {9, 3.5, BlendModeAlpha, 118, 0.72}, {2, 3.85, BlendModeAlpha, 69, 0.12}, {0, 3.95, BlendModeAlpha, 55, 0.0},
+    };
+    vqtest::DrawRecording recording;
+    for (const Case& c : cases) {
+        while (e.timer > c.timer) UpdateEffects();
+        recording.Restart();
+        DrawEffects(0.0, 0.0);
+        const std::vector<KitDrawRecord> glows = vqtest::ImageDraws(gEffectImages[31]);
+        const std::vector<KitDrawRecord> cells = vqtest::ImageDraws(gEffectImages[15 + 7]);
+        ASSERT_EQ(glows.size(), 1u) << "timer " << c.timer << ": the newest stream's glow only";
+        ASSERT_EQ(cells.size(), 1u) << "timer " << c.timer;
+        EXPECT_EQ(glows[0].x, 190) << "timer " << c.timer;
+        EXPECT_EQ(glows[0].y, 538) << "timer " << c.timer;
+        EXPECT_NEAR(glows[0].scaleX, c.scale, 1e-9) << "timer " << c.timer;
+        EXPECT_EQ(glows[0].angle, 0.0) << "timer " << c.timer;
+        EXPECT_EQ(glows[0].blendMode, c.glowBlend) << "timer " << c.timer;
+        EXPECT_EQ(glows[0].blendParam, c.glowStrength) << "timer " << c.timer;
+        EXPECT_EQ(cells[0].x, 190) << "timer " << c.timer;
+        EXPECT_EQ(cells[0].y, 538) << "timer " << c.timer;
+        EXPECT_NEAR(cells[0].scaleX, c.cellScale, 1e-9) << "timer " << c.timer;
+        EXPECT_EQ(cells[0].blendMode, BlendModeNone) << "timer " << c.timer;
+    }
 }
 
 TEST_F(EffectTest, AStreamsRibbonLeavesFromItsStartAndShortensAsItsTimerFalls)

@@ -2,8 +2,10 @@
 // collecting (the touch near the screen centre and the flight to the player or the shield's grab point),
 // the drawn sizes, and the draw pass's part in the pickups.
 #include "tests/fx/fx_test_support.h"
+#include "tests/support/draw_records.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,17 @@ protected:
         int n = 0;
         for (const Coin& c : gCoins) n += c.active != 0;
         return n;
+    }
+
+    // The pixels of a picture drawn alone at the top-left corner, to tell strip cells apart.
+    static std::vector<uint32_t> Picture(ImageHandle image)
+    {
+        fxtest::ClearCanvas();
+        KitDrawImage(0, 0, image, 0);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) pixels.push_back(fxtest::PixelAt(x, y));
+        return pixels;
     }
 
     // A coin resting in free flight at a world point, touchable from the next update.
@@ -339,6 +352,67 @@ TEST_F(CoinTest, BonusCoinsLeaveSparklesThatShrink)
     fxtest::ClearCanvas();
     DrawCoinsAndSparkles(0.0, 0.0);
     EXPECT_GT(fxtest::LitPixels(380, 280, 420, 320), 0);
+}
+
+TEST_F(CoinTest, TheAnimationRowsRunTheirCellTablesEveryThirdFrameAndSparklesShrinkWithTheirLife)
+{
+    LoadImages();
+    // The rows as cut from the strips: coin cells 0,1,2,3,4,4,3,2 and 5,6,7,8,9,9,8,7, big coin 0,1,2,3,4,4,3,2.
+    ImageHandle coinCells[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    ImageHandle bigCells[5] = {-1, -1, -1, -1, -1};
+    ReplaceStrip(coinCells, 10, "RES\\gra\\obj\\ITEMcoin.png");
+    ReplaceStrip(bigCells, 5, "RES\\gra\\obj\\ITEM_BIGcoin.png");
+    const int table[8] = {0, 1, 2, 3, 4, 4, 3, 2};
+    for (int f = 0; f < 8; ++f) {
+        EXPECT_EQ(Picture(gCoinImages[0][f]), Picture(coinCells[table[f]])) << "row 0 frame " << f;
+        EXPECT_EQ(Picture(gCoinImages[1][f]), Picture(coinCells[5 + table[f]])) << "row 1 frame " << f;
+        EXPECT_EQ(Picture(gBigCoinImages[f]), Picture(bigCells[table[f]])) << "big frame " << f;
+    }
+    EXPECT_NE(Picture(coinCells[0]), Picture(coinCells[1])) << "the stand-in cells differ";
+
+    // An ammunition coin, a healing coin, a bonus coin of kind 4 and a small coin, far from the player and
+    // the screen centre, at zoom 0.5: each frame they are drawn in slot order after the sparkles.
+    gCameraZoom = 0.5;
+    SpawnCoinWithKind(CoinKindPlain, 0, 700.0, 100.0, 0.0);
+    SpawnCoinWithKind(CoinKindPlain, 1, 700.0, 100.0, 0.0);
+    SpawnCoinWithKind(4, 0, 700.0, 100.0, 0.0);
+    SpawnCoinWithKind(CoinKindSmall, 0, 700.0, 100.0, 0.0);
+    vqtest::DrawRecording recording;
+    for (int n = 1; n <= 26; ++n) {
+        SCOPED_TRACE(testing::Message() << "update " << n);
+        UpdateEffects();
+        recording.Restart();
+        DrawEffects(0.0, 0.0);
+        const int f = n / 3 % 8; // a step on every third update, 7 back to 0
+        std::vector<KitDrawRecord> coins, sparkles;
+        for (const KitDrawRecord& r : recording.All()) {
+            if (r.image == gSparkleImage) sparkles.push_back(r);
+            else if (r.image > 0) coins.push_back(r);
+        }
+        ASSERT_EQ(coins.size(), 4u);
+        const struct {
+            ImageHandle image;
+            double scale;
+        } want[4] = {{gCoinImages[0][f], 0.5}, {gCoinImages[1][f], 0.5}, {gBigCoinImages[f], 0.5 * 1.04},
+                     {gCoinImages[1][f], 0.5}};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(gCoins[k].animFrame, f) << "coin " << k;
+            EXPECT_EQ(coins[k].image, want[k].image) << "coin " << k;
+            EXPECT_NEAR(coins[k].scaleX, want[k].scale, 1e-9) << "coin " << k;
+            EXPECT_EQ(coins[k].blendMode, BlendModeNone) << "coin " << k;
+        }
+        // The bonus coin leaves one sparkle each update (life 30, one off in the same update); the small coin
+        // none. The oldest is drawn first at zoom x life x 0.03, added at 150.
+        ASSERT_EQ(sparkles.size(), size_t(n));
+        for (int k = 0; k < n; ++k) {
+            const int life = 30 - (n - k);
+            EXPECT_NEAR(sparkles[k].scaleX, 0.5 * life * 0.03, 1e-9) << "sparkle " << k;
+            EXPECT_EQ(sparkles[k].blendMode, BlendModeAdd) << "sparkle " << k;
+            EXPECT_EQ(sparkles[k].blendParam, 150) << "sparkle " << k;
+        }
+    }
+    for (ImageHandle image : coinCells) KitDeleteHandle(image);
+    for (ImageHandle image : bigCells) KitDeleteHandle(image);
 }
 
 } // namespace

@@ -257,7 +257,6 @@ TEST_F(EffectTest, BulletHitsChooseSlashQuadsOrAShardPairByTheCRandSequence)
     };
     for (const Case c : {Case{0, 0}, Case{0, 1}, Case{1, 0}}) {
         KitSetCRandState(12345u);
-        StartStandInCallLog();
         ReferenceRand reference{12345u};
         int shardPairs = 0;
         int shardsThrown = 0;

@@ -386,7 +386,6 @@ TEST_F(GunfireTest, FastBulletHitsCarryTheirAttackTypeAndPropsStopThemUnharmed)
     }
 
     ResetEnemyGunfire();
-    StartStandInCallLog();
     const int prop = PlaceProp(0, 600, 1000, 100);
     FireFastBullet(0, 0, 560.0, 1000.0, 0.0); // the prop reaches 24 px
     Update();

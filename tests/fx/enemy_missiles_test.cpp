@@ -70,12 +70,14 @@ TEST_F(MissileTest, The129thLaunchExplodesTheOldestMissileAndReusesItsSlot)
     EXPECT_EQ(gMissileNext, 0);
     EXPECT_EQ(gUnits[1].missilesInFlight, 128);
     gEnemyMissiles[0].killed = 1; // a replaced missile drops no coin
+    const uint8_t coinsBefore = gCoinNext;
     EXPECT_EQ(LaunchEnemyMissile(1, 0, 999.0, 50.0, 0.0, 0), 0);
     EXPECT_EQ(gEnemyMissiles[0].worldX, 999.0);
     EXPECT_EQ(gEnemyMissiles[0].killed, 0);
     EXPECT_EQ(gMissileNext, 1);
     EXPECT_EQ(ExplosionsAt(100.0, 50.0), 1);
-    EXPECT_EQ(CountCalls("SpawnBonusCoin"), 0);
+    EXPECT_EQ(gCoinNext, coinsBefore);
+    for (const Coin& c : gCoins) EXPECT_EQ(c.active, 0) << "no coin drops from the replaced missile";
     EXPECT_EQ(gUnits[1].missilesInFlight, 128);
 }
 

@@ -31,7 +31,6 @@ protected:
         gPlayer = PlayerPose{400, 300, 0.0, 1000.0, 1000.0};
         KitSeedRandom(1);
         CreateMenuFonts();
-        StartStandInCallLog();
     }
 
     // Loads the stand-in data's effect images (and the shared images some effects borrow).
@@ -42,13 +41,6 @@ protected:
         ReplaceStrip(gRadarChipImages, 9, "RES\\sys\\rader_chip.png"); // the ring bursts' chips
         LoadImageStripByLayout("RES\\gra\\player\\force.png", gSlashImages);
         LoadImageStripByLayout("RES\\sys\\rader_chipBIG.png", gChipBigImages);
-    }
-
-    static int CountCalls(const char* name)
-    {
-        int n = 0;
-        for (const std::string& call : ingametest::StandInCalls()) n += call == name;
-        return n;
     }
 };
 

@@ -1,6 +1,6 @@
 // Shared by the enemy gunfire tests: a headless game with the fire switch on, normal difficulty's bullet
 // speed, the player standing still at (1000, 1000) under the camera, the shield out of the way and no props,
-// plus small readers of the noted damage calls and of the kit generator.
+// plus a small reader of the kit generator.
 #pragma once
 
 #include "fx/fx_local.h"
@@ -12,12 +12,6 @@
 #include <string>
 
 namespace gunfiretest {
-
-// A noted damage call: the attack type and the first further argument.
-struct NotedCall {
-    double arg0;
-    double arg1;
-};
 
 // What hits did to the player's vitals from the primed start: the shield's loss, the life's loss and the
 // gauge charge they gave. Attack types differ in all three, so equal changes mean equal hits.
@@ -62,7 +56,6 @@ protected:
         ResetEnemyGunfire();
         for (int k = 0; k < kTracerStreakCount; ++k) gTracerStreakOwner[k] = 0;
         PrimeVitals();
-        StartStandInCallLog();
     }
 
     // A standing shield far from breaking, full life, no gauge charge, no speed bonus.
@@ -114,16 +107,6 @@ protected:
     static double OriginY() { return gCameraCenterY - 300.0; }
     static void Update() { UpdateEnemyGunfire(OriginX(), OriginY()); }
     static void Draw() { DrawEnemyGunfire(OriginX(), OriginY()); }
-
-    // Every noted call of `name` since the log started, with its first two arguments.
-    static std::vector<NotedCall> Calls(const char* name)
-    {
-        std::vector<NotedCall> calls;
-        for (int i = 0; i < StandInCallCount(); ++i)
-            if (std::string(StandInCallAt(i)) == name)
-                calls.push_back(NotedCall{StandInCallArgsAt(i)[0], StandInCallArgsAt(i)[1]});
-        return calls;
-    }
 
     // How many numbers `run` takes from the kit generator (bounded by `limit`), found by replaying the draws.
     template <typename Run>

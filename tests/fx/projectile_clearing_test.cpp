@@ -64,7 +64,6 @@ TEST_F(GunfireTest, TheHeldItemWearsByKindAndTheRemoveOnlyModeNeitherWearsNorCha
     };
     for (const Case& c : {Case{0, {100, 150, 4}}, Case{2, {}}}) {
         ResetEnemyGunfire();
-        StartStandInCallLog();
         KitStopSound(gSeDispel);
         gGaugeCharge = 0;
         gAbsorbGlowTimer = 0;

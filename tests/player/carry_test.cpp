@@ -1,11 +1,13 @@
 // Held items and thrown objects: when the shield may grab, the item codes and durabilities, the sword's and
 // the Brond's rules, what a drop leaves, the panel's bar, the thrown ring, the shot table, the fly-and-strike
-// time line, the stone group and the impact marks.
+// time line, the stone group, the thrown Brond's arm afterimages and the impact marks.
 #include "tests/player/player_test_support.h"
 
 #include "fx/effects.h"
+#include "tests/support/draw_records.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -277,6 +279,42 @@ TEST_F(CarryTest, FlyAndStrikeIsCarriedTo43AimedAt44AndDonePastItsLastFrame)
     for (int f = 45; f <= 60; ++f) EXPECT_EQ(FlyAndStrike(i, 60, 1, 0.0), 0) << "frame " << f;
     EXPECT_NEAR(t.worldX, x + 16 * t.velocityX, 1e-6);
     EXPECT_EQ(FlyAndStrike(i, 60, 1, 0.0), 1) << "done past the last frame";
+}
+
+TEST_F(CarryTest, AThrownBrondDrawsItsArmsThenFiveFadingGroupsOfArmAfterimages)
+{
+    Hold(HeldItemKindBrond, 50);
+    ThrowHeldItemAsShot();
+    const int i = (gThrownNext + kThrownObjectCount - 1) % kThrownObjectCount;
+    UnitRecord& t = gThrownObjects[i];
+    constexpr int kThrownBrond = 10; // the shot Brond becomes thrown kind 10 once out
+    for (int f = 0; f < 60 && t.behaviourType != kThrownBrond; ++f) UpdateThrownObject(i);
+    ASSERT_EQ(t.behaviourType, kThrownBrond);
+    while (t.stateTimer < 16) UpdateThrownObject(i);
+    ASSERT_NEAR(t.typeDouble, 0.5, 1e-9) << "0.1 more each frame from frame 12";
+    const double camX = t.worldX - 400.0, camY = t.worldY - 300.0;
+    vqtest::DrawRecording recording;
+    DrawThrownObject(i, camX, camY);
+    const std::vector<KitDrawRecord>& all = recording.All();
+    ASSERT_EQ(all.size(), 25u) << "the body, four arms, five groups of four";
+    EXPECT_EQ(all[0].more[0], 16) << "the body from the small frames";
+    // Arms at typeDouble x 255, then group g at trunc((1 - 0.16 g) x 0.5 x 255), the large frames
+    // (frame mod 8) about (32, 32) at the arm entries 4g .. 4g + 3, untinted while nothing is held.
+    const int alpha[6] = {127, 107, 86, 66, 45, 25};
+    for (int k = 0; k < 24; ++k) {
+        const KitDrawRecord& r = all[size_t(k + 1)];
+        const int g = k / 4;
+        EXPECT_EQ(r.image, gBrondBodyImages[t.auxTimer % 8]) << "entry " << k;
+        EXPECT_EQ(r.more[0], 32) << "entry " << k;
+        EXPECT_EQ(r.more[1], 32) << "entry " << k;
+        EXPECT_EQ(r.x, TruncToInt(t.historyX[k] - camX)) << "entry " << k;
+        EXPECT_EQ(r.y, TruncToInt(t.historyY[k] - camY)) << "entry " << k;
+        EXPECT_DOUBLE_EQ(r.angle, t.historyHeading[k]) << "entry " << k;
+        EXPECT_EQ(r.blendMode, BlendModeAlpha) << "entry " << k;
+        EXPECT_EQ(r.blendParam, alpha[g]) << "entry " << k;
+        EXPECT_EQ(r.brightG, 255) << "entry " << k;
+    }
+    EXPECT_NE(t.historyX[20], t.historyX[4]) << "the groups hold older arm points";
 }
 
 TEST_F(CarryTest, AStoneGroupFliesSevenStonesUntilFrame300)

@@ -152,7 +152,21 @@ TEST_F(MeleeComboTest, CoronaHoldsAStepThatHitAndSpinsItBack)
     gPlayer.facing = 0.0;
     SetMeleeState(3);
     for (int k = 0; k < 5; ++k) UpdatePlayerShields();
-    gMeleeSpin = 1; // a hit
+    // A unit 50 px out along the blade takes the step's hit, which holds the step.
+    UnitRecord& u = gUnits[0];
+    u = UnitRecord{};
+    u.alive = 1;
+    u.onScreen = 1;
+    u.typeParam = 10;
+    u.hitPoints = u.maxHitPoints = 1000;
+    u.parentUnit = u.followUnit = u.shipPartIndex = u.pilotIndex = u.routeIndex = -1;
+    u.screenX = TruncToInt(gPlayer.screenX - 50.0 * std::cos(gMeleeAngle));
+    u.screenY = TruncToInt(gPlayer.screenY - 50.0 * std::sin(gMeleeAngle));
+    u.worldX = gPlayer.worldX + (u.screenX - gPlayer.screenX);
+    u.worldY = gPlayer.worldY + (u.screenY - gPlayer.screenY);
+    UpdateMeleeBladeHits();
+    ASSERT_EQ(gMeleeSpin, 1);
+    ASSERT_LT(u.hitPoints, 1000);
     std::vector<double> turns;
     int frames = 0;
     while (gPlayerMoveState == 3 && frames < 100) {

@@ -67,9 +67,24 @@ TEST_F(MeleeHitsTest, OneHitLatchesTheBladeUntilTheNextStep)
     EXPECT_EQ(lateProp.hitPoints, 500) << "latched";
     EXPECT_DOUBLE_EQ(gLockOnDelay, 1.5) << "nothing at all while latched";
 
-    gMeleeSpin = 0; // the next step
+    // The attack key again: the swing runs out and the second step begins, which frees the blade.
+    AdvanceMeleeCombo();
+    ASSERT_EQ(gPlayerMoveState, 4);
+    int frames = 0;
+    while (gPlayerMoveState == 4 && frames < 40) {
+        UpdatePlayerShields();
+        ++frames;
+    }
+    ASSERT_EQ(gPlayerMoveState, 5);
+    EXPECT_EQ(frames, 20);
+    EXPECT_EQ(gMeleeSpin, 0);
+    // Both units moved onto the second step's blade, 50 and 60 px out from the player.
+    const double c = std::cos(gMeleeAngle), s = std::sin(gMeleeAngle);
+    UnitRecord& next = UnitAtScreen(3, TruncToInt(400 - 50 * c), TruncToInt(300 - 50 * s), 10, 1000);
+    a.screenX = TruncToInt(400 - 60 * c);
+    a.screenY = TruncToInt(300 - 60 * s);
     UpdateMeleeBladeHits();
-    EXPECT_EQ(late.hitPoints, 900);
+    EXPECT_EQ(next.hitPoints, 900);
     EXPECT_EQ(a.hitPoints, 900) << "still cooling down (16)";
 
     // Outside the combo's steps the blade does nothing.

@@ -1,12 +1,15 @@
 // The shield drawing on a black canvas with white stand-in pictures, so a pixel reads back the blend strength
 // it was drawn at: the sparkle ring's draws from the generator, the break burst, the wing trails' fade, the
-// after-images along the history, the darkening flash and the red trail's strips.
+// after-images along the history (their strengths, pivot and mirror as drawn), the darkening flash and the red
+// trail's strips.
 #include "tests/player/strike_test_support.h"
 
 #include "kit/kit_test.h"
+#include "tests/support/draw_records.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -156,6 +159,41 @@ TEST_F(ShieldDrawingTest, RingPictureKIsDrawnAtHistoryEntryKFadingWithAge)
         EXPECT_EQ(Red(400, 430), 0) << "a 240 px picture about its centre";
     }
     for (ImageHandle& image : gShieldImages.ring) image = 0;
+}
+
+TEST_F(ShieldDrawingTest, TheAfterimagesRunFromTwelveDownToThreeAddedAtTheirStrengthAboutTheRingPicturesCentre)
+{
+    gShieldGlow[0] = 7;
+    gShields[0].screenX = -5000;
+    for (int k = 0; k < 10; ++k) {
+        gShieldImages.ring[k] = White(8, 8);
+        gShieldHistory[0][k][0] = kCamX - 50.0 + 10 * k;
+        gShieldHistory[0][k][1] = kCamY + 5 * k;
+    }
+    vqtest::DrawRecording recording;
+    DrawPlayerShield(kCamX - 400, kCamY - 300);
+    // n = 12 down to 3, ring picture and history entry k = 12 - n, added at trunc(n x 7 x 0.3), pivot
+    // (120, 120), scale the zoom, mirrored.
+    const int strength[10] = {25, 23, 21, 18, 16, 14, 12, 10, 8, 6};
+    const std::vector<KitDrawRecord>& all = recording.All();
+    ASSERT_GE(all.size(), 10u);
+    for (int k = 0; k < 10; ++k) {
+        const KitDrawRecord& r = all[size_t(k)];
+        EXPECT_EQ(r.kind, 'R') << "entry " << k;
+        EXPECT_EQ(r.image, gShieldImages.ring[k]) << "entry " << k;
+        EXPECT_EQ(r.x, 350 + 10 * k) << "entry " << k;
+        EXPECT_EQ(r.y, 300 + 5 * k) << "entry " << k;
+        EXPECT_EQ(r.more[0], 120) << "entry " << k;
+        EXPECT_EQ(r.more[1], 120) << "entry " << k;
+        EXPECT_DOUBLE_EQ(r.scaleX, 1.0) << "entry " << k;
+        EXPECT_EQ(r.fill, 1) << "entry " << k << ": mirrored";
+        EXPECT_EQ(r.blendMode, BlendModeAdd) << "entry " << k;
+        EXPECT_EQ(r.blendParam, strength[k]) << "entry " << k;
+    }
+    for (ImageHandle& image : gShieldImages.ring) {
+        KitDeleteHandle(image);
+        image = 0;
+    }
 }
 
 TEST_F(ShieldDrawingTest, ThePlayAreaDarkensForElevenFramesAndFadesOverTheLastThree)

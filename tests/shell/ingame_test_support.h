@@ -49,13 +49,11 @@ protected:
         vqrunner::UseDataFolder();
         for (int key = 0; key < 256; ++key) KitTestSetKey(key, 0);
         KitTestSetMouse(400, 300, 0);
-        StopStandInCallLog();
         StopStepTrace();
     }
 
     void TearDown() override
     {
-        StopStandInCallLog();
         StopStepTrace();
         std::filesystem::current_path(previous_);
         HeadlessTest::TearDown();
@@ -73,13 +71,6 @@ protected:
     std::string dir_;
     std::filesystem::path previous_;
 };
-
-inline std::vector<std::string> StandInCalls()
-{
-    std::vector<std::string> calls;
-    for (int i = 0; i < StandInCallCount(); ++i) calls.push_back(StandInCallAt(i));
-    return calls;
-}
 
 // The steps the frame driver and the stage start noted while `run` ran.
 template <typename Run>

@@ -44,11 +44,14 @@ protected:
         gStoryMode = 0;
     }
 
+    // The title's REPLAY, as the player opens the list.
     static void OpenReplayList()
     {
-        gSceneId = SceneReplayList;
-        ScanReplaySlots();
-        gMenuEntryFrames = 0;
+        ASSERT_EQ(gSceneId, SceneTitle);
+        MoveTo(100, 384);
+        Pass();
+        ClickAt(100, 384);
+        ASSERT_EQ(gSceneId, SceneReplayList);
         Passes(30);
     }
 

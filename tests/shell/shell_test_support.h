@@ -92,6 +92,17 @@ inline void ResetShellGlobals()
     std::memset(gSurvivalScore, 0, sizeof gSurvivalScore);
     std::memset(gSurvivalAttempts, 0, sizeof gSurvivalAttempts);
     gRecordsPage = 0;
+    // The replay screens as the program starts them: an empty list, nothing chosen or hovered, no stage list,
+    // fade, question, figure or title field.
+    for (int e = 0; e < kReplayListCount; ++e) ClearReplayListEntry(e);
+    gReplayChosenEntry = 0;
+    gReplayHoverEntry = -1;
+    gReplayStageListFrames = 0;
+    gReplayExitFrames = 0;
+    gReplayAskFrames = 0;
+    gReplayFigureLevel = 0;
+    gReplayTitleInput = -1;
+    gReplaySaveFailed = 0;
     std::memset(gWeaponCode, 0, sizeof gWeaponCode);
     gMeleePacked = 0;
     std::memset(gMainShotChoice, 0, sizeof gMainShotChoice);

@@ -1,13 +1,17 @@
 // The meteor of stage 7: the guarded core and when it opens, a piece's break and restore, the drum placement,
-// the pieces' reset with the core, the death sequence's bursts, the visibility by group and the draw order.
+// the pieces' reset with the core, the death sequence's bursts, the visibility by group, the draw order and the
+// glow a breaking piece leaves.
 // The pieces are placed away from the records just before the core, as the free-record search may place them.
 #include "tests/stage/stage_world_support.h"
 
 #include "fx/effects.h"
+#include "fx/fx_local.h"
 #include "stage/stage_scripts.h"
+#include "tests/support/draw_records.h"
 #include "units/units.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -330,6 +334,63 @@ TEST_F(MeteorTest, EveryThirdFrameAPieceTrailsAWispAwayFromThePointAheadOfTheCor
     for (Spark& k : gSparks) k = Spark{};
     for (int f = 0; f < 6; ++f) UpdateUnitType41(kFirstPiece + 4);
     EXPECT_EQ(gSparkNext, 2) << "frames 1 and 4";
+}
+
+class MeteorGlowTest : public MeteorTest {
+protected:
+    bool UsesData() const override { return true; }
+};
+
+TEST_F(MeteorGlowTest, ABreakingPieceLeavesAGlowBehindTheUnitsThatSwellsPulsesAndFades)
+{
+    if (!HasData()) GTEST_SKIP() << "needs the stand-in data set";
+    ReplaceStrip(gShipExpImages, 4, "RES\\gra\\shipEXP.bmp"); // the glow's cells, as the effect images load them
+    UnitRecord& p = Piece(5);
+    p.hitPoints = 9999;
+    p.worldX = 1234.0;
+    p.worldY = 2345.0;
+    UpdateUnitType41(kFirstPiece + 5); // the break's first frame, before the piece takes its drum place
+    const int slot = (gEffectSlotNext + kEffectRingSlots - 1) % kEffectRingSlots;
+    const EffectSlot& e = gEffectSlots[slot];
+    ASSERT_EQ(e.effectType, EffectTypeMeteorGlow);
+    EXPECT_EQ(e.worldX, 1234.0);
+    EXPECT_EQ(e.worldY, 2345.0);
+    EXPECT_EQ(e.timer, 100);
+    EXPECT_DOUBLE_EQ(e.scale, 0.7);
+    EXPECT_EQ(e.alphaParam, 180);
+
+    // a = the timer after the step: +7 strength while a >= 85; below 85 the cell toggles on odd a; below 60
+    // -5 strength and +0.01 scale; +0.01 scale while below 1. Drawn added at the strength (the kit holds it to
+    // 255), cell `frame` of the ship glow, 4 x scale, at the point minus the view origin.
+    struct Case {
+        int updates, strength;
+        double drawnScale;
+        int cell;
+    } cases[] = {{1, 187, 2.84, 0},  {10, 250, 3.2, 0}, {15, 255, 3.4, 0},  {16, 255, 3.44, 0}, {17, 255, 3.48, 1},
+                 {19, 255, 3.56, 0}, {30, 255, 4.0, 1}, {46, 255, 4.24, 1}, {60, 185, 4.8, 0},  {97, 0, 6.28, 1}};
+    vqtest::DrawRecording recording;
+    int updates = 0;
+    for (const Case& c : cases) {
+        while (updates < c.updates) {
+            UpdateEffects();
+            ++updates;
+        }
+        recording.Restart();
+        DrawEffectsBackLayer(1234.0 - 400.0, 2345.0 - 300.0);
+        std::vector<KitDrawRecord> glows;
+        for (const KitDrawRecord& r : recording.All())
+            if (r.image == gShipExpImages[0] || r.image == gShipExpImages[1]) glows.push_back(r);
+        ASSERT_EQ(glows.size(), 1u) << "after " << c.updates;
+        EXPECT_EQ(glows[0].image, gShipExpImages[c.cell]) << "after " << c.updates;
+        EXPECT_EQ(glows[0].x, 400) << "after " << c.updates;
+        EXPECT_EQ(glows[0].y, 300) << "after " << c.updates;
+        EXPECT_NEAR(glows[0].scaleX, c.drawnScale, 1e-9) << "after " << c.updates;
+        EXPECT_EQ(glows[0].angle, 0.0) << "after " << c.updates;
+        EXPECT_EQ(glows[0].blendMode, BlendModeAdd) << "after " << c.updates;
+        EXPECT_EQ(glows[0].blendParam, c.strength) << "after " << c.updates;
+    }
+    for (int n = 98; n <= 100; ++n) UpdateEffects();
+    EXPECT_EQ(e.effectType, 0) << "gone when the timer falls below 1";
 }
 
 } // namespace

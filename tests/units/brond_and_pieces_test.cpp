@@ -58,13 +58,6 @@ protected:
         b.hitPoints = 390;
         return b;
     }
-
-    static int Calls(const char* name)
-    {
-        int n = 0;
-        for (int k = 0; k < StandInCallCount(); ++k) n += std::strcmp(StandInCallAt(k), name) == 0;
-        return n;
-    }
 };
 
 // ---- the Brond --------------------------------------------------------------------------------------------

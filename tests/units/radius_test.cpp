@@ -3,11 +3,14 @@
 // and its summoning out of record 1.
 #include "fx/effects.h"
 #include "player/player.h"
+#include "services/asset_layouts.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/support/draw_records.h"
 #include "units/units_local.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -103,6 +106,57 @@ TEST_F(RadiusTest, AShotFiresOnlyWhenTheDifficultyAllowsAndThenTheUnitVanishesWi
     EXPECT_EQ(gUnits[kUnit].alive, 1) << "no fire, no vanishing";
 }
 
+TEST_F(RadiusTest, TheVanishingLeavesAnAfterimageThatDriftsBackAndFadesOverItsLast25Frames)
+{
+    // Only the strip it draws: cell 0 of RADIUS.png, as the unit images load it.
+    ImageHandle cells[6] = {-1, -1, -1, -1, -1, -1};
+    LoadImageStripByLayout("RES\\gra\\player\\RADIUS.png", cells, 0, 1);
+    const ImageHandle previous = gRadiusImages[0];
+    gRadiusImages[0] = cells[0];
+    gCameraZoom = 1.0;
+    gDifficultyCode = DifficultyVeryHard;
+    Place(kUnit, 500.0, 600.0);
+    FireRadiusShot(kUnit, 500.0, 600.0, 0.5, 3);
+    const int slot = (gEffectSlotNext + kEffectRingSlots - 1) % kEffectRingSlots;
+    const EffectSlot& e = gEffectSlots[slot];
+    ASSERT_EQ(e.effectType, EffectTypeAfterimage);
+    // Drift (10, 5) = trunc(12 x (cos, sin) 0.5), taken off each update and then cut to trunc(x 0.96): 10, 9, 8,
+    // ... 1 and 5, 4, 3, 2, 1. Cell 0 of RADIUS at angle 0.5, scale 1, minus the origin (100, 200); alpha 10 x
+    // timer below 25, no blend of its own before.
+    struct Case {
+        int updates, dx, dy, alpha; // alpha -1: none
+    } cases[] = {{1, -10, -5, -1},  {2, -19, -9, -1},  {5, -40, -15, -1}, {10, -55, -15, -1},
+                 {39, -55, -15, -1}, {40, -55, -15, 240}, {63, -55, -15, 10}, {64, -55, -15, 0}};
+    vqtest::DrawRecording recording;
+    int updates = 0;
+    for (const Case& c : cases) {
+        while (updates < c.updates) {
+            UpdateEffects();
+            ++updates;
+        }
+        ASSERT_EQ(e.effectType, EffectTypeAfterimage) << "after " << c.updates;
+        EXPECT_EQ(e.timer, 64 - c.updates);
+        recording.Restart();
+        KitSetDrawBlendMode(BlendModeNone, 255);
+        DrawEffects(100.0, 200.0);
+        const std::vector<KitDrawRecord> draws = vqtest::ImageDraws(gRadiusImages[0]);
+        ASSERT_EQ(draws.size(), 1u) << "after " << c.updates;
+        const KitDrawRecord& r = draws[0];
+        EXPECT_EQ(r.x, 500 + c.dx - 100) << "after " << c.updates;
+        EXPECT_EQ(r.y, 600 + c.dy - 200) << "after " << c.updates;
+        EXPECT_DOUBLE_EQ(r.scaleX, 1.0) << "after " << c.updates;
+        EXPECT_DOUBLE_EQ(r.angle, 0.5) << "after " << c.updates;
+        EXPECT_EQ(r.blendMode, c.alpha < 0 ? BlendModeNone : BlendModeAlpha) << "after " << c.updates;
+        if (c.alpha >= 0) {
+            EXPECT_EQ(r.blendParam, c.alpha) << "after " << c.updates;
+        }
+    }
+    UpdateEffects();
+    EXPECT_NE(e.effectType, EffectTypeAfterimage) << "cleared once the timer is below 1";
+    gRadiusImages[0] = previous;
+    for (ImageHandle image : cells) KitDeleteHandle(image);
+}
+
 TEST_F(RadiusTest, AimLeadsByTheClosingSpeedAndAZeroDivisorGivesTheFixedCorrection)
 {
     gPlayerVelocity[0] = 2.0;
@@ -186,6 +240,21 @@ TEST_F(RadiusTest, OffScreenItRegainsTwentyHitPointsEveryFourthFrameUpToItsMaxim
         EXPECT_EQ(u.hitPoints, hp) << "timer " << u.stateTimer;
     }
     EXPECT_DOUBLE_EQ(u.speed, 8.7) << "it heads back toward the player";
+}
+
+TEST_F(RadiusTest, TheStateTimerRunsUpTo167AndWrapsToZero)
+{
+    // Off screen in the circling state nothing else moves the timer.
+    UnitRecord& u = Place(kUnit, 9000.0, 9000.0);
+    u.onScreen = 0;
+    u.stateTimer = 160;
+    const int expected[] = {161, 162, 163, 164, 165, 166, 167, 0, 1, 2};
+    for (int t : expected) {
+        UpdateUnitType17(kUnit);
+        EXPECT_EQ(u.stateTimer, t);
+    }
+    for (int frame = 0; frame < 168; ++frame) UpdateUnitType17(kUnit);
+    EXPECT_EQ(u.stateTimer, 2) << "one turn of the timer is 168 frames";
 }
 
 TEST_F(RadiusTest, OnlyLaterStagesAlertTheOthersAndOnlyRecordsFiveAndUp)

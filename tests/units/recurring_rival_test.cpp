@@ -53,23 +53,18 @@ protected:
         gPlayer.worldY = u.worldY + dy;
     }
 
-    // Scrolls and wands cast so far, whether the spawners are the real ones or their stand-ins.
-    static int Casts(const char* standIn, uint8_t type)
+    // Scrolls or wands alive in the unit pool.
+    static int Casts(uint8_t type)
     {
         int n = 0;
-        for (int i = 0; i < StandInCallCount(); ++i) n += std::string(StandInCallAt(i)) == standIn;
         for (const UnitRecord& u : gUnits) n += u.alive && u.behaviourType == type;
         return n;
     }
 
-    // Missiles launched along an angle, whether the missile pool is the real one or its stand-in.
+    // The rival's missiles flying along an angle.
     static int LaunchesAlong(double angle)
     {
         int n = 0;
-        for (int i = 0; i < StandInCallCount(); ++i) {
-            const double* a = StandInCallArgsAt(i);
-            if (std::string(StandInCallAt(i)) == "LaunchEnemyMissile" && std::fabs(a[4] - angle) < 1e-9) ++n;
-        }
         for (const EnemyMissile& m : gEnemyMissiles)
             n += m.active && m.launcherUnit == kRival && std::fabs(m.heading - angle) < 1e-9;
         return n;
@@ -244,16 +239,15 @@ TEST_F(RecurringRivalTest, ABrokenBarrierBringsOneScrollAndOneWandAfter156Frames
     u.onScreen = 0;
     DamageRivalBarrier(kRival, 100, 99.0);
     ASSERT_EQ(gPilots[0].hitPoints, -700);
-    StartStandInCallLog();
     int scrollFrame = 0, wandFrame = 0, scrolls = 0, wands = 0;
     for (int frame = 1; frame <= 300; ++frame) {
         PlacePlayer(u, 0.0, 450.0);
         if (frame == 100) DamageRivalBarrier(kRival, 10, 99.0); // lands on the unit, does not delay
-        const int s0 = Casts("SpawnUnitType39", UnitTypeScroll);
-        const int w0 = Casts("SpawnUnitType38", UnitTypeWand);
+        const int s0 = Casts(UnitTypeScroll);
+        const int w0 = Casts(UnitTypeWand);
         UpdateRecurringRival(kRival);
-        const int s1 = Casts("SpawnUnitType39", UnitTypeScroll);
-        const int w1 = Casts("SpawnUnitType38", UnitTypeWand);
+        const int s1 = Casts(UnitTypeScroll);
+        const int w1 = Casts(UnitTypeWand);
         if (s1 > s0) scrollFrame = frame;
         if (w1 > w0) wandFrame = frame;
         scrolls += s1 - s0;
@@ -273,7 +267,6 @@ TEST_F(RecurringRivalTest, TheMissileFanAtTheEndOfAFanDashFliesTwiceInOneFrame)
     StartRivalDashThenFan(kRival, 0.0);
     ASSERT_EQ(gPilots[0].pilotKind, 6);
     int frames = 0;
-    StartStandInCallLog();
     while (gPilots[0].recoilTimer > 1 && frames < 100) {
         PlacePlayer(u, 0.0, 500.0);
         UpdateRecurringRival(kRival);
@@ -281,7 +274,6 @@ TEST_F(RecurringRivalTest, TheMissileFanAtTheEndOfAFanDashFliesTwiceInOneFrame)
     }
     ASSERT_EQ(frames, 44);
     const double f = u.steerTargetY;
-    StartStandInCallLog();
     PlacePlayer(u, 0.0, 500.0);
     UpdateRecurringRival(kRival);
     EXPECT_EQ(gPilots[0].pilotKind, 0);

@@ -5,10 +5,12 @@
 #include "kit/kit_test.h"
 #include "services/asset_layouts.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/support/draw_records.h"
 #include "units/units_local.h"
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -218,6 +220,25 @@ TEST_F(RivalDrawingTest, AfterimagesStandAtEverySecondHistoryPointWhileTheStrike
     EXPECT_EQ(PixelAt(kX, kY - 150), 0u) << "entry 1 is not";
     EXPECT_EQ(PixelAt(kX, kY + 150), KitPackColor(120 * 200 / 255, 120 * 200 / 255, 120 * 200 / 255))
         << "added at 6 x the strike facing";
+    // Sixteen images, entries 0, 2, ..., 30 in order, each turned by the facing, added at 6 x 20.
+    for (int k = 0; k < 32; ++k) {
+        u.historyX[k] = kX + 3 * k;
+        u.historyY[k] = kY - 2 * k;
+    }
+    u.steerTargetY = 0.7;
+    {
+        vqtest::DrawRecording recording;
+        DrawStage5Afterimages(kRival);
+        const std::vector<KitDrawRecord>& all = recording.All();
+        ASSERT_EQ(all.size(), 16u);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(all[size_t(i)].x, kX + 6 * i) << "image " << i;
+            EXPECT_EQ(all[size_t(i)].y, kY - 4 * i) << "image " << i;
+            EXPECT_DOUBLE_EQ(all[size_t(i)].angle, 0.7) << "image " << i;
+            EXPECT_EQ(all[size_t(i)].blendMode, BlendModeAdd) << "image " << i;
+            EXPECT_EQ(all[size_t(i)].blendParam, 120) << "image " << i;
+        }
+    }
     for (int facing : {0, 20}) {
         KitClearScreen();
         gRivalStrikeFacing = uint8_t(facing);

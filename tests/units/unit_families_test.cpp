@@ -54,22 +54,20 @@ protected:
         return u;
     }
 
-    // Shots of one gun service made by `step`: the stand-in's notes, or the ring index of the built pool.
+    // Shots `step` put into the bullet ring or the fast-bullet ring, read from how far its index moved.
     template <typename Step>
-    static int CountShots(const char* name, Step&& step)
+    static int BulletsFired(Step&& step)
     {
-        const int32_t bullets = gEnemyBulletNext;
-        const int32_t fast = gFastBulletNext;
-        StartStandInCallLog();
+        const int32_t before = gEnemyBulletNext;
         step();
-        int n = 0;
-        for (int k = 0; k < StandInCallCount(); ++k) n += std::strcmp(StandInCallAt(k), name) == 0;
-        StopStandInCallLog();
-        if (n == 0 && std::strcmp(name, "FireEnemyBullet") == 0)
-            n = (gEnemyBulletNext - bullets + kEnemyBulletCount) % kEnemyBulletCount;
-        if (n == 0 && std::strcmp(name, "FireFastBullet") == 0)
-            n = (gFastBulletNext - fast + kFastBulletCount) % kFastBulletCount;
-        return n;
+        return (gEnemyBulletNext - before + kEnemyBulletCount) % kEnemyBulletCount;
+    }
+    template <typename Step>
+    static int FastBulletsFired(Step&& step)
+    {
+        const int32_t before = gFastBulletNext;
+        step();
+        return (gFastBulletNext - before + kFastBulletCount) % kFastBulletCount;
     }
 
     // The missiles `step` launched for `unit`, in launch order.
@@ -80,19 +78,23 @@ protected:
         const uint8_t inFlight = gUnits[unit].missilesInFlight;
         ResetEnemyMissiles(0);
         gUnits[unit].missilesInFlight = inFlight;
-        StartStandInCallLog();
         step();
         std::vector<Launch> out;
-        for (int k = 0; k < StandInCallCount(); ++k) {
-            if (std::strcmp(StandInCallAt(k), "LaunchEnemyMissile") != 0) continue;
-            const double* a = StandInCallArgsAt(k);
-            if (int(a[0]) == unit) out.push_back({a[4], int(a[1]), int(a[5])});
-        }
-        StopStandInCallLog();
-        if (out.empty())
-            for (const EnemyMissile& m : gEnemyMissiles)
-                if (m.active && m.launcherUnit == unit) out.push_back({m.heading, m.launchKind, -1});
+        for (const EnemyMissile& m : gEnemyMissiles)
+            if (m.active && m.launcherUnit == unit) out.push_back({m.heading, m.launchKind, ShapeOf(m)});
         return out;
+    }
+
+    // The shape a missile was launched with, read from the guidance it set off on; a carrier's own guidance
+    // hides it.
+    static int ShapeOf(const EnemyMissile& m)
+    {
+        switch (m.guidance) {
+        case MissileGuidanceLaunch: return 0;
+        case MissileGuidanceLaunchFast: return 1;
+        case MissileGuidanceLaunchSlow: return 2;
+        default: return -1;
+        }
     }
 
     static void ExpectLaunches(const std::vector<Launch>& got, const std::vector<Launch>& want, double base,
@@ -131,7 +133,7 @@ TEST_F(FamilyTest, TailedWispFiresItsFansOnScreenByDifficulty)
         gPlayer.worldX = 1000.0;
         std::vector<int> ticks;
         for (int f = 0; f < 214; ++f)
-            if (CountShots("FireEnemyBullet", [] { UpdateUnitType3(5); }) > 0) ticks.push_back(u.auxTimer);
+            if (BulletsFired([] { UpdateUnitType3(5); }) > 0) ticks.push_back(u.auxTimer);
         EXPECT_EQ(ticks, c.ticks) << int(c.code);
         UpdateUnitType3(5);
         EXPECT_EQ(u.auxTimer, -c.rest) << "past 214 the rhythm rests";
@@ -140,7 +142,7 @@ TEST_F(FamilyTest, TailedWispFiresItsFansOnScreenByDifficulty)
     UnitRecord& u = Place(5, UnitTypeTailedWisp, 0.0, 0.0);
     u.auxTimer = 95;
     u.onScreen = 0;
-    EXPECT_EQ(CountShots("FireEnemyBullet", [] { UpdateUnitType3(5); }), 0);
+    EXPECT_EQ(BulletsFired([] { UpdateUnitType3(5); }), 0);
     EXPECT_EQ(u.auxTimer, 95) << "off screen the rhythm stands still";
 }
 
@@ -297,7 +299,7 @@ TEST_F(FamilyTest, RearGunFiresTwelveShotsAtAPlayerBehindAndKeepsTimeOutOfSight)
     ASSERT_EQ(u.auxTimer, 1);
     std::vector<int> ticks;
     for (int f = 0; f < 79; ++f)
-        if (CountShots("FireFastBullet", [] { FireRearGunBurst(5); }) > 0) ticks.push_back(u.auxTimer);
+        if (FastBulletsFired([] { FireRearGunBurst(5); }) > 0) ticks.push_back(u.auxTimer);
     const std::vector<int> want = {13, 17, 21, 25, 29, 33, 37, 41, 45, 49, 53, 57};
     EXPECT_EQ(ticks, want);
     FireRearGunBurst(5);
@@ -366,7 +368,7 @@ TEST_F(FamilyTest, EscortJetVolleysByIndexAndStageAndVeersInsteadOfFiringClose)
     UnitRecord& u = Place(5, UnitTypeEscortJet, 0.0, 0.0, 0.0);
     gPlayer.worldX = 100.0;
     gPlayer.worldY = -50.0; // sin(heading - angle to the player) > 0
-    EXPECT_EQ(CountShots("FireFastBullet", [] { FireJetGunShot(5, 0.0); }), 0);
+    EXPECT_EQ(FastBulletsFired([] { FireJetGunShot(5, 0.0); }), 0);
     EXPECT_EQ(u.turnRate, 0.3);
     gPlayer.worldY = 50.0;
     FireJetGunShot(5, 0.0);

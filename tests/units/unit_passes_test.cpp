@@ -44,13 +44,6 @@ protected:
         for (const EnemyMissile& m : gEnemyMissiles) n += m.active != 0;
         return n;
     }
-
-    static int CountCalls(const char* name)
-    {
-        int n = 0;
-        for (const std::string& call : ingametest::StandInCalls()) n += call == name;
-        return n;
-    }
 };
 
 TEST_F(UnitPassTest, EveryRecordInUseCountsDownAndShiftsItsHistory)

@@ -3,7 +3,6 @@
 #include "fx/effects.h"
 #include "kit/kit_test.h"
 #include "player/player.h"
-#include "services/stand_in_calls.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
 #include "units/units_local.h"
