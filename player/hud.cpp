@@ -73,8 +73,10 @@ GaugeStrip MakeColumnStrip(ImageHandle column)
         KitDeleteHandle(strip);
         return GaugeStrip{};
     }
-    // Copied as they are; the strip starts black, the colour key, where a column's own key pixels lie.
+    // Copied as they are, at the plain colour scale; the strip starts black, the colour key, where a column's
+    // own key pixels lie.
     KitSetDrawBlendMode(BlendModeNone, 0);
+    KitSetDrawBright(255, 255, 255);
     for (int i = 0; i < kGaugeStripWidth; ++i) KitDrawImage(i, 0, column, 1);
     KitSetDrawTarget(kKitBackBuffer);
     return GaugeStrip{strip, h};
