@@ -47,13 +47,67 @@ void DrawGaugeLabel(int x, int y, const char* text)
     KitDrawScaledText(x, y, 1.0, 0.6, text, KitPackColor(0, 255, 0), gMenuFont20);
 }
 
+// The gauges' one-pixel columns laid side by side once a load, as wide as the widest gauge: a gauge is then
+// one draw of a strip's left part, with the pixels of its column draws, instead of hundreds of draws a frame.
+constexpr int kGaugeStripWidth = 402;
+struct GaugeStrip {
+    ImageHandle image = -1;
+    int height = 0;
+};
+GaugeStrip gGaugeFillStrip;
+GaugeStrip gGaugeBackStrips[3]; // the shield, life and magic backgrounds
+
+GaugeStrip& GaugeStripFor(int cell)
+{
+    return cell == kGaugeFillCell ? gGaugeFillStrip : gGaugeBackStrips[std::clamp(cell - kShieldBackCell, 0, 2)];
+}
+
+// No image when the column is missing or not one pixel wide: its gauge then draws column by column.
+GaugeStrip MakeColumnStrip(ImageHandle column)
+{
+    int w = 0, h = 0;
+    if (KitGetImageSize(column, &w, &h) != 0 || w != 1) return GaugeStrip{};
+    const ImageHandle strip = KitCreateImage(kGaugeStripWidth, h);
+    if (strip <= 0) return GaugeStrip{};
+    if (KitSetDrawTarget(strip) != 0) {
+        KitDeleteHandle(strip);
+        return GaugeStrip{};
+    }
+    // Copied as they are, at the plain colour scale; the strip starts black, the colour key, where a column's
+    // own key pixels lie.
+    KitSetDrawBlendMode(BlendModeNone, 0);
+    KitSetDrawBright(255, 255, 255);
+    for (int i = 0; i < kGaugeStripWidth; ++i) KitDrawImage(i, 0, column, 1);
+    KitSetDrawTarget(kKitBackBuffer);
+    return GaugeStrip{strip, h};
+}
+
+void MakeGaugeStrips()
+{
+    for (int cell : {kGaugeFillCell, kShieldBackCell, kLifeBackCell, kMagicBackCell}) {
+        GaugeStrip& strip = GaugeStripFor(cell);
+        ReleaseImages(&strip.image, 1);
+        strip = MakeColumnStrip(cell == kGaugeFillCell ? gGaugeFillCells[cell] : gGaugeBackCells[cell]);
+    }
+}
+
+// count columns of the cell from x: the strip's part, or the columns one by one where there is no strip.
+void DrawGaugeRun(int x, int y, int count, int cell, ImageHandle column)
+{
+    const GaugeStrip& strip = GaugeStripFor(cell);
+    if (count <= kGaugeStripWidth && strip.image > 0 &&
+        KitDrawImagePart(x, y, 0, 0, count, strip.height, strip.image, 1) == 0)
+        return;
+    for (int i = 0; i < count; ++i) KitDrawImage(x + i, y, column, 1);
+}
+
 // One gauge: the background columns added at 120, then the fill columns one pixel down and right.
 void DrawGaugeColumns(int x, int y, int backCount, int backCell, int fillCount)
 {
     KitSetDrawBlendMode(BlendModeAdd, 120);
-    for (int i = 0; i < backCount; ++i) KitDrawImage(x + i, y, gGaugeBackCells[backCell], 1);
+    DrawGaugeRun(x, y, backCount, backCell, gGaugeBackCells[backCell]);
     KitSetDrawBlendMode(BlendModeNone, 0);
-    for (int i = 0; i < fillCount; ++i) KitDrawImage(x + 1 + i, y + 1, gGaugeFillCells[kGaugeFillCell], 1);
+    DrawGaugeRun(x + 1, y + 1, fillCount, kGaugeFillCell, gGaugeFillCells[kGaugeFillCell]);
 }
 
 // A gauge's share of its maximum in columns; an empty maximum shows an empty gauge.
@@ -92,6 +146,7 @@ void LoadHud(int load)
         ReplaceStrip(gGaugeFillCells, 17, "RES\\sys\\crosshair.bmp", 0);
         ReplaceStrip(gGaugeBackCells, 22, "RES\\sys\\crosshair.bmp", 1);
         ReplaceStrip(&gCrosshairImage, 1, "RES\\sys\\crosshair.bmp", 2);
+        MakeGaugeStrips();
         ReplaceImage(gShieldBreakImage, "RES\\sys\\BREAK.bmp");
         ReplaceStrip(gRadarImages, 4, "RES\\sys\\rader.png");
         ReplaceImage(gRadar2Image, "RES\\sys\\rader2.png");

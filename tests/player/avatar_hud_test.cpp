@@ -1,9 +1,12 @@
 // The avatar's frame choice (booster flame, hand swap, roll frames, the blade sheets), the cursor fading over
-// the character, and the HUD: its shake, the full-map count, the paused frame that changes nothing and the
-// overboost gauge's phases.
+// the character, and the HUD: its shake, the full-map count, the paused frame that changes nothing, the vital
+// gauges' pixels and the overboost gauge's phases.
 #include "tests/player/player_test_support.h"
 
 #include "kit/kit_test.h"
+#include "services/asset_layouts.h"
+
+#include <vector>
 
 namespace {
 
@@ -195,6 +198,51 @@ TEST_F(AvatarTest, APausedHudFrameNeitherRegeneratesNorShakes)
     for (int i = 0; i < 20; ++i) DrawHud(0);
     EXPECT_GT(gShield, gShieldMax / 2) << "the drawn HUD runs the shield's regeneration";
     EXPECT_EQ(gHitShake, 0);
+}
+
+// The three vital gauges as the stage start leaves them to draw, against their columns drawn one by one from
+// the crosshair picture's cells: the backgrounds (cells 17, 18, 19) added at 120, the fill (cell 16) one pixel
+// down and right, and the label after them, at their places and widths with a shake offset.
+TEST_F(AvatarTest, TheVitalGaugesShowTheirColumnsPixelForPixel)
+{
+    ImageHandle fills[17], backs[22];
+    ASSERT_EQ(LoadImageStripByLayout("RES\\sys\\crosshair.bmp", fills, 0), 0);
+    ASSERT_EQ(LoadImageStripByLayout("RES\\sys\\crosshair.bmp", backs, 1), 0);
+    auto columns = [&](int x, int y, int backCount, int backCell, int fillCount, const char* label, int labelX,
+                       int labelY) {
+        KitSetDrawBlendMode(BlendModeAdd, 120);
+        for (int i = 0; i < backCount; ++i) KitDrawImage(x + i, y, backs[backCell], 1);
+        KitSetDrawBlendMode(BlendModeNone, 0);
+        for (int i = 0; i < fillCount; ++i) KitDrawImage(x + 1 + i, y + 1, fills[16], 1);
+        KitDrawScaledText(labelX, labelY, 1.0, 0.6, label, KitPackColor(0, 255, 0), gMenuFont20);
+    };
+    const struct {
+        int shield, life, magic, sx, sy;
+    } cases[] = {{0, 0, 0, 0, 0}, {50, 70, 37, 3, -2}, {100, 140, 100, -4, 5}};
+    gPaused = 0;
+    gShieldRecovery = 0;
+    gHitStun = 1; // no regeneration step between the set value and the drawn one
+    for (const auto& c : cases) {
+        gShield = gShieldMax * c.shield / 100;
+        gLifeBarWidth = uint8_t(c.life);
+        gMagic = gMagicMax * c.magic / 100;
+        KitClearScreen();
+        DrawShieldGauge(c.sx, c.sy);
+        DrawLifeGauge(c.sx, c.sy);
+        DrawMagicGauge(c.sx, c.sy);
+        const std::vector<uint32_t> drawn(KitTestGetCanvas(), KitTestGetCanvas() + 800 * 600);
+
+        KitClearScreen();
+        const int shieldColumns = int(int64_t(gShield) * 140 / gShieldMax);
+        const int magicColumns = int(int64_t(gMagic) * 400 / gMagicMax);
+        columns(280 + c.sx, 35 + c.sy, 142, 17, shieldColumns, "SHIELD", 280 + c.sx, 22 + c.sy);
+        columns(110 + c.sx, 35 + c.sy, 142, 18, c.life, "LIFE", 110 + c.sx, 22 + c.sy);
+        columns(110 + c.sx, 563 + c.sy, 402, 19, magicColumns, "MAGIC", 110 + c.sx, 550 + c.sy);
+        const std::vector<uint32_t> expected(KitTestGetCanvas(), KitTestGetCanvas() + 800 * 600);
+        EXPECT_TRUE(drawn == expected) << "shield " << c.shield << "% life " << c.life << " magic " << c.magic << "%";
+    }
+    ReleaseImages(fills, 17);
+    ReleaseImages(backs, 22);
 }
 
 TEST_F(AvatarTest, TheOverboostGaugePhaseReadsTheAnimationAsASignedByte)
