@@ -16,7 +16,10 @@
 #include <cstring>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kit::text {
 
@@ -133,43 +136,51 @@ std::vector<std::string> FamilyNames(FT_Face face)
     return names;
 }
 
-std::shared_ptr<Face> OpenFace(std::vector<uint8_t> bytes, int index, std::string origin)
+// FreeType and HarfBuzz read the face from `data`, which `face` owns (its bytes or its mapping).
+std::shared_ptr<Face> OpenFaceData(std::shared_ptr<Face> face, const uint8_t* data, size_t size, int index)
 {
-    if (bytes.empty() || bytes.size() > size_t(INT32_MAX) || !Library()) return nullptr;
-    auto face = std::make_shared<Face>();
-    face->bytes = std::move(bytes);
-    face->hostPath = std::move(origin);
+    if (size == 0 || size > size_t(INT32_MAX) || !Library()) return nullptr;
     face->index = index;
-    if (FT_New_Memory_Face(Library(), face->bytes.data(), FT_Long(face->bytes.size()), index, &face->ft) != 0) {
+    if (FT_New_Memory_Face(Library(), data, FT_Long(size), index, &face->ft) != 0) {
         face->ft = nullptr;
         return nullptr;
     }
     // Only scalable faces can be sized to any cell height.
     if (!FT_IS_SCALABLE(face->ft) || face->ft->units_per_EM == 0) return nullptr;
     FT_Select_Charmap(face->ft, FT_ENCODING_UNICODE);
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->bytes.data()),
-                                     unsigned(face->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_blob_t* blob =
+        hb_blob_create(reinterpret_cast<const char*>(data), unsigned(size), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     face->hb = hb_face_create(blob, unsigned(index));
     hb_blob_destroy(blob);
     face->families = FamilyNames(face->ft);
     return face;
 }
 
-// One sized read: a face file is several megabytes, and byte-wise stream copies cost tens of milliseconds.
-bool ReadHostFile(const std::string& path, std::vector<uint8_t>& out)
+std::shared_ptr<Face> OpenFace(std::vector<uint8_t> bytes, int index, std::string origin)
 {
-    out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    auto face = std::make_shared<Face>();
+    face->bytes = std::move(bytes);
+    face->hostPath = std::move(origin);
+    return OpenFaceData(face, face->bytes.data(), face->bytes.size(), index);
+}
+
+// A system face file is several megabytes of which the game uses a few hundred glyphs: mapped, it costs no
+// read at start-up and only the pages in use stay resident.
+std::shared_ptr<Face> OpenMappedFace(const std::string& path, int index)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat st{};
-    bool ok = fstat(fileno(f), &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX;
-    if (ok) {
-        out.resize(size_t(st.st_size));
-        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    }
-    std::fclose(f);
-    if (!ok) out.clear();
-    return ok;
+    void* mapped = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX)
+        mapped = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) return nullptr;
+    auto face = std::make_shared<Face>();
+    face->mapping = mapped;
+    face->mappingSize = size_t(st.st_size);
+    face->hostPath = path;
+    return OpenFaceData(face, static_cast<const uint8_t*>(mapped), face->mappingSize, index);
 }
 
 struct FontFile {
@@ -240,9 +251,7 @@ std::shared_ptr<Face> SystemFace(const char* family)
     // Families that resolve to the same face (the fallback for both, say) share one read of the file.
     for (auto& [name, other] : t.systemFaces)
         if (other && other->hostPath == file.path && other->index == file.index) face = other;
-    std::vector<uint8_t> bytes;
-    if (!face && !file.path.empty() && ReadHostFile(file.path, bytes))
-        face = OpenFace(std::move(bytes), file.index, file.path);
+    if (!face && !file.path.empty()) face = OpenMappedFace(file.path, file.index);
     if (!face && !file.path.empty()) std::fprintf(stderr, "kit: cannot open font file %s\n", file.path.c_str());
     t.systemFaces[family] = face; // a failure is remembered too: no retry every frame
     return face;
@@ -402,6 +411,7 @@ Face::~Face()
 {
     if (hb) hb_face_destroy(hb);
     if (ft) FT_Done_Face(ft);
+    if (mapping) munmap(mapping, mappingSize);
 }
 
 Font::~Font()

@@ -18,7 +18,10 @@ namespace kit::text {
 
 // One font file in memory: its FreeType face and HarfBuzz face share the bytes.
 struct Face {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes; // a face read from the archive
+    // A system face file mapped read-only instead: only the pages of glyphs in use are ever read in.
+    void* mapping = nullptr;
+    size_t mappingSize = 0;
     std::string hostPath; // where it came from, for messages and tests
     int index = 0;        // which face of the file
     FT_Face ft = nullptr;
