@@ -25,6 +25,9 @@ void KitTestRequestClose();                          // as if the window's close
 // Called once, right after the launcher's first picture reaches its window (the start-up benchmark's mark;
 // it may push SDL events to answer the launcher).
 void KitTestSetLauncherShownHook(void (*hook)());
+// Called with the SDL window id of every modal window of the kit (the launcher, a message box) right after its
+// first picture reaches it, so that a test can push events at it.
+void KitTestSetModalWindowShownHook(void (*hook)(uint32_t windowId));
 // The back buffer, 800x600 ARGB, row by row.
 const uint32_t* KitTestGetCanvas();
 // FNV-1a over the back buffer's RGB bytes.

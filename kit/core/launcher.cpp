@@ -1,6 +1,7 @@
 // The launcher window shown before the game window: a small SDL window of its own. The picture is a kit image:
 // the background, radio marks and button are filled here, the texts come from the kit's text drawing; the
 // window surface shows the result.
+#include "kit/core/modal_window.h"
 #include "kit/kit_internal.h"
 #include "kit/kit_test.h"
 
@@ -46,18 +47,19 @@ void DrawRadioMark(kit::Pixels& p, int cx, int cy, bool marked)
 
 struct LauncherPicture {
     const KitLauncherLayout* layout = nullptr;
+    int marked = -1; // the radio item marked, -1 none
     ImageHandle image = -1;
     FontHandle font = kKitDefaultFont;
 };
 
-void Render(LauncherPicture& pic, int marked, bool okPressed)
+void Render(LauncherPicture& pic, bool okPressed)
 {
     kit::Image* img = kit::GetImage(pic.image);
     if (!img || !img->store) return;
     kit::Pixels& p = *img->store;
     const KitLauncherLayout& s = *pic.layout;
     FillRect(p, 0, 0, p.w, p.h, kWhite);
-    for (int i = 0; i < 3; ++i) DrawRadioMark(p, s.radios[i].x + 7, s.radios[i].y + s.radios[i].h / 2, i == marked);
+    for (int i = 0; i < 3; ++i) DrawRadioMark(p, s.radios[i].x + 7, s.radios[i].y + s.radios[i].h / 2, i == pic.marked);
     const KitLauncherItem& ok = s.ok;
     FillRect(p, ok.x, ok.y, ok.w, ok.h, kButtonBorder);
     FillRect(p, ok.x + 2, ok.y + 2, ok.w - 4, ok.h - 4, okPressed ? kButtonPressed : kButtonFace);
@@ -74,20 +76,6 @@ void Render(LauncherPicture& pic, int marked, bool okPressed)
         }
     }
     kit::State() = saved;
-}
-
-void Present(SDL_Window* window, const LauncherPicture& pic)
-{
-    kit::Image* img = kit::GetImage(pic.image);
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!img || !img->store || !surface) return;
-    const kit::Pixels& p = *img->store;
-    int w = std::min(p.w, surface->w), h = std::min(p.h, surface->h);
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, p.px.data(), p.w * 4, surface->format->format, surface->pixels,
-                      surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
 }
 
 int OkResult(int marked)
@@ -111,92 +99,50 @@ int KitRunLauncher(const KitLauncherLayout* layout)
     int marked = (layout->initialChoice >= 0 && layout->initialChoice < 3) ? layout->initialChoice : -1;
     if (kit::Options().headless) return OkResult(marked);
 
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::string title = kit::SjisToUtf8(layout->title ? layout->title : "");
+    SDL_Window* window = kit::OpenModalWindow(title.c_str(), layout->width, layout->height);
+    if (!window) {
         // No display to ask on: go on with the mode the settings hold.
         std::fprintf(stderr, "launcher: %s\n", SDL_GetError());
         return OkResult(marked);
     }
-    // The picture goes to the window surface as it is: without this SDL backs the surface with a GL texture,
-    // and loading the GL driver alone costs more than the launcher's whole start-up.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    std::string title = kit::SjisToUtf8(layout->title ? layout->title : "");
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, layout->width,
-                                          layout->height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
-    if (!window) {
-        std::fprintf(stderr, "launcher: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return OkResult(marked);
-    }
-    Uint32 windowId = SDL_GetWindowID(window);
 
     LauncherPicture pic;
     pic.layout = layout;
+    pic.marked = marked;
     pic.image = KitCreateImage(layout->width, layout->height);
     FontHandle font = KitCreateFont("", layout->fontHeight > 0 ? layout->fontHeight : 14, -1, 2);
     pic.font = font > 0 ? font : kKitDefaultFont;
 
-    int result = -1;
-    bool done = false;
-    bool dirty = true;
-    bool okPressed = false;
-    while (!done) {
-        if (dirty) {
-            Render(pic, marked, okPressed);
-            Present(window, pic);
-            dirty = false;
-            if (auto hook = gLauncherShownHook) {
-                gLauncherShownHook = nullptr; // the first picture only
-                hook();
-            }
+    kit::ModalWindow modal;
+    modal.context = &pic;
+    modal.picture = pic.image;
+    modal.render = [](void* c, bool okPressed) { Render(*static_cast<LauncherPicture*>(c), okPressed); };
+    modal.onButton = [](void* c, int x, int y) { return Inside(static_cast<LauncherPicture*>(c)->layout->ok, x, y); };
+    modal.click = [](void* c, int x, int y) {
+        auto& p = *static_cast<LauncherPicture*>(c);
+        for (int i = 0; i < 3; ++i)
+            if (Inside(p.layout->radios[i], x, y)) p.marked = i;
+    };
+    modal.key = [](void* c, SDL_Keycode key) {
+        auto& p = *static_cast<LauncherPicture*>(c);
+        if (key == SDLK_UP || key == SDLK_DOWN) {
+            // the radio group's own keys: down to the next item, up to the one before, round the ends
+            const int step = key == SDLK_UP ? 2 : 1;
+            p.marked = p.marked < 0 ? 0 : (p.marked + step) % 3;
+            return kit::ModalKey::Redraw;
         }
-        SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, 100)) continue;
-        switch (e.type) {
-        case SDL_QUIT:
-            done = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.windowID != windowId) break;
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
-            else dirty = true;
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button != SDL_BUTTON_LEFT) break;
-            for (int i = 0; i < 3; ++i)
-                if (Inside(layout->radios[i], e.button.x, e.button.y)) marked = i;
-            okPressed = Inside(layout->ok, e.button.x, e.button.y);
-            dirty = true;
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button != SDL_BUTTON_LEFT) break;
-            if (okPressed && Inside(layout->ok, e.button.x, e.button.y)) {
-                result = OkResult(marked);
-                done = true;
-            }
-            okPressed = false;
-            dirty = true;
-            break;
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_UP || e.key.keysym.sym == SDLK_DOWN) {
-                int step = e.key.keysym.sym == SDLK_UP ? 2 : 1;
-                marked = marked < 0 ? 0 : (marked + step) % 3;
-                dirty = true;
-            } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
-                result = OkResult(marked);
-                done = true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) return kit::ModalKey::Confirm;
+        return kit::ModalKey::Ignore;
+    };
+    modal.firstPictureShown = gLauncherShownHook;
+    gLauncherShownHook = nullptr; // the first picture of the first launcher only
+
+    const int result = kit::RunModalWindow(window, modal) == kit::ModalEnd::Confirmed ? OkResult(pic.marked) : -1;
 
     if (font > 0) KitDeleteHandle(font);
     if (pic.image > 0) KitDeleteHandle(pic.image);
-    SDL_DestroyWindow(window);
     // Nothing of the launcher's window may reach the game window's message pump.
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    kit::CloseModalWindow(window, kit::ModalDrain::Everything);
     return result;
 }

@@ -2,6 +2,7 @@
 // a small SDL window of the kit's own whose picture is drawn with the kit's text (the game's Japanese font),
 // so it reads on any desktop, whatever fonts the window system has. Every box is also written to stderr, and
 // without a display (or headless) stderr is all there is.
+#include "kit/core/modal_window.h"
 #include "kit/kit_internal.h"
 #include "kit/kit_test.h"
 
@@ -109,92 +110,56 @@ void Render(const Layout& l, ImageHandle image, FontHandle font, bool okPressed)
     kit::State() = saved;
 }
 
-void Present(SDL_Window* window, ImageHandle image)
-{
-    kit::Image* img = kit::GetImage(image);
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!img || !img->store || !surface) return;
-    const kit::Pixels& p = *img->store;
-    int w = std::min(p.w, surface->w), h = std::min(p.h, surface->h);
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, p.px.data(), p.w * 4, surface->format->format, surface->pixels,
-                      surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
-}
-
 bool InsideButton(const Layout& l, int x, int y)
 {
     return x >= l.buttonX && x < l.buttonX + kButtonW && y >= l.buttonY && y < l.buttonY + kButtonH;
 }
 
+struct Box {
+    Layout layout;
+    ImageHandle image = -1;
+    FontHandle font = kKitDefaultFont;
+};
+
 // Shows the box and waits for OK, Enter, Escape or the close button. False when no window could be made.
 bool ShowWindowBox(const std::string& sjisText, const std::string& utf8Caption)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    Box box;
     FontHandle font = KitCreateFont("", kFontHeight, -1, 2);
-    if (font <= 0) font = kKitDefaultFont;
-    const Layout l = MakeLayout(sjisText, font);
-    ImageHandle image = KitCreateImage(l.width, l.height);
-    SDL_Window* window = image > 0 ? SDL_CreateWindow(utf8Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                                      l.width, l.height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP)
-                                   : nullptr;
+    box.font = font > 0 ? font : kKitDefaultFont;
+    box.layout = MakeLayout(sjisText, box.font);
+    box.image = KitCreateImage(box.layout.width, box.layout.height);
+    SDL_Window* window =
+        box.image > 0 ? kit::OpenModalWindow(utf8Caption.c_str(), box.layout.width, box.layout.height) : nullptr;
     if (!window) {
-        if (image > 0) KitDeleteHandle(image);
+        if (box.image > 0) KitDeleteHandle(box.image);
         if (font > 0) KitDeleteHandle(font);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_RaiseWindow(window);
-    const Uint32 windowId = SDL_GetWindowID(window);
-    bool done = false, dirty = true, pressed = false;
-    while (!done) {
-        if (dirty) {
-            Render(l, image, font, pressed);
-            Present(window, image);
-            dirty = false;
-        }
-        SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, 100)) continue;
-        switch (e.type) {
-        case SDL_QUIT:
-            done = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.windowID != windowId) break;
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) done = true;
-            else dirty = true;
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.windowID != windowId || e.button.button != SDL_BUTTON_LEFT) break;
-            pressed = InsideButton(l, e.button.x, e.button.y);
-            dirty = true;
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.windowID != windowId || e.button.button != SDL_BUTTON_LEFT) break;
-            if (pressed && InsideButton(l, e.button.x, e.button.y)) done = true;
-            pressed = false;
-            dirty = true;
-            break;
-        case SDL_KEYDOWN:
-            if (e.key.windowID != windowId) break;
-            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER ||
-                e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_SPACE)
-                done = true;
-            break;
-        default:
-            break;
-        }
-    }
-    SDL_DestroyWindow(window);
-    KitDeleteHandle(image);
+
+    kit::ModalWindow modal;
+    modal.context = &box;
+    modal.picture = box.image;
+    modal.render = [](void* c, bool pressed) {
+        const Box& b = *static_cast<Box*>(c);
+        Render(b.layout, b.image, b.font, pressed);
+    };
+    modal.onButton = [](void* c, int x, int y) { return InsideButton(static_cast<Box*>(c)->layout, x, y); };
+    modal.key = [](void*, SDL_Keycode key) {
+        return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_SPACE
+                   ? kit::ModalKey::Confirm
+                   : kit::ModalKey::Ignore;
+    };
+    // The game window may be open behind the box: its clicks and keys are not the box's.
+    modal.ownWindowInputOnly = true;
+    kit::RunModalWindow(window, modal);
+
+    KitDeleteHandle(box.image);
     if (font > 0) KitDeleteHandle(font);
     // The box's own events stay out of the game window's message pump; the quit the game may post later is
     // not among them.
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
-    SDL_FlushEvent(SDL_WINDOWEVENT);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    kit::CloseModalWindow(window, kit::ModalDrain::InputAndWindow);
     return true;
 }
 

@@ -251,8 +251,18 @@ int KitStartup()
                                     int(std::lround(w.screenW * w.scale)), int(std::lround(w.screenH * w.scale)),
                                     flags);
         if (w.window) {
-            // The loop paces itself: no vsync wait.
-            w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
+            // The loop paces itself: no vsync wait. A window that shows the canvas pixel for pixel only needs
+            // the frame copied to it, which SDL's software renderer does without loading a GL driver (on a
+            // machine without a GPU that driver is most of the start-up, the memory and the present); a
+            // scaled window or full screen leaves the scaling to the GPU.
+            const bool oneToOne = w.windowed && w.scale == 1.0;
+            if (oneToOne) {
+                // The software renderer draws into the window surface; left to itself, SDL backs that surface
+                // with a GL texture again.
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+                w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+            }
+            if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
             if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
         }
         if (w.renderer) {
