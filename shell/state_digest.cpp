@@ -768,9 +768,10 @@ std::string FormatValue(DigestKind kind, const uint8_t* p)
 std::string FieldLabel(int pool, int record, const char* field, uint32_t count, uint32_t element)
 {
     std::string label = StateDigestPoolName(pool);
-    if (record >= 0) label += "[" + std::to_string(record) + "]";
-    if (field[0]) label += std::string(".") + field;
-    if (count > 1) label += "[" + std::to_string(element) + "]";
+    // Appended piece by piece: GCC 12 warns falsely on a literal + a temporary string.
+    if (record >= 0) label.append("[").append(std::to_string(record)).append("]");
+    if (field[0]) label.append(".").append(field);
+    if (count > 1) label.append("[").append(std::to_string(element)).append("]");
     return label;
 }
 

@@ -584,7 +584,7 @@ void PaintFace(Art& a)
         Circle(v, 90, 90, 70, Mix(c, Rgb(255, 255, 255), 0.25));
         FitText(v, 20, 32, 140, 80, sp.initials, 80, Rgb(255, 255, 255), Outline());
         if (LabelledArt()) {
-            Text(v, 90, 150, "#" + std::to_string(index), 26, Rgb(255, 255, 255), Align::Centre, Outline());
+            Text(v, 90, 150, std::string("#").append(std::to_string(index)), 26, Rgb(255, 255, 255), Align::Centre, Outline());
             // Expression number along the rim.
             TinyText(v, 84, 8, std::to_string(number), Rgb(255, 255, 255), 2);
         } else {
