@@ -355,13 +355,19 @@ protected:
         if (used < gFramePeriodMs) KitTestAdvanceClock(gFramePeriodMs - used);
     }
 
-    // From the title: a run of `setup` for `passes` passes (with the recording input when `withInput`), left
-    // from the pause menu and kept in slot 1; back on the title. The run's game frames.
-    static int RecordAndKeep(const vqrunner::StageSetup& setup, int passes, bool withInput)
+    // The game's front end comes up on its title.
+    static void OpenTheTitle()
     {
         gFadeMode = 0;
         InitFrontEnd();
         for (int i = 0; i < 50; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
+    // From the title: a run of `setup` for `passes` passes (with the recording input when `withInput`), left
+    // from the pause menu and kept in slot 1, or not kept; back on the title. The run's game frames.
+    static int PlayAndLeave(const vqrunner::StageSetup& setup, int passes, bool withInput, bool keep = true)
+    {
         vqrunner::StartRun(setup);
         for (int pass = 0; pass < passes; ++pass) {
             if (withInput) ApplyRecordingInput(pass);
@@ -371,14 +377,16 @@ protected:
         KitTestSetKey(kDashKey, 0);
         const int frames = gStageFrame;
         LeaveFromThePauseMenu();
-        KeepInSlotOne();
+        if (keep) KeepInSlotOne();
+        else DiscardTheReplay();
         return frames;
     }
 };
 
 TEST_F(ReplaySceneTest, FastForwardPacesAtThreeMillisecondsAndTheRecordingsEndLeadsBack)
 {
-    const int recorded = RecordAndKeep(vqrunner::StageSetup{}, 300, true);
+    OpenTheTitle();
+    const int recorded = PlayAndLeave(vqrunner::StageSetup{}, 300, true);
     ASSERT_FALSE(HasFatalFailure());
     PlayFromTheList(1);
     ASSERT_FALSE(HasFatalFailure());
@@ -417,8 +425,13 @@ TEST_F(ReplaySceneTest, ASavedReplayWithoutTheScenesClicksTakesThePlaybackTime)
     vqrunner::StageSetup setup;
     setup.stage = 2;
     setup.storyMode = 1;
-    RecordAndKeep(setup, 300, false);
+    OpenTheTitle();
+    PlayAndLeave(setup, 300, false);
     ASSERT_FALSE(HasFatalFailure());
+    // A stage-select run of stage 1 after it, not kept: the list, not the last run, sets the stage and mode.
+    PlayAndLeave(vqrunner::StageSetup{}, 300, false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(gStoryMode, 0);
     PlayFromTheList(2);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(gStoryMode, 1);
@@ -443,7 +456,8 @@ TEST_F(ReplaySceneTest, ADemoIgnoresPauseAndDashAndEndsOnAClick)
     vqrunner::StageSetup setup;
     setup.stage = 2;
     setup.storyMode = 1;
-    RecordAndKeep(setup, 300, true);
+    OpenTheTitle();
+    PlayAndLeave(setup, 300, true);
     ASSERT_FALSE(HasFatalFailure());
     // The options' negative idle time: the demos walk the saved replays, slot 1 first.
     gDemoIdleSeconds = -4;
