@@ -340,45 +340,81 @@ TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
     EXPECT_TRUE(text.empty()) << "the new run differs at its 60th frame:" << text;
 }
 
-class ReplaySceneTest : public ingametest::GameTest {};
+// The playback scene's own rules, each on a replay the game saved from a run and started as the player
+// starts it: the title's REPLAY, slot 1 and the stage's row, or the title's idle time for the demo.
+class ReplaySceneTest : public ReplayFromTheListTest {
+protected:
+    // The fast-forward flag as the pass's flip step sees it: the step clears it once it has flipped.
+    static inline uint8_t flipFlagAtPace = 0;
+    static void PaceNotingTheFlipFlag(int32_t frameStartMs)
+    {
+        flipFlagAtPace = gFlipOneInSix;
+        DecideFrameSkip(frameStartMs);
+        gFlipOneInSix = 0;
+        const int32_t used = ElapsedMillis(frameStartMs, KitGetMillis());
+        if (used < gFramePeriodMs) KitTestAdvanceClock(gFramePeriodMs - used);
+    }
+
+    // The game's front end comes up on its title.
+    static void OpenTheTitle()
+    {
+        gFadeMode = 0;
+        InitFrontEnd();
+        for (int i = 0; i < 50; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
+    // From the title: a run of `setup` for `passes` passes (with the recording input when `withInput`), left
+    // from the pause menu and kept in slot 1, or not kept; back on the title. The run's game frames.
+    static int PlayAndLeave(const vqrunner::StageSetup& setup, int passes, bool withInput, bool keep = true)
+    {
+        vqrunner::StartRun(setup);
+        for (int pass = 0; pass < passes; ++pass) {
+            if (withInput) ApplyRecordingInput(pass);
+            vqrunner::RunOneFrame();
+        }
+        KitTestSetKey(kLeftControl, 0);
+        KitTestSetKey(kDashKey, 0);
+        const int frames = gStageFrame;
+        LeaveFromThePauseMenu();
+        if (keep) KeepInSlotOne();
+        else DiscardTheReplay();
+        return frames;
+    }
+};
 
 TEST_F(ReplaySceneTest, FastForwardPacesAtThreeMillisecondsAndTheRecordingsEndLeadsBack)
 {
-    ResetReplayRecording();
-    vqrunner::StageSetup setup;
-    vqrunner::StartRun(setup);
-    for (int pass = 0; pass < 40; ++pass) {
-        ApplyRecordingInput(pass);
-        vqrunner::RunOneFrame();
-    }
-    StoreStageFrameCount(gStageFrame, 1, 0);
-    ASSERT_EQ(WriteReplayFile(1), 0);
-    ScanReplaySlots();
-    gSceneId = SceneReplay;
-    gStageNumber = 1;
-    ASSERT_EQ(LoadReplay(0, 1, 0), 1);
-    BeginStage(gDifficultyCode, 1);
+    OpenTheTitle();
+    const int recorded = PlayAndLeave(vqrunner::StageSetup{}, 300, true);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayFromTheList(1);
+    ASSERT_FALSE(HasFatalFailure());
+    // The pause menu's "yes" keeps the frame count 60 short of the frame it was left at.
+    const int frames = recorded - 60;
+    ASSERT_EQ(gStageFrameCounts[1], frames);
 
     KitTestSetKey(kDashKey, 1); // the viewer's dash key fast-forwards
-    RunReplayFrame();
+    RunFrameWork(PaceNotingTheFlipFlag);
     EXPECT_EQ(gFramePeriodMs, 3);
     EXPECT_EQ(gSleepTargetMs, 2);
-    EXPECT_EQ(gFlipOneInSix, 1);
+    EXPECT_EQ(flipFlagAtPace, 1);
     KitTestSetKey(kDashKey, 0);
-    RunReplayFrame();
+    RunFrameWork(PaceNotingTheFlipFlag);
     EXPECT_EQ(gFramePeriodMs, 17);
     EXPECT_EQ(gSleepTargetMs, 16);
-    EXPECT_EQ(gFlipOneInSix, 0);
+    EXPECT_EQ(flipFlagAtPace, 0);
 
-    // The recording has 40 frames: the fade starts at its end and the replay list comes back.
+    // The fade starts at the recording's end and the replay list comes back.
     int passes = 0;
-    while (gSceneId == SceneReplay && passes < 200) {
+    while (gSceneId == SceneReplay && passes < frames + 200) {
         vqrunner::RunOneFrame();
         ++passes;
     }
     EXPECT_EQ(gSceneId, SceneReplayList);
-    // The last 38 recorded frames; the fade steps 5 from the last of them and passes 120 on its 25th step.
-    EXPECT_EQ(passes, 38 + 24);
+    // The recorded frames but the two played above; the fade steps 5 from the last of them and passes 120
+    // on its 25th step.
+    EXPECT_EQ(passes, frames - 2 + 24);
 }
 
 // A saved replay whose stream holds no record of an event scene's clicks (the run had no event there) has
@@ -386,22 +422,19 @@ TEST_F(ReplaySceneTest, FastForwardPacesAtThreeMillisecondsAndTheRecordingsEndLe
 // the skip input.
 TEST_F(ReplaySceneTest, ASavedReplayWithoutTheScenesClicksTakesThePlaybackTime)
 {
-    ResetReplayRecording();
     vqrunner::StageSetup setup;
     setup.stage = 2;
     setup.storyMode = 1;
-    vqrunner::StartRun(setup);
-    AppendStageToReplayTemp(2);
-    for (int pass = 0; pass < 80; ++pass) vqrunner::RunOneFrame();
-    StoreStageFrameCount(gStageFrame, 1, 0);
-    ASSERT_EQ(WriteReplayFile(1), 0);
-    ScanReplaySlots();
-    gSceneId = SceneReplay;
-    gStoryMode = 1;
-    gStageNumber = 2;
-    ResetScores(2, 1);
-    ASSERT_EQ(LoadReplay(0, 2, 1), 1);
-    BeginStage(gDifficultyCode, 1);
+    OpenTheTitle();
+    PlayAndLeave(setup, 300, false);
+    ASSERT_FALSE(HasFatalFailure());
+    // A stage-select run of stage 1 after it, not kept: the list, not the last run, sets the stage and mode.
+    PlayAndLeave(vqrunner::StageSetup{}, 300, false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(gStoryMode, 0);
+    PlayFromTheList(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(gStoryMode, 1);
     ASSERT_EQ(gPlaybackMode, 0) << "a saved replay, not the demo";
 
     int opened = -1;
@@ -419,24 +452,28 @@ TEST_F(ReplaySceneTest, ASavedReplayWithoutTheScenesClicksTakesThePlaybackTime)
 
 TEST_F(ReplaySceneTest, ADemoIgnoresPauseAndDashAndEndsOnAClick)
 {
-    ResetReplayRecording();
+    // A story run from stage 2: the demo plays the lowest stage with a score above 0, stage 2 when none has.
     vqrunner::StageSetup setup;
-    vqrunner::StartRun(setup);
-    for (int pass = 0; pass < 300; ++pass) vqrunner::RunOneFrame();
-    StoreStageFrameCount(gStageFrame, 1, 0);
-    ASSERT_EQ(WriteReplayFile(1), 0);
-    ScanReplaySlots();
-    gSceneId = SceneReplay;
-    gStageNumber = 1;
-    ASSERT_EQ(LoadReplay(0, 1, 0), 1);
-    BeginStage(gDifficultyCode, 1);
-    gPlaybackMode = 1;
+    setup.stage = 2;
+    setup.storyMode = 1;
+    OpenTheTitle();
+    PlayAndLeave(setup, 300, true);
+    ASSERT_FALSE(HasFatalFailure());
+    // The options' negative idle time: the demos walk the saved replays, slot 1 first.
+    gDemoIdleSeconds = -4;
+    SaveSettings();
+    for (int idle = 0; gSceneId == SceneTitle && idle < 400; ++idle) Pass(700, 150);
+    ASSERT_EQ(gSceneId, SceneReplay);
+    ASSERT_EQ(gPlaybackMode, 1);
+    ASSERT_EQ(gStageNumber, 2);
+    ASSERT_GT(gStageFrameCounts[2], 200) << "slot 1's stage 2 plays";
 
     KitTestSetKey(kDashKey, 1);
     KitTestSetKey(1, 1); // Esc, the pause key
-    vqrunner::RunOneFrame();
+    RunFrameWork(PaceNotingTheFlipFlag);
     EXPECT_EQ(gPaused, 0);
-    EXPECT_EQ(gFlipOneInSix, 0) << "no fast-forward in the demo";
+    EXPECT_EQ(flipFlagAtPace, 0) << "no fast-forward in the demo";
+    EXPECT_EQ(gFramePeriodMs, 17);
     KitTestSetKey(kDashKey, 0);
     KitTestSetKey(1, 0);
     EXPECT_EQ(gReplayEndRequest, 0);
