@@ -583,6 +583,8 @@ void UpdateRibbons(int tick);
 // Clears one slot (0..81) and returns -1; an index outside the pool is left alone.
 int ClearEffectSlot(int slot);
 void ClearEffectSlotsOfType2();
+// The ring slot the next effect takes: gEffectSlotNext, set back to 0 first when it has strayed off the ring.
+int NextEffectRingSlot();
 // The ring advance every ring spawner applies after filling gEffectSlotNext.
 void AdvanceEffectSlotRing();
 

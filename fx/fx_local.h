@@ -27,9 +27,6 @@ extern ImageHandle gDriftImage;          // ji_shot02.png
 // back onto the screen.
 int16_t ScreenPoint16(double value);
 
-// The ring slot the next effect takes: gEffectSlotNext, set back to 0 first when it has strayed off the ring.
-int NextEffectRingSlot();
-
 // Draw-pass sound requests, played once after the slot pass when the game is not paused.
 extern uint8_t gPlayerHitSoundPending;
 extern uint8_t gScatterSoundPending;

@@ -46,9 +46,9 @@ void Move(double* corner, double amount, double x, double y)
 // The slash ring flash left behind a hit, facing back along the cut.
 void SpawnSlashRingEffect(double x, double y, double angle)
 {
-    if (gEffectSlotNext < 0 || gEffectSlotNext >= kEffectRingSlots) gEffectSlotNext = 0;
-    ClearEffectSlot(gEffectSlotNext);
-    EffectSlot& e = gEffectSlots[gEffectSlotNext];
+    const int index = NextEffectRingSlot();
+    ClearEffectSlot(index);
+    EffectSlot& e = gEffectSlots[index];
     e.effectType = EffectTypeSlashRing;
     e.timer = 30;
     e.angle = angle + 3.1415926;

@@ -2,7 +2,7 @@
 // tick, the camera, the update of every system and the draw of every layer, each in a fixed order. A replay
 // reproduces a run only with this exact order: later systems see what earlier ones left in the same frame.
 #include "shell/shell.h"
-#include "services/stand_in_calls.h"
+#include "services/step_trace.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

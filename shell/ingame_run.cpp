@@ -1,6 +1,6 @@
 // The frame function of the in-game scene and the difficulty index.
 #include "shell/shell.h"
-#include "services/stand_in_calls.h"
+#include "services/step_trace.h"
 
 #include "player/player.h"
 #include "stage/stage.h"

@@ -2,7 +2,7 @@
 // so that a replay of the stage makes the same draws. The difficulty code, its index and score factor, and
 // the tuning values the enemy code reads; a few small stage functions.
 #include "shell/shell.h"
-#include "services/stand_in_calls.h"
+#include "services/step_trace.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

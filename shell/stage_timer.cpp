@@ -3,7 +3,7 @@
 #include "shell/shell.h"
 
 #include "player/player.h"
-#include "services/stand_in_calls.h"
+#include "services/step_trace.h"
 #include "stage/stage.h"
 #include "units/units.h"
 

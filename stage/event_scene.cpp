@@ -8,7 +8,6 @@
 #include "fx/effects.h"
 #include "player/player.h"
 #include "services/services.h"
-#include "services/stand_in_calls.h"
 #include "story/story.h"
 #include "units/units.h"
 

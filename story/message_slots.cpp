@@ -5,7 +5,6 @@
 #include "player/player.h"
 #include "services/services.h"
 #include "stage/stage.h"
-#include "services/stand_in_calls.h"
 
 #include <algorithm>
 #include <cstring>

@@ -89,8 +89,6 @@ ImageHandle gFrigateGunImages[2];
 ImageHandle gSmallMissileTurretImage;
 ImageHandle gRadarTurretImages[3];
 
-int NextEffectRingSlot() { return gEffectSlotNext >= 0 && gEffectSlotNext < kEffectRingSlots ? gEffectSlotNext : 0; }
-
 bool IsShipPartIndex(int part) { return part >= 0 && part < kShipPartCount; }
 
 void ClearShipPart(ShipPartRecord& part)

@@ -27,7 +27,7 @@ double AngleToGoal(const UnitRecord& u) { return AngleToPoint(u.homeX, u.homeY, 
 // The warp's flash at the old position: a warp-out glow, a dark burst and a flash, in the next ring slots.
 void SpawnWarpEffect(uint8_t type, double x, double y, int timer, int alpha, double scale)
 {
-    const int index = gEffectSlotNext >= 0 && gEffectSlotNext < kEffectRingSlots ? gEffectSlotNext : 0;
+    const int index = NextEffectRingSlot();
     ClearEffectSlot(index);
     EffectSlot& slot = gEffectSlots[index];
     slot.effectType = type;

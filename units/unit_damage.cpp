@@ -22,16 +22,10 @@ namespace {
 
 constexpr double kOwnHeading = 99.0; // a hit angle that stands for the unit's own heading
 
-// The ring slot the next effect takes (a stray index starts the ring again).
-int NextRingSlot()
-{
-    return gEffectSlotNext >= 0 && gEffectSlotNext < kEffectRingSlots ? gEffectSlotNext : 0;
-}
-
 // The next slot of the effect ring, cleared and filled as the explosion of a death.
 void SpawnDeathExplosionSlot(double x, double y, double angle)
 {
-    const int index = NextRingSlot();
+    const int index = NextEffectRingSlot();
     ClearEffectSlot(index);
     EffectSlot& slot = gEffectSlots[index];
     slot.effectType = EffectTypeExplosion;
@@ -274,7 +268,7 @@ void ExplodeAtPoint(double x, double y, double angle)
     KitPlaySound(gSeSplashone, SoundPlayTypeBackground, 1);
 
     // The flash goes into the next slot as it stands: the slot is not cleared first.
-    EffectSlot& flash = gEffectSlots[NextRingSlot()];
+    EffectSlot& flash = gEffectSlots[NextEffectRingSlot()];
     flash.worldX = x;
     flash.worldY = y;
     flash.scale = 1.0;

@@ -5,7 +5,7 @@
 #include "kit/kit_test.h"
 #include "shell/shell.h"
 #include "shell/state_digest.h"
-#include "services/stand_in_calls.h"
+#include "services/step_trace.h"
 #include "tests/support/harness.h"
 #include "tools/runner/headless_runner.h"
 

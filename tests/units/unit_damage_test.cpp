@@ -425,6 +425,24 @@ TEST_F(UnitDamageTest, DeathExplosionFillsItsRingSlotsInOrderAndWraps)
     EXPECT_EQ(gShardNext, 28) << "and a burst of splinters";
 }
 
+TEST_F(UnitDamageTest, DeathExplosionFromAStrayRingIndexStartsTheRingAgainWithoutOverwriting)
+{
+    // A stray index starts the ring at 0 and is written back, so the blast keeps slot 0 and the debris and
+    // flash follow it instead of landing on top of it.
+    const uint8_t expected[] = {EffectTypeExplosion, EffectTypeFlameDebris, EffectTypeFlameDebris,
+                                EffectTypeFlameDebris, EffectTypeFlash};
+    for (int stray : {-3, kEffectRingSlots, 200}) {
+        for (int slot = 0; slot < kEffectSlotCount; ++slot) ClearEffectSlot(slot);
+        gEffectSlotNext = stray;
+        ExplodeAtPoint(640.0, 480.0, 0.5);
+        for (int slot = 0; slot < 5; ++slot)
+            EXPECT_EQ(gEffectSlots[slot].effectType, expected[slot]) << "slot " << slot << " from " << stray;
+        EXPECT_EQ(gEffectSlotNext, 5) << "from " << stray;
+        for (int slot = kEffectRingSlots; slot < kEffectSlotCount; ++slot)
+            EXPECT_EQ(gEffectSlots[slot].effectType, EffectTypeFree) << "reserved slot " << slot << " from " << stray;
+    }
+}
+
 TEST_F(UnitDamageTest, KnockbacksDecayOverTwentyFramesInARingOfSixteen)
 {
     UnitRecord& u = Place(2, 0.0, 0.0);

@@ -1,5 +1,5 @@
 // The step trace: a fixed array, no allocation, nothing noted while off.
-#include "services/stand_in_calls.h"
+#include "services/step_trace.h"
 
 namespace {
 
