@@ -248,6 +248,7 @@ void BlendRect(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcS
                const Brush& brush)
 {
     if (w <= 0 || h <= 0 || ParamHidesDraw(brush)) return;
+    if (w == 1 && BlendColumnSimd(dst, dstStride, src, srcStride, h, kind, brush)) return;
     // Below four pixels no SIMD loop takes a step.
     if (w < 4 || !BlendRectSimd(dst, dstStride, src, srcStride, w, h, kind, brush)) {
         if (BlendRectFn fn = PickBlendRectReference(kind, brush)) fn(dst, dstStride, src, srcStride, w, h, brush);

@@ -233,6 +233,84 @@ bool BlendRectSimd(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t 
     return true;
 }
 
+namespace {
+
+// One pixel per row down a column, two rows per register: the row loops' lane arithmetic, so the same
+// bytes, with the mode, the scale and the parameter lanes settled once for the column.
+template <int Mode, SourceKind Kind, bool Scaled, bool Full>
+void ColumnLoop(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int h, const Brush& brush)
+{
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i p = _mm_set1_epi16(short(brush.param)), scale = ScaleLanes(brush.scale);
+    int y = 0;
+    for (; y + 2 <= h; y += 2, dst += 2 * dstStride, src += 2 * srcStride) {
+        __m128i s = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(src[0])), _mm_cvtsi32_si128(int(src[srcStride])));
+        s = WithSourceAlpha<Kind>(s);
+        // Both transparent: no mode changes either pixel.
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) & 0xFF) == 0xFF) continue;
+        __m128i d = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(dst[0])), _mm_cvtsi32_si128(int(dst[dstStride])));
+        __m128i lanes = StraightLanes<Mode, Scaled, Full>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), p,
+                                                          scale);
+        __m128i out = _mm_or_si128(_mm_packus_epi16(lanes, lanes), opaque);
+        dst[0] = uint32_t(_mm_cvtsi128_si32(out));
+        dst[dstStride] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    }
+    if (y < h) {
+        __m128i s = WithSourceAlpha<Kind>(_mm_cvtsi32_si128(int(src[0])));
+        if ((uint32_t(_mm_cvtsi128_si32(s)) >> 24) == 0) return;
+        __m128i d = _mm_cvtsi32_si128(int(dst[0]));
+        __m128i lanes = StraightLanes<Mode, Scaled, Full>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), p,
+                                                          scale);
+        dst[0] = uint32_t(_mm_cvtsi128_si32(_mm_or_si128(_mm_packus_epi16(lanes, lanes), opaque)));
+    }
+}
+
+using ColumnFn = void (*)(uint32_t*, size_t, const uint32_t*, size_t, int, const Brush&);
+
+template <int Mode, SourceKind Kind>
+ColumnFn PickColumnScaled(const Brush& brush)
+{
+    if (brush.param == 255)
+        return brush.scale.IsIdentity() ? ColumnLoop<Mode, Kind, false, true> : ColumnLoop<Mode, Kind, true, true>;
+    return brush.scale.IsIdentity() ? ColumnLoop<Mode, Kind, false, false> : ColumnLoop<Mode, Kind, true, false>;
+}
+
+template <SourceKind Kind>
+ColumnFn PickColumnMode(const Brush& brush)
+{
+    switch (brush.mode) {
+    case 0:
+        return PickColumnScaled<0, Kind>(brush);
+    case 1:
+        return PickColumnScaled<1, Kind>(brush);
+    case 2:
+        return PickColumnScaled<2, Kind>(brush);
+    case 3:
+        return PickColumnScaled<3, Kind>(brush);
+    case 4:
+        return PickColumnScaled<4, Kind>(brush);
+    case 10:
+        return PickColumnScaled<10, Kind>(brush);
+    case 11:
+        return PickColumnScaled<11, Kind>(brush);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool BlendColumnSimd(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int h, SourceKind kind,
+                     const Brush& brush)
+{
+    ColumnFn fn = kind == SourceKind::Opaque  ? PickColumnMode<SourceKind::Opaque>(brush)
+                  : kind == SourceKind::Keyed ? PickColumnMode<SourceKind::Keyed>(brush)
+                                              : PickColumnMode<SourceKind::Alpha>(brush);
+    if (!fn) return false;
+    fn(dst, dstStride, src, srcStride, h, brush);
+    return true;
+}
+
 bool BlendRowPremultipliedSimd(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush)
 {
     RowFn fn = PickMode<true, SourceKind::Alpha>(brush);
@@ -368,6 +446,11 @@ bool BlendRowSimd(uint32_t*, const uint32_t*, int, SourceKind, const Brush&)
 }
 
 bool BlendRectSimd(uint32_t*, size_t, const uint32_t*, size_t, int, int, SourceKind, const Brush&)
+{
+    return false;
+}
+
+bool BlendColumnSimd(uint32_t*, size_t, const uint32_t*, size_t, int, SourceKind, const Brush&)
 {
     return false;
 }

@@ -11,6 +11,9 @@ bool BlendRowSimd(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, co
 // BlendRect's wide case: every loop picked once for the whole rectangle.
 bool BlendRectSimd(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int w, int h,
                    SourceKind kind, const Brush& brush);
+// BlendRect's one-pixel-wide case: a column, each pixel in a row of its own.
+bool BlendColumnSimd(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int h, SourceKind kind,
+                     const Brush& brush);
 bool BlendRowPremultipliedSimd(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
 // c is the colour after the colour scale.
 bool FillRowSimd(uint32_t* dst, int n, uint32_t c, const Brush& brush);
