@@ -1,6 +1,7 @@
 // CPU use of the game idling on the title: the game's own set-up and frame loop on the real clock (no window,
 // no audio device), as a share of one core over a few seconds; the second case runs in a window, presenting
 // every frame. Goal: at most 10 % of one core at 58.8 fps.
+#include "bench/bench_support.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "shell/shell.h"
@@ -10,9 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,21 +21,6 @@ double ProcessCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// A scratch game folder that sees the stand-in archives, so that the set-up's saves land nowhere that matters.
-bool EnterScratchGameFolder()
-{
-    std::error_code ec;
-    const fs::path dir = fs::temp_directory_path() / "vq-bench-idle-title";
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
-#ifdef VQ_GAME_DATA_DIR
-    for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"})
-        fs::create_symlink(fs::path(VQ_GAME_DATA_DIR) / archive, dir / archive, ec);
-#endif
-    fs::current_path(dir, ec);
-    return !ec;
-}
-
 // range(1) = 1: in a window (run under a display, e.g. xvfb-run), so the figure includes presenting frames.
 void BM_IdleTitleCpuShare(benchmark::State& state)
 {
@@ -46,7 +29,7 @@ void BM_IdleTitleCpuShare(benchmark::State& state)
         state.SkipWithError("no display for the windowed case");
         return;
     }
-    if (!EnterScratchGameFolder()) {
+    if (!benchsupport::EnterScratchGameFolder("idle-title")) {
         state.SkipWithError("no scratch folder");
         return;
     }
@@ -72,6 +55,7 @@ void BM_IdleTitleCpuShare(benchmark::State& state)
     state.counters["fps"] = wall > 0.0 ? double(passes) * double(state.iterations()) / wall : 0.0;
     state.counters["scene"] = gSceneId;
     RunExitSequence();
+    benchsupport::LeaveScratchGameFolder();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //   bench_memory            no window and no audio device: the game's own share
 //   bench_memory --window   a window (under xvfb-run on a machine without a display): the difference between
 //                           the two is the display stack's share
+#include "bench/bench_support.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "player/player.h"
@@ -13,15 +14,11 @@
 #include "stage/stage.h"
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,28 +50,12 @@ void Report(const char* when)
                 StatusMb("VmHWM"), HeapInUseMb());
 }
 
-// A scratch game folder that sees the stand-in archives, so that the set-up's saves land nowhere that matters.
-bool EnterScratchGameFolder()
-{
-    std::error_code ec;
-    const fs::path dir = fs::temp_directory_path() / ("vq-bench-memory-" + std::to_string(::getpid()));
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
-#ifdef VQ_GAME_DATA_DIR
-    for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"})
-        fs::create_symlink(fs::path(VQ_GAME_DATA_DIR) / archive, dir / archive, ec);
-#endif
-    fs::current_path(dir, ec);
-    return !ec;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool window = argc > 1 && std::strcmp(argv[1], "--window") == 0;
-    if (!EnterScratchGameFolder()) return 2;
-    const fs::path dir = fs::current_path();
+    if (!benchsupport::EnterScratchGameFolder("memory")) return 2;
     KitStartOptions options{window ? 0 : 1, 1, 1}; // the manual clock: no frame waits for the wall clock
     KitSetStartOptions(&options);
     gSceneId = LauncherWindow800;
@@ -110,8 +91,6 @@ int main(int argc, char** argv)
     std::printf("peak in stage 1 %.1f MB   goal <= %.0f MB  %s\n", peak, kPeakGoalMb,
                 peak <= kPeakGoalMb ? "met" : "NOT MET");
     RunExitSequence();
-    std::error_code ec;
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(dir, ec);
+    benchsupport::LeaveScratchGameFolder();
     return 0;
 }

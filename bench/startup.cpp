@@ -5,6 +5,7 @@
 // The program runs itself as the child: the child answers the launcher with Return as soon as it is shown,
 // sets the game up and draws one frame pass, and writes its marks to the parent. It needs a display (under
 // xvfb-run on a machine without one).
+#include "bench/bench_support.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "shell/shell.h"
@@ -21,13 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 extern char** environ;
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,26 +51,10 @@ void OnLauncherShown()
     SDL_PushEvent(&e);
 }
 
-// A scratch game folder that sees the stand-in archives, so that the settings and score files the launcher
-// writes land nowhere that matters.
-bool EnterScratchGameFolder()
-{
-    std::error_code ec;
-    const fs::path dir = fs::temp_directory_path() / ("vq-bench-startup-" + std::to_string(getpid()));
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
-#ifdef VQ_GAME_DATA_DIR
-    for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"})
-        fs::create_symlink(fs::path(VQ_GAME_DATA_DIR) / archive, dir / archive, ec);
-#endif
-    fs::current_path(dir, ec);
-    return !ec;
-}
-
 // Prints "shown ok title" (steady-clock ns) on stdout; the parent reads them.
 int RunChild()
 {
-    if (!EnterScratchGameFolder()) return 2;
+    if (!benchsupport::EnterScratchGameFolder("startup")) return 2;
     KitTestSetLauncherShownHook(OnLauncherShown);
     const bool ok = RunLauncher() != 0;
     if (!ok || gShownNs == 0) return 3; // no display, or the launcher never showed
@@ -83,11 +65,8 @@ int RunChild()
     const int64_t titleNs = NowNs();
     std::printf("%lld %lld %lld\n", (long long)gShownNs, (long long)okNs, (long long)titleNs);
     std::fflush(stdout);
-    std::error_code ec;
-    const fs::path dir = fs::current_path(ec);
     RunExitSequence();
-    fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(dir, ec);
+    benchsupport::LeaveScratchGameFolder();
     return 0;
 }
 
