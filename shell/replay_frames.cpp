@@ -23,6 +23,9 @@ RecordedCounters Counters()
 
 bool InBuffer(int frame) { return frame >= 0 && frame < kReplayFrameCount; }
 
+// A scene's click word above the nine digits; a word past what fits reads back as too large for the log.
+int32_t WordDigits(int word) { return (word > kMaxWord ? kMaxWord + 1 : word + 1) * kWordUnit; }
+
 } // namespace
 
 void RecordReplayFrame()
@@ -36,8 +39,22 @@ void RecordReplayFrame()
         place *= 3;
     }
     const int word = TakeEventClickWord();
-    if (word >= 0) digits += (word > kMaxWord ? kMaxWord + 1 : word + 1) * kWordUnit;
+    if (word >= 0) digits += WordDigits(word);
     gReplayFrames[gStageFrame] = ReplayFrame{gMouseX, gMouseY, digits};
+}
+
+void PlacePendingEventClickWords()
+{
+    int frame = 0;
+    while (InBuffer(frame) && gReplayFrames[frame].mouseX >= 0) ++frame;
+    if (frame == 0) return; // no frame of this stage was recorded, so no scene of it ran
+    const ReplayFrame last = gReplayFrames[frame - 1];
+    const int32_t counters = last.pressDigits % kWordUnit;
+    for (; InBuffer(frame); ++frame) {
+        const int word = TakeEventClickWord();
+        if (word < 0) return;
+        gReplayFrames[frame] = ReplayFrame{last.mouseX, last.mouseY, counters + WordDigits(word)};
+    }
 }
 
 void PlaybackReplayFrame()

@@ -184,6 +184,7 @@ int AppendStageToReplayTemp(int nextStage)
         gReplayStreamLost = true;
         return -1;
     }
+    PlacePendingEventClickWords();
     int count = 0;
     while (count < kReplayFrameCount && gReplayFrames[count].mouseX >= 0) {
         const ReplayFrame& frame = gReplayFrames[count];

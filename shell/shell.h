@@ -466,6 +466,10 @@ extern ReplayListEntry gReplayList[kReplayListCount];
 
 void RecordReplayFrame();
 void PlaybackReplayFrame();
+// The words of a scene's clicks that no recorded frame has taken yet (the stage ended, or the run was left,
+// within a few frames of the scene's end) go into the frames after the last recorded one, each holding that
+// frame's mouse and counters: without them the scene would play back on the playback clock.
+void PlacePendingEventClickWords();
 void ClearReplayBuffer();
 void ResetReplayRecording();
 // 0, or -1 when the stream file could not be written (the run's replay is then incomplete).

@@ -134,23 +134,25 @@ std::vector<std::string> DigestLines(const std::string& output)
     return lines;
 }
 
+// Story stage 2 with wisps around the start and the gun held: once combat has started (stage frame 289)
+// the pause key opens the pause menu and, pressed again, closes it; the wisps wear the rival down until
+// the stage asks for its event scene (stage frame 459), which the held skip key runs through.
+constexpr const char* kStage2Input = "0 550 300 1\n"
+                                     "100 400 450 1\n"
+                                     "200 250 300 1\n"
+                                     "300 400 150 1 1\n"
+                                     "302 400 150 1\n"
+                                     "310 400 150 1 1\n"
+                                     "312 550 300 1\n"
+                                     "400 400 450 1\n"
+                                     "470 400 300 0 29\n";
+
 TEST_F(RunnerTest, AStoryStagePlaysBackInAFreshProcessWithTheRecordedDigestAtEveryFrame)
 {
     const fs::path game = GameFolder();
-    // Story stage 2 with wisps around the start and the gun held: once combat has started (stage frame 289)
-    // the pause key opens the pause menu and, pressed again, closes it; the wisps wear the rival down until
-    // the stage asks for its event scene (stage frame 459), which the held skip key runs through, and the
-    // run goes on for a while after it.
+    // The run goes on for a while after the event scene.
     const fs::path input = dir_ / "input.txt";
-    std::ofstream(input) << "0 550 300 1\n"
-                            "100 400 450 1\n"
-                            "200 250 300 1\n"
-                            "300 400 150 1 1\n"
-                            "302 400 150 1\n"
-                            "310 400 150 1 1\n"
-                            "312 550 300 1\n"
-                            "400 400 450 1\n"
-                            "470 400 300 0 29\n";
+    std::ofstream(input) << kStage2Input;
     const std::string data = "--data '" + game.string() + "' --units 30 --every 1";
     const fs::path replay = dir_ / "run.rpl";
     const RunResult run = RunRunner(data + " --story --stage 2 --frames 720 --input '" + input.string() +
@@ -187,6 +189,51 @@ TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
     EXPECT_EQ(RunRunner("--bogus").status, 2);
     EXPECT_EQ(RunRunner("--play-replay a.rpl --save-replay b.rpl").status, 2);
     EXPECT_EQ(RunRunner("--play-replay a.rpl --in-place").status, 2) << "a playback never uses the player's slots";
+}
+
+// The scene's skip clicks travel in the play frames after it, one word a frame (the count, then each click):
+// a stage that ends within those frames must still hand all of them to its replay, or the scene plays back on
+// the playback clock and the stage parts from its recording.
+TEST_F(RunnerTest, AStageEndingJustAfterItsEventScenePlaysTheSceneBackAsRecorded)
+{
+    const fs::path game = GameFolder();
+    const fs::path input = dir_ / "input.txt";
+    std::ofstream(input) << kStage2Input;
+    const std::string data = "--data '" + game.string() + "' --units 30 --every 1";
+    const fs::path replay = dir_ / "run.rpl";
+    // The scene's last pass is pass 681: the run ends two play frames after it.
+    const RunResult run = RunRunner(data + " --story --stage 2 --frames 683 --input '" + input.string() +
+                                    "' --save-replay '" + replay.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("inside an event scene"), std::string::npos) << run.output;
+
+    // The stage's frames: the stream starts with the marker of stage 2; its frame count is in the header.
+    const std::vector<uint8_t> file = ReadBytes(replay);
+    auto i32 = [&](size_t at) {
+        return int32_t(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24);
+    };
+    auto digits = [&](size_t frame) { return i32(300 + 8 * (frame + 1) + 4); };
+    ASSERT_GT(file.size(), 308u);
+    ASSERT_EQ(i32(304), -2) << "the stream opens with stage 2's marker";
+    const int frameCount = i32(146 + 4 * 2);
+    const size_t frames = (file.size() - 300) / 8 - 2; // less the markers of stages 2 and 3
+    constexpr int32_t kWord = 19683;                   // 3^9: the first value above the nine press digits
+    size_t first = 0;
+    while (first < frames && digits(first) < kWord) ++first;
+    ASSERT_LT(first, frames) << "the scene's click count travels in the stream";
+    const int clicks = digits(first) / kWord - 1;
+    ASSERT_GT(clicks, 0) << "the held skip key clicked through the scene";
+    EXPECT_GT(int(first) + clicks + 1, frameCount) << "the stage ends before its frames can carry every word";
+    ASSERT_LE(first + size_t(clicks) + 1, frames) << "every word is in the stream, the last ones after the stage's end";
+    for (int k = 1; k <= clicks; ++k) EXPECT_GE(digits(first + size_t(k)), kWord) << "click " << k;
+    EXPECT_EQ(i32(300 + 8 * (frames + 1) + 4), -3) << "stage 3's marker follows the words";
+
+    const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --stage 2");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const std::vector<std::string> recorded = DigestLines(run.output);
+    const std::vector<std::string> back = DigestLines(played.output);
+    ASSERT_EQ(back.size(), recorded.size()) << "the playback ends with its recording";
+    for (size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i], recorded[i]) << "game frame " << i + 1;
 }
 
 } // namespace
