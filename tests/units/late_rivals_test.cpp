@@ -6,6 +6,7 @@
 #include "stage/stage.h"
 #include "story/story.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/units/unit_world_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -13,25 +14,16 @@
 namespace {
 
 using ingametest::GameTest;
+using unitstest::ActiveEnemyMissiles;
 
 class LateRivalTest : public GameTest {
 protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        PrepareStageUnits(0, 0);
-        gDifficultyCode = DifficultyNormal;
-        gUnitSpeedFactor = 1.0;
-        gEnemyFireEnabled = 1;
-        gMissileLaunchLock = 0;
-        gInvulnerableTicks = 0;
+        unitstest::QuietRivalWorld();
         gOverboostLevel = 0;
-        gPlayerVelocity[0] = gPlayerVelocity[1] = 0.0;
-        gShieldStates[0] = gShieldStates[1] = ShieldStateIdle;
-        gShields[0].worldX = gShields[0].worldY = -9000.0;
-        gPlayer = PlayerPose{400, 300, 0.0, 0.0, 0.0};
         gRivalShieldVolley = 0;
-        for (auto& counter : gStageCounters) counter = 0;
         for (EnemyMissile& m : gEnemyMissiles) ClearEnemyMissileRecord(m);
         for (PlayerMissile& m : gPlayerMissiles) m.state = 0;
         for (EffectSlot& e : gEffectSlots) e.effectType = 0;
@@ -42,13 +34,6 @@ protected:
     {
         m = EnemyMissile{};
         m.launcherUnit = -1;
-    }
-
-    static int ActiveEnemyMissiles()
-    {
-        int n = 0;
-        for (const EnemyMissile& m : gEnemyMissiles) n += m.active != 0;
-        return n;
     }
 
     static int StrikeMarks()

@@ -5,6 +5,7 @@
 #include "player/player.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/units/unit_world_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -12,25 +13,16 @@
 namespace {
 
 using ingametest::GameTest;
+using unitstest::ActiveEnemyMissiles;
 
 class StageRivalTest : public GameTest {
 protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        PrepareStageUnits(0, 0);
-        gDifficultyCode = DifficultyNormal;
-        gUnitSpeedFactor = 1.0;
-        gEnemyFireEnabled = 1;
-        gMissileLaunchLock = 0;
-        gInvulnerableTicks = 0;
+        unitstest::QuietRivalWorld();
         gDarknessLevel = 0;
         gInDarkness = 0;
-        gPlayerVelocity[0] = gPlayerVelocity[1] = 0.0;
-        gShieldStates[0] = gShieldStates[1] = ShieldStateIdle;
-        gShields[0].worldX = gShields[0].worldY = -9000.0;
-        gPlayer = PlayerPose{400, 300, 0.0, 0.0, 0.0};
-        for (auto& stage : gStageCounters) stage = 0;
     }
 
     static void SetRouteStart(int route, int x, int y)
@@ -43,13 +35,6 @@ protected:
     }
 
     static int8_t LoopCounter() { return int8_t(gUnits[0].flaresOut); }
-
-    static int ActiveEnemyMissiles()
-    {
-        int n = 0;
-        for (const EnemyMissile& m : gEnemyMissiles) n += m.active != 0;
-        return n;
-    }
 };
 
 // ---- the stage 3 rival ----------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "player/player.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/units/unit_world_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -18,10 +19,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        PrepareStageUnits(0, 0);
-        gPlayer = PlayerPose{400, 300, 0.0, 5000.0, 5000.0};
-        gPlayerVelocity[0] = gPlayerVelocity[1] = 0.0;
-        gDifficultyCode = DifficultyNormal;
+        unitstest::EmptyUnitWorld(5000.0, 5000.0);
         gFireRestFrames = 60;
         gEnemyFireEnabled = 1;
         gStageNumber = 2;
@@ -30,18 +28,7 @@ protected:
 
     static UnitRecord& Place(int i, uint8_t type, double x, double y, uint8_t drawKind)
     {
-        ResetUnit(i);
-        UnitRecord& u = gUnits[i];
-        u.alive = 1;
-        u.onScreen = 1;
-        u.behaviourType = type;
-        u.drawKind = drawKind;
-        u.worldX = x;
-        u.worldY = y;
-        u.hitPoints = u.maxHitPoints = 100;
-        u.parentUnit = u.followUnit = -1;
-        u.variant = 0;
-        return u;
+        return unitstest::PlaceOnScreenUnit(i, type, x, y, drawKind);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "player/player.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/units/unit_world_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -26,9 +27,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        PrepareStageUnits(0, 0);
-        gPlayer = PlayerPose{400, 300, 0.0, 0.0, 0.0};
-        gDifficultyCode = DifficultyNormal;
+        unitstest::EmptyUnitWorld(0.0, 0.0);
         gFireRestFrames = 60;
         gStageCounters[5] = 4;
         gEnemyFireEnabled = 1;
@@ -41,14 +40,8 @@ protected:
 
     static UnitRecord& Place(int i, uint8_t type, double x, double y, double heading = 0.0)
     {
-        ResetUnit(i);
-        UnitRecord& u = gUnits[i];
-        u.alive = 1;
-        u.behaviourType = type;
-        u.worldX = x;
-        u.worldY = y;
+        UnitRecord& u = unitstest::PlaceUnit(i, type, x, y, 100);
         u.heading = heading;
-        u.hitPoints = 100;
         u.variant = 0;
         FillUnitHistory(i);
         return u;

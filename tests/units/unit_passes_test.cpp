@@ -4,6 +4,7 @@
 #include "player/player.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/units/unit_world_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -17,32 +18,16 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        PrepareStageUnits(0, 0);
+        unitstest::EmptyUnitWorld(1000.0, 1000.0);
         gStageFrame = 1;
         gSixFrameTick = 3;
         gCameraFollowUnit = -1;
-        gPlayer = PlayerPose{400, 300, 0.0, 1000.0, 1000.0};
-        gDifficultyCode = DifficultyNormal;
         gEnemyFireEnabled = 0;
     }
 
     static UnitRecord& Place(int i, double x, double y, uint8_t type = UnitTypeWisp)
     {
-        ResetUnit(i);
-        UnitRecord& u = gUnits[i];
-        u.alive = 1;
-        u.worldX = x;
-        u.worldY = y;
-        u.behaviourType = type;
-        u.hitPoints = 50;
-        return u;
-    }
-
-    static int MissilesInPool()
-    {
-        int n = 0;
-        for (const EnemyMissile& m : gEnemyMissiles) n += m.active != 0;
-        return n;
+        return unitstest::PlaceUnit(i, type, x, y, 50);
     }
 };
 
@@ -149,7 +134,7 @@ TEST_F(UnitPassTest, OffScreenMissilesByDifficulty)
         gEnemyFireEnabled = 1;
         LaunchOffscreenUnitMissiles();
         gEnemyFireEnabled = 0;
-        EXPECT_EQ(MissilesInPool(), c.launches)
+        EXPECT_EQ(unitstest::ActiveEnemyMissiles(), c.launches)
             << "difficulty " << int(c.difficulty) << ", timer " << int(c.timer);
         const bool harder = c.difficulty == DifficultyHard || c.difficulty == DifficultyVeryHard;
         EXPECT_EQ(u.missileLaunchTimer, harder && c.timer > 0 ? c.timer - 1 : c.timer);
@@ -174,7 +159,7 @@ TEST_F(UnitPassTest, OffScreenMissilesNeedTheUnitUnseenAndNear)
         gEnemyFireEnabled = 1;
         LaunchOffscreenUnitMissiles();
         gEnemyFireEnabled = 0;
-        EXPECT_EQ(MissilesInPool(), c.launches) << "x " << c.x << " onScreen " << int(c.onScreen);
+        EXPECT_EQ(unitstest::ActiveEnemyMissiles(), c.launches) << "x " << c.x << " onScreen " << int(c.onScreen);
     }
 }
 

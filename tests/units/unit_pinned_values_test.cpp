@@ -5,6 +5,7 @@
 #include "player/player.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/units/unit_world_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -21,24 +22,16 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        PrepareStageUnits(0, 0);
+        unitstest::EmptyUnitWorld(1000.0, 1000.0);
         gStageFrame = 1;
         gSixFrameTick = 3;
         gCameraFollowUnit = -1;
-        gPlayer = PlayerPose{400, 300, 0.0, 1000.0, 1000.0};
         gEnemyFireEnabled = 0;
     }
 
     static UnitRecord& Place(int i, double x, double y, uint8_t type = UnitTypeWisp)
     {
-        ResetUnit(i);
-        UnitRecord& u = gUnits[i];
-        u.alive = 1;
-        u.worldX = x;
-        u.worldY = y;
-        u.behaviourType = type;
-        u.hitPoints = 50;
-        return u;
+        return unitstest::PlaceUnit(i, type, x, y, 50);
     }
 };
 

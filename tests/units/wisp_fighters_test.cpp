@@ -5,6 +5,7 @@
 #include "player/player.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/units/unit_world_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -20,9 +21,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        PrepareStageUnits(0, 0);
-        gPlayer = PlayerPose{400, 300, 0.0, 0.0, 0.0};
-        gDifficultyCode = DifficultyNormal;
+        unitstest::EmptyUnitWorld(0.0, 0.0);
         gFireRestFrames = 60;
         gStageCounters[5] = 4;
         gEnemyFireEnabled = 0;
@@ -31,18 +30,12 @@ protected:
     // A wisp as its spawner leaves it: 50 hit points, speed 4, trail history on.
     static UnitRecord& Place(int i, double x, double y, uint8_t type = UnitTypeWisp, double heading = 0.0)
     {
-        ResetUnit(i);
-        UnitRecord& u = gUnits[i];
-        u.alive = 1;
-        u.worldX = x;
-        u.worldY = y;
+        UnitRecord& u = unitstest::PlaceUnit(i, type, x, y, 50);
         u.heading = heading;
         u.speed = 4.0;
-        u.hitPoints = 50;
         u.typeParam = 12;
         u.drawLayer = 1;
         u.historyEnabled = 1;
-        u.behaviourType = type;
         FillUnitHistory(i);
         return u;
     }
