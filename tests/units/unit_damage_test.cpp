@@ -4,6 +4,7 @@
 #include "player/player.h"
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
+#include "tests/units/unit_world_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -31,14 +32,7 @@ protected:
 
     static UnitRecord& Place(int i, double x, double y, int hitPoints = 50, uint8_t type = UnitTypeWisp)
     {
-        ResetUnit(i);
-        UnitRecord& u = gUnits[i];
-        u.alive = 1;
-        u.worldX = x;
-        u.worldY = y;
-        u.behaviourType = type;
-        u.hitPoints = int16_t(hitPoints);
-        return u;
+        return unitstest::PlaceUnit(i, type, x, y, hitPoints);
     }
 };
 

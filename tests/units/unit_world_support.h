@@ -44,7 +44,7 @@ inline UnitRecord& PlaceUnit(int i, uint8_t type, double x, double y, int hitPoi
     u.behaviourType = type;
     u.worldX = x;
     u.worldY = y;
-    u.hitPoints = hitPoints;
+    u.hitPoints = int16_t(hitPoints);
     return u;
 }
 
