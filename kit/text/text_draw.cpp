@@ -491,8 +491,11 @@ int DrawString(int x, int y, double sx, double sy, std::string_view text, uint32
             LayOut(*font, column, text, &sc.placed);
         }
         view.store = cache.KeepRun(key);
-        if (!view.store) view.store = sc.run;
+        bool keeping = view.store != nullptr;
+        if (!keeping) view.store = sc.run;
         Compose(sc.placed, layout.anyEdge, win, colour, edgeColour, *view.store);
+        // A kept run never changes again: the canvas may keep what it samples from it, as from a loaded picture.
+        view.store->settled = keeping;
         sc.placed.clear();
     }
     view.w = win.w;
