@@ -3,6 +3,7 @@
 #include "tests/kit/text_test_util.h"
 #include "kit/text/text_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@ namespace {
 
 using texttest::CanvasCopy;
 using texttest::FillCanvas;
-using texttest::InkOn;
 using texttest::Sjis;
 using texttest::TextTest;
 
@@ -78,7 +78,8 @@ TEST_F(TextTest, RepeatedDrawsMatchAFirstDrawPixelForPixel)
         // A font made just now has nothing kept: its draw is composed from the glyphs.
         FontHandle fresh = EdgedMenuFont();
         std::vector<uint32_t> first = DrawOnce(c, fresh);
-        EXPECT_GT(InkOn(kSlate).count, 0) << c.what;
+        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](uint32_t p) { return (p & 0xFFFFFFu) != kSlate; }))
+            << c.what << ": the text shows";
         EXPECT_TRUE(repeated == first) << c.what;
         KitDeleteHandle(fresh);
     }
