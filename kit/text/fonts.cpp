@@ -255,6 +255,8 @@ std::unique_ptr<Font> MakeFont(std::shared_ptr<Face> face, int cellHeight, int t
 {
     if (!face || !face->ft) return nullptr;
     auto font = std::make_unique<Font>();
+    static uint64_t serials = 0;
+    font->serial = ++serials;
     if (FT_New_Size(face->ft, &font->size) != 0) return nullptr;
     font->face = std::move(face);
     FT_Activate_Size(font->size);
@@ -387,6 +389,7 @@ Face::~Face()
 
 Font::~Font()
 {
+    ForgetFontDraws(serial);
     if (hb) hb_font_destroy(hb);
     if (size) FT_Done_Size(size);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <list>
 
 namespace kit::text {
 
@@ -176,58 +177,81 @@ void AddCoverage(uint8_t* dst, int dstW, const std::vector<uint8_t>& src, int w,
     }
 }
 
-// Composes the placed glyphs into the run image and draws it with (x, y) at the text's top-left.
-void DrawPlaced(int x, int y, double sx, double sy, uint32_t colour, uint32_t edgeColour)
-{
-    Scratch& sc = S();
-    if (sc.placed.empty()) return;
-    bool anyEdge = false;
+// What a laid-out string covers (its glyphs' ink and edges, from its top-left) and how far it advances.
+struct Layout {
     int minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-    for (const Placed& p : sc.placed) {
+    bool anyEdge = false;
+    int advance = 0; // the widest line's (or longest column's)
+    bool Empty() const { return minX >= maxX || minY >= maxY; }
+};
+
+Layout Measure(const std::vector<Placed>& placed, int advance)
+{
+    Layout l;
+    l.advance = advance;
+    for (const Placed& p : placed) {
         const Glyph& g = *p.glyph;
         if (g.w > 0 && g.h > 0) {
-            minX = std::min(minX, p.x + g.left);
-            minY = std::min(minY, p.y + g.top);
-            maxX = std::max(maxX, p.x + g.left + g.w);
-            maxY = std::max(maxY, p.y + g.top + g.h);
+            l.minX = std::min(l.minX, p.x + g.left);
+            l.minY = std::min(l.minY, p.y + g.top);
+            l.maxX = std::max(l.maxX, p.x + g.left + g.w);
+            l.maxY = std::max(l.maxY, p.y + g.top + g.h);
         }
         if (g.ew > 0 && g.eh > 0) {
-            anyEdge = true;
-            minX = std::min(minX, p.x + g.eleft);
-            minY = std::min(minY, p.y + g.etop);
-            maxX = std::max(maxX, p.x + g.eleft + g.ew);
-            maxY = std::max(maxY, p.y + g.etop + g.eh);
+            l.anyEdge = true;
+            l.minX = std::min(l.minX, p.x + g.eleft);
+            l.minY = std::min(l.minY, p.y + g.etop);
+            l.maxX = std::max(l.maxX, p.x + g.eleft + g.ew);
+            l.maxY = std::max(l.maxY, p.y + g.etop + g.eh);
         }
     }
-    if (minX >= maxX || minY >= maxY) return;
+    return l;
+}
 
-    // Only the part the clip rectangle can show is composed (with a margin for filtered sampling).
+// The part of a run that is composed: its ink, cut to what the clip rectangle can show.
+struct Window {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// False when nothing of the run can show (or it is too big to draw).
+bool RunWindow(const Layout& l, int x, int y, double sx, double sy, Window* out)
+{
+    if (l.Empty()) return false;
     int ox, oy, tw, th;
     TargetPixels(&ox, &oy, &tw, &th);
     const DrawState& st = State();
     double cx1 = std::max(0, st.clipX1), cy1 = std::max(0, st.clipY1);
     double cx2 = std::min(tw, st.clipX2), cy2 = std::min(th, st.clipY2);
-    if (cx1 >= cx2 || cy1 >= cy2) return;
+    if (cx1 >= cx2 || cy1 >= cy2) return false;
+    // A margin for filtered sampling.
     double vx1 = std::floor((cx1 - x) / sx) - 2, vx2 = std::ceil((cx2 - x) / sx) + 2;
     double vy1 = std::floor((cy1 - y) / sy) - 2, vy2 = std::ceil((cy2 - y) / sy) + 2;
-    double wx1 = std::max<double>(minX, vx1), wx2 = std::min<double>(maxX, vx2);
-    double wy1 = std::max<double>(minY, vy1), wy2 = std::min<double>(maxY, vy2);
-    if (!(wx1 < wx2) || !(wy1 < wy2)) return;
-    int winX = int(wx1), winX2 = int(wx2), winY = int(wy1), winY2 = int(wy2);
-    int w = winX2 - winX, h = winY2 - winY;
-    if (int64_t(w) * int64_t(h) > kMaxRunPixels) return;
-    size_t area = size_t(w) * size_t(h);
+    double wx1 = std::max<double>(l.minX, vx1), wx2 = std::min<double>(l.maxX, vx2);
+    double wy1 = std::max<double>(l.minY, vy1), wy2 = std::min<double>(l.maxY, vy2);
+    if (!(wx1 < wx2) || !(wy1 < wy2)) return false;
+    out->x = int(wx1);
+    out->y = int(wy1);
+    out->w = int(wx2) - out->x;
+    out->h = int(wy2) - out->y;
+    return int64_t(out->w) * int64_t(out->h) <= kMaxRunPixels;
+}
 
+// Composes the placed glyphs' coverage (and edge) inside the window into an image of the text's colours.
+void Compose(const std::vector<Placed>& placed, bool anyEdge, const Window& win, uint32_t colour,
+             uint32_t edgeColour, Pixels& run)
+{
+    Scratch& sc = S();
+    int w = win.w, h = win.h;
+    size_t area = size_t(w) * size_t(h);
     sc.textLayer.assign(area, 0);
     if (anyEdge) sc.edgeLayer.assign(area, 0);
-    for (const Placed& p : sc.placed) {
+    for (const Placed& p : placed) {
         const Glyph& g = *p.glyph;
         if (anyEdge && g.ew > 0)
-            AddCoverage(sc.edgeLayer.data(), w, g.edge, g.ew, g.eh, p.x + g.eleft, p.y + g.etop, winX, winY, w, h);
-        if (g.w > 0) AddCoverage(sc.textLayer.data(), w, g.coverage, g.w, g.h, p.x + g.left, p.y + g.top, winX, winY, w, h);
+            AddCoverage(sc.edgeLayer.data(), w, g.edge, g.ew, g.eh, p.x + g.eleft, p.y + g.etop, win.x, win.y, w, h);
+        if (g.w > 0) AddCoverage(sc.textLayer.data(), w, g.coverage, g.w, g.h, p.x + g.left, p.y + g.top, win.x, win.y, w, h);
     }
 
-    Pixels& run = *sc.run;
     run.w = w;
     run.h = h;
     run.hasAlpha = true;
@@ -237,35 +261,211 @@ void DrawPlaced(int x, int y, double sx, double sy, uint32_t colour, uint32_t ed
     const uint8_t* __restrict text = sc.textLayer.data();
     if (!anyEdge) {
         for (size_t i = 0; i < area; ++i) out[i] = rgb | (uint32_t(text[i]) << 24);
-    } else {
-        // The text over its edge, composed once so a fade treats the pair as one picture.
-        uint32_t erg = edgeColour & 0xFFFFFFu;
-        for (size_t i = 0; i < area; ++i) {
-            uint32_t t = text[i];
-            if (t == 0) {
-                out[i] = erg | (uint32_t(sc.edgeLayer[i]) << 24);
-                continue;
-            }
-            uint32_t e = Div255(uint32_t(sc.edgeLayer[i]) * (255 - t));
-            uint32_t a = t + e;
-            if (e == 0) {
-                out[i] = rgb | (a << 24);
-                continue;
-            }
-            // Weighted mean of the two colours: a multiply by 1/a in place of three divisions.
-            uint64_t inv = Reciprocals()[a];
-            auto mix = [&](int shift) {
-                uint64_t sum = ((rgb >> shift) & 0xFF) * t + ((erg >> shift) & 0xFF) * e;
-                return uint32_t((sum * inv + (uint64_t(1) << 23)) >> 24) << shift;
-            };
-            out[i] = (a << 24) | mix(16) | mix(8) | mix(0);
-        }
+        return;
     }
-    Image view;
-    view.store = sc.run;
-    view.w = w;
-    view.h = h;
-    CanvasDrawImage(view, x, y, -winX, -winY, sx, sy, 0.0, true, false);
+    // The text over its edge, composed once so a fade treats the pair as one picture.
+    uint32_t erg = edgeColour & 0xFFFFFFu;
+    for (size_t i = 0; i < area; ++i) {
+        uint32_t t = text[i];
+        if (t == 0) {
+            out[i] = erg | (uint32_t(sc.edgeLayer[i]) << 24);
+            continue;
+        }
+        uint32_t e = Div255(uint32_t(sc.edgeLayer[i]) * (255 - t));
+        uint32_t a = t + e;
+        if (e == 0) {
+            out[i] = rgb | (a << 24);
+            continue;
+        }
+        // Weighted mean of the two colours: a multiply by 1/a in place of three divisions.
+        uint64_t inv = Reciprocals()[a];
+        auto mix = [&](int shift) {
+            uint64_t sum = ((rgb >> shift) & 0xFF) * t + ((erg >> shift) & 0xFF) * e;
+            return uint32_t((sum * inv + (uint64_t(1) << 23)) >> 24) << shift;
+        };
+        out[i] = (a << 24) | mix(16) | mix(8) | mix(0);
+    }
+}
+
+uint64_t Mix(uint64_t h, uint64_t v)
+{
+    return (h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2))) * 0xBF58476D1CE4E5B9ull;
+}
+
+// A string as a font lays it out: the text's bytes (converted the same way every time), the font, and the
+// direction. Lookups use a view; kept keys own their bytes.
+template <class Text>
+struct TextKey {
+    uint64_t font = 0;
+    bool column = false;
+    Text text;
+};
+using TextKeyView = TextKey<std::string_view>;
+using TextKeyOwned = TextKey<std::string>;
+
+struct TextKeyHash {
+    using is_transparent = void;
+    template <class T>
+    size_t operator()(const TextKey<T>& k) const
+    {
+        return size_t(Mix(Mix(std::hash<std::string_view>{}(k.text), k.font), k.column));
+    }
+};
+struct TextKeyEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const TextKey<A>& a, const TextKey<B>& b) const
+    {
+        return a.font == b.font && a.column == b.column && std::string_view(a.text) == std::string_view(b.text);
+    }
+};
+
+// A composed run is the same picture whenever the string, font, window and colours are: where it lands and
+// how it is scaled, blended and clipped are the canvas's work on every draw.
+struct RunKey {
+    TextKeyView text;
+    Window win;
+    uint32_t colour = 0, edgeColour = 0;
+};
+struct RunKeyHash {
+    size_t operator()(const RunKey& k) const
+    {
+        uint64_t h = TextKeyHash{}(k.text);
+        h = Mix(h, uint64_t(uint32_t(k.win.x)) << 32 | uint32_t(k.win.y));
+        h = Mix(h, uint64_t(uint32_t(k.win.w)) << 32 | uint32_t(k.win.h));
+        return size_t(Mix(h, uint64_t(k.colour) << 32 | k.edgeColour));
+    }
+};
+struct RunKeyEqual {
+    bool operator()(const RunKey& a, const RunKey& b) const
+    {
+        return TextKeyEqual{}(a.text, b.text) && a.win.x == b.win.x && a.win.y == b.win.y && a.win.w == b.win.w &&
+               a.win.h == b.win.h && a.colour == b.colour && a.edgeColour == b.edgeColour;
+    }
+};
+
+// The menus, the HUD and the captions draw the same strings frame after frame; their layouts and composed
+// runs are kept, so a repeat only blends. Bounded in runs and bytes (the least recently drawn go first);
+// what a font kept goes with the font.
+class RunCache {
+public:
+    static constexpr size_t kMaxRuns = 256;
+    static constexpr size_t kMaxBytes = size_t(4) << 20;
+    static constexpr size_t kMaxRunBytes = kMaxBytes / 8; // bigger runs are composed every draw
+    static constexpr size_t kMaxLayouts = 2048;
+
+    const Layout* FindLayout(const TextKeyView& key)
+    {
+        auto it = layouts_.find(key);
+        return it == layouts_.end() ? nullptr : &it->second;
+    }
+
+    void KeepLayout(const TextKeyView& key, const Layout& layout)
+    {
+        // Formatted strings (scores, timers) are new every frame: start over rather than grow for ever.
+        if (layouts_.size() >= kMaxLayouts) layouts_.clear();
+        layouts_.emplace(TextKeyOwned{key.font, key.column, std::string(key.text)}, layout);
+    }
+
+    std::shared_ptr<Pixels> FindRun(const RunKey& key)
+    {
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        runs_.splice(runs_.begin(), runs_, it->second); // most recently drawn first
+        return it->second->pixels;
+    }
+
+    // A store for a new run of the key's size, or null when it is not to be kept.
+    std::shared_ptr<Pixels> KeepRun(const RunKey& key)
+    {
+        size_t bytes = size_t(key.win.w) * size_t(key.win.h) * sizeof(uint32_t);
+        if (bytes > kMaxRunBytes) return nullptr;
+        while (!runs_.empty() && (runs_.size() >= kMaxRuns || bytes_ + bytes > kMaxBytes)) Drop(std::prev(runs_.end()));
+        Run& run = runs_.emplace_front();
+        run.text = key.text.text;
+        run.key = key;
+        run.key.text.text = run.text; // the list node holds the bytes the index's key views
+        run.pixels = std::make_shared<Pixels>();
+        run.bytes = bytes;
+        bytes_ += bytes;
+        index_.emplace(run.key, runs_.begin());
+        return run.pixels;
+    }
+
+    void ForgetFont(uint64_t font)
+    {
+        for (auto it = runs_.begin(); it != runs_.end();) {
+            auto next = std::next(it);
+            if (it->key.text.font == font) Drop(it);
+            it = next;
+        }
+        std::erase_if(layouts_, [font](const auto& entry) { return entry.first.font == font; });
+    }
+
+    void Clear()
+    {
+        index_.clear();
+        runs_.clear();
+        layouts_.clear();
+        bytes_ = 0;
+    }
+
+    RunCacheUsage Usage() const
+    {
+        return {runs_.size(), bytes_, kMaxRuns, kMaxBytes, layouts_.size(), kMaxLayouts};
+    }
+
+private:
+    struct Run {
+        std::string text;
+        RunKey key;
+        std::shared_ptr<Pixels> pixels;
+        size_t bytes = 0;
+    };
+    using RunList = std::list<Run>;
+
+    void Drop(RunList::iterator it)
+    {
+        index_.erase(it->key);
+        bytes_ -= it->bytes;
+        runs_.erase(it);
+    }
+
+    std::unordered_map<TextKeyOwned, Layout, TextKeyHash, TextKeyEqual> layouts_;
+    RunList runs_;
+    std::unordered_map<RunKey, RunList::iterator, RunKeyHash, RunKeyEqual> index_;
+    size_t bytes_ = 0;
+};
+
+// Never destroyed: fonts that outlive this file's statics at exit still tell it they are going.
+RunCache& Runs()
+{
+    static RunCache* const cache = new RunCache;
+    return *cache;
+}
+
+// Lays the string out into the scratch list of placed glyphs; returns its advance.
+int LayOut(Font& font, bool column, std::string_view text, std::vector<Placed>* out)
+{
+    const std::u32string& cps = CodePoints(text);
+    return column ? LayoutVertical(font, cps, out) : LayoutHorizontal(font, cps, out);
+}
+
+// The string's layout, kept; when it is laid out here, the placed glyphs are left in the scratch list.
+Layout LayoutOf(Font& font, bool column, std::string_view text, bool* placedNow)
+{
+    TextKeyView key{font.serial, column, text};
+    if (const Layout* kept = Runs().FindLayout(key)) {
+        *placedNow = false;
+        return *kept;
+    }
+    Scratch& sc = S();
+    sc.placed.clear();
+    int advance = LayOut(font, column, text, &sc.placed);
+    Layout layout = Measure(sc.placed, advance);
+    Runs().KeepLayout(key, layout);
+    *placedNow = true;
+    return layout;
 }
 
 int DrawString(int x, int y, double sx, double sy, std::string_view text, uint32_t colour, int fontHandle,
@@ -275,15 +475,32 @@ int DrawString(int x, int y, double sx, double sy, std::string_view text, uint32
     if (!font) return -1;
     if (std::isnan(sx) || std::isnan(sy)) return -1;
     if (!(sx > 0.0) || !(sy > 0.0) || std::isinf(sx) || std::isinf(sy)) return 0; // nothing to see
-    const std::u32string& cps = CodePoints(text);
-    Scratch& sc = S();
-    sc.placed.clear();
-    if (vertical || font->vertical)
-        LayoutVertical(*font, cps, &sc.placed);
-    else
-        LayoutHorizontal(*font, cps, &sc.placed);
-    DrawPlaced(x, y, sx, sy, colour, edgeColour);
-    sc.placed.clear();
+    bool column = vertical || font->vertical;
+    bool placed = false;
+    Layout layout = LayoutOf(*font, column, text, &placed);
+    Window win;
+    if (!RunWindow(layout, x, y, sx, sy, &win)) return 0;
+    RunKey key{{font->serial, column, text}, win, colour & 0xFFFFFFu, layout.anyEdge ? edgeColour & 0xFFFFFFu : 0};
+    RunCache& cache = Runs();
+    Image view;
+    view.store = cache.FindRun(key);
+    if (!view.store) {
+        Scratch& sc = S();
+        if (!placed) {
+            sc.placed.clear();
+            LayOut(*font, column, text, &sc.placed);
+        }
+        view.store = cache.KeepRun(key);
+        bool keeping = view.store != nullptr;
+        if (!keeping) view.store = sc.run;
+        Compose(sc.placed, layout.anyEdge, win, colour, edgeColour, *view.store);
+        // A kept run never changes again: the canvas may keep what it samples from it, as from a loaded picture.
+        view.store->settled = keeping;
+        sc.placed.clear();
+    }
+    view.w = win.w;
+    view.h = win.h;
+    CanvasDrawImage(view, x, y, -win.x, -win.y, sx, sy, 0.0, true, false);
     return 0;
 }
 
@@ -305,8 +522,19 @@ size_t WholeCharacters(const char* text, size_t n, size_t fullLength)
 
 } // namespace
 
+void ForgetFontDraws(uint64_t fontSerial)
+{
+    Runs().ForgetFont(fontSerial);
+}
+
+RunCacheUsage RunCacheUsageNow()
+{
+    return Runs().Usage();
+}
+
 void ShutdownDraw()
 {
+    Runs().Clear();
     Scratch& sc = S();
     if (sc.shaper) hb_buffer_destroy(sc.shaper);
     sc.shaper = nullptr;
@@ -363,7 +591,8 @@ int KitGetTextWidth(const char* text, int byteCount, FontHandle font)
     size_t n = full;
     if (byteCount >= 0 && size_t(byteCount) < full) n = WholeCharacters(text, size_t(byteCount), full);
     if (n == 0) return 0;
-    const std::u32string& cps = CodePoints(std::string_view(text, n));
-    int width = f->vertical ? LayoutVertical(*f, cps, nullptr) : LayoutHorizontal(*f, cps, nullptr);
+    bool placedNow = false;
+    int width = LayoutOf(*f, f->vertical, std::string_view(text, n), &placedNow).advance;
+    S().placed.clear();
     return std::max(width, 0);
 }

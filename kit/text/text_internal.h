@@ -45,6 +45,7 @@ enum : int {
 };
 
 struct Font {
+    uint64_t serial = 0; // never reused: what the draw caches know a font by
     std::shared_ptr<Face> face;
     FT_Size size = nullptr;
     hb_font_t* hb = nullptr;
@@ -79,6 +80,17 @@ const std::u32string& CodePoints(std::string_view sjis);
 
 // Host path of the file a Shift-JIS face name resolves to ("" when none).
 std::string ResolveFaceFile(const char* sjisFace);
+
+// Drops whatever the draw caches keep of a font (its destructor calls it).
+void ForgetFontDraws(uint64_t fontSerial);
+
+// What the cache of composed text runs holds, against its bounds.
+struct RunCacheUsage {
+    size_t runs = 0, bytes = 0;         // kept runs and their pixel bytes
+    size_t maxRuns = 0, maxBytes = 0;   // the bounds
+    size_t layouts = 0, maxLayouts = 0; // kept layouts (sizes of strings) and their bound
+};
+RunCacheUsage RunCacheUsageNow();
 
 // Shutdown of each part of the group (kit::TextShutdown calls them).
 void ShutdownFonts();
