@@ -4,6 +4,7 @@
 // or the archive's length before it is used, and a check that fails makes the open or the read fail.
 #include "archive/archive_internal.h"
 
+#include <atomic>
 #include <cstring>
 #include <unordered_set>
 
@@ -315,6 +316,8 @@ int OpenArchiveStreamed(ArchiveContext* context, const char* path, const char* k
     }
     DescrambleArchiveBytes(context->headBlock, context->headSize, HeadKeyPosition(context), context->key);
     if (FinishArchiveOpen(context) != 0) return -1;
+    static std::atomic<uint64_t> openings{0};
+    context->openSerial = ++openings;
     gArchiveOpenProblem = ArchiveOpenFine;
     return 0;
 }

@@ -234,6 +234,7 @@ const StreamOpsTable kPlainOps = {
 };
 
 const StreamOpsTable* gLoaderOps = &kPlainOps;
+int (*gLoaderStamp)(const char* path, KitFileStamp* out) = nullptr;
 
 struct FindState {
     std::vector<KitFindData> entries;
@@ -281,6 +282,13 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out)
     ops->close(s);
     if (!ok) out.clear();
     return ok;
+}
+
+bool LoaderFileStamp(const char* path, KitFileStamp& out)
+{
+    out = KitFileStamp{};
+    const auto stamp = gLoaderStamp;
+    return path && stamp && stamp(path, &out) == 0;
 }
 
 bool MapHostFile(const std::string& host, WholeFile& out)
@@ -459,6 +467,26 @@ const StreamOpsTable* KitGetPlainStreamOps()
 void KitSetLoaderStreamOps(const StreamOpsTable* table)
 {
     kit::gLoaderOps = table ? table : &kit::kPlainOps;
+    kit::gLoaderStamp = nullptr;
+}
+
+void KitSetLoaderStampHook(int (*stamp)(const char* path, KitFileStamp* out))
+{
+    kit::gLoaderStamp = stamp;
+}
+
+int KitPlainFileStamp(const char* path, KitFileStamp* out)
+{
+    if (!path || !*path || !out) return -1;
+    *out = KitFileStamp{};
+    struct stat st;
+    if (::stat(kit::HostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    out->words[0] = uint64_t(st.st_dev);
+    out->words[1] = uint64_t(st.st_ino);
+    out->words[2] = uint64_t(st.st_size);
+    out->words[3] = uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec);
+    out->words[4] = uint64_t(st.st_ctim.tv_sec) * 1000000000ull + uint64_t(st.st_ctim.tv_nsec);
+    return 0;
 }
 
 // ---- names, dates and characters ---------------------------------------------------------------------------

@@ -79,6 +79,15 @@ std::string LoadedKey(const char* path, bool mirrored, const std::vector<uint8_t
     return key;
 }
 
+// An archived file the reader vouches for by its stamp (the archive file and the entry): known without reading.
+std::string StampedKey(const char* path, bool mirrored, const KitFileStamp& stamp)
+{
+    std::string key = path;
+    key += mirrored ? "|M|stamp|" : "|P|stamp|";
+    key.append(reinterpret_cast<const char*>(stamp.words), sizeof stamp.words);
+    return key;
+}
+
 std::shared_ptr<Pixels> FindLoadedPixels(const std::string& key)
 {
     LoadedPictures& loaded = Loaded();
@@ -101,21 +110,31 @@ void RememberLoadedPixels(const std::string& key, const std::shared_ptr<Pixels>&
 std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
 {
     if (!path) return nullptr;
+    // The stamp is taken before the bytes are read, so pixels are never filed under a newer stamp than theirs.
+    KitFileStamp stamp;
+    std::string stampedKey;
+    if (LoaderFileStamp(path, stamp)) {
+        stampedKey = StampedKey(path, mirrored, stamp);
+        if (std::shared_ptr<Pixels> shown = FindLoadedPixels(stampedKey)) return shown;
+    }
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes)) {
         KitReportAssetProblem(path, "the file cannot be found or read");
         return nullptr;
     }
     const std::string key = LoadedKey(path, mirrored, bytes);
-    if (std::shared_ptr<Pixels> shown = FindLoadedPixels(key)) return shown;
-    auto pixels = std::make_shared<Pixels>();
-    if (!DecodeImage(bytes.data(), bytes.size(), *pixels)) {
-        KitReportAssetProblem(path, ImageDecodeProblem());
-        return nullptr;
+    std::shared_ptr<Pixels> pixels = FindLoadedPixels(key);
+    if (!pixels) {
+        pixels = std::make_shared<Pixels>();
+        if (!DecodeImage(bytes.data(), bytes.size(), *pixels)) {
+            KitReportAssetProblem(path, ImageDecodeProblem());
+            return nullptr;
+        }
+        if (mirrored) MirrorRows(*pixels);
+        pixels->settled = true;
+        RememberLoadedPixels(key, pixels);
     }
-    if (mirrored) MirrorRows(*pixels);
-    pixels->settled = true;
-    RememberLoadedPixels(key, pixels);
+    if (!stampedKey.empty()) RememberLoadedPixels(stampedKey, pixels);
     return pixels;
 }
 
