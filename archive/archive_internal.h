@@ -82,6 +82,7 @@ struct ArchivedFileState {
     int packed;
     uint8_t* unpacked;     // packed files: the whole file
     uint8_t* packedBuffer; // packed bytes while they are read
+    uint64_t unpackedCapacity, packedCapacity; // bytes the two blocks hold (a reused block may be larger)
     void* stream;          // streamed mode: this file's own stream on the archive
     uint64_t streamPos;    // where that stream stands
     int eof;

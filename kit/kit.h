@@ -290,6 +290,9 @@ void KitUppercaseString(char* text);
 // Character sets 0 and 1: Shift-JIS lead bytes 0x81-0x9F and 0xE0-0xFC; sets 2-4: any byte with the high bit.
 int KitIsLeadByte(int charset, uint8_t byte);
 void* KitAlloc(size_t size);
+// A block left unset for a caller that writes it whole at once (its pages are made ready in one go); KitFree
+// releases it.
+void* KitAllocUnset(size_t size);
 void KitFree(void* memory);
 // Joins a relative path to the current directory (separators '\'); 0, or -1 when it does not fit.
 int KitBuildFullPath(const char* path, char* out, int outSize);

@@ -28,6 +28,11 @@ bool IsStarted();
 
 uint64_t NextPixelsSerial();
 
+// Asks the system to back a fresh block with memory at once, in one call, rather than a page fault at a time
+// as it is first written (a loaded picture or a file's bytes are written whole straight away). Small
+// blocks and systems without the call are left as they are.
+void PrepareBlockPages(void* block, size_t bytes);
+
 // Storage that a resize leaves unset, for a maker that writes every pixel itself (the PNG decoder); the
 // other makers still fill what they make.
 template <class T>
@@ -39,6 +44,12 @@ struct UnsetOnResize : std::allocator<T> {
     UnsetOnResize() = default;
     template <class U>
     UnsetOnResize(const UnsetOnResize<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        T* block = std::allocator<T>::allocate(n);
+        PrepareBlockPages(block, n * sizeof(T));
+        return block;
+    }
     template <class U>
     void construct(U* p) noexcept
     {
@@ -227,6 +238,9 @@ void LogDraw(char kind, int x, int y, std::initializer_list<int> more, double sc
 
 // Reads a whole file through the loaders' stream table (the archive when it is installed).
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+// The same into storage that is not cleared first: the read writes every byte.
+using UnsetBytes = std::vector<uint8_t, UnsetOnResize<uint8_t>>;
+bool ReadWholeFile(const char* path, UnsetBytes& out);
 // A whole file's bytes, held for as long as `owner` lives. A plain host file is mapped, not copied: a font
 // file is megabytes, of which a face reads a few tables, and every start of the kit opens its faces anew.
 struct WholeFile {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -264,7 +265,10 @@ void StatToDate(time_t t, KitDateTime* out)
 
 } // namespace
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out)
+namespace {
+
+template <class Bytes>
+bool ReadWholeFileInto(const char* path, Bytes& out)
 {
     out.clear();
     const StreamOpsTable* ops = gLoaderOps;
@@ -282,6 +286,31 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out)
     ops->close(s);
     if (!ok) out.clear();
     return ok;
+}
+
+} // namespace
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out)
+{
+    return ReadWholeFileInto(path, out);
+}
+
+bool ReadWholeFile(const char* path, UnsetBytes& out)
+{
+    return ReadWholeFileInto(path, out);
+}
+
+void PrepareBlockPages(void* block, size_t bytes)
+{
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14; older kernels refuse it, which changes nothing
+#endif
+    constexpr size_t kPage = 4096;
+    constexpr size_t kWorthIt = 64 * 1024;
+    if (!block || bytes < kWorthIt) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~uintptr_t(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(kPage - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 bool LoaderFileStamp(const char* path, KitFileStamp& out)
@@ -315,7 +344,7 @@ bool ReadOrMapWholeFile(const char* path, WholeFile& out)
     out = WholeFile{};
     if (!path || !*path) return false;
     if (gLoaderOps == &kPlainOps) return MapHostFile(HostPath(path), out);
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    auto bytes = std::make_shared<UnsetBytes>();
     if (!ReadWholeFile(path, *bytes)) return false;
     out.data = bytes->data();
     out.size = bytes->size();
@@ -468,6 +497,13 @@ void KitSetLoaderStreamOps(const StreamOpsTable* table)
 {
     kit::gLoaderOps = table ? table : &kit::kPlainOps;
     kit::gLoaderStamp = nullptr;
+}
+
+void* KitAllocUnset(size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    kit::PrepareBlockPages(block, size);
+    return block;
 }
 
 void KitSetLoaderStampHook(int (*stamp)(const char* path, KitFileStamp* out))

@@ -60,7 +60,7 @@ LoadedPictures& Loaded()
 }
 
 // The file's bytes are part of the key, so a file written anew under the same name is decoded anew.
-std::string LoadedKey(const char* path, bool mirrored, const std::vector<uint8_t>& bytes)
+std::string LoadedKey(const char* path, bool mirrored, const UnsetBytes& bytes)
 {
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ bytes.size();
     size_t i = 0;
@@ -117,7 +117,9 @@ std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
         stampedKey = StampedKey(path, mirrored, stamp);
         if (std::shared_ptr<Pixels> shown = FindLoadedPixels(stampedKey)) return shown;
     }
-    std::vector<uint8_t> bytes;
+    // The file's bytes are only needed while it is decoded: one block per thread serves every load, so a
+    // stage start does not fault in fresh pages for each file it reads.
+    thread_local UnsetBytes bytes;
     if (!ReadWholeFile(path, bytes)) {
         KitReportAssetProblem(path, "the file cannot be found or read");
         return nullptr;
