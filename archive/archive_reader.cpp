@@ -14,14 +14,15 @@ namespace {
 
 // Blocks of packed and unpacked bytes that closed files gave back, kept for the next open: a fresh block is
 // paid for with a page fault for every page the unpacking first writes, and a stage start opens hundreds of
-// packed files, one after another. The largest few are kept, none past kMaxSpareBlock.
-constexpr uint64_t kMaxSpareBlock = 16ull << 20;
+// packed files, one after another. The two largest are kept (a packed file needs two at once), none past
+// kMaxSpareBlock.
+constexpr uint64_t kMaxSpareBlock = 8ull << 20;
 struct SpareBlock {
     uint8_t* data = nullptr;
     uint64_t capacity = 0;
 };
 std::mutex gSpareLock;
-SpareBlock gSpareBlocks[3];
+SpareBlock gSpareBlocks[2];
 
 uint8_t* TakeBlock(uint64_t size, uint64_t* capacity)
 {
