@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,11 +45,22 @@ struct UnsetOnResize : std::allocator<T> {
     UnsetOnResize() = default;
     template <class U>
     UnsetOnResize(const UnsetOnResize<U>&) noexcept {}
+    // Large blocks start on a 2 MiB boundary, so the system can back them with large pages.
+    static constexpr size_t kLargeBlock = size_t(2) << 20;
     T* allocate(size_t n)
     {
-        T* block = std::allocator<T>::allocate(n);
-        PrepareBlockPages(block, n * sizeof(T));
+        const size_t bytes = n * sizeof(T);
+        T* block = bytes >= kLargeBlock ? static_cast<T*>(::operator new(bytes, std::align_val_t(kLargeBlock)))
+                                        : std::allocator<T>::allocate(n);
+        PrepareBlockPages(block, bytes);
         return block;
+    }
+    void deallocate(T* block, size_t n)
+    {
+        if (n * sizeof(T) >= kLargeBlock)
+            ::operator delete(block, std::align_val_t(kLargeBlock));
+        else
+            std::allocator<T>::deallocate(block, n);
     }
     template <class U>
     void construct(U* p) noexcept

@@ -310,7 +310,12 @@ void PrepareBlockPages(void* block, size_t bytes)
     if (!block || bytes < kWorthIt) return;
     const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~uintptr_t(kPage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(kPage - 1);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    if (end <= start) return;
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t largeStart = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t largeEnd = end & ~(kLargePage - 1);
+    if (largeEnd > largeStart) ::madvise(reinterpret_cast<void*>(largeStart), largeEnd - largeStart, MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 bool LoaderFileStamp(const char* path, KitFileStamp& out)
