@@ -72,6 +72,7 @@ struct ArchiveContext {
     char path[ArchivePathCapacity];
     uint8_t key[ArchiveKeyLength];
     int asyncPending;
+    uint64_t openSerial; // streamed mode: counts every opening of an archive in the run, never 0
 };
 
 struct ArchivedFileState {
@@ -81,6 +82,7 @@ struct ArchivedFileState {
     int packed;
     uint8_t* unpacked;     // packed files: the whole file
     uint8_t* packedBuffer; // packed bytes while they are read
+    uint64_t unpackedCapacity, packedCapacity; // bytes the two blocks hold (a reused block may be larger)
     void* stream;          // streamed mode: this file's own stream on the archive
     uint64_t streamPos;    // where that stream stands
     int eof;
@@ -230,3 +232,6 @@ int ArchiveAwareGetCurrentDir(char* buffer);
 intptr_t ArchiveAwareFindFirst(const char* pattern, KitFindData* out);
 int ArchiveAwareFindNext(intptr_t find, KitFindData* out);
 int ArchiveAwareFindClose(intptr_t find);
+// The stamp of a file served from a streamed archive: the archive file's own stamp, the opening of it that
+// serves the file and the file's entry. -1 for a path outside every archive or not in its archive.
+int ArchiveAwareStamp(const char* path, KitFileStamp* out);

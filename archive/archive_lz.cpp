@@ -1,6 +1,7 @@
 // Unpacking of packed archive files.
 #include "archive/archive_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 int64_t DecodeArchiveLz(const uint8_t* src, uint64_t srcSize, uint8_t* dst, uint64_t dstSize)
@@ -21,12 +22,18 @@ int64_t DecodeArchiveLz(const uint8_t* src, uint64_t srcSize, uint8_t* dst, uint
     uint32_t kept = 0; // the distance value a "reuse" code takes
 
     while (in < inEnd) {
-        uint8_t b = *in++;
-        if (b != escape) {
-            if (out == outEnd) return -1;
-            *out++ = b;
+        // Literal bytes up to the next escape go across as one run.
+        const auto* next = static_cast<const uint8_t*>(std::memchr(in, escape, size_t(inEnd - in)));
+        const uint8_t* runEnd = next ? next : inEnd;
+        if (runEnd != in) {
+            const size_t run = size_t(runEnd - in);
+            if (run > size_t(outEnd - out)) return -1;
+            std::memcpy(out, in, run);
+            out += run;
+            in = runEnd;
             continue;
         }
+        ++in; // the escape
         if (in == inEnd) return -1; // escape cut off at the end
         uint8_t c = *in++;
         if (c == escape) {
@@ -72,8 +79,15 @@ int64_t DecodeArchiveLz(const uint8_t* src, uint64_t srcSize, uint8_t* dst, uint
             std::memcpy(out, from, length);
             out += length;
         } else {
-            // overlapping: front to back, so the last distance bytes repeat
-            for (uint32_t i = 0; i < length; ++i) out[i] = from[i];
+            // overlapping: the last distance bytes repeat. What is written so far repeats from `from` on
+            // with that period, so each pass copies all of it (a whole number of periods) once more after
+            // itself, never reading what it writes.
+            uint64_t done = 0;
+            while (done < length) {
+                const uint64_t n = std::min<uint64_t>(done + distance, length - done);
+                std::memcpy(out + done, from, n);
+                done += n;
+            }
             out += length;
         }
     }

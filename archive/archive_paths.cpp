@@ -539,6 +539,36 @@ void* ArchiveAwareOpen(const char* path, int plainArg, int third, int async)
     return reinterpret_cast<void*>(uintptr_t(ArchiveHandleTag | uint32_t(slot)));
 }
 
+int ArchiveAwareStamp(const char* path, KitFileStamp* out)
+{
+    if (!path || !out) return -1;
+    *out = KitFileStamp{};
+    std::lock_guard<std::mutex> guard(gArchiveLock);
+    EnsureLayerReady();
+    static char inside[ArchivePathCapacity];
+    int index = -1;
+    if (MapPathToArchive(path, &index, nullptr, 0, inside, sizeof inside) != 0) return -1;
+    const ArchiveContext& context = gArchiveCache[index]->context;
+    ArchiveFileEntry e{};
+    // Every open file reads the archive file by its path again, so that file's stamp is the one that counts.
+    int result = -1;
+    if (context.stream && FindArchiveFileEntry(&gArchiveCache[index]->context, inside, &e) == 0 &&
+        KitPlainFileStamp(context.path, out) == 0) {
+        out->words[5] = context.openSerial;
+        out->words[6] = e.nameOffset;
+        out->words[7] = e.attributes;
+        out->words[8] = e.lastWriteTime;
+        out->words[9] = e.dataOffset;
+        out->words[10] = e.size;
+        out->words[11] = e.packedSize;
+        result = 0;
+    } else {
+        *out = KitFileStamp{};
+    }
+    ReleaseCachedArchive(index);
+    return result;
+}
+
 int ArchiveAwareClose(void* handle)
 {
     std::lock_guard<std::mutex> guard(gArchiveLock);

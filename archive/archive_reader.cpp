@@ -4,10 +4,60 @@
 // or the archive's length before it is used, and a check that fails makes the open or the read fail.
 #include "archive/archive_internal.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <unordered_set>
 
 namespace {
+
+// Blocks of packed and unpacked bytes that closed files gave back, kept for the next open: a fresh block is
+// paid for with a page fault for every page the unpacking first writes, and a stage start opens hundreds of
+// packed files, one after another. The two largest are kept (a packed file needs two at once), none past
+// kMaxSpareBlock.
+constexpr uint64_t kMaxSpareBlock = 8ull << 20;
+struct SpareBlock {
+    uint8_t* data = nullptr;
+    uint64_t capacity = 0;
+};
+std::mutex gSpareLock;
+SpareBlock gSpareBlocks[2];
+
+uint8_t* TakeBlock(uint64_t size, uint64_t* capacity)
+{
+    {
+        std::lock_guard<std::mutex> hold(gSpareLock);
+        SpareBlock* best = nullptr;
+        for (SpareBlock& b : gSpareBlocks)
+            if (b.data && b.capacity >= size && (!best || b.capacity < best->capacity)) best = &b;
+        if (best) {
+            uint8_t* data = best->data;
+            *capacity = best->capacity;
+            *best = SpareBlock{};
+            return data;
+        }
+    }
+    auto* data = static_cast<uint8_t*>(KitAllocUnset(size_t(size)));
+    *capacity = data ? size : 0;
+    return data;
+}
+
+void GiveBackBlock(uint8_t* data, uint64_t capacity)
+{
+    if (!data) return;
+    if (capacity <= kMaxSpareBlock) {
+        std::lock_guard<std::mutex> hold(gSpareLock);
+        SpareBlock* smallest = &gSpareBlocks[0];
+        for (SpareBlock& b : gSpareBlocks)
+            if (b.capacity < smallest->capacity) smallest = &b;
+        if (smallest->capacity < capacity) {
+            std::swap(smallest->data, data); // the smaller one (or none) is freed instead
+            std::swap(smallest->capacity, capacity);
+        }
+    }
+    KitFree(data);
+}
 
 thread_local const char* gArchiveFileProblem = "";
 thread_local int gArchiveOpenProblem = ArchiveOpenFine;
@@ -315,6 +365,8 @@ int OpenArchiveStreamed(ArchiveContext* context, const char* path, const char* k
     }
     DescrambleArchiveBytes(context->headBlock, context->headSize, HeadKeyPosition(context), context->key);
     if (FinishArchiveOpen(context) != 0) return -1;
+    static std::atomic<uint64_t> openings{0};
+    context->openSerial = ++openings;
     gArchiveOpenProblem = ArchiveOpenFine;
     return 0;
 }
@@ -539,8 +591,9 @@ int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const c
         return -1;
     }
     state->packed = 1;
-    state->packedBuffer = static_cast<uint8_t*>(KitAlloc(size_t(stored)));
-    state->unpacked = static_cast<uint8_t*>(KitAlloc(size_t(e.size ? e.size : 1)));
+    // Both are written whole before anything reads them (a short read or unpack fails the open).
+    state->packedBuffer = TakeBlock(stored, &state->packedCapacity);
+    state->unpacked = TakeBlock(e.size ? e.size : 1, &state->unpackedCapacity);
     if (!state->packedBuffer || !state->unpacked ||
         ReadRaw(context, state->stream, pos, state->packedBuffer, stored) != stored) {
         gArchiveFileProblem = "its packed data cannot be read from the archive";
@@ -555,7 +608,7 @@ int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const c
         CloseFileInArchive(state);
         return -1;
     }
-    KitFree(state->packedBuffer);
+    GiveBackBlock(state->packedBuffer, state->packedCapacity);
     state->packedBuffer = nullptr;
     // The packed file is whole in memory; its own stream is no longer needed.
     if (state->stream) {
@@ -679,8 +732,8 @@ int EofFileInArchive(ArchivedFileState* state)
 int CloseFileInArchive(ArchivedFileState* state)
 {
     if (!state) return 0;
-    KitFree(state->unpacked);
-    KitFree(state->packedBuffer);
+    GiveBackBlock(state->unpacked, state->unpackedCapacity);
+    GiveBackBlock(state->packedBuffer, state->packedCapacity);
     if (state->stream) KitPlainFileClose(state->stream);
     *state = ArchivedFileState{};
     return 0;

@@ -24,10 +24,18 @@ bool SameOps(const StreamOpsTable& a, const StreamOpsTable& b)
            a.findClose == b.findClose;
 }
 
+// Only the built-in archive-aware set is known to serve what its stamps describe.
+int StampThroughStreamOps(const char* path, KitFileStamp* out)
+{
+    if (!SameOps(gStreamOps, kArchiveAwareStreamOps)) return -1;
+    return ArchiveAwareStamp(path, out);
+}
+
 // The kit's loaders read through gStreamOps; tell the kit again whenever it may have changed.
 void PublishStreamOps()
 {
     KitSetLoaderStreamOps(&gStreamOps);
+    KitSetLoaderStampHook(StampThroughStreamOps);
 }
 
 // An asset file handle's record. The operations it was opened with stay with it, so a table changed

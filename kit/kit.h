@@ -268,7 +268,20 @@ int KitPlainFindNext(intptr_t find, KitFindData* out);
 int KitPlainFindClose(intptr_t find);
 const StreamOpsTable* KitGetPlainStreamOps();
 // The table the kit's loaders read through (the archive layer installs its own); null restores the plain set.
+// Also drops the stamp hook below: a new table serves its own bytes.
 void KitSetLoaderStreamOps(const StreamOpsTable* table);
+
+// What a file's bytes are known by without reading them: two equal stamps of one path promise the same bytes.
+struct KitFileStamp {
+    uint64_t words[12];
+};
+// The plain file's device, inode, size and modification and change times in words 0..4 (the rest 0); -1 when
+// it cannot be looked at.
+int KitPlainFileStamp(const char* path, KitFileStamp* out);
+// Lets the image loaders know a file they already show by its stamp, without reading it again (a stage start
+// loads its pictures over themselves). The hook fills the stamp and returns 0, or returns -1 when it cannot
+// vouch for the file, which is then read. Set after KitSetLoaderStreamOps; null removes it.
+void KitSetLoaderStampHook(int (*stamp)(const char* path, KitFileStamp* out));
 
 // A Windows FILETIME (100 ns ticks since 1601) as a local date.
 int KitFileTimeToLocalDate(uint64_t fileTime, KitDateTime* out);
@@ -277,6 +290,9 @@ void KitUppercaseString(char* text);
 // Character sets 0 and 1: Shift-JIS lead bytes 0x81-0x9F and 0xE0-0xFC; sets 2-4: any byte with the high bit.
 int KitIsLeadByte(int charset, uint8_t byte);
 void* KitAlloc(size_t size);
+// A block left unset for a caller that writes it whole at once (its pages are made ready in one go); KitFree
+// releases it.
+void* KitAllocUnset(size_t size);
 void KitFree(void* memory);
 // Joins a relative path to the current directory (separators '\'); 0, or -1 when it does not fit.
 int KitBuildFullPath(const char* path, char* out, int outSize);

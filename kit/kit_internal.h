@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,11 @@ bool IsStarted();
 
 uint64_t NextPixelsSerial();
 
+// Asks the system to back a fresh block with memory at once, in one call, rather than a page fault at a time
+// as it is first written (a loaded picture or a file's bytes are written whole straight away). Small
+// blocks and systems without the call are left as they are.
+void PrepareBlockPages(void* block, size_t bytes);
+
 // Storage that a resize leaves unset, for a maker that writes every pixel itself (the PNG decoder); the
 // other makers still fill what they make.
 template <class T>
@@ -39,6 +45,23 @@ struct UnsetOnResize : std::allocator<T> {
     UnsetOnResize() = default;
     template <class U>
     UnsetOnResize(const UnsetOnResize<U>&) noexcept {}
+    // Large blocks start on a 2 MiB boundary, so the system can back them with large pages.
+    static constexpr size_t kLargeBlock = size_t(2) << 20;
+    T* allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        T* block = bytes >= kLargeBlock ? static_cast<T*>(::operator new(bytes, std::align_val_t(kLargeBlock)))
+                                        : std::allocator<T>::allocate(n);
+        PrepareBlockPages(block, bytes);
+        return block;
+    }
+    void deallocate(T* block, size_t n)
+    {
+        if (n * sizeof(T) >= kLargeBlock)
+            ::operator delete(block, std::align_val_t(kLargeBlock));
+        else
+            std::allocator<T>::deallocate(block, n);
+    }
     template <class U>
     void construct(U* p) noexcept
     {
@@ -227,6 +250,9 @@ void LogDraw(char kind, int x, int y, std::initializer_list<int> more, double sc
 
 // Reads a whole file through the loaders' stream table (the archive when it is installed).
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+// The same into storage that is not cleared first: the read writes every byte.
+using UnsetBytes = std::vector<uint8_t, UnsetOnResize<uint8_t>>;
+bool ReadWholeFile(const char* path, UnsetBytes& out);
 // A whole file's bytes, held for as long as `owner` lives. A plain host file is mapped, not copied: a font
 // file is megabytes, of which a face reads a few tables, and every start of the kit opens its faces anew.
 struct WholeFile {
@@ -239,6 +265,8 @@ struct WholeFile {
 bool MapHostFile(const std::string& host, WholeFile& out);
 // A game path: mapped when the loaders read plain files, else read through the stream table as ReadWholeFile.
 bool ReadOrMapWholeFile(const char* path, WholeFile& out);
+// The stamp the loaders' stamp hook gives the path; false when there is no hook or it cannot vouch for the file.
+bool LoaderFileStamp(const char* path, KitFileStamp& out);
 // Shift-JIS (code page 932) to UTF-8 / UTF-32. Invalid bytes become U+FFFD.
 std::string SjisToUtf8(std::string_view sjis);
 std::u32string SjisToUtf32(std::string_view sjis);

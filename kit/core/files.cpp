@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -234,6 +235,7 @@ const StreamOpsTable kPlainOps = {
 };
 
 const StreamOpsTable* gLoaderOps = &kPlainOps;
+int (*gLoaderStamp)(const char* path, KitFileStamp* out) = nullptr;
 
 struct FindState {
     std::vector<KitFindData> entries;
@@ -263,7 +265,10 @@ void StatToDate(time_t t, KitDateTime* out)
 
 } // namespace
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out)
+namespace {
+
+template <class Bytes>
+bool ReadWholeFileInto(const char* path, Bytes& out)
 {
     out.clear();
     const StreamOpsTable* ops = gLoaderOps;
@@ -281,6 +286,43 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out)
     ops->close(s);
     if (!ok) out.clear();
     return ok;
+}
+
+} // namespace
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out)
+{
+    return ReadWholeFileInto(path, out);
+}
+
+bool ReadWholeFile(const char* path, UnsetBytes& out)
+{
+    return ReadWholeFileInto(path, out);
+}
+
+void PrepareBlockPages(void* block, size_t bytes)
+{
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14; older kernels refuse it, which changes nothing
+#endif
+    constexpr size_t kPage = 4096;
+    constexpr size_t kWorthIt = 64 * 1024;
+    if (!block || bytes < kWorthIt) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~uintptr_t(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(kPage - 1);
+    if (end <= start) return;
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t largeStart = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t largeEnd = end & ~(kLargePage - 1);
+    if (largeEnd > largeStart) ::madvise(reinterpret_cast<void*>(largeStart), largeEnd - largeStart, MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
+bool LoaderFileStamp(const char* path, KitFileStamp& out)
+{
+    out = KitFileStamp{};
+    const auto stamp = gLoaderStamp;
+    return path && stamp && stamp(path, &out) == 0;
 }
 
 bool MapHostFile(const std::string& host, WholeFile& out)
@@ -307,7 +349,7 @@ bool ReadOrMapWholeFile(const char* path, WholeFile& out)
     out = WholeFile{};
     if (!path || !*path) return false;
     if (gLoaderOps == &kPlainOps) return MapHostFile(HostPath(path), out);
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    auto bytes = std::make_shared<UnsetBytes>();
     if (!ReadWholeFile(path, *bytes)) return false;
     out.data = bytes->data();
     out.size = bytes->size();
@@ -459,6 +501,33 @@ const StreamOpsTable* KitGetPlainStreamOps()
 void KitSetLoaderStreamOps(const StreamOpsTable* table)
 {
     kit::gLoaderOps = table ? table : &kit::kPlainOps;
+    kit::gLoaderStamp = nullptr;
+}
+
+void* KitAllocUnset(size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    kit::PrepareBlockPages(block, size);
+    return block;
+}
+
+void KitSetLoaderStampHook(int (*stamp)(const char* path, KitFileStamp* out))
+{
+    kit::gLoaderStamp = stamp;
+}
+
+int KitPlainFileStamp(const char* path, KitFileStamp* out)
+{
+    if (!path || !*path || !out) return -1;
+    *out = KitFileStamp{};
+    struct stat st;
+    if (::stat(kit::HostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    out->words[0] = uint64_t(st.st_dev);
+    out->words[1] = uint64_t(st.st_ino);
+    out->words[2] = uint64_t(st.st_size);
+    out->words[3] = uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec);
+    out->words[4] = uint64_t(st.st_ctim.tv_sec) * 1000000000ull + uint64_t(st.st_ctim.tv_nsec);
+    return 0;
 }
 
 // ---- names, dates and characters ---------------------------------------------------------------------------

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace kit {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "24-bit rows are read four bytes at a time");
 
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kRle8 = 1;
@@ -194,9 +197,18 @@ bool DecodeUncompressed(const uint8_t* data, const BmpInfo& info, Pixels& out)
                 dst[x] = Opaque(red(v), green(v), blue(v));
             }
             break;
-        case 24:
-            for (int x = 0; x < info.w; ++x) dst[x] = Opaque(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+        case 24: {
+            // B, G, R bytes read four at a time (the fourth belongs to the next pixel and is masked off); the
+            // last pixel of a row is read alone, so no read passes the row.
+            int x = 0;
+            for (; x + 1 < info.w; ++x) {
+                uint32_t v;
+                std::memcpy(&v, src + 3 * x, 4);
+                dst[x] = 0xFF000000u | (v & 0x00FFFFFFu);
+            }
+            if (x < info.w) dst[x] = Opaque(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
             break;
+        }
         case 32:
             // X8R8G8B8: whatever the fourth byte holds, the pixel is opaque.
             for (int x = 0; x < info.w; ++x) {
@@ -273,7 +285,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, Pixels& out)
     const bool rle = info.compression == kRle8 || info.compression == kRle4;
     // Uncompressed pixel data must all be there before the store is allocated.
     if (!rle && RowStride(info) * uint64_t(info.h) > size - info.dataOffset) return false;
-    Pixels pixels(info.w, info.h, false); // opaque black until decoded
+    // Uncompressed data sets every pixel; a run-length stream may skip some, which stay opaque black.
+    Pixels pixels;
+    if (rle) {
+        pixels = Pixels(info.w, info.h, false);
+    } else {
+        pixels.w = info.w;
+        pixels.h = info.h;
+        pixels.px.resize(size_t(info.w) * size_t(info.h));
+    }
     const bool ok = rle ? DecodeRle(data, size, info, pixels) : DecodeUncompressed(data, info, pixels);
     if (!ok) return false;
     out = std::move(pixels);

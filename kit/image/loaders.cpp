@@ -60,7 +60,7 @@ LoadedPictures& Loaded()
 }
 
 // The file's bytes are part of the key, so a file written anew under the same name is decoded anew.
-std::string LoadedKey(const char* path, bool mirrored, const std::vector<uint8_t>& bytes)
+std::string LoadedKey(const char* path, bool mirrored, const UnsetBytes& bytes)
 {
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ bytes.size();
     size_t i = 0;
@@ -76,6 +76,15 @@ std::string LoadedKey(const char* path, bool mirrored, const std::vector<uint8_t
     std::string key = path;
     key += mirrored ? "|M" : "|P";
     key += tail;
+    return key;
+}
+
+// An archived file the reader vouches for by its stamp (the archive file and the entry): known without reading.
+std::string StampedKey(const char* path, bool mirrored, const KitFileStamp& stamp)
+{
+    std::string key = path;
+    key += mirrored ? "|M|stamp|" : "|P|stamp|";
+    key.append(reinterpret_cast<const char*>(stamp.words), sizeof stamp.words);
     return key;
 }
 
@@ -101,21 +110,33 @@ void RememberLoadedPixels(const std::string& key, const std::shared_ptr<Pixels>&
 std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
 {
     if (!path) return nullptr;
-    std::vector<uint8_t> bytes;
+    // The stamp is taken before the bytes are read, so pixels are never filed under a newer stamp than theirs.
+    KitFileStamp stamp;
+    std::string stampedKey;
+    if (LoaderFileStamp(path, stamp)) {
+        stampedKey = StampedKey(path, mirrored, stamp);
+        if (std::shared_ptr<Pixels> shown = FindLoadedPixels(stampedKey)) return shown;
+    }
+    // The file's bytes are only needed while it is decoded: one block per thread serves every load, so a
+    // stage start does not fault in fresh pages for each file it reads.
+    thread_local UnsetBytes bytes;
     if (!ReadWholeFile(path, bytes)) {
         KitReportAssetProblem(path, "the file cannot be found or read");
         return nullptr;
     }
     const std::string key = LoadedKey(path, mirrored, bytes);
-    if (std::shared_ptr<Pixels> shown = FindLoadedPixels(key)) return shown;
-    auto pixels = std::make_shared<Pixels>();
-    if (!DecodeImage(bytes.data(), bytes.size(), *pixels)) {
-        KitReportAssetProblem(path, ImageDecodeProblem());
-        return nullptr;
+    std::shared_ptr<Pixels> pixels = FindLoadedPixels(key);
+    if (!pixels) {
+        pixels = std::make_shared<Pixels>();
+        if (!DecodeImage(bytes.data(), bytes.size(), *pixels)) {
+            KitReportAssetProblem(path, ImageDecodeProblem());
+            return nullptr;
+        }
+        if (mirrored) MirrorRows(*pixels);
+        pixels->settled = true;
+        RememberLoadedPixels(key, pixels);
     }
-    if (mirrored) MirrorRows(*pixels);
-    pixels->settled = true;
-    RememberLoadedPixels(key, pixels);
+    if (!stampedKey.empty()) RememberLoadedPixels(stampedKey, pixels);
     return pixels;
 }
 

@@ -1,5 +1,6 @@
 // The stream table, memory streams, asset files, and the kit's loaders reading through the archive.
 #include "archive_test_support.h"
+#include "kit/kit_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -173,12 +174,12 @@ uint32_t Crc32(const uint8_t* p, size_t n)
 }
 
 // A w x h RGBA PNG whose image data is one stored deflate block.
-std::vector<uint8_t> TinyPng(uint32_t w, uint32_t h)
+std::vector<uint8_t> TinyPng(uint32_t w, uint32_t h, uint8_t blue = 200)
 {
     std::vector<uint8_t> raw;
     for (uint32_t y = 0; y < h; ++y) {
         raw.push_back(0);
-        for (uint32_t x = 0; x < w; ++x) raw.insert(raw.end(), {uint8_t(x * 60), uint8_t(y * 90), 200, 255});
+        for (uint32_t x = 0; x < w; ++x) raw.insert(raw.end(), {uint8_t(x * 60), uint8_t(y * 90), blue, 255});
     }
     std::vector<uint8_t> z = {0x78, 0x01, 0x01, uint8_t(raw.size()), uint8_t(raw.size() >> 8),
                               uint8_t(~raw.size()), uint8_t(~raw.size() >> 8)};
@@ -306,6 +307,80 @@ TEST_F(StreamTable, KitLoadersReadThroughTheArchive)
         }
     }
     EXPECT_LT(KitLoadImage(P("RES\\gra\\missing.png").c_str()), 0);
+}
+
+uint32_t StoredPixel(ImageHandle image, int x, int y)
+{
+    const kit::Image* img = kit::GetImage(image);
+    return img ? img->store->Row(img->y + y)[img->x + x] : 0;
+}
+
+bool SameStamp(const KitFileStamp& a, const KitFileStamp& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A stage start loads its pictures over themselves: an archived picture still shown is known by its stamp (the
+// archive file and the file's entry) without being read again, and an archive written anew is read anew.
+TEST_F(StreamTable, AnArchivedPictureLoadedAgainIsKnownByItsStamp)
+{
+    auto build = [&](uint8_t blue, const std::vector<uint8_t>& extra) {
+        ArchiveWriter writer;
+        EXPECT_TRUE(writer.AddFile("gra\\a.png", TinyPng(3, 2, blue), ArchivePacking::Pack));
+        EXPECT_TRUE(writer.AddFile("gra\\b.png", TinyPng(3, 2, 10), ArchivePacking::Store));
+        if (!extra.empty()) {
+            EXPECT_TRUE(writer.AddFile("gra\\pad.bin", extra, ArchivePacking::Store));
+        }
+        ArchiveWriterOptions options;
+        options.keyString = std::string(kDefaultArchiveKeyString);
+        EXPECT_TRUE(BuildArchive(writer, P("RES.vud"), options));
+    };
+    build(200, {});
+    WriteBytes(P("plain\\a.png"), TinyPng(3, 2));
+    EnableArchiveLookup(1);
+    const std::string a = P("RES\\gra\\a.png");
+
+    KitFileStamp first, again, other;
+    ASSERT_EQ(ArchiveAwareStamp(a.c_str(), &first), 0);
+    ASSERT_EQ(ArchiveAwareStamp(a.c_str(), &again), 0);
+    ASSERT_EQ(ArchiveAwareStamp(P("RES\\gra\\b.png").c_str(), &other), 0);
+    EXPECT_TRUE(SameStamp(first, again));
+    EXPECT_FALSE(SameStamp(first, other));
+    EXPECT_EQ(ArchiveAwareStamp(P("RES\\gra\\missing.png").c_str(), &other), -1);
+    EXPECT_EQ(ArchiveAwareStamp(P("plain\\a.png").c_str(), &other), -1) << "a plain file is always read";
+
+    const ImageHandle shown = KitLoadImage(a.c_str());
+    const ImageHandle reloaded = KitLoadImage(a.c_str());
+    ASSERT_GT(shown, 0);
+    ASSERT_GT(reloaded, 0);
+    EXPECT_EQ(kit::GetImage(reloaded)->store, kit::GetImage(shown)->store);
+    EXPECT_EQ(StoredPixel(reloaded, 1, 1), 0xFF3C5AC8u);
+
+    // The archive file changed under the open reader: the stamp changes with it.
+    build(200, std::vector<uint8_t>(64, 7));
+    ASSERT_EQ(ArchiveAwareStamp(a.c_str(), &again), 0);
+    EXPECT_FALSE(SameStamp(first, again));
+
+    // Written anew with another picture under the same name, as a new start of the reader finds it: the new
+    // picture, while the handle still shown keeps the old one.
+    EndArchiveLayer();
+    build(90, {});
+    const ImageHandle rewritten = KitLoadImage(a.c_str());
+    ASSERT_GT(rewritten, 0);
+    EXPECT_NE(kit::GetImage(rewritten)->store, kit::GetImage(shown)->store);
+    EXPECT_EQ(StoredPixel(rewritten, 1, 1), 0xFF3C5A5Au);
+    EXPECT_EQ(StoredPixel(shown, 1, 1), 0xFF3C5AC8u);
+
+    // The loaders ask the built-in table only: a table of the caller's own serves its own bytes.
+    KitFileStamp asked;
+    ASSERT_EQ(ArchiveAwareStamp(a.c_str(), &again), 0);
+    EXPECT_TRUE(kit::LoaderFileStamp(a.c_str(), asked));
+    EXPECT_TRUE(SameStamp(asked, again));
+    StreamOpsTable own = *GetArchiveAwareStreamOps();
+    own.tell = CountingTell;
+    InstallStreamOps(&own);
+    EXPECT_FALSE(kit::LoaderFileStamp(a.c_str(), asked));
+    for (ImageHandle h : {shown, reloaded, rewritten}) KitDeleteHandle(h);
 }
 
 } // namespace
