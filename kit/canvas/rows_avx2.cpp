@@ -232,13 +232,28 @@ VQ_AVX2 int ColumnsLoop(uint32_t* dst, size_t dstStride, const uint32_t* src, si
             // A transparent source pixel changes no column of its row.
             if (_mm256_testz_si256(s, opaque)) continue;
             const __m256i sLo = _mm256_unpacklo_epi8(s, zero);
+            if constexpr ((Mode == 2 || Mode == 3) && !Scaled) {
+                // Add and subtract move each channel by Mul255(c, k), saturating: the amounts as bytes,
+                // then one saturating byte step on the destination.
+                const __m256i sA = AlphaLanes(sLo);
+                for (int g = 0; g < count; ++g) {
+                    __m256i* at = reinterpret_cast<__m256i*>(row + 8 * g);
+                    const __m256i d = _mm256_loadu_si256(at);
+                    const __m256i amount = _mm256_packus_epi16(Mul255x(sLo, Mul255x(sA, pLo[g])),
+                                                               Mul255x(sLo, Mul255x(sA, pHi[g])));
+                    __m256i out = Mode == 2 ? _mm256_adds_epu8(d, amount) : _mm256_subs_epu8(d, amount);
+                    out = _mm256_blendv_epi8(_mm256_or_si256(out, opaque), d, hidden[g]);
+                    _mm256_storeu_si256(at, out);
+                }
+                continue;
+            }
             for (int g = 0; g < count; ++g) {
                 __m256i* at = reinterpret_cast<__m256i*>(row + 8 * g);
                 const __m256i d = _mm256_loadu_si256(at);
                 const __m256i lo = StraightLanes<Mode, Scaled, false>(sLo, _mm256_unpacklo_epi8(d, zero), pLo[g], scale);
                 const __m256i hi = StraightLanes<Mode, Scaled, false>(sLo, _mm256_unpackhi_epi8(d, zero), pHi[g], scale);
                 __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
-                if (kParamHides) out = _mm256_blendv_epi8(out, d, hidden[g]);
+                if constexpr (kParamHides) out = _mm256_blendv_epi8(out, d, hidden[g]);
                 _mm256_storeu_si256(at, out);
             }
         }
