@@ -124,8 +124,9 @@ VQ_AVX2 int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brus
         }
         return i;
     }
-    // Where the blend gives back the source colour at alpha 255 and the destination at alpha 0 (none, and
-    // alpha at full strength, unscaled), pixels with only those alphas need no arithmetic.
+    // Where the blend gives back the source colour at alpha 255 (none, and alpha at full strength,
+    // unscaled), a step of solid pixels is a copy. (Checking steps that mix solid and transparent pixels
+    // costs the part-covered steps more than it saves.)
     constexpr bool kSolidCopies = !Scaled && (Mode == 0 || (Mode == 1 && Full && !Premultiplied));
     const __m256i alphaMask = opaque;
     for (; i + 8 <= n; i += 8) {
@@ -140,14 +141,6 @@ VQ_AVX2 int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brus
             }
         }
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        if constexpr (kSolidCopies) {
-            const __m256i a = _mm256_and_si256(s, alphaMask);
-            const __m256i solid = _mm256_cmpeq_epi32(a, alphaMask);
-            if (_mm256_movemask_epi8(_mm256_or_si256(solid, _mm256_cmpeq_epi32(a, zero))) == -1) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(d, s, solid));
-                continue;
-            }
-        }
         const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
         const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
         __m256i lo, hi;

@@ -132,25 +132,21 @@ int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brush)
         }
         return i;
     }
-    // Where the blend gives back the source colour at alpha 255 and the destination at alpha 0 (none, and
-    // alpha at full strength, unscaled), pixels with only those alphas need no arithmetic.
+    // Where the blend gives back the source colour at alpha 255 (none, and alpha at full strength,
+    // unscaled), a step of solid pixels is a copy.
     constexpr bool kSolidCopies = !Scaled && (Mode == 0 || (Mode == 1 && Full && !Premultiplied));
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         if (!Premultiplied) s = WithSourceAlpha<Kind>(s);
-        const __m128i a = _mm_and_si128(s, opaque);
-        const __m128i none = _mm_cmpeq_epi32(a, zero);
         // Four transparent pixels change nothing in any mode.
-        if (_mm_movemask_epi8(none) == 0xFFFF) continue;
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
         if constexpr (kSolidCopies) {
-            const __m128i solid = _mm_cmpeq_epi32(a, opaque);
-            if (_mm_movemask_epi8(_mm_or_si128(solid, none)) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                                 _mm_or_si128(_mm_and_si128(solid, s), _mm_andnot_si128(solid, d)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
                 continue;
             }
         }
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         __m128i lo, hi;
         if constexpr (Premultiplied) {
             lo = PremultipliedLanes<Mode, Scaled>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), p, scale);
