@@ -225,10 +225,11 @@ void DrawHeatField(const EffectSlot& e, double originX, double originY)
 {
     const double c = HeatFieldStrength(e);
     const int y = 780 + TruncToInt(-(gPlayer.screenY - 300) * 0.5);
-    for (int i = 0; i < 600; ++i) {
-        KitSetDrawBlendMode(BlendModeAdd, TruncToInt((KitGetRandom(16) + 120) * c));
-        if (gHeatFieldImage >= 0) KitDrawRotatedImageAt(100 + i, y, 0, 512, 1.0, 0.0, gHeatFieldImage, 1);
-    }
+    // Each column added at its own strength; the kit lays the 600 columns down in one pass.
+    int strengths[600];
+    for (int i = 0; i < 600; ++i) strengths[i] = TruncToInt((KitGetRandom(16) + 120) * c);
+    KitSetDrawBlendMode(BlendModeAdd, strengths[599]);
+    if (gHeatFieldImage >= 0) KitDrawImageColumns(100, y - 512, gHeatFieldImage, 1, strengths, 600);
     SetBlendOff();
     DrawDriftParticles(originX, originY, c);
 }

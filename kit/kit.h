@@ -129,6 +129,10 @@ int KitDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, ImageHandle i
 int KitDrawRotatedImage(int x, int y, double scale, double angle, ImageHandle image, int transparent, int mirror = 0);
 int KitDrawRotatedImageAt(int x, int y, int cx, int cy, double scale, double angle, ImageHandle image,
                           int transparent, int mirror = 0);
+// A one-pixel-wide image drawn 1:1 count times side by side, its top-left at (x + i, y) for column i, each
+// at the current blend mode with params[i] as its parameter: the pixels of count KitDrawImage calls, a
+// KitSetDrawBlendMode before each, in one pass. The draw state's parameter is left as it was.
+int KitDrawImageColumns(int x, int y, ImageHandle image, int transparent, const int* params, int count);
 // Corners in the order image top-left, top-right, bottom-right, bottom-left.
 int KitDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, ImageHandle image,
                      int transparent);

@@ -67,6 +67,10 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const 
 // for the whole rectangle.
 void BlendRect(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int w, int h, SourceKind kind,
                const Brush& brush);
+// One source column of h pixels blended 1:1 into n side-by-side columns from dst, column i with parameter
+// params[i] (0..255) in place of the brush's: the bytes of n one-pixel-wide BlendRects.
+void BlendColumns(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int n, int h,
+                  SourceKind kind, const Brush& brush, const uint8_t* params);
 // n premultiplied samples (0xAARRGGBB) onto dst.
 void BlendRowPremultiplied(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
 // n pixels of one colour (0x00RRGGBB, alpha 255) onto dst.
@@ -74,6 +78,7 @@ void FillRow(uint32_t* dst, int n, uint32_t rgb, const Brush& brush);
 // The portable versions the SIMD ones must match byte for byte (the tests compare them).
 void BlendRowReference(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush);
 void BlendRowPremultipliedReference(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+void FillRowReference(uint32_t* dst, int n, uint32_t rgb, const Brush& brush);
 // The portable loops for one brush and source kind, picked once (null for a mode the canvas does not know).
 using BlendRowFn = void (*)(uint32_t* dst, const uint32_t* src, int n, const Brush& brush);
 using BlendRectFn = void (*)(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int w, int h,

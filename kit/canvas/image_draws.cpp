@@ -178,6 +178,49 @@ int KitDrawImagePart(int dx, int dy, int sx, int sy, int w, int h, ImageHandle i
     return 0;
 }
 
+int KitDrawImageColumns(int x, int y, ImageHandle image, int transparent, const int* params, int count)
+{
+    if (count <= 0 || !params) return kit::GetImage(image) ? 0 : -1;
+    kit::DrawState& state = kit::State();
+    if (kit::drawLogOn) {
+        // One record per column, as the separate draws would leave them.
+        const int kept = state.blendParam;
+        for (int i = 0; i < count; ++i) {
+            state.blendParam = kit::ClampBlendParameter(params[i]);
+            kit::LogDraw('I', x + i, y, {}, 1.0, 1.0, 0.0, image, 0, transparent);
+        }
+        state.blendParam = kept;
+    }
+    kit::Image* img = kit::GetImage(image);
+    if (!img) return -1;
+    kit::ImageDraw d;
+    if (!kit::MakeSourceView(*img, transparent != 0, &d.source)) return -1;
+    if (!kit::CurrentSurface(&d.surface)) return 0;
+    d.brush = kit::CurrentBrush();
+    d.source = kit::DetachedFromSurface(d.source, d.surface);
+    const kit::Surface& s = d.surface;
+    const int64_t x1 = std::max<int64_t>(x, s.clipX1), x2 = std::min<int64_t>(int64_t(x) + count, s.clipX2);
+    if (d.source.w != 1) {
+        // Wider columns overlap: each draw in turn.
+        for (int64_t cx = x1; cx < x2; ++cx) {
+            d.brush.param = uint32_t(kit::ClampBlendParameter(params[cx - x]));
+            if (!d.brush.ChangesNothing()) kit::Blit(d, cx, y, 0, 0, d.source.w, d.source.h, false);
+        }
+        return 0;
+    }
+    const int64_t y1 = std::max<int64_t>(y, s.clipY1), y2 = std::min<int64_t>(int64_t(y) + d.source.h, s.clipY2);
+    if (x1 >= x2 || y1 >= y2) return 0;
+    constexpr int kChunk = 256;
+    uint8_t strengths[kChunk];
+    for (int64_t from = x1; from < x2; from += kChunk) {
+        const int n = int(std::min<int64_t>(kChunk, x2 - from));
+        for (int i = 0; i < n; ++i) strengths[i] = uint8_t(kit::ClampBlendParameter(params[from - x + i]));
+        kit::BlendColumns(s.Row(int(y1)) + from, s.stride, d.source.Row(int(y1 - y)), d.source.stride, n, int(y2 - y1),
+                          d.source.kind, d.brush, strengths);
+    }
+    return 0;
+}
+
 int KitDrawRotatedImage(int x, int y, double scale, double angle, ImageHandle image, int transparent, int mirror)
 {
     if (kit::drawLogOn) kit::LogDraw('R', x, y, {}, scale, scale, angle, image, 0, mirror);

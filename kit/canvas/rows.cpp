@@ -255,11 +255,37 @@ void BlendRect(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcS
     }
 }
 
+void BlendColumns(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int n, int h,
+                  SourceKind kind, const Brush& brush, const uint8_t* params)
+{
+    if (n <= 0 || h <= 0) return;
+    int done = CanvasAvx2Enabled() ? BlendColumnsAvx2(dst, dstStride, src, srcStride, n, h, kind, brush, params) : 0;
+    // The rest a column at a time, as separate draws of the column would go.
+    Brush column = brush;
+    for (int i = done; i < n; ++i) {
+        column.param = params[i];
+        BlendRect(dst + i, dstStride, src, srcStride, 1, h, kind, column);
+    }
+}
+
 void BlendRowPremultiplied(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush)
 {
     if (n <= 0 || ParamHidesDraw(brush)) return;
     if (BlendRowPremultipliedSimd(dst, samples, n, brush)) return;
     BlendRowPremultipliedReference(dst, samples, n, brush);
+}
+
+void FillRowReference(uint32_t* dst, int n, uint32_t rgb, const Brush& brush)
+{
+    if (n <= 0 || ParamHidesDraw(brush)) return;
+    const uint32_t c = brush.scale.Apply(rgb & 0xFFFFFFu);
+    ForMode(brush.mode, [&]<int Mode>() -> int {
+        if (Mode == 0)
+            for (int i = 0; i < n; ++i) dst[i] = c | 0xFF000000u;
+        else
+            FillRowT<Mode>(dst, n, c, brush.param);
+        return 0;
+    });
 }
 
 void FillRow(uint32_t* dst, int n, uint32_t rgb, const Brush& brush)

@@ -124,11 +124,22 @@ VQ_AVX2 int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brus
         }
         return i;
     }
+    // Where the blend gives back the source colour at alpha 255 (none, and alpha at full strength,
+    // unscaled), a step of solid pixels is a copy. (Checking steps that mix solid and transparent pixels
+    // costs the part-covered steps more than it saves.)
+    constexpr bool kSolidCopies = !Scaled && (Mode == 0 || (Mode == 1 && Full && !Premultiplied));
+    const __m256i alphaMask = opaque;
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         if (!Premultiplied) s = WithSourceAlpha<Kind>(s);
         // Eight transparent pixels change nothing in any mode.
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero)) == -1) continue;
+        if (_mm256_testz_si256(s, alphaMask)) continue;
+        if constexpr (kSolidCopies) {
+            if (_mm256_testc_si256(s, alphaMask)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+                continue;
+            }
+        }
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
         const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
@@ -181,7 +192,133 @@ RowFn PickMode(const Brush& brush)
     }
 }
 
+// One source column blended into side-by-side destination columns, each at its own parameter: eight
+// columns a step along each row, the parameter lanes settled once per chunk of columns.
+template <int Mode, SourceKind Kind, bool Scaled>
+VQ_AVX2 int ColumnsLoop(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int n, int h,
+                        const Brush& brush, const uint8_t* params)
+{
+    const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const ColourScale& c = brush.scale;
+    const __m256i scale = _mm256_setr_epi16(short(c.b), short(c.g), short(c.r), 255, short(c.b), short(c.g),
+                                            short(c.r), 255, short(c.b), short(c.g), short(c.r), 255, short(c.b),
+                                            short(c.g), short(c.r), 255);
+    // Modes that ignore the parameter never hide a column; the others leave it alone at 0.
+    constexpr bool kParamHides = Mode != 0 && Mode != 4;
+    constexpr int kChunk = 32; // steps of eight columns
+    const int steps = n / 8;
+    for (int first = 0; first < steps; first += kChunk) {
+        const int count = steps - first < kChunk ? steps - first : kChunk;
+        __m256i pLo[kChunk], pHi[kChunk], hidden[kChunk];
+        for (int g = 0; g < count; ++g) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(params + 8 * (first + g)));
+            // Each column's parameter in all four bytes of its pixel, then widened as the pixels are.
+            const __m256i spread = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(bytes), _mm256_set1_epi32(0x01010101));
+            pLo[g] = _mm256_unpacklo_epi8(spread, zero);
+            pHi[g] = _mm256_unpackhi_epi8(spread, zero);
+            hidden[g] = _mm256_cmpeq_epi32(spread, zero);
+        }
+        uint32_t* row = dst + 8 * size_t(first);
+        const uint32_t* from = src;
+        for (int y = 0; y < h; ++y, row += dstStride, from += srcStride) {
+            const __m256i s = WithSourceAlpha<Kind>(_mm256_set1_epi32(int(from[0])));
+            // A transparent source pixel changes no column of its row.
+            if (_mm256_testz_si256(s, opaque)) continue;
+            const __m256i sLo = _mm256_unpacklo_epi8(s, zero);
+            if constexpr ((Mode == 2 || Mode == 3) && !Scaled) {
+                // Add and subtract move each channel by Mul255(c, k), saturating: the amounts as bytes,
+                // then one saturating byte step on the destination.
+                const __m256i sA = AlphaLanes(sLo);
+                for (int g = 0; g < count; ++g) {
+                    __m256i* at = reinterpret_cast<__m256i*>(row + 8 * g);
+                    const __m256i d = _mm256_loadu_si256(at);
+                    const __m256i amount = _mm256_packus_epi16(Mul255x(sLo, Mul255x(sA, pLo[g])),
+                                                               Mul255x(sLo, Mul255x(sA, pHi[g])));
+                    __m256i out = Mode == 2 ? _mm256_adds_epu8(d, amount) : _mm256_subs_epu8(d, amount);
+                    out = _mm256_blendv_epi8(_mm256_or_si256(out, opaque), d, hidden[g]);
+                    _mm256_storeu_si256(at, out);
+                }
+                continue;
+            }
+            for (int g = 0; g < count; ++g) {
+                __m256i* at = reinterpret_cast<__m256i*>(row + 8 * g);
+                const __m256i d = _mm256_loadu_si256(at);
+                const __m256i lo = StraightLanes<Mode, Scaled, false>(sLo, _mm256_unpacklo_epi8(d, zero), pLo[g], scale);
+                const __m256i hi = StraightLanes<Mode, Scaled, false>(sLo, _mm256_unpackhi_epi8(d, zero), pHi[g], scale);
+                __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+                if constexpr (kParamHides) out = _mm256_blendv_epi8(out, d, hidden[g]);
+                _mm256_storeu_si256(at, out);
+            }
+        }
+    }
+    return steps * 8;
+}
+
+using ColumnsFn = int (*)(uint32_t*, size_t, const uint32_t*, size_t, int, int, const Brush&, const uint8_t*);
+
+template <SourceKind Kind>
+ColumnsFn PickColumnsMode(const Brush& brush)
+{
+    const bool scaled = !brush.scale.IsIdentity();
+    switch (brush.mode) {
+    case 0:
+        return scaled ? ColumnsLoop<0, Kind, true> : ColumnsLoop<0, Kind, false>;
+    case 1:
+        return scaled ? ColumnsLoop<1, Kind, true> : ColumnsLoop<1, Kind, false>;
+    case 2:
+        return scaled ? ColumnsLoop<2, Kind, true> : ColumnsLoop<2, Kind, false>;
+    case 3:
+        return scaled ? ColumnsLoop<3, Kind, true> : ColumnsLoop<3, Kind, false>;
+    case 4:
+        return scaled ? ColumnsLoop<4, Kind, true> : ColumnsLoop<4, Kind, false>;
+    case 10:
+        return scaled ? ColumnsLoop<10, Kind, true> : ColumnsLoop<10, Kind, false>;
+    case 11:
+        return scaled ? ColumnsLoop<11, Kind, true> : ColumnsLoop<11, Kind, false>;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
+
+int BlendColumnsAvx2(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int n, int h,
+                     SourceKind kind, const Brush& brush, const uint8_t* params)
+{
+    ColumnsFn fn = kind == SourceKind::Opaque  ? PickColumnsMode<SourceKind::Opaque>(brush)
+                   : kind == SourceKind::Keyed ? PickColumnsMode<SourceKind::Keyed>(brush)
+                                               : PickColumnsMode<SourceKind::Alpha>(brush);
+    return fn ? fn(dst, dstStride, src, srcStride, n, h, brush, params) : 0;
+}
+
+VQ_AVX2 int FillRowAvx2(uint32_t* dst, int n, uint32_t c, const Brush& brush)
+{
+    const uint32_t p = brush.param;
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    if (brush.mode == BlendModeAdd) {
+        const uint32_t add =
+            (Mul255((c >> 16) & 0xFF, p) << 16) | (Mul255((c >> 8) & 0xFF, p) << 8) | Mul255(c & 0xFF, p);
+        const __m256i k = _mm256_set1_epi32(int(add));
+        for (; i + 8 <= n; i += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+            _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), k));
+        }
+    } else if (brush.mode == BlendModeAlpha) {
+        // c * p is the same for every pixel: one multiply per lane is left for the destination.
+        const __m256i cp =
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(_mm256_set1_epi32(int(c)), zero), _mm256_set1_epi16(short(p)));
+        const __m256i keep = _mm256_set1_epi16(short(255 - p)), opaque = _mm256_set1_epi32(int(0xFF000000u));
+        for (; i + 8 <= n; i += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+            const __m256i d = _mm256_loadu_si256(at);
+            const __m256i lo = Div255x(_mm256_add_epi16(cp, _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep)));
+            const __m256i hi = Div255x(_mm256_add_epi16(cp, _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep)));
+            _mm256_storeu_si256(at, _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+        }
+    }
+    return i;
+}
 
 SimdRowFn PickBlendRowAvx2(SourceKind kind, const Brush& brush)
 {
@@ -219,6 +356,16 @@ int BlendRowAvx2(uint32_t*, const uint32_t*, int, SourceKind, const Brush&)
 }
 
 int BlendRowPremultipliedAvx2(uint32_t*, const uint32_t*, int, const Brush&)
+{
+    return 0;
+}
+
+int BlendColumnsAvx2(uint32_t*, size_t, const uint32_t*, size_t, int, int, SourceKind, const Brush&, const uint8_t*)
+{
+    return 0;
+}
+
+int FillRowAvx2(uint32_t*, int, uint32_t, const Brush&)
 {
     return 0;
 }

@@ -132,11 +132,20 @@ int RowLoop(uint32_t* dst, const uint32_t* src, int n, const Brush& brush)
         }
         return i;
     }
+    // Where the blend gives back the source colour at alpha 255 (none, and alpha at full strength,
+    // unscaled), a step of solid pixels is a copy.
+    constexpr bool kSolidCopies = !Scaled && (Mode == 0 || (Mode == 1 && Full && !Premultiplied));
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         if (!Premultiplied) s = WithSourceAlpha<Kind>(s);
         // Four transparent pixels change nothing in any mode.
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
+        if constexpr (kSolidCopies) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+                continue;
+            }
+        }
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         __m128i lo, hi;
         if constexpr (Premultiplied) {
@@ -397,7 +406,8 @@ bool FillRowSimd(uint32_t* dst, int n, uint32_t c, const Brush& brush)
 {
     const uint32_t p = brush.param;
     const __m128i zero = _mm_setzero_si128();
-    int i = 0;
+    if (brush.mode != BlendModeAdd && brush.mode != BlendModeAlpha) return false;
+    int i = CanvasAvx2Enabled() ? FillRowAvx2(dst, n, c, brush) : 0;
     if (brush.mode == BlendModeAdd) {
         uint32_t add = (Mul255((c >> 16) & 0xFF, p) << 16) | (Mul255((c >> 8) & 0xFF, p) << 8) | Mul255(c & 0xFF, p);
         const __m128i k = _mm_set1_epi32(int(add));

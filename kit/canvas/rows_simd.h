@@ -31,5 +31,11 @@ int BlendRowAvx2(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, con
 using SimdRowFn = int (*)(uint32_t* dst, const uint32_t* src, int n, const Brush& brush);
 SimdRowFn PickBlendRowAvx2(SourceKind kind, const Brush& brush);
 int BlendRowPremultipliedAvx2(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+// FillRowSimd's first pixels in steps of eight, for the modes it takes (call only when CanvasAvx2Enabled());
+// returns how many.
+int FillRowAvx2(uint32_t* dst, int n, uint32_t c, const Brush& brush);
+// BlendColumns' first columns in steps of eight (call only when CanvasAvx2Enabled()); returns how many.
+int BlendColumnsAvx2(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int n, int h,
+                     SourceKind kind, const Brush& brush, const uint8_t* params);
 
 } // namespace kit

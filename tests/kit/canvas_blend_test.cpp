@@ -56,6 +56,32 @@ TEST(CanvasArithmetic, Div255RoundsEveryProductToNearest)
         ASSERT_EQ(kit::Div255(t), uint32_t(Round255(t))) << "t = " << t;
 }
 
+// The row loops keep a destination pixel under a transparent source pixel and copy a solid one (none, and
+// alpha at full strength) without the blend's arithmetic: it must give exactly those bytes, for every pair.
+TEST(CanvasArithmetic, TransparentPixelsKeepAndSolidOnesCopyExactly)
+{
+    for (uint32_t d = 0; d < 256; ++d)
+        for (uint32_t c = 0; c < 256; ++c) {
+            SCOPED_TRACE(testing::Message() << "d " << d << ", c " << c);
+            // Alpha 0: k = 0 whatever the parameter.
+            ASSERT_EQ(kit::BlendChannel<0>(d, c, 0, 0), d);
+            ASSERT_EQ(kit::BlendChannel<1>(d, c, 0, 0), d);
+            ASSERT_EQ(kit::BlendChannel<2>(d, c, 0, 0), d);
+            ASSERT_EQ(kit::BlendChannel<3>(d, c, 0, 0), d);
+            ASSERT_EQ(kit::BlendChannel<4>(d, c, 0, 0), d);
+            ASSERT_EQ(kit::BlendChannel<10>(d, c, 0, 0), d);
+            ASSERT_EQ(kit::BlendChannel<11>(d, c, 0, 0), d);
+            // Alpha 255 at parameter 255: k = 255.
+            ASSERT_EQ(kit::BlendChannel<0>(d, c, 255, 255), c);
+            ASSERT_EQ(kit::BlendChannel<1>(d, c, 255, 255), c);
+            // Premultiplied samples: a solid one carries its colour as it is, a transparent one none.
+            ASSERT_EQ(kit::BlendChannelPremultiplied<0>(d, c, 255, 255, 255), c);
+            ASSERT_EQ(kit::BlendChannelPremultiplied<0>(d, 0, 0, 255, 0), d);
+        }
+    for (uint32_t p = 0; p < 256; ++p) ASSERT_EQ(kit::Mul255(0, p), 0u);
+    EXPECT_EQ(kit::Mul255(255, 255), 255u);
+}
+
 constexpr uint32_t kDest = 0xC8641E;   // (200, 100, 30)
 constexpr uint32_t kColour = 0x3296FA; // (50, 150, 250)
 const int kModes[] = {0, 1, 2, 3, 4, 10, 11};
@@ -332,6 +358,115 @@ TEST(CanvasRows, RectanglesMatchThePortableRowsAtEveryWidth)
     }
 }
 
+// Solid runs longer than a step of the widest loop, with transparent ones and single part-covered pixels
+// between them, so whole steps of only solid, only transparent and of both meet the loops.
+std::vector<uint32_t> SolidStepsOfPixels(std::mt19937& rng, size_t n)
+{
+    std::vector<uint32_t> v;
+    while (v.size() < n) {
+        uint32_t r = rng();
+        uint32_t pixel = r % 3 == 0 ? rng() & 0xFFFFFFu : r % 3 == 1 ? rng() | 0xFF000000u : rng();
+        size_t len = r % 3 == 2 ? 1 : 1 + (r >> 8) % 20;
+        for (; len > 0 && v.size() < n; --len) v.push_back(pixel);
+    }
+    return v;
+}
+
+TEST(CanvasRows, SolidAndTransparentStepsMatchThePortableRows)
+{
+    std::mt19937 rng(2468);
+    const int n = 203;
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (int mode : {0, 1})
+            for (int param : {254, 255})
+                for (int trial = 0; trial < 30; ++trial) {
+                    kit::Brush brush;
+                    brush.mode = mode;
+                    brush.param = uint32_t(param);
+                    auto src = SolidStepsOfPixels(rng, n);
+                    auto dst = RandomPixels(rng, n);
+                    for (auto& p : dst) p |= 0xFF000000u;
+                    for (auto kind : {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha}) {
+                        auto a = dst, b = dst;
+                        kit::BlendRow(a.data(), src.data(), n, kind, brush);
+                        kit::BlendRowReference(b.data(), src.data(), n, kind, brush);
+                        ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << ", mode " << mode << ", parameter "
+                                        << param << ", kind " << int(kind) << ", trial " << trial;
+                    }
+                    auto premultiplied = src;
+                    for (auto& p : premultiplied) p = kit::TexelPremultiplied<kit::SourceKind::Alpha>(p);
+                    auto a = dst, b = dst;
+                    kit::BlendRowPremultiplied(a.data(), premultiplied.data(), n, brush);
+                    kit::BlendRowPremultipliedReference(b.data(), premultiplied.data(), n, brush);
+                    ASSERT_EQ(a, b) << "premultiplied, mode " << mode << ", parameter " << param;
+                }
+    }
+}
+
+// A column strip: one source column into side-by-side columns, each at its own parameter, against the
+// columns drawn one by one; widths past one step and past one chunk of the widest loop.
+TEST(CanvasRows, ColumnStripsMatchColumnsDrawnOneByOne)
+{
+    std::mt19937 rng(1357);
+    const int h = 9;
+    const size_t stride = 320;
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (int n : {1, 7, 8, 17, 300})
+            for (int mode : kModes)
+                for (bool scaled : {false, true}) {
+                    kit::Brush brush;
+                    brush.mode = mode;
+                    brush.param = 99; // the strip's parameters stand in for it
+                    if (scaled) brush.scale = kit::ColourScale{uint32_t(rng() & 0xFF), 255, uint32_t(rng() & 0xFF)};
+                    std::vector<uint8_t> params(static_cast<size_t>(n));
+                    for (auto& p : params) p = rng() % 4 == 0 ? uint8_t(rng() % 2 ? 0 : 255) : uint8_t(rng());
+                    auto column = RandomPixels(rng, size_t(h) * 2);
+                    auto dst = RandomPixels(rng, stride * h);
+                    for (auto& p : dst) p |= 0xFF000000u;
+                    for (auto kind : {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha}) {
+                        auto a = dst, b = dst;
+                        kit::BlendColumns(a.data() + 5, stride, column.data() + 1, 2, n, h, kind, brush, params.data());
+                        kit::Brush one = brush;
+                        for (int i = 0; i < n; ++i) {
+                            one.param = params[size_t(i)];
+                            for (int y = 0; y < h; ++y)
+                                kit::BlendRowReference(b.data() + 5 + i + y * stride, column.data() + 1 + 2 * y, 1,
+                                                       kind, one);
+                        }
+                        ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << ", width " << n << ", mode " << mode
+                                        << (scaled ? ", scaled" : "") << ", kind " << int(kind);
+                    }
+                }
+    }
+}
+
+TEST(CanvasRows, SimdFillsMatchThePortableFill)
+{
+    std::mt19937 rng(8642);
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (int n : {1, 3, 4, 8, 13, 67, 600})
+            for (int mode : kModes)
+                for (int param : {0, 1, 128, 254, 255})
+                    for (bool scaled : {false, true}) {
+                        kit::Brush brush;
+                        brush.mode = mode;
+                        brush.param = uint32_t(param);
+                        if (scaled) brush.scale = kit::ColourScale{uint32_t(rng() & 0xFF), 255, uint32_t(rng() & 0xFF)};
+                        const uint32_t rgb = rng();
+                        auto dst = RandomPixels(rng, size_t(n) + 2);
+                        for (auto& p : dst) p |= 0xFF000000u;
+                        auto a = dst, b = dst;
+                        kit::FillRow(a.data() + 1, n, rgb, brush);
+                        kit::FillRowReference(b.data() + 1, n, rgb, brush);
+                        ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << ", width " << n << ", mode " << mode
+                                        << ", parameter " << param;
+                    }
+    }
+}
+
 TEST(CanvasRows, SimdSamplersMatchThePortableOnes)
 {
     std::mt19937 rng(777);
@@ -393,6 +528,56 @@ void DrawOneOfEachKind(ImageHandle img)
 }
 
 } // namespace
+
+// A strip of columns draws what the same columns drawn one by one draw: clipped at every side, parameters
+// outside 0..255 clamped, a wider image's columns overlapping in order, and the draw state left as it was.
+TEST_F(CanvasBlend, ImageColumnsDrawWhatSeparateDrawsDraw)
+{
+    std::mt19937 rng(99);
+    auto background = RandomPixels(rng, size_t(kKitScreenWidth) * kKitScreenHeight);
+    ImageHandle backdrop = MakeImage(kKitScreenWidth, kKitScreenHeight, false, [&](int x, int y) {
+        return background[size_t(y) * kKitScreenWidth + size_t(x)];
+    });
+    auto texels = RandomPixels(rng, 2 * 40);
+    ImageHandle column = MakeImage(1, 40, true, [&](int, int y) { return texels[size_t(y)]; });
+    ImageHandle keyed = MakeImage(1, 40, false, [&](int, int y) { return y % 3 ? texels[size_t(y)] : 0u; });
+    ImageHandle wide = MakeImage(2, 40, true, [&](int x, int y) { return texels[size_t(40 * x + y)]; });
+    std::vector<int> params(120);
+    for (auto& p : params) p = int(rng() % 320) - 30;
+
+    struct Case {
+        int x, y, count;
+        int mode;
+        ImageHandle image;
+    } cases[] = {
+        {100, 300, 120, BlendModeAdd, column}, {-7, -5, 120, BlendModeAlpha, column},
+        {700, 580, 120, BlendModeSubtract, keyed}, {40, 100, 120, BlendModeNone, column},
+        {10, 10, 33, BlendModeAlpha, wide},
+    };
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (narrow ? "SSE2" : "widest") << ", at " << c.x << ", " << c.y
+                                            << ", mode " << c.mode);
+            KitSetDrawBlendMode(BlendModeNone, 255);
+            KitDrawImage(0, 0, backdrop, 0);
+            KitSetClipRect(0, 0, kKitScreenWidth, kKitScreenHeight);
+            for (int i = 0; i < c.count; ++i) {
+                KitSetDrawBlendMode(c.mode, params[size_t(i)]);
+                KitDrawImage(c.x + i, c.y, c.image, 1);
+            }
+            const auto expected = CanvasCopy();
+
+            KitSetDrawBlendMode(BlendModeNone, 255);
+            KitDrawImage(0, 0, backdrop, 0);
+            KitSetDrawBlendMode(c.mode, 17);
+            ASSERT_EQ(KitDrawImageColumns(c.x, c.y, c.image, 1, params.data(), c.count), 0);
+            EXPECT_EQ(kit::State().blendParam, 17);
+            ASSERT_TRUE(CanvasCopy() == expected);
+        }
+    }
+    EXPECT_EQ(KitDrawImageColumns(0, 0, -5, 1, params.data(), 10), -1);
+}
 
 TEST_F(CanvasBlend, ADrawAtParameterZeroLeavesTheFrameIdenticalInTheModesWhereItIsInvisible)
 {
