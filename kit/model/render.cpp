@@ -3,6 +3,7 @@
 // canvas through the canvas blend formulas.
 #include "kit/canvas/blend.h"
 #include "kit/model/model.h"
+#include "kit/model/raster_span.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,39 +107,6 @@ inline bool TopLeft(const ScreenVertex& a, const ScreenVertex& b)
     return dy < 0 || (dy == 0 && dx > 0);
 }
 
-inline int64_t FloorDiv(int64_t a, int64_t b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-// One edge along a row: its value e at the row's first pixel, its change per pixel, and 1 / step.
-struct EdgeStep {
-    int64_t step;
-    double inverse;
-};
-
-// Narrows [first, last] to the steps i where e + step * i > 0; false when nothing is left. The estimate
-// in floating point is corrected exactly in integers.
-inline bool Span(int64_t e, const EdgeStep& s, int64_t* first, int64_t* last)
-{
-    if (s.step == 0) return e > 0 && *first <= *last;
-    if (s.step > 0) {
-        if (e <= 0) {
-            int64_t i = int64_t(double(-e) * s.inverse) + 1;
-            while (i > 1 && e + s.step * (i - 1) > 0) --i;
-            while (e + s.step * i <= 0) ++i;
-            *first = std::max(*first, i);
-        }
-    } else {
-        if (e <= 0) return false;
-        int64_t i = int64_t(double(e) * -s.inverse);
-        while (i > 0 && e + s.step * i <= 0) --i;
-        while (e + s.step * (i + 1) > 0) ++i;
-        *last = std::min(*last, i);
-    }
-    return *first <= *last;
-}
-
 template <int Mode>
 void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, const Shading& sh,
                     const Bounds& clip)
@@ -164,8 +132,7 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     const int64_t stepX0 = -(v2.Y - v1.Y) * kSubpixel, stepX1 = -(v0.Y - v2.Y) * kSubpixel,
                   stepX2 = -(v1.Y - v0.Y) * kSubpixel;
     const double invArea = 1.0 / double(area);
-    auto edgeStep = [](int64_t step) { return EdgeStep{step, step != 0 ? 1.0 / double(step) : 0.0}; };
-    const EdgeStep edge0 = edgeStep(stepX0), edge1 = edgeStep(stepX1), edge2 = edgeStep(stepX2);
+    const EdgeStep edge0 = MakeEdgeStep(stepX0), edge1 = MakeEdgeStep(stepX1), edge2 = MakeEdgeStep(stepX2);
     const int stride = t.pixels->w;
     // Attributes are planes in screen space: step them along the row instead of re-weighting each pixel.
     // They step in double: stepped in float, the stored depth of about half the fragments and the shade of
