@@ -125,6 +125,8 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     int64_t py1 = std::max<int64_t>(clip.y1, FloorDiv(minY - kSubpixel / 2 + kSubpixel - 1, kSubpixel));
     int64_t py2 = std::min<int64_t>(clip.y2 - 1, FloorDiv(maxY - kSubpixel / 2, kSubpixel));
     if (px1 > px2 || py1 > py2) return;
+    if (sh.writeDepth && t.written)
+        t.written->Add(t.originX + int(px1), t.originY + int(py1), t.originX + int(px2) + 1, t.originY + int(py2) + 1);
 
     const int64_t bias0 = TopLeft(v1, v2) ? 1 : 0;
     const int64_t bias1 = TopLeft(v2, v0) ? 1 : 0;
