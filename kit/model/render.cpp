@@ -2,11 +2,16 @@
 // clipped in view space, and drawn as perspective-correct textured triangles with a depth test into the
 // canvas through the canvas blend formulas.
 #include "kit/canvas/blend.h"
+#include "kit/canvas/canvas.h"
 #include "kit/model/model.h"
 #include "kit/model/raster_span.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kit::model {
 
@@ -107,6 +112,137 @@ inline bool TopLeft(const ScreenVertex& a, const ScreenVertex& b)
     return dy < 0 || (dy == 0 && dx > 0);
 }
 
+// A fragment that passed the depth test, with its shade and texture coordinates: the colour and the writes.
+template <int Mode>
+inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, double v, float* depth, uint32_t* pixel)
+{
+    uint32_t colour, a;
+    if (sh.texture) {
+        colour = SampleBilinear(*sh.texture, u, v);
+        a = Mul255(colour >> 24, sh.alpha);
+    } else {
+        colour = sh.base;
+        a = sh.alpha;
+    }
+    if (a == 0) return;
+    uint32_t rgb = (Mul255((colour >> 16) & 0xFF, s8) << 16) | (Mul255((colour >> 8) & 0xFF, s8) << 8) |
+                   Mul255(colour & 0xFF, s8);
+    if (sh.writeDepth && a == 255) *depth = z;
+    uint32_t k = Mul255(a, sh.param);
+    if ((Mode == 0 || Mode == 1) && k == 255)
+        *pixel = 0xFF000000u | rgb; // an opaque fragment replaces the pixel, as the formula gives
+    else
+        *pixel = BlendPixel<Mode>(*pixel, rgb, a, k);
+}
+
+// The attributes times q at one pixel of a row, and their change per pixel.
+struct Attributes {
+    double q, zq, sq, uq, vq;
+};
+
+template <int Mode>
+inline void ShadeFragment(const Attributes& at, const Shading& sh, float* depth, uint32_t* pixel)
+{
+    // z = zq / q is nearer than the stored depth; tested without the division, which only the
+    // pixels that pass pay for.
+    if (!(at.q > 0) || !(at.zq < double(*depth) * at.q)) return;
+    double inv = 1.0 / at.q;
+    float z = float(at.zq * inv);
+    double shade = at.sq * inv;
+    uint32_t s8 = shade >= 1.0 ? 255u : shade > 0 ? uint32_t(shade * 255.0 + 0.5) : 0u;
+    WriteFragment<Mode>(sh, s8, z, at.uq * inv, at.vq * inv, depth, pixel);
+}
+
+#if defined(__x86_64__)
+#define VQ_AVX2 __attribute__((target("avx2")))
+#define VQ_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Four lanes holding one attribute at four neighbouring pixels; a step moves every lane one pixel on,
+// with the scalar loop's own addition, so each lane walks the scalar loop's values.
+VQ_AVX2_INLINE __m256d Walk(double a, double d)
+{
+    double a1 = a + d, a2 = a1 + d, a3 = a2 + d;
+    return _mm256_setr_pd(a, a1, a2, a3);
+}
+
+VQ_AVX2_INLINE __m256d Step4(__m256d a, __m256d d)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_add_pd(a, d), d), d), d);
+}
+
+// Mul255 on four 32-bit lanes.
+VQ_AVX2_INLINE __m128i Mul255x(__m128i a, __m128i b)
+{
+    const __m128i t = _mm_add_epi32(_mm_mullo_epi32(a, b), _mm_set1_epi32(128));
+    return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+}
+
+// The run of a row four pixels at a time: the depth test, the division and the shade of the scalar loop,
+// the same double operations on four lanes. Returns how many pixels it took (a multiple of four), with `at`
+// moved on to the first pixel left.
+template <int Mode>
+VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, const Shading& sh, float* depth,
+                             uint32_t* row)
+{
+    __m256d q = Walk(at.q, d.q), zq = Walk(at.zq, d.zq), sq = Walk(at.sq, d.sq), uq = Walk(at.uq, d.uq),
+            vq = Walk(at.vq, d.vq);
+    const __m256d dq = _mm256_set1_pd(d.q), dz = _mm256_set1_pd(d.zq), ds = _mm256_set1_pd(d.sq),
+                  du = _mm256_set1_pd(d.uq), dv = _mm256_set1_pd(d.vq);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    // A plain colour that replaces the pixel: the lanes' colours are finished here, no lane by lane.
+    const bool opaquePlain = !sh.texture && (Mode == 0 || Mode == 1) && Mul255(sh.alpha, sh.param) == 255;
+    const __m128i base = _mm_setr_epi32(int32_t(sh.base & 0xFF), int32_t((sh.base >> 8) & 0xFF),
+                                        int32_t((sh.base >> 16) & 0xFF), 0);
+    const __m128i baseB = _mm_shuffle_epi32(base, 0x00), baseG = _mm_shuffle_epi32(base, 0x55),
+                  baseR = _mm_shuffle_epi32(base, 0xAA);
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds), uq = Step4(uq, du),
+                       vq = Step4(vq, dv)) {
+        const __m256d stored = _mm256_cvtps_pd(_mm_loadu_ps(depth + i));
+        const __m256d pass = _mm256_and_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ),
+                                           _mm256_cmp_pd(zq, _mm256_mul_pd(stored, q), _CMP_LT_OQ));
+        const int mask = _mm256_movemask_pd(pass);
+        if (mask == 0) continue;
+        const __m256d inv = _mm256_div_pd(one, q);
+        const __m128 z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
+        const __m256d shade = _mm256_mul_pd(sq, inv);
+        // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0
+        __m256d s = _mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5));
+        s = _mm256_blendv_pd(s, _mm256_set1_pd(255.0), _mm256_cmp_pd(shade, one, _CMP_GE_OQ));
+        s = _mm256_blendv_pd(s, zero, _mm256_cmp_pd(shade, zero, _CMP_NGT_UQ));
+        const __m128i s8 = _mm256_cvttpd_epi32(s);
+        if (opaquePlain) {
+            const __m128i lanes = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), _mm_setr_epi32(1, 2, 4, 8)),
+                                                  _mm_setzero_si128());
+            const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Mul255x(baseR, s8), 16),
+                                                          _mm_slli_epi32(Mul255x(baseG, s8), 8)),
+                                             Mul255x(baseB, s8));
+            _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
+                                _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
+            if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
+            continue;
+        }
+        alignas(32) double u[4], v[4];
+        alignas(16) float zs[4];
+        alignas(16) uint32_t shades[4];
+        _mm256_store_pd(u, _mm256_mul_pd(uq, inv));
+        _mm256_store_pd(v, _mm256_mul_pd(vq, inv));
+        _mm_store_ps(zs, z);
+        _mm_store_si128(reinterpret_cast<__m128i*>(shades), s8);
+        for (int k = 0; k < 4; ++k)
+            if (mask & (1 << k)) WriteFragment<Mode>(sh, shades[k], zs[k], u[k], v[k], depth + i + k, row + i + k);
+    }
+    alignas(32) double lane[5][4];
+    _mm256_store_pd(lane[0], q);
+    _mm256_store_pd(lane[1], zq);
+    _mm256_store_pd(lane[2], sq);
+    _mm256_store_pd(lane[3], uq);
+    _mm256_store_pd(lane[4], vq);
+    at = {lane[0][0], lane[1][0], lane[2][0], lane[3][0], lane[4][0]};
+    return i;
+}
+#endif
+
 template <int Mode>
 void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, const Shading& sh,
                     const Bounds& clip)
@@ -142,8 +278,11 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     auto step = [&](double a0, double a1, double a2) {
         return (a0 * double(stepX0) + a1 * double(stepX1) + a2 * double(stepX2)) * invArea;
     };
-    const double dq = step(v0.q, v1.q, v2.q), dz = step(v0.zq, v1.zq, v2.zq), ds = step(v0.sq, v1.sq, v2.sq);
-    const double du = step(v0.uq, v1.uq, v2.uq), dv = step(v0.vq, v1.vq, v2.vq);
+    const Attributes d{step(v0.q, v1.q, v2.q), step(v0.zq, v1.zq, v2.zq), step(v0.sq, v1.sq, v2.sq),
+                       step(v0.uq, v1.uq, v2.uq), step(v0.vq, v1.vq, v2.vq)};
+#if defined(__x86_64__)
+    const bool wide = CanvasAvx2Enabled();
+#endif
 
     for (int64_t y = py1; y <= py2; ++y) {
         int64_t cy = y * kSubpixel + kSubpixel / 2;
@@ -155,39 +294,18 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
             continue;
         double l0 = double(e0 - bias0) * invArea, l1 = double(e1 - bias1) * invArea, l2 = double(e2 - bias2) * invArea;
         double f = double(first);
-        double q = l0 * v0.q + l1 * v1.q + l2 * v2.q + dq * f;
-        double zq = l0 * v0.zq + l1 * v1.zq + l2 * v2.zq + dz * f;
-        double sq = l0 * v0.sq + l1 * v1.sq + l2 * v2.sq + ds * f;
-        double uq = l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + du * f;
-        double vq = l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + dv * f;
-        uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX;
-        float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX);
-        for (int64_t x = px1 + first; x <= px1 + last; ++x, q += dq, zq += dz, sq += ds, uq += du, vq += dv) {
-            // z = zq / q is nearer than the stored depth; tested without the division, which only the
-            // pixels that pass pay for.
-            if (!(q > 0) || !(zq < double(depth[x]) * q)) continue;
-            double inv = 1.0 / q;
-            float z = float(zq * inv);
-            double shade = sq * inv;
-            uint32_t s8 = shade >= 1.0 ? 255u : shade > 0 ? uint32_t(shade * 255.0 + 0.5) : 0u;
-            uint32_t colour, a;
-            if (sh.texture) {
-                colour = SampleBilinear(*sh.texture, uq * inv, vq * inv);
-                a = Mul255(colour >> 24, sh.alpha);
-            } else {
-                colour = sh.base;
-                a = sh.alpha;
-            }
-            if (a == 0) continue;
-            uint32_t rgb = (Mul255((colour >> 16) & 0xFF, s8) << 16) | (Mul255((colour >> 8) & 0xFF, s8) << 8) |
-                           Mul255(colour & 0xFF, s8);
-            if (sh.writeDepth && a == 255) depth[x] = z;
-            uint32_t k = Mul255(a, sh.param);
-            if ((Mode == 0 || Mode == 1) && k == 255)
-                row[x] = 0xFF000000u | rgb; // an opaque fragment replaces the pixel, as the formula gives
-            else
-                row[x] = BlendPixel<Mode>(row[x], rgb, a, k);
-        }
+        Attributes at{l0 * v0.q + l1 * v1.q + l2 * v2.q + d.q * f, l0 * v0.zq + l1 * v1.zq + l2 * v2.zq + d.zq * f,
+                      l0 * v0.sq + l1 * v1.sq + l2 * v2.sq + d.sq * f, l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + d.uq * f,
+                      l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + d.vq * f};
+        const int64_t x = px1 + first, n = last - first + 1;
+        uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
+        float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
+        int64_t i = 0;
+#if defined(__x86_64__)
+        if (wide && n >= 4) i = ShadeRunAvx2<Mode>(at, d, n, sh, depth, row);
+#endif
+        for (; i < n; ++i, at.q += d.q, at.zq += d.zq, at.sq += d.sq, at.uq += d.uq, at.vq += d.vq)
+            ShadeFragment<Mode>(at, sh, depth + i, row + i);
     }
 }
 
