@@ -113,12 +113,14 @@ inline bool TopLeft(const ScreenVertex& a, const ScreenVertex& b)
 }
 
 // A fragment that passed the depth test, with its shade and texture coordinates: the colour and the writes.
+// `sampled` is the texel the four-pixel sampler already found, or null.
 template <int Mode>
-inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, double v, float* depth, uint32_t* pixel)
+inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, double v, float* depth, uint32_t* pixel,
+                          const uint32_t* sampled = nullptr)
 {
     uint32_t colour, a;
     if (sh.texture) {
-        colour = SampleBilinear(*sh.texture, u, v);
+        colour = sampled ? *sampled : SampleBilinear(*sh.texture, u, v);
         a = Mul255(colour >> 24, sh.alpha);
     } else {
         colour = sh.base;
@@ -177,6 +179,55 @@ VQ_AVX2_INLINE __m128i Mul255x(__m128i a, __m128i b)
     return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
 }
 
+// SampleBilinear on four lanes, with its double operations, where every live lane's four texels lie inside the
+// texture without wrapping past its first row or column; false (nothing written) elsewhere, for the one-lane
+// sampler to take.
+VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m256d live, uint32_t* out)
+{
+    if (int64_t(tex.w) * int64_t(tex.h) >= (int64_t(1) << 31)) return false;
+    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
+    __m256d tu = _mm256_sub_pd(_mm256_mul_pd(u, _mm256_set1_pd(double(tex.w))), half);
+    __m256d tv = _mm256_sub_pd(_mm256_mul_pd(v, _mm256_set1_pd(double(tex.h))), half);
+    // Far-off, broken and dead lanes at 0 (and with +0.0, the bits of a cleared lane, NaN included).
+    const __m256d lo = _mm256_set1_pd(-1e7), hi = _mm256_set1_pd(1e7);
+    tu = _mm256_and_pd(tu, _mm256_and_pd(live, _mm256_and_pd(_mm256_cmp_pd(tu, lo, _CMP_GT_OQ), _mm256_cmp_pd(tu, hi, _CMP_LT_OQ))));
+    tv = _mm256_and_pd(tv, _mm256_and_pd(live, _mm256_and_pd(_mm256_cmp_pd(tv, lo, _CMP_GT_OQ), _mm256_cmp_pd(tv, hi, _CMP_LT_OQ))));
+    const __m256d fu = _mm256_floor_pd(tu), fv = _mm256_floor_pd(tv);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(fu, zero, _CMP_GE_OQ), _mm256_cmp_pd(fu, _mm256_set1_pd(double(tex.w)), _CMP_LT_OQ)),
+                      _mm256_and_pd(_mm256_cmp_pd(fv, zero, _CMP_GE_OQ), _mm256_cmp_pd(fv, _mm256_set1_pd(double(tex.h)), _CMP_LT_OQ)));
+    if (_mm256_movemask_pd(inside) != 15) return false;
+    const __m256d c256 = _mm256_set1_pd(256.0);
+    const __m128i c255 = _mm_set1_epi32(255), one = _mm_set1_epi32(1), full = _mm_set1_epi32(256);
+    const __m128i wx = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tu, fu), c256)), c255);
+    const __m128i wy = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tv, fv), c256)), c255);
+    const __m128i x0 = _mm256_cvttpd_epi32(fu), y0 = _mm256_cvttpd_epi32(fv);
+    const __m128i w = _mm_set1_epi32(tex.w), h = _mm_set1_epi32(tex.h);
+    __m128i x1 = _mm_add_epi32(x0, one), y1 = _mm_add_epi32(y0, one);
+    x1 = _mm_andnot_si128(_mm_cmpeq_epi32(x1, w), x1); // the last column's neighbour is the first
+    y1 = _mm_andnot_si128(_mm_cmpeq_epi32(y1, h), y1);
+    const __m128i r0 = _mm_mullo_epi32(y0, w), r1 = _mm_mullo_epi32(y1, w);
+    const int* base = reinterpret_cast<const int*>(tex.px.data());
+    const __m128i p00 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, x0), 4);
+    const __m128i p01 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, x1), 4);
+    const __m128i p10 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x0), 4);
+    const __m128i p11 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x1), 4);
+    const __m128i iwx = _mm_sub_epi32(full, wx), iwy = _mm_sub_epi32(full, wy);
+    const __m128i byte = _mm_set1_epi32(0xFF), round = _mm_set1_epi32(32768);
+    __m128i result = _mm_setzero_si128();
+    for (int s = 0; s < 32; s += 8) {
+        const __m128i shift = _mm_cvtsi32_si128(s);
+        auto channel = [&](__m128i p) { return _mm_and_si128(_mm_srl_epi32(p, shift), byte); };
+        const __m128i top = _mm_add_epi32(_mm_mullo_epi32(channel(p00), iwx), _mm_mullo_epi32(channel(p01), wx));
+        const __m128i bottom = _mm_add_epi32(_mm_mullo_epi32(channel(p10), iwx), _mm_mullo_epi32(channel(p11), wx));
+        __m128i c = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(top, iwy), _mm_mullo_epi32(bottom, wy)), round), 16);
+        c = _mm_min_epu32(c, c255);
+        result = _mm_or_si128(result, _mm_sll_epi32(c, shift));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+    return true;
+}
+
 // The run of a row four pixels at a time: the depth test, the division and the shade of the scalar loop,
 // the same double operations on four lanes. Returns how many pixels it took (a multiple of four), with `at`
 // moved on to the first pixel left.
@@ -196,8 +247,9 @@ VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, con
     const __m128i baseB = _mm_shuffle_epi32(base, 0x00), baseG = _mm_shuffle_epi32(base, 0x55),
                   baseR = _mm_shuffle_epi32(base, 0xAA);
     int64_t i = 0;
-    for (; i + 4 <= n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds), uq = Step4(uq, du),
-                       vq = Step4(vq, dv)) {
+    const bool textured = sh.texture != nullptr; // without a texture, u and v are never read
+    for (; i + 4 <= n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
+                       uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
         const __m256d stored = _mm256_cvtps_pd(_mm_loadu_ps(depth + i));
         const __m256d pass = _mm256_and_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ),
                                            _mm256_cmp_pd(zq, _mm256_mul_pd(stored, q), _CMP_LT_OQ));
@@ -229,8 +281,12 @@ VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, con
         _mm256_store_pd(v, _mm256_mul_pd(vq, inv));
         _mm_store_ps(zs, z);
         _mm_store_si128(reinterpret_cast<__m128i*>(shades), s8);
+        alignas(16) uint32_t texel[4];
+        const bool sampled = textured && SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel);
         for (int k = 0; k < 4; ++k)
-            if (mask & (1 << k)) WriteFragment<Mode>(sh, shades[k], zs[k], u[k], v[k], depth + i + k, row + i + k);
+            if (mask & (1 << k))
+                WriteFragment<Mode>(sh, shades[k], zs[k], u[k], v[k], depth + i + k, row + i + k,
+                                    sampled ? &texel[k] : nullptr);
     }
     alignas(32) double lane[5][4];
     _mm256_store_pd(lane[0], q);
