@@ -172,11 +172,31 @@ VQ_AVX2_INLINE __m256d Step4(__m256d a, __m256d d)
     return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_add_pd(a, d), d), d), d);
 }
 
-// Mul255 on four 32-bit lanes.
+// Div255 and Mul255 on four 32-bit lanes.
+VQ_AVX2_INLINE __m128i Div255x(__m128i t)
+{
+    t = _mm_add_epi32(t, _mm_set1_epi32(128));
+    return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+}
+
 VQ_AVX2_INLINE __m128i Mul255x(__m128i a, __m128i b)
 {
-    const __m128i t = _mm_add_epi32(_mm_mullo_epi32(a, b), _mm_set1_epi32(128));
-    return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+    return Div255x(_mm_mullo_epi32(a, b));
+}
+
+// The blend of modes none and alpha on four lanes, Lerp255(d, c, w) per channel, w the source alpha (none)
+// or k (alpha); where k is 255 that is the colour itself, as the one-pixel loop's shortcut gives.
+VQ_AVX2_INLINE __m128i Lerp255x(__m128i c, __m128i d, __m128i w, __m128i iw)
+{
+    return Div255x(_mm_add_epi32(_mm_mullo_epi32(c, w), _mm_mullo_epi32(_mm_and_si128(d, _mm_set1_epi32(0xFF)), iw)));
+}
+
+VQ_AVX2_INLINE __m128i LerpPixels(__m128i dst, __m128i r, __m128i g, __m128i b, __m128i w)
+{
+    const __m128i iw = _mm_sub_epi32(_mm_set1_epi32(0xFF), w);
+    return _mm_or_si128(
+        _mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(Lerp255x(r, _mm_srli_epi32(dst, 16), w, iw), 16)),
+        _mm_or_si128(_mm_slli_epi32(Lerp255x(g, _mm_srli_epi32(dst, 8), w, iw), 8), Lerp255x(b, dst, w, iw)));
 }
 
 // SampleBilinear on four lanes, with its double operations, where every live lane's four texels lie inside the
@@ -274,6 +294,28 @@ VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, con
             if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
             continue;
         }
+        if constexpr (Mode == 0 || Mode == 1) {
+            // The whole fragment on four lanes, where the colours are at hand (plain, or sampled inside).
+            alignas(16) uint32_t texel[4];
+            if (!textured || SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel)) {
+                const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128();
+                const __m128i colour = textured ? _mm_load_si128(reinterpret_cast<const __m128i*>(texel))
+                                                : _mm_set1_epi32(int32_t(sh.base));
+                const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha));
+                const __m128i a = textured ? Mul255x(_mm_srli_epi32(colour, 24), alpha) : alpha;
+                const __m128i lanes = _mm_andnot_si128(
+                    _mm_cmpeq_epi32(a, zero4),
+                    _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), _mm_setr_epi32(1, 2, 4, 8)), zero4));
+                const __m128i r = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 16), byte), s8);
+                const __m128i g = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 8), byte), s8);
+                const __m128i b = Mul255x(_mm_and_si128(colour, byte), s8);
+                if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
+                const __m128i w = Mode == 1 ? Mul255x(a, _mm_set1_epi32(int32_t(sh.param))) : a;
+                const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+                _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, LerpPixels(dst, r, g, b, w));
+                continue;
+            }
+        }
         alignas(32) double u[4], v[4];
         alignas(16) float zs[4];
         alignas(16) uint32_t shades[4];
@@ -282,7 +324,7 @@ VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, con
         _mm_store_ps(zs, z);
         _mm_store_si128(reinterpret_cast<__m128i*>(shades), s8);
         alignas(16) uint32_t texel[4];
-        const bool sampled = textured && SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel);
+        const bool sampled = Mode != 0 && Mode != 1 && textured && SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel);
         for (int k = 0; k < 4; ++k)
             if (mask & (1 << k))
                 WriteFragment<Mode>(sh, shades[k], zs[k], u[k], v[k], depth + i + k, row + i + k,

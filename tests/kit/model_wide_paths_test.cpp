@@ -195,7 +195,8 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
     const SoupShape nearSoup{{400, 300, -200}, 300, 400}, farSoup{{400, 300, 2000}, 900, 1500},
                     orthoSoup{{400, 300, 0}, 200, 300};
     const Case cases[] = {
-        {-1, 255, 1.0, false, nearSoup}, {-1, 255, 0.6, false, farSoup}, {0, 255, 1.0, false, nearSoup},
+        {-1, 255, 1.0, false, nearSoup}, {-1, 255, 0.6, false, farSoup}, {1, 140, 1.0, false, farSoup},
+        {0, 255, 1.0, false, nearSoup},
         {0, 128, 1.0, false, farSoup},   {2, 200, 1.0, false, nearSoup}, {3, 255, 0.8, false, nearSoup},
         {4, 255, 1.0, false, farSoup},   {10, 160, 1.0, false, nearSoup}, {11, 90, 0.7, false, farSoup},
         {-1, 255, 1.0, true, orthoSoup}, {2, 255, 0.5, true, orthoSoup},
