@@ -5,10 +5,17 @@
 // row-vector world matrix (used transposed), seen by a left-handed look-at camera and projected by a
 // left-handed perspective into clip space (0 <= z <= w). The frame is rasterised with the device's own
 // conventions: pixel centres on whole coordinates, y down, the top-left fill rule, clockwise fronts.
+#include "kit/canvas/canvas.h"
+#include "kit/canvas/rows_simd.h"
 #include "kit/model/model.h"
+#include "kit/model/raster_span.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kit::model {
 
@@ -52,7 +59,9 @@ struct ScreenCorner {
 struct Frame {
     uint32_t* origin;      // row 0 of the image view
     int stride, w, h;
-    uint16_t* depth;
+    uint32_t* depth;       // 16-bit depths, held in 32 bits for the four-pixel loads
+    int* dirtyY1;          // the depth rows written since they were last cleared
+    int* dirtyY2;
 };
 
 inline int64_t Edge(const ScreenCorner& a, const ScreenCorner& b, int64_t px, int64_t py)
@@ -72,15 +81,147 @@ inline int64_t CeilDiv(int64_t a, int64_t b)
     return a >= 0 ? (a + b - 1) / b : -((-a) / b);
 }
 
-inline int64_t FloorDiv(int64_t a, int64_t b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 inline uint32_t Channel8(double x)
 {
     return x >= 255.0 ? 255u : x > 0 ? uint32_t(x + 0.5) : 0u;
 }
+
+// Texel column or row of a coordinate already scaled to the texture: wrapped, far-off ones at 0.
+inline int64_t Wrap(double f, int size)
+{
+    if (f >= 0 && f < double(size)) return int64_t(f);
+    int64_t i = f > -1e9 && f < 1e9 ? int64_t(f) % size : 0;
+    return i < 0 ? i + size : i;
+}
+
+struct Triangle {
+    const ScreenCorner &v0, &v1, &v2;
+    double inv; // 1 / twice the area
+    const Pixels* texture;
+};
+
+// One pixel whose centre is inside, with its three edge values: the depth test, the colour and the writes.
+inline void ShadePixel(const Triangle& t, int64_t e0, int64_t e1, int64_t e2, uint32_t* depth, uint32_t* out)
+{
+    const ScreenCorner &v0 = t.v0, &v1 = t.v1, &v2 = t.v2;
+    const double l0 = double(e0) * t.inv, l1 = double(e1) * t.inv, l2 = double(e2) * t.inv;
+    const double z = l0 * v0.z + l1 * v1.z + l2 * v2.z; // depth is affine on the screen
+    const uint16_t z16 = uint16_t(std::clamp(z, 0.0, 1.0) * 65535.0 + 0.5);
+    if (z16 > *depth) return;
+    const double q = l0 * v0.q + l1 * v1.q + l2 * v2.q;
+    if (!(q > 0)) return;
+    const double w = 1.0 / q;
+    double r = (l0 * v0.rq + l1 * v1.rq + l2 * v2.rq) * w * 255.0;
+    double g = (l0 * v0.gq + l1 * v1.gq + l2 * v2.gq) * w * 255.0;
+    double b = (l0 * v0.bq + l1 * v1.bq + l2 * v2.bq) * w * 255.0;
+    if (const Pixels* texture = t.texture) {
+        const double u = (l0 * v0.uq + l1 * v1.uq + l2 * v2.uq) * w;
+        const double v = (l0 * v0.vq + l1 * v1.vq + l2 * v2.vq) * w;
+        const int64_t tx = Wrap(std::floor(u * texture->w), texture->w);
+        const int64_t ty = Wrap(std::floor(v * texture->h), texture->h);
+        const uint32_t c = texture->Row(int(ty))[tx];
+        r *= double((c >> 16) & 0xFF) / 255.0;
+        g *= double((c >> 8) & 0xFF) / 255.0;
+        b *= double(c & 0xFF) / 255.0;
+    }
+    *depth = z16;
+    *out = 0xFF000000u | (Channel8(r) << 16) | (Channel8(g) << 8) | Channel8(b);
+}
+
+#if defined(__x86_64__)
+#define VQ_AVX2 __attribute__((target("avx2")))
+#define VQ_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+VQ_AVX2_INLINE __m256d Lanes(int64_t e, int64_t s)
+{
+    return _mm256_setr_pd(double(e), double(e + s), double(e + 2 * s), double(e + 3 * s));
+}
+
+// l0 * a0 + l1 * a1 + l2 * a2, added left to right as the scalar expression is.
+VQ_AVX2_INLINE __m256d Mix(__m256d l0, __m256d l1, __m256d l2, double a0, double a1, double a2)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(l0, _mm256_set1_pd(a0)), _mm256_mul_pd(l1, _mm256_set1_pd(a1))),
+                         _mm256_mul_pd(l2, _mm256_set1_pd(a2)));
+}
+
+// Channel8 on four lanes: x >= 255 ? 255 : x > 0 ? trunc(x + 0.5) : 0.
+VQ_AVX2_INLINE __m128i Channel8x(__m256d x)
+{
+    const __m256d c255 = _mm256_set1_pd(255.0), zero = _mm256_setzero_pd();
+    __m256d y = _mm256_blendv_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), c255, _mm256_cmp_pd(x, c255, _CMP_GE_OQ));
+    y = _mm256_blendv_pd(y, zero, _mm256_cmp_pd(x, zero, _CMP_NGT_UQ));
+    return _mm256_cvttpd_epi32(y);
+}
+
+// A texel channel's share, double(c & 0xFF) / 255.0, on four lanes.
+VQ_AVX2_INLINE __m256d Share(__m128i c)
+{
+    return _mm256_div_pd(_mm256_cvtepi32_pd(_mm_and_si128(c, _mm_set1_epi32(0xFF))), _mm256_set1_pd(255.0));
+}
+
+// Four pixels of a run at once: the scalar pixel's double operations in the same order on four lanes, so
+// every lane's bytes are ShadePixel's. Edge values are whole numbers far below 2^53 (corners lie within
+// 1.6e7 subpixels), exact in double, so they step as doubles. Returns the pixels left over (0..3).
+VQ_AVX2 int64_t ShadeRunAvx2(const Triangle& t, int64_t e0, int64_t e1, int64_t e2, int64_t s0, int64_t s1,
+                             int64_t s2, int64_t n, uint32_t* depth, uint32_t* out)
+{
+    const ScreenCorner &v0 = t.v0, &v1 = t.v1, &v2 = t.v2;
+    __m256d E0 = Lanes(e0, s0), E1 = Lanes(e1, s1), E2 = Lanes(e2, s2);
+    const __m256d S0 = _mm256_set1_pd(double(4 * s0)), S1 = _mm256_set1_pd(double(4 * s1)),
+                  S2 = _mm256_set1_pd(double(4 * s2));
+    const __m256d inv = _mm256_set1_pd(t.inv), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d c255 = _mm256_set1_pd(255.0), half = _mm256_set1_pd(0.5);
+    const Pixels* texture = t.texture;
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4, E0 = _mm256_add_pd(E0, S0), E1 = _mm256_add_pd(E1, S1), E2 = _mm256_add_pd(E2, S2)) {
+        const __m256d l0 = _mm256_mul_pd(E0, inv), l1 = _mm256_mul_pd(E1, inv), l2 = _mm256_mul_pd(E2, inv);
+        const __m256d z = Mix(l0, l1, l2, v0.z, v1.z, v2.z);
+        // std::clamp(z, 0, 1): below 0 gives 0, above 1 gives 1, anything else itself.
+        __m256d zc = _mm256_blendv_pd(z, one, _mm256_cmp_pd(one, z, _CMP_LT_OQ));
+        zc = _mm256_blendv_pd(zc, zero, _mm256_cmp_pd(z, zero, _CMP_LT_OQ));
+        const __m128i z16 = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(zc, _mm256_set1_pd(65535.0)), half));
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i));
+        const __m128i behind = _mm_cmpgt_epi32(z16, stored);
+        const __m256d q = Mix(l0, l1, l2, v0.q, v1.q, v2.q);
+        const __m256d pass = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(behind)),
+                                              _mm256_cmp_pd(q, zero, _CMP_GT_OQ));
+        const int mask = _mm256_movemask_pd(pass);
+        if (mask == 0) continue;
+        const __m256d w = _mm256_div_pd(one, q);
+        __m256d r = _mm256_mul_pd(_mm256_mul_pd(Mix(l0, l1, l2, v0.rq, v1.rq, v2.rq), w), c255);
+        __m256d g = _mm256_mul_pd(_mm256_mul_pd(Mix(l0, l1, l2, v0.gq, v1.gq, v2.gq), w), c255);
+        __m256d b = _mm256_mul_pd(_mm256_mul_pd(Mix(l0, l1, l2, v0.bq, v1.bq, v2.bq), w), c255);
+        if (texture) {
+            const __m256d u = _mm256_mul_pd(Mix(l0, l1, l2, v0.uq, v1.uq, v2.uq), w);
+            const __m256d v = _mm256_mul_pd(Mix(l0, l1, l2, v0.vq, v1.vq, v2.vq), w);
+            alignas(32) double fu[4], fv[4];
+            _mm256_store_pd(fu, _mm256_floor_pd(_mm256_mul_pd(u, _mm256_set1_pd(double(texture->w)))));
+            _mm256_store_pd(fv, _mm256_floor_pd(_mm256_mul_pd(v, _mm256_set1_pd(double(texture->h)))));
+            alignas(16) int32_t texel[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k)
+                if (mask & (1 << k))
+                    texel[k] = int32_t(texture->Row(int(Wrap(fv[k], texture->h)))[Wrap(fu[k], texture->w)]);
+            const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+            r = _mm256_mul_pd(r, Share(_mm_srli_epi32(c, 16)));
+            g = _mm256_mul_pd(g, Share(_mm_srli_epi32(c, 8)));
+            b = _mm256_mul_pd(b, Share(c));
+        }
+        const __m128i pixel = _mm_or_si128(
+            _mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(Channel8x(r), 16)),
+            _mm_or_si128(_mm_slli_epi32(Channel8x(g), 8), Channel8x(b)));
+        alignas(16) uint32_t px[4];
+        alignas(16) int32_t zs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(px), pixel);
+        _mm_store_si128(reinterpret_cast<__m128i*>(zs), z16);
+        for (int k = 0; k < 4; ++k)
+            if (mask & (1 << k)) {
+                depth[i + k] = uint32_t(zs[k]);
+                out[i + k] = px[k];
+            }
+    }
+    return n - i;
+}
+#endif
 
 void RasterTriangle(const Frame& f, const ScreenCorner& v0, const ScreenCorner& v1, const ScreenCorner& v2,
                     const Pixels* texture)
@@ -96,41 +237,39 @@ void RasterTriangle(const Frame& f, const ScreenCorner& v0, const ScreenCorner& 
     const int64_t y2 = std::min<int64_t>(f.h - 1, FloorDiv(maxY, kSubpixel));
     if (x1 > x2 || y1 > y2) return;
     const int64_t bias0 = TopLeft(v1, v2) ? 0 : -1, bias1 = TopLeft(v2, v0) ? 0 : -1, bias2 = TopLeft(v0, v1) ? 0 : -1;
-    const double inv = 1.0 / double(area);
+    const Triangle tri{v0, v1, v2, 1.0 / double(area), texture};
+    // Each edge value changes by a fixed step from one pixel to the next in a row.
+    const int64_t s0 = -(v2.Y - v1.Y) * kSubpixel, s1 = -(v0.Y - v2.Y) * kSubpixel, s2 = -(v1.Y - v0.Y) * kSubpixel;
+    const EdgeStep edge0 = MakeEdgeStep(s0), edge1 = MakeEdgeStep(s1), edge2 = MakeEdgeStep(s2);
+#if defined(__x86_64__)
+    const bool wide = CanvasAvx2Enabled();
+#endif
     for (int64_t y = y1; y <= y2; ++y) {
-        const int64_t py = y * kSubpixel;
-        uint32_t* row = f.origin + size_t(f.h - 1 - int(y)) * size_t(f.stride); // the bitmap is bottom-up
-        uint16_t* depth = f.depth + size_t(y) * size_t(f.w);
-        for (int64_t x = x1; x <= x2; ++x) {
-            const int64_t px = x * kSubpixel;
-            const int64_t e0 = Edge(v1, v2, px, py), e1 = Edge(v2, v0, px, py), e2 = Edge(v0, v1, px, py);
-            if (e0 + bias0 < 0 || e1 + bias1 < 0 || e2 + bias2 < 0) continue;
-            const double l0 = double(e0) * inv, l1 = double(e1) * inv, l2 = double(e2) * inv;
-            const double z = l0 * v0.z + l1 * v1.z + l2 * v2.z; // depth is affine on the screen
-            const uint16_t z16 = uint16_t(std::clamp(z, 0.0, 1.0) * 65535.0 + 0.5);
-            if (z16 > depth[x]) continue;
-            const double q = l0 * v0.q + l1 * v1.q + l2 * v2.q;
-            if (!(q > 0)) continue;
-            const double w = 1.0 / q;
-            double r = (l0 * v0.rq + l1 * v1.rq + l2 * v2.rq) * w * 255.0;
-            double g = (l0 * v0.gq + l1 * v1.gq + l2 * v2.gq) * w * 255.0;
-            double b = (l0 * v0.bq + l1 * v1.bq + l2 * v2.bq) * w * 255.0;
-            if (texture) {
-                const double u = (l0 * v0.uq + l1 * v1.uq + l2 * v2.uq) * w;
-                const double v = (l0 * v0.vq + l1 * v1.vq + l2 * v2.vq) * w;
-                const double fu = std::floor(u * texture->w), fv = std::floor(v * texture->h);
-                int64_t tx = fu > -1e9 && fu < 1e9 ? int64_t(fu) % texture->w : 0;
-                int64_t ty = fv > -1e9 && fv < 1e9 ? int64_t(fv) % texture->h : 0;
-                if (tx < 0) tx += texture->w;
-                if (ty < 0) ty += texture->h;
-                const uint32_t t = texture->Row(int(ty))[tx];
-                r *= double((t >> 16) & 0xFF) / 255.0;
-                g *= double((t >> 8) & 0xFF) / 255.0;
-                b *= double(t & 0xFF) / 255.0;
-            }
-            depth[x] = z16;
-            row[x] = 0xFF000000u | (Channel8(r) << 16) | (Channel8(g) << 8) | Channel8(b);
+        const int64_t py = y * kSubpixel, px = x1 * kSubpixel;
+        int64_t e0 = Edge(v1, v2, px, py), e1 = Edge(v2, v0, px, py), e2 = Edge(v0, v1, px, py);
+        // The pixels inside: e + bias >= 0 on every edge, that is e + bias + 1 > 0.
+        int64_t first = 0, last = x2 - x1;
+        if (!Span(e0 + bias0 + 1, edge0, &first, &last) || !Span(e1 + bias1 + 1, edge1, &first, &last) ||
+            !Span(e2 + bias2 + 1, edge2, &first, &last))
+            continue;
+        e0 += s0 * first;
+        e1 += s1 * first;
+        e2 += s2 * first;
+        const int64_t x = x1 + first;
+        uint32_t* row = f.origin + size_t(f.h - 1 - int(y)) * size_t(f.stride) + x; // the bitmap is bottom-up
+        uint32_t* depth = f.depth + size_t(y) * size_t(f.w) + x;
+        *f.dirtyY1 = std::min(*f.dirtyY1, int(y));
+        *f.dirtyY2 = std::max(*f.dirtyY2, int(y));
+        int64_t n = last - first + 1, i = 0;
+#if defined(__x86_64__)
+        if (wide && n >= 4) {
+            i = n - ShadeRunAvx2(tri, e0, e1, e2, s0, s1, s2, n, depth, row);
+            e0 += s0 * i;
+            e1 += s1 * i;
+            e2 += s2 * i;
         }
+#endif
+        for (; i < n; ++i, e0 += s0, e1 += s1, e2 += s2) ShadePixel(tri, e0, e1, e2, depth + i, row + i);
     }
 }
 
@@ -165,13 +304,26 @@ bool RenderModelLikeDevice(Model& model, const DeviceRender& r, Pixels& pixels, 
     if (w <= 0 || h <= 0 || originX < 0 || originY < 0 || originX + w > pixels.w || originY + h > pixels.h)
         return false;
     // Scratch kept between renders: a frame allocates nothing once the sizes are known.
-    static std::vector<uint16_t> depthBuffer;
+    static std::vector<uint32_t> depthBuffer;
+    static int depthW = 0, depthH = 0, dirtyY1 = 0, dirtyY2 = -1;
     static std::vector<double> clip;  // x, y, z, w per vertex
     static std::vector<double> light; // the diffuse light's share per vertex
-    depthBuffer.assign(size_t(w) * size_t(h), 0xFFFF);
+    // Every depth starts at the far end, 0xFFFF; of the same buffer, only the rows the last render wrote.
+    if (w != depthW || h != depthH) {
+        depthBuffer.assign(size_t(w) * size_t(h), 0xFFFFu);
+        depthW = w;
+        depthH = h;
+    } else if (dirtyY1 <= dirtyY2) {
+        FillPixels(depthBuffer.data() + size_t(dirtyY1) * size_t(w), size_t(dirtyY2 - dirtyY1 + 1) * size_t(w), 0xFFFFu);
+    }
+    dirtyY1 = h;
+    dirtyY2 = -1;
     uint32_t* origin = pixels.Row(originY) + originX;
-    for (int y = 0; y < h; ++y) std::fill_n(origin + size_t(y) * size_t(pixels.w), w, 0xFF000000u);
-    const Frame frame{origin, pixels.w, w, h, depthBuffer.data()};
+    if (originX == 0 && w == pixels.w)
+        FillPixels(origin, size_t(w) * size_t(h), 0xFF000000u); // whole rows: one run
+    else
+        for (int y = 0; y < h; ++y) FillPixels(origin + size_t(y) * size_t(pixels.w), size_t(w), 0xFF000000u);
+    const Frame frame{origin, pixels.w, w, h, depthBuffer.data(), &dirtyY1, &dirtyY2};
 
     // Camera: the left-handed look-at.
     Vec3 zAxis{r.at.x - r.eye.x, r.at.y - r.eye.y, r.at.z - r.eye.z};

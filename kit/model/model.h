@@ -179,13 +179,23 @@ struct Projection {
 Projection& CurrentProjection();
 CameraSetting DefaultCamera();
 
+// The part of a depth buffer that draws may have written since it was last cleared (half-open, store
+// coordinates; empty when x1 >= x2 or y1 >= y2): a clear need only fill that.
+struct DepthArea {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool Empty() const { return x1 >= x2 || y1 >= y2; }
+    void Add(int ax1, int ay1, int ax2, int ay2);
+};
+
 // Where a draw goes: a pixel store, the view rectangle inside it and the clip inside that view
-// (half-open, view coordinates), with the depth buffer of the store (w * h floats, cleared to +inf).
+// (half-open, view coordinates), with the depth buffer of the store (w * h floats, cleared to +inf) and,
+// where the buffer keeps one, the written area the draw widens.
 struct RenderTarget {
     Pixels* pixels = nullptr;
     int originX = 0, originY = 0, width = 0, height = 0;
     int clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
     float* depth = nullptr;
+    DepthArea* written = nullptr;
 };
 
 void RenderModel(Model& model, const Projection& projection, const RenderTarget& target);
@@ -202,8 +212,9 @@ struct DeviceRender {
 bool RenderModelLikeDevice(Model& model, const DeviceRender& render, Pixels& pixels, int originX, int originY, int w,
                            int h);
 
-// The depth buffer of a store, made on first use (the back buffer's when a model loads).
-float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner);
+// The depth buffer of a store, made on first use (the back buffer's when a model loads), and the area of it
+// draws have written.
+float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea** written = nullptr);
 // The depth buffer of a store if it has one yet, or null; makes none.
 const float* FindDepth(const Pixels* pixels);
 void ClearAllDepth();

@@ -24,6 +24,7 @@ struct DepthBuffer {
     bool ownerless = false;
     int w = 0, h = 0;
     std::vector<float> depth;
+    model::DepthArea written; // everything outside holds +inf
 };
 
 std::vector<DepthBuffer>& DepthBuffers()
@@ -146,7 +147,20 @@ ModelHandle AddModelFromBytes(const uint8_t* data, size_t size, const std::strin
     return handle;
 }
 
-float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner)
+void DepthArea::Add(int ax1, int ay1, int ax2, int ay2)
+{
+    if (ax1 >= ax2 || ay1 >= ay2) return;
+    if (Empty()) {
+        *this = {ax1, ay1, ax2, ay2};
+        return;
+    }
+    x1 = std::min(x1, ax1);
+    y1 = std::min(y1, ay1);
+    x2 = std::max(x2, ax2);
+    y2 = std::max(y2, ay2);
+}
+
+float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea** written)
 {
     auto& buffers = DepthBuffers();
     std::erase_if(buffers, [](const DepthBuffer& b) { return !Live(b); });
@@ -158,7 +172,9 @@ float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner)
             b.w = pixels->w;
             b.h = pixels->h;
             b.depth.assign(size_t(b.w) * size_t(b.h), INFINITY);
+            b.written = {};
         }
+        if (written) *written = &b.written;
         return b.depth.data();
     }
     DepthBuffer b;
@@ -169,6 +185,7 @@ float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner)
     b.h = pixels->h;
     b.depth.assign(size_t(b.w) * size_t(b.h), INFINITY);
     buffers.push_back(std::move(b));
+    if (written) *written = &buffers.back().written;
     return buffers.back().depth.data();
 }
 
@@ -193,12 +210,26 @@ void ClearModelDepth(const Pixels* target, int originX, int originY, int width, 
         int x1 = std::max(originX, 0), y1 = std::max(originY, 0);
         int x2 = std::min(originX + width, b.w), y2 = std::min(originY + height, b.h);
         if (x1 >= x2 || y1 >= y2) continue;
-        if (x1 == 0 && x2 == b.w) { // whole rows: one run
-            FillFloats(b.depth.data() + size_t(y1) * size_t(b.w), size_t(y2 - y1) * size_t(b.w), INFINITY);
-            continue;
+        // Outside the written area every depth is +inf already: only the overlap is filled.
+        model::DepthArea& d = b.written;
+        const int fx1 = std::max(x1, d.x1), fy1 = std::max(y1, d.y1);
+        const int fx2 = std::min(x2, d.x2), fy2 = std::min(y2, d.y2);
+        if (fx1 >= fx2 || fy1 >= fy2) continue;
+        if (fx1 == 0 && fx2 == b.w) { // whole rows: one run
+            FillFloats(b.depth.data() + size_t(fy1) * size_t(b.w), size_t(fy2 - fy1) * size_t(b.w), INFINITY);
+        } else {
+            for (int y = fy1; y < fy2; ++y)
+                FillFloats(b.depth.data() + size_t(y) * size_t(b.w) + size_t(fx1), size_t(fx2 - fx1), INFINITY);
         }
-        for (int y = y1; y < y2; ++y)
-            FillFloats(b.depth.data() + size_t(y) * size_t(b.w) + size_t(x1), size_t(x2 - x1), INFINITY);
+        // The area shrinks where the clear spans it whole one way; a clear inside it leaves it as it was.
+        if (x1 <= d.x1 && x2 >= d.x2) {
+            if (y1 <= d.y1) d.y1 = std::max(d.y1, y2);
+            else if (y2 >= d.y2) d.y2 = std::min(d.y2, y1);
+        } else if (y1 <= d.y1 && y2 >= d.y2) {
+            if (x1 <= d.x1) d.x1 = std::max(d.x1, x2);
+            else if (x2 >= d.x2) d.x2 = std::min(d.x2, x1);
+        }
+        if (d.Empty()) d = {};
     }
 }
 
@@ -254,7 +285,7 @@ int KitDrawModel(ModelHandle model)
     t.clipY1 = s.clipY1;
     t.clipX2 = s.clipX2;
     t.clipY2 = s.clipY2;
-    t.depth = kit::model::DepthFor(t.pixels, owner);
+    t.depth = kit::model::DepthFor(t.pixels, owner, &t.written);
     kit::model::RenderModel(*m, kit::model::CurrentProjection(), t);
     return 0;
 }

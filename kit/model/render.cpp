@@ -2,10 +2,16 @@
 // clipped in view space, and drawn as perspective-correct textured triangles with a depth test into the
 // canvas through the canvas blend formulas.
 #include "kit/canvas/blend.h"
+#include "kit/canvas/canvas.h"
 #include "kit/model/model.h"
+#include "kit/model/raster_span.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kit::model {
 
@@ -106,38 +112,234 @@ inline bool TopLeft(const ScreenVertex& a, const ScreenVertex& b)
     return dy < 0 || (dy == 0 && dx > 0);
 }
 
-inline int64_t FloorDiv(int64_t a, int64_t b)
+// A fragment that passed the depth test, with its shade and texture coordinates: the colour and the writes.
+// `sampled` is the texel the four-pixel sampler already found, or null.
+template <int Mode>
+inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, double v, float* depth, uint32_t* pixel,
+                          const uint32_t* sampled = nullptr)
 {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+    uint32_t colour, a;
+    if (sh.texture) {
+        colour = sampled ? *sampled : SampleBilinear(*sh.texture, u, v);
+        a = Mul255(colour >> 24, sh.alpha);
+    } else {
+        colour = sh.base;
+        a = sh.alpha;
+    }
+    if (a == 0) return;
+    uint32_t rgb = (Mul255((colour >> 16) & 0xFF, s8) << 16) | (Mul255((colour >> 8) & 0xFF, s8) << 8) |
+                   Mul255(colour & 0xFF, s8);
+    if (sh.writeDepth && a == 255) *depth = z;
+    uint32_t k = Mul255(a, sh.param);
+    if ((Mode == 0 || Mode == 1) && k == 255)
+        *pixel = 0xFF000000u | rgb; // an opaque fragment replaces the pixel, as the formula gives
+    else
+        *pixel = BlendPixel<Mode>(*pixel, rgb, a, k);
 }
 
-// One edge along a row: its value e at the row's first pixel, its change per pixel, and 1 / step.
-struct EdgeStep {
-    int64_t step;
-    double inverse;
+// The attributes times q at one pixel of a row, and their change per pixel.
+struct Attributes {
+    double q, zq, sq, uq, vq;
 };
 
-// Narrows [first, last] to the steps i where e + step * i > 0; false when nothing is left. The estimate
-// in floating point is corrected exactly in integers.
-inline bool Span(int64_t e, const EdgeStep& s, int64_t* first, int64_t* last)
+template <int Mode>
+inline void ShadeFragment(const Attributes& at, const Shading& sh, float* depth, uint32_t* pixel)
 {
-    if (s.step == 0) return e > 0 && *first <= *last;
-    if (s.step > 0) {
-        if (e <= 0) {
-            int64_t i = int64_t(double(-e) * s.inverse) + 1;
-            while (i > 1 && e + s.step * (i - 1) > 0) --i;
-            while (e + s.step * i <= 0) ++i;
-            *first = std::max(*first, i);
-        }
-    } else {
-        if (e <= 0) return false;
-        int64_t i = int64_t(double(e) * -s.inverse);
-        while (i > 0 && e + s.step * i <= 0) --i;
-        while (e + s.step * (i + 1) > 0) ++i;
-        *last = std::min(*last, i);
-    }
-    return *first <= *last;
+    // z = zq / q is nearer than the stored depth; tested without the division, which only the
+    // pixels that pass pay for.
+    if (!(at.q > 0) || !(at.zq < double(*depth) * at.q)) return;
+    double inv = 1.0 / at.q;
+    float z = float(at.zq * inv);
+    double shade = at.sq * inv;
+    uint32_t s8 = shade >= 1.0 ? 255u : shade > 0 ? uint32_t(shade * 255.0 + 0.5) : 0u;
+    WriteFragment<Mode>(sh, s8, z, at.uq * inv, at.vq * inv, depth, pixel);
 }
+
+#if defined(__x86_64__)
+#define VQ_AVX2 __attribute__((target("avx2")))
+#define VQ_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Four lanes holding one attribute at four neighbouring pixels; a step moves every lane one pixel on,
+// with the scalar loop's own addition, so each lane walks the scalar loop's values.
+VQ_AVX2_INLINE __m256d Walk(double a, double d)
+{
+    double a1 = a + d, a2 = a1 + d, a3 = a2 + d;
+    return _mm256_setr_pd(a, a1, a2, a3);
+}
+
+VQ_AVX2_INLINE __m256d Step4(__m256d a, __m256d d)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_add_pd(a, d), d), d), d);
+}
+
+// Div255 and Mul255 on four 32-bit lanes.
+VQ_AVX2_INLINE __m128i Div255x(__m128i t)
+{
+    t = _mm_add_epi32(t, _mm_set1_epi32(128));
+    return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+}
+
+VQ_AVX2_INLINE __m128i Mul255x(__m128i a, __m128i b)
+{
+    return Div255x(_mm_mullo_epi32(a, b));
+}
+
+// The blend of modes none and alpha on four lanes, Lerp255(d, c, w) per channel, w the source alpha (none)
+// or k (alpha); where k is 255 that is the colour itself, as the one-pixel loop's shortcut gives.
+VQ_AVX2_INLINE __m128i Lerp255x(__m128i c, __m128i d, __m128i w, __m128i iw)
+{
+    return Div255x(_mm_add_epi32(_mm_mullo_epi32(c, w), _mm_mullo_epi32(_mm_and_si128(d, _mm_set1_epi32(0xFF)), iw)));
+}
+
+VQ_AVX2_INLINE __m128i LerpPixels(__m128i dst, __m128i r, __m128i g, __m128i b, __m128i w)
+{
+    const __m128i iw = _mm_sub_epi32(_mm_set1_epi32(0xFF), w);
+    return _mm_or_si128(
+        _mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(Lerp255x(r, _mm_srli_epi32(dst, 16), w, iw), 16)),
+        _mm_or_si128(_mm_slli_epi32(Lerp255x(g, _mm_srli_epi32(dst, 8), w, iw), 8), Lerp255x(b, dst, w, iw)));
+}
+
+// SampleBilinear on four lanes, with its double operations, where every live lane's four texels lie inside the
+// texture without wrapping past its first row or column; false (nothing written) elsewhere, for the one-lane
+// sampler to take.
+VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m256d live, uint32_t* out)
+{
+    if (int64_t(tex.w) * int64_t(tex.h) >= (int64_t(1) << 31)) return false;
+    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
+    __m256d tu = _mm256_sub_pd(_mm256_mul_pd(u, _mm256_set1_pd(double(tex.w))), half);
+    __m256d tv = _mm256_sub_pd(_mm256_mul_pd(v, _mm256_set1_pd(double(tex.h))), half);
+    // Far-off, broken and dead lanes at 0 (and with +0.0, the bits of a cleared lane, NaN included).
+    const __m256d lo = _mm256_set1_pd(-1e7), hi = _mm256_set1_pd(1e7);
+    tu = _mm256_and_pd(tu, _mm256_and_pd(live, _mm256_and_pd(_mm256_cmp_pd(tu, lo, _CMP_GT_OQ), _mm256_cmp_pd(tu, hi, _CMP_LT_OQ))));
+    tv = _mm256_and_pd(tv, _mm256_and_pd(live, _mm256_and_pd(_mm256_cmp_pd(tv, lo, _CMP_GT_OQ), _mm256_cmp_pd(tv, hi, _CMP_LT_OQ))));
+    const __m256d fu = _mm256_floor_pd(tu), fv = _mm256_floor_pd(tv);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(fu, zero, _CMP_GE_OQ), _mm256_cmp_pd(fu, _mm256_set1_pd(double(tex.w)), _CMP_LT_OQ)),
+                      _mm256_and_pd(_mm256_cmp_pd(fv, zero, _CMP_GE_OQ), _mm256_cmp_pd(fv, _mm256_set1_pd(double(tex.h)), _CMP_LT_OQ)));
+    if (_mm256_movemask_pd(inside) != 15) return false;
+    const __m256d c256 = _mm256_set1_pd(256.0);
+    const __m128i c255 = _mm_set1_epi32(255), one = _mm_set1_epi32(1), full = _mm_set1_epi32(256);
+    const __m128i wx = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tu, fu), c256)), c255);
+    const __m128i wy = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tv, fv), c256)), c255);
+    const __m128i x0 = _mm256_cvttpd_epi32(fu), y0 = _mm256_cvttpd_epi32(fv);
+    const __m128i w = _mm_set1_epi32(tex.w), h = _mm_set1_epi32(tex.h);
+    __m128i x1 = _mm_add_epi32(x0, one), y1 = _mm_add_epi32(y0, one);
+    x1 = _mm_andnot_si128(_mm_cmpeq_epi32(x1, w), x1); // the last column's neighbour is the first
+    y1 = _mm_andnot_si128(_mm_cmpeq_epi32(y1, h), y1);
+    const __m128i r0 = _mm_mullo_epi32(y0, w), r1 = _mm_mullo_epi32(y1, w);
+    const int* base = reinterpret_cast<const int*>(tex.px.data());
+    const __m128i p00 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, x0), 4);
+    const __m128i p01 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, x1), 4);
+    const __m128i p10 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x0), 4);
+    const __m128i p11 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x1), 4);
+    const __m128i iwx = _mm_sub_epi32(full, wx), iwy = _mm_sub_epi32(full, wy);
+    const __m128i byte = _mm_set1_epi32(0xFF), round = _mm_set1_epi32(32768);
+    __m128i result = _mm_setzero_si128();
+    for (int s = 0; s < 32; s += 8) {
+        const __m128i shift = _mm_cvtsi32_si128(s);
+        auto channel = [&](__m128i p) { return _mm_and_si128(_mm_srl_epi32(p, shift), byte); };
+        const __m128i top = _mm_add_epi32(_mm_mullo_epi32(channel(p00), iwx), _mm_mullo_epi32(channel(p01), wx));
+        const __m128i bottom = _mm_add_epi32(_mm_mullo_epi32(channel(p10), iwx), _mm_mullo_epi32(channel(p11), wx));
+        __m128i c = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(top, iwy), _mm_mullo_epi32(bottom, wy)), round), 16);
+        c = _mm_min_epu32(c, c255);
+        result = _mm_or_si128(result, _mm_sll_epi32(c, shift));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+    return true;
+}
+
+// The run of a row four pixels at a time: the depth test, the division and the shade of the scalar loop,
+// the same double operations on four lanes. Returns how many pixels it took (a multiple of four), with `at`
+// moved on to the first pixel left.
+template <int Mode>
+VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, const Shading& sh, float* depth,
+                             uint32_t* row)
+{
+    __m256d q = Walk(at.q, d.q), zq = Walk(at.zq, d.zq), sq = Walk(at.sq, d.sq), uq = Walk(at.uq, d.uq),
+            vq = Walk(at.vq, d.vq);
+    const __m256d dq = _mm256_set1_pd(d.q), dz = _mm256_set1_pd(d.zq), ds = _mm256_set1_pd(d.sq),
+                  du = _mm256_set1_pd(d.uq), dv = _mm256_set1_pd(d.vq);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    // A plain colour that replaces the pixel: the lanes' colours are finished here, no lane by lane.
+    const bool opaquePlain = !sh.texture && (Mode == 0 || Mode == 1) && Mul255(sh.alpha, sh.param) == 255;
+    const __m128i base = _mm_setr_epi32(int32_t(sh.base & 0xFF), int32_t((sh.base >> 8) & 0xFF),
+                                        int32_t((sh.base >> 16) & 0xFF), 0);
+    const __m128i baseB = _mm_shuffle_epi32(base, 0x00), baseG = _mm_shuffle_epi32(base, 0x55),
+                  baseR = _mm_shuffle_epi32(base, 0xAA);
+    int64_t i = 0;
+    const bool textured = sh.texture != nullptr; // without a texture, u and v are never read
+    for (; i + 4 <= n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
+                       uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
+        const __m256d stored = _mm256_cvtps_pd(_mm_loadu_ps(depth + i));
+        const __m256d pass = _mm256_and_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ),
+                                           _mm256_cmp_pd(zq, _mm256_mul_pd(stored, q), _CMP_LT_OQ));
+        const int mask = _mm256_movemask_pd(pass);
+        if (mask == 0) continue;
+        const __m256d inv = _mm256_div_pd(one, q);
+        const __m128 z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
+        const __m256d shade = _mm256_mul_pd(sq, inv);
+        // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0
+        __m256d s = _mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5));
+        s = _mm256_blendv_pd(s, _mm256_set1_pd(255.0), _mm256_cmp_pd(shade, one, _CMP_GE_OQ));
+        s = _mm256_blendv_pd(s, zero, _mm256_cmp_pd(shade, zero, _CMP_NGT_UQ));
+        const __m128i s8 = _mm256_cvttpd_epi32(s);
+        if (opaquePlain) {
+            const __m128i lanes = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), _mm_setr_epi32(1, 2, 4, 8)),
+                                                  _mm_setzero_si128());
+            const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Mul255x(baseR, s8), 16),
+                                                          _mm_slli_epi32(Mul255x(baseG, s8), 8)),
+                                             Mul255x(baseB, s8));
+            _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
+                                _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
+            if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
+            continue;
+        }
+        if constexpr (Mode == 0 || Mode == 1) {
+            // The whole fragment on four lanes, where the colours are at hand (plain, or sampled inside).
+            alignas(16) uint32_t texel[4];
+            if (!textured || SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel)) {
+                const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128();
+                const __m128i colour = textured ? _mm_load_si128(reinterpret_cast<const __m128i*>(texel))
+                                                : _mm_set1_epi32(int32_t(sh.base));
+                const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha));
+                const __m128i a = textured ? Mul255x(_mm_srli_epi32(colour, 24), alpha) : alpha;
+                const __m128i lanes = _mm_andnot_si128(
+                    _mm_cmpeq_epi32(a, zero4),
+                    _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), _mm_setr_epi32(1, 2, 4, 8)), zero4));
+                const __m128i r = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 16), byte), s8);
+                const __m128i g = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 8), byte), s8);
+                const __m128i b = Mul255x(_mm_and_si128(colour, byte), s8);
+                if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
+                const __m128i w = Mode == 1 ? Mul255x(a, _mm_set1_epi32(int32_t(sh.param))) : a;
+                const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+                _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, LerpPixels(dst, r, g, b, w));
+                continue;
+            }
+        }
+        alignas(32) double u[4], v[4];
+        alignas(16) float zs[4];
+        alignas(16) uint32_t shades[4];
+        _mm256_store_pd(u, _mm256_mul_pd(uq, inv));
+        _mm256_store_pd(v, _mm256_mul_pd(vq, inv));
+        _mm_store_ps(zs, z);
+        _mm_store_si128(reinterpret_cast<__m128i*>(shades), s8);
+        alignas(16) uint32_t texel[4];
+        const bool sampled = Mode != 0 && Mode != 1 && textured && SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel);
+        for (int k = 0; k < 4; ++k)
+            if (mask & (1 << k))
+                WriteFragment<Mode>(sh, shades[k], zs[k], u[k], v[k], depth + i + k, row + i + k,
+                                    sampled ? &texel[k] : nullptr);
+    }
+    alignas(32) double lane[5][4];
+    _mm256_store_pd(lane[0], q);
+    _mm256_store_pd(lane[1], zq);
+    _mm256_store_pd(lane[2], sq);
+    _mm256_store_pd(lane[3], uq);
+    _mm256_store_pd(lane[4], vq);
+    at = {lane[0][0], lane[1][0], lane[2][0], lane[3][0], lane[4][0]};
+    return i;
+}
+#endif
 
 template <int Mode>
 void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, const Shading& sh,
@@ -157,6 +359,8 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     int64_t py1 = std::max<int64_t>(clip.y1, FloorDiv(minY - kSubpixel / 2 + kSubpixel - 1, kSubpixel));
     int64_t py2 = std::min<int64_t>(clip.y2 - 1, FloorDiv(maxY - kSubpixel / 2, kSubpixel));
     if (px1 > px2 || py1 > py2) return;
+    if (sh.writeDepth && t.written)
+        t.written->Add(t.originX + int(px1), t.originY + int(py1), t.originX + int(px2) + 1, t.originY + int(py2) + 1);
 
     const int64_t bias0 = TopLeft(v1, v2) ? 1 : 0;
     const int64_t bias1 = TopLeft(v2, v0) ? 1 : 0;
@@ -164,8 +368,7 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     const int64_t stepX0 = -(v2.Y - v1.Y) * kSubpixel, stepX1 = -(v0.Y - v2.Y) * kSubpixel,
                   stepX2 = -(v1.Y - v0.Y) * kSubpixel;
     const double invArea = 1.0 / double(area);
-    auto edgeStep = [](int64_t step) { return EdgeStep{step, step != 0 ? 1.0 / double(step) : 0.0}; };
-    const EdgeStep edge0 = edgeStep(stepX0), edge1 = edgeStep(stepX1), edge2 = edgeStep(stepX2);
+    const EdgeStep edge0 = MakeEdgeStep(stepX0), edge1 = MakeEdgeStep(stepX1), edge2 = MakeEdgeStep(stepX2);
     const int stride = t.pixels->w;
     // Attributes are planes in screen space: step them along the row instead of re-weighting each pixel.
     // They step in double: stepped in float, the stored depth of about half the fragments and the shade of
@@ -173,8 +376,11 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     auto step = [&](double a0, double a1, double a2) {
         return (a0 * double(stepX0) + a1 * double(stepX1) + a2 * double(stepX2)) * invArea;
     };
-    const double dq = step(v0.q, v1.q, v2.q), dz = step(v0.zq, v1.zq, v2.zq), ds = step(v0.sq, v1.sq, v2.sq);
-    const double du = step(v0.uq, v1.uq, v2.uq), dv = step(v0.vq, v1.vq, v2.vq);
+    const Attributes d{step(v0.q, v1.q, v2.q), step(v0.zq, v1.zq, v2.zq), step(v0.sq, v1.sq, v2.sq),
+                       step(v0.uq, v1.uq, v2.uq), step(v0.vq, v1.vq, v2.vq)};
+#if defined(__x86_64__)
+    const bool wide = CanvasAvx2Enabled();
+#endif
 
     for (int64_t y = py1; y <= py2; ++y) {
         int64_t cy = y * kSubpixel + kSubpixel / 2;
@@ -186,39 +392,18 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
             continue;
         double l0 = double(e0 - bias0) * invArea, l1 = double(e1 - bias1) * invArea, l2 = double(e2 - bias2) * invArea;
         double f = double(first);
-        double q = l0 * v0.q + l1 * v1.q + l2 * v2.q + dq * f;
-        double zq = l0 * v0.zq + l1 * v1.zq + l2 * v2.zq + dz * f;
-        double sq = l0 * v0.sq + l1 * v1.sq + l2 * v2.sq + ds * f;
-        double uq = l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + du * f;
-        double vq = l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + dv * f;
-        uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX;
-        float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX);
-        for (int64_t x = px1 + first; x <= px1 + last; ++x, q += dq, zq += dz, sq += ds, uq += du, vq += dv) {
-            // z = zq / q is nearer than the stored depth; tested without the division, which only the
-            // pixels that pass pay for.
-            if (!(q > 0) || !(zq < double(depth[x]) * q)) continue;
-            double inv = 1.0 / q;
-            float z = float(zq * inv);
-            double shade = sq * inv;
-            uint32_t s8 = shade >= 1.0 ? 255u : shade > 0 ? uint32_t(shade * 255.0 + 0.5) : 0u;
-            uint32_t colour, a;
-            if (sh.texture) {
-                colour = SampleBilinear(*sh.texture, uq * inv, vq * inv);
-                a = Mul255(colour >> 24, sh.alpha);
-            } else {
-                colour = sh.base;
-                a = sh.alpha;
-            }
-            if (a == 0) continue;
-            uint32_t rgb = (Mul255((colour >> 16) & 0xFF, s8) << 16) | (Mul255((colour >> 8) & 0xFF, s8) << 8) |
-                           Mul255(colour & 0xFF, s8);
-            if (sh.writeDepth && a == 255) depth[x] = z;
-            uint32_t k = Mul255(a, sh.param);
-            if ((Mode == 0 || Mode == 1) && k == 255)
-                row[x] = 0xFF000000u | rgb; // an opaque fragment replaces the pixel, as the formula gives
-            else
-                row[x] = BlendPixel<Mode>(row[x], rgb, a, k);
-        }
+        Attributes at{l0 * v0.q + l1 * v1.q + l2 * v2.q + d.q * f, l0 * v0.zq + l1 * v1.zq + l2 * v2.zq + d.zq * f,
+                      l0 * v0.sq + l1 * v1.sq + l2 * v2.sq + d.sq * f, l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + d.uq * f,
+                      l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + d.vq * f};
+        const int64_t x = px1 + first, n = last - first + 1;
+        uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
+        float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
+        int64_t i = 0;
+#if defined(__x86_64__)
+        if (wide && n >= 4) i = ShadeRunAvx2<Mode>(at, d, n, sh, depth, row);
+#endif
+        for (; i < n; ++i, at.q += d.q, at.zq += d.zq, at.sq += d.sq, at.uq += d.uq, at.vq += d.vq)
+            ShadeFragment<Mode>(at, sh, depth + i, row + i);
     }
 }
 
