@@ -18,11 +18,10 @@ int64_t FloorDiv(int64_t n, int64_t d)
 }
 
 // llround(v * 16) without the library call (half away from zero): the fraction left after truncating is
-// exact while the value is far below 2^52, as every canvas coordinate is.
+// exact while the value is far below 2^52, as edges brought near the canvas are.
 int64_t SnapToSixteenths(double v)
 {
     const double s = v * 16.0;
-    if (!(std::fabs(s) < 0x1p52)) return std::llround(s);
     const int64_t t = int64_t(s);
     const double f = s - double(t);
     return t + (f >= 0.5) - (f <= -0.5);
@@ -212,10 +211,18 @@ bool Region::SameAs(const Region& other) const
 
 namespace {
 
+// One multiply a word; Spread finishes a hash so that its low bits, which pick the cache's slots, depend on
+// every word.
 uint64_t Mix(uint64_t h, uint64_t value)
 {
-    h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h;
+    return (h ^ value) * 0x9E3779B97F4A7C15ull;
+}
+
+uint64_t Spread(uint64_t h)
+{
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
 }
 
 uint64_t Bits(double v)
@@ -281,7 +288,7 @@ public:
                 uint64_t(uint32_t(clip[0])) << 32 | uint32_t(clip[1]));
         h = Mix(h, uint64_t(uint32_t(clip[2])) << 32 | uint32_t(clip[3]));
         for (double v : m) h = Mix(h, Bits(v));
-        k.hash = h;
+        k.hash = Spread(h);
         return k;
     }
 
