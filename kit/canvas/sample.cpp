@@ -110,6 +110,12 @@ inline __attribute__((always_inline)) uint32_t BilinearQuad(__m128i quad, uint32
 // Narrows [lo, hi) to the steps i at which 0 <= c + i*dc < limit.
 void KeepInside(int64_t c, int64_t dc, int64_t limit, int* lo, int* hi)
 {
+    // A run whose first and last steps are inside lies inside all along: no division needed.
+    int64_t at, last;
+    if (*lo < *hi && !__builtin_mul_overflow(int64_t(*lo), dc, &at) && !__builtin_add_overflow(at, c, &at) &&
+        !__builtin_mul_overflow(int64_t(*hi - 1), dc, &last) && !__builtin_add_overflow(last, c, &last) && at >= 0 &&
+        at < limit && last >= 0 && last < limit)
+        return;
     if (dc == 0) {
         if (c < 0 || c >= limit) *hi = *lo;
         return;

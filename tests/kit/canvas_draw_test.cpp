@@ -4,6 +4,7 @@
 #include "tests/kit/image_test_files.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -277,6 +278,44 @@ TEST_F(CanvasDraw, ClipCutsEveryDrawHalfOpen)
     KitSetClipRect(30, 30, 10, 10);
     drawAll();
     EXPECT_EQ(CountNot(0), 0);
+}
+
+// Draws whose corners come within a pixel or two of the clip, from every side: what shows inside the clip is
+// what the same draw leaves there without a clip, and nothing outside it changes.
+TEST_F(CanvasDraw, TransformedDrawsGrazingTheClipShowWhatAnUnclippedDrawShows)
+{
+    ImageHandle img = MakeImage(10, 10, false, [](int x, int y) { return KitPackColor(20 + x * 20, 20 + y * 20, 200); });
+    const int cx1 = 100, cy1 = 80, cx2 = 200, cy2 = 160;
+    struct Draw {
+        const char* name;
+        std::function<void(int, int)> at; // the draw with its box's top-left near (x, y)
+    };
+    const Draw draws[] = {
+        {"scaled", [&](int x, int y) { KitDrawRotatedImage(x + 10, y + 10, 2.0, 0.0, img, 0, 0); }},
+        {"turned", [&](int x, int y) { KitDrawRotatedImage(x + 9, y + 9, 1.2, 0.5, img, 0, 0); }},
+        {"quad", [&](int x, int y) { KitDrawImageQuad(x + 3, y, x + 20, y + 2, x + 17, y + 20, x, y + 18, img, 0); }},
+    };
+    for (const Draw& d : draws)
+        for (int side = 0; side < 4; ++side)
+            for (int off = -3; off <= 3; ++off) {
+                // The draw's box (about 20 x 20) just left of, above, right of or below the clip, off pixels in.
+                const int x = side == 0 ? cx1 - 20 + off : side == 2 ? cx2 - off : 140;
+                const int y = side == 1 ? cy1 - 20 + off : side == 3 ? cy2 - off : 110;
+                SCOPED_TRACE(testing::Message() << d.name << ", side " << side << ", offset " << off);
+                kit::CanvasReset();
+                d.at(x, y);
+                const std::vector<uint32_t> whole = CanvasCopy();
+                kit::CanvasReset();
+                KitSetClipRect(cx1, cy1, cx2, cy2);
+                d.at(x, y);
+                int wrong = 0;
+                for (int py = 0; py < kKitScreenHeight; ++py)
+                    for (int px = 0; px < kKitScreenWidth; ++px) {
+                        const bool inside = px >= cx1 && px < cx2 && py >= cy1 && py < cy2;
+                        wrong += Px(px, py) != (inside ? whole[size_t(py) * kKitScreenWidth + px] & 0xFFFFFFu : 0u);
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
 }
 
 // A screen-wide opaque picture is copied as one block when its rows and the screen's run on unbroken, and
