@@ -166,6 +166,7 @@ TEST_F(CanvasDraw, QuadHalvesMeetWithoutGapOrOverlap)
         {100, 10, 190, 25, 170, 95, 95, 80},    // convex
         {210, 50, 260, 5, 320, 60, 250, 110},   // a diamond
         {400, 10, 480, 10, 500, 90, 380, 70},   // trapezoid-like
+        {520, 100, 560, 100, 560, 140, 520, 140}, // a square: its diagonal runs through pixel centres
     };
     for (auto& q : quads) KitDrawImageQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], img, 0);
     int covered = 0;
@@ -176,8 +177,9 @@ TEST_F(CanvasDraw, QuadHalvesMeetWithoutGapOrOverlap)
             covered += p != 0;
         }
     EXPECT_EQ(CountNot(0, 0, 0, 60, 60), 800) << "the aligned quad covers exactly its rectangle";
-    // Everything between the four quads' areas (shoelace) within their perimeters.
-    EXPECT_NEAR(covered, 800 + 5962.5 + 5825 + 7000, 100) << "the quads' areas";
+    EXPECT_EQ(CountNot(0, 510, 90, 570, 150), 1600) << "the square's diagonal pixels belong to one half";
+    // Everything between the quads' areas (shoelace) within their perimeters.
+    EXPECT_NEAR(covered, 800 + 5962.5 + 5825 + 7000 + 1600, 100) << "the quads' areas";
 
     // A quad exactly on the image's rectangle samples texel centres: the plain draw, to the byte where the
     // source alpha is 0 or 255 and within the rounding of premultiplied colour elsewhere.
@@ -199,6 +201,21 @@ TEST_F(CanvasDraw, QuadHalvesMeetWithoutGapOrOverlap)
         for (size_t i = 0; i < quad.size(); ++i)
             for (int shift : {16, 8, 0})
                 ASSERT_LE(std::abs(int(quad[i] >> shift & 0xFF) - int(plain[i] >> shift & 0xFF)), 1) << i;
+    }
+}
+
+// A pixel whose centre lies exactly on an edge belongs to the shape when the edge is a left (or top) one.
+TEST_F(CanvasDraw, PixelCentresOnAnEdgeBelongToLeftEdgesOnly)
+{
+    // Both slanted edges run through pixel centres: the left one through x = 219 - y, the right one through
+    // x = y + 20.
+    KitDrawTriangle(120, 100, 140, 120, 100, 120, kWhite, 1);
+    for (int y : {105, 110, 115}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(Px(219 - y - 1, y), 0u);
+        EXPECT_EQ(Px(219 - y, y), kWhite) << "on the left edge";
+        EXPECT_EQ(Px(y + 19, y), kWhite);
+        EXPECT_EQ(Px(y + 20, y), 0u) << "on the right edge";
     }
 }
 
