@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 
 namespace kit {
 
@@ -117,7 +118,8 @@ private:
     void AddEdge(double x0, double y0, double x1, double y1);
 
     // Walks the rows downward; each edge's bound is kept as a quotient and remainder, so a row costs no
-    // division.
+    // division. Edges are sorted once into left bounds, right bounds, bounds the same on every row (upright
+    // edges) and tests that keep or drop whole rows (level edges).
     class RowWalker {
     public:
         RowWalker(const Region& region, int y);
@@ -127,12 +129,15 @@ private:
 
     private:
         struct Bound {
-            int64_t q, r, d, dq, dr; // bound numerator / d as quotient q and remainder r; per-row steps
-            int sense;               // 1 lower bound, -1 upper bound, 0 the row is all in or all out
-            bool tie;
+            int64_t q, r, d, dq, dr; // the bound as quotient q and remainder r of a numerator over d; per-row steps
         };
-        Bound bounds_[kMaxEdges];
-        int count_;
+        struct RowTest {
+            int64_t q, dq; // the row is inside while q > 0
+        };
+        Bound lower_[kMaxEdges], upper_[kMaxEdges];
+        RowTest tests_[kMaxEdges];
+        int lowers_ = 0, uppers_ = 0, testCount_ = 0;
+        int64_t fixedLo_ = INT64_MIN, fixedHi_ = INT64_MAX;
     };
 
     HalfPlane edges_[kMaxEdges];

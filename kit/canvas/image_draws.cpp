@@ -69,6 +69,20 @@ void Blit(const ImageDraw& d, int64_t dx, int64_t dy, int64_t sx, int64_t sy, in
     }
 }
 
+// True when the polygon's bounding box lies clear of the clip, a pixel's margin kept for the snapping of
+// edges: such a draw covers no pixel, and costs nothing more than this look.
+bool OutsideClip(const Surface& s, const double* xy, int count)
+{
+    double xMin = xy[0], xMax = xy[0], yMin = xy[1], yMax = xy[1];
+    for (int i = 1; i < count; ++i) {
+        xMin = std::min(xMin, xy[2 * i]);
+        xMax = std::max(xMax, xy[2 * i]);
+        yMin = std::min(yMin, xy[2 * i + 1]);
+        yMax = std::max(yMax, xy[2 * i + 1]);
+    }
+    return xMax < s.clipX1 - 1 || xMin > s.clipX2 + 1 || yMax < s.clipY1 - 1 || yMin > s.clipY2 + 1;
+}
+
 bool AllFinite(std::initializer_list<double> values)
 {
     for (double v : values)
@@ -102,6 +116,7 @@ int DrawTransformed(const Image& image, double x, double y, double cx, double cy
         corners[2 * i] = x + c * ax - s * ay;
         corners[2 * i + 1] = y + s * ax + c * ay;
     }
+    if (OutsideClip(d.surface, corners, 4)) return 0;
     Region region;
     region.SetPolygon(corners, 4);
     if (region.Empty()) return 0;
@@ -257,6 +272,7 @@ int KitDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int
     const double secondTex[6] = {w, 0, w, h, 0, h};
     for (int half = 0; half < 2; ++half) {
         const double* p = half ? second : first;
+        if (kit::OutsideClip(d.surface, p, 3)) continue;
         kit::TexMap map;
         if (!kit::TriangleMap(p, half ? secondTex : firstTex, &map)) continue;
         kit::Region region;

@@ -17,9 +17,14 @@ int64_t FloorDiv(int64_t n, int64_t d)
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
+// llround(v * 16) without the library call (half away from zero): the fraction left after truncating is
+// exact while the value is far below 2^52, as edges brought near the canvas are.
 int64_t SnapToSixteenths(double v)
 {
-    return std::llround(v * 16.0);
+    const double s = v * 16.0;
+    const int64_t t = int64_t(s);
+    const double f = s - double(t);
+    return t + (f >= 0.5) - (f <= -0.5);
 }
 
 // 16.16 fixed point, rounded half away from zero, held well inside int64 whatever the double.
@@ -127,60 +132,71 @@ void Region::AddEdge(double x0, double y0, double x1, double y1)
     if (e.a == 0 && e.b == 0) empty_ = true;
 }
 
-Region::RowWalker::RowWalker(const Region& region, int y) : count_(region.count_)
+Region::RowWalker::RowWalker(const Region& region, int y)
 {
     const int64_t Y = int64_t(y) * 16 + 8;
-    for (int i = 0; i < count_; ++i) {
+    for (int i = 0; i < region.count_; ++i) {
         const HalfPlane& e = region.edges_[i];
-        Bound& b = bounds_[i];
-        b.tie = e.tie;
         // Along a row the edge function at pixel x's centre is a*(16x + 8) + b*Y + c = step*x + k, and k
         // grows by 16b from one row to the next.
-        int64_t step = e.a * 16, k = e.a * 8 + e.b * Y + e.c, dk = e.b * 16;
+        const int64_t step = e.a * 16, k = e.a * 8 + e.b * Y + e.c, dk = e.b * 16;
         if (step == 0) {
-            b.sense = 0;
-            b.q = k;
-            b.dq = dk;
-            b.r = b.d = b.dr = 0;
+            // The whole row is in while k > 0, or k >= 0 on an edge that belongs to the region.
+            tests_[testCount_++] = {k + (e.tie ? 1 : 0), dk};
             continue;
         }
-        // Lower bound from step*x + k > 0 with step > 0: x > -k/step; upper bound with step < 0: x < k/-step.
-        b.sense = step > 0 ? 1 : -1;
-        b.d = step > 0 ? step : -step;
-        int64_t n = step > 0 ? -k : k, dn = step > 0 ? -dk : dk;
-        b.q = FloorDiv(n, b.d);
-        b.r = n - b.q * b.d;
-        b.dq = FloorDiv(dn, b.d);
-        b.dr = dn - b.dq * b.d;
+        // From step*x + k > 0 (>= 0 for a tie): with step > 0 a lower bound x > -k/step, with step < 0 an
+        // upper bound x < k/-step. Each bound is taken as floor(n/d) + 1 for a numerator n that the tie
+        // shifts by one: ceil(m/d) = floor((m - 1)/d) + 1.
+        const bool lower = step > 0;
+        const int64_t d = lower ? step : -step;
+        int64_t n = lower ? -k : k;
+        const int64_t dn = lower ? -dk : dk;
+        if (lower ? e.tie : !e.tie) --n;
+        Bound b;
+        b.d = d;
+        b.q = FloorDiv(n, d);
+        b.r = n - b.q * d;
+        ++b.q;
+        b.dq = FloorDiv(dn, d);
+        b.dr = dn - b.dq * d;
+        if (b.dq == 0 && b.dr == 0) {
+            // An upright edge: the same bound on every row.
+            if (lower)
+                fixedLo_ = std::max(fixedLo_, b.q);
+            else
+                fixedHi_ = std::min(fixedHi_, b.q);
+        } else if (lower) {
+            lower_[lowers_++] = b;
+        } else {
+            upper_[uppers_++] = b;
+        }
     }
 }
 
 bool Region::RowWalker::Span(int64_t* lo, int64_t* hi) const
 {
-    for (int i = 0; i < count_; ++i) {
-        const Bound& b = bounds_[i];
-        if (b.sense > 0) {
-            *lo = std::max(*lo, b.tie ? b.q + (b.r != 0) : b.q + 1);
-        } else if (b.sense < 0) {
-            *hi = std::min(*hi, b.tie ? b.q + 1 : b.q + (b.r != 0));
-        } else if (!(b.q > 0 || (b.q == 0 && b.tie))) {
-            return false;
-        }
-    }
-    return *lo < *hi;
+    for (int i = 0; i < testCount_; ++i)
+        if (tests_[i].q <= 0) return false;
+    int64_t l = std::max(*lo, fixedLo_), h = std::min(*hi, fixedHi_);
+    for (int i = 0; i < lowers_; ++i) l = std::max(l, lower_[i].q);
+    for (int i = 0; i < uppers_; ++i) h = std::min(h, upper_[i].q);
+    *lo = l;
+    *hi = h;
+    return l < h;
 }
 
 void Region::RowWalker::Next()
 {
-    for (int i = 0; i < count_; ++i) {
-        Bound& b = bounds_[i];
-        b.q += b.dq;
+    auto step = [](Bound& b) {
         b.r += b.dr;
-        if (b.sense != 0 && b.r >= b.d) {
-            b.r -= b.d;
-            ++b.q;
-        }
-    }
+        const bool carry = b.r >= b.d;
+        b.q += b.dq + carry;
+        b.r -= carry ? b.d : 0;
+    };
+    for (int i = 0; i < lowers_; ++i) step(lower_[i]);
+    for (int i = 0; i < uppers_; ++i) step(upper_[i]);
+    for (int i = 0; i < testCount_; ++i) tests_[i].q += tests_[i].dq;
 }
 
 bool Region::SameAs(const Region& other) const
@@ -195,10 +211,18 @@ bool Region::SameAs(const Region& other) const
 
 namespace {
 
+// One multiply a word; Spread finishes a hash so that its low bits, which pick the cache's slots, depend on
+// every word.
 uint64_t Mix(uint64_t h, uint64_t value)
 {
-    h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h;
+    return (h ^ value) * 0x9E3779B97F4A7C15ull;
+}
+
+uint64_t Spread(uint64_t h)
+{
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
 }
 
 uint64_t Bits(double v)
@@ -264,7 +288,7 @@ public:
                 uint64_t(uint32_t(clip[0])) << 32 | uint32_t(clip[1]));
         h = Mix(h, uint64_t(uint32_t(clip[2])) << 32 | uint32_t(clip[3]));
         for (double v : m) h = Mix(h, Bits(v));
-        k.hash = h;
+        k.hash = Spread(h);
         return k;
     }
 
@@ -284,6 +308,7 @@ public:
     const Kept* Find(const Key& key)
     {
         ++clock_;
+        if (!Present(key.hash)) return nullptr;
         for (Entry& e : entries_)
             if (e.key.hash == key.hash && Same(e, key)) {
                 e.lastUse = clock_;
@@ -295,10 +320,9 @@ public:
     // A draw that was not found: true when it has been seen lately, and so should be kept.
     bool SeenBefore(uint64_t hash)
     {
-        for (uint64_t h : seen_)
-            if (h == hash) return true;
-        seen_[seenNext_] = hash;
-        seenNext_ = (seenNext_ + 1) % kSeen;
+        uint64_t& slot = seen_[(hash >> 17) % kSeen];
+        if (slot == hash) return true;
+        slot = hash;
         return false;
     }
 
@@ -321,12 +345,14 @@ public:
         e.kept = std::move(kept);
         e.lastUse = clock_;
         entries_.push_back(std::move(e));
+        for (uint64_t& bits : present_) bits = 0;
+        for (const Entry& other : entries_) present_[(other.key.hash >> 6) % 4] |= uint64_t(1) << (other.key.hash % 64);
     }
 
 private:
     static constexpr size_t kBudget = size_t(1) << 21; // samples, 8 MB
     static constexpr size_t kMaxEntries = 64;
-    static constexpr int kSeen = 64;
+    static constexpr int kSeen = 256; // draws seen lately, one slot per hash value's bits
 
     struct Entry {
         Key key;
@@ -343,11 +369,15 @@ private:
                std::equal(a.clip, a.clip + 4, k.clip) && e.region.SameAs(*k.region);
     }
 
+    // One bit per hash value's low bits for every kept entry: most draws are not kept, and this answers
+    // them without a look at the entries.
+    bool Present(uint64_t hash) const { return (present_[(hash >> 6) % 4] >> (hash % 64)) & 1; }
+
     std::vector<Entry> entries_;
     size_t total_ = 0;
     uint64_t clock_ = 0;
+    uint64_t present_[4] = {};
     uint64_t seen_[kSeen] = {};
-    int seenNext_ = 0;
 };
 
 SampleCache& Cache()
@@ -358,10 +388,70 @@ SampleCache& Cache()
 
 } // namespace
 
+namespace {
+
+constexpr int kChunk = 256; // samples per run of the sampler; each run starts from exact coordinates
+
+int ClampTo(int64_t i, int last)
+{
+    return i < 0 ? 0 : i > last ? last : int(i);
+}
+
+// Nearest samples of an unturned draw (u depends on the column only, v on the row only): the source columns
+// of a span are worked out once, and a row landing on the same source row as the one before reuses its
+// samples. Each 256-pixel run starts from exact coordinates as the sampler's runs do, so every sample is the
+// one SampleNearest gives.
+class UnturnedRows {
+public:
+    UnturnedRows(const SourceView& source, const TexMap& map) : source_(source), map_(map), du_(ToFixed(map.ux)) {}
+
+    // The samples of the span [x1, x2) of row y; good until the next call.
+    const uint32_t* Samples(int y, int x1, int x2)
+    {
+        const double Y = y + 0.5;
+        const int n = x2 - x1;
+        if (x1 != x1_ || x2 != x2_) {
+            x1_ = x1;
+            x2_ = x2;
+            sourceRow_ = -1;
+            if (columns_.size() < size_t(n)) {
+                columns_.resize(size_t(n));
+                samples_.resize(size_t(n));
+            }
+            const int lastX = source_.w - 1;
+            for (int x = x1; x < x2; x += kChunk) {
+                // uy is zero, so the row plays no part in u.
+                int64_t u = ToFixed(map_.u0 + map_.ux * (x + 0.5) + map_.uy * Y);
+                int32_t* column = columns_.data() + (x - x1);
+                for (int i = 0, m = std::min(kChunk, x2 - x); i < m; ++i, u += du_) column[i] = ClampTo(u >> 16, lastX);
+            }
+        }
+        const int row = ClampTo(ToFixed(map_.v0 + map_.vx * (x1 + 0.5) + map_.vy * Y) >> 16, source_.h - 1);
+        if (row != sourceRow_) {
+            SampleColumns(source_, row, columns_.data(), n, samples_.data());
+            sourceRow_ = row;
+        }
+        return samples_.data();
+    }
+
+private:
+    const SourceView& source_;
+    const TexMap& map_;
+    const int64_t du_;
+    int x1_ = 0, x2_ = -1, sourceRow_ = -1;
+    // Kept between draws, so small draws allocate nothing.
+    static thread_local std::vector<int32_t> columns_;
+    static thread_local std::vector<uint32_t> samples_;
+};
+
+thread_local std::vector<int32_t> UnturnedRows::columns_;
+thread_local std::vector<uint32_t> UnturnedRows::samples_;
+
+} // namespace
+
 void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
                        bool bilinear, const Brush& brush)
 {
-    constexpr int kChunk = 256;
     uint32_t samples[kChunk];
     const int64_t du = ToFixed(map.ux), dv = ToFixed(map.vx);
     SampleCache::Key key;
@@ -401,10 +491,17 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
         }
         keep = Cache().SeenBefore(key.hash);
     }
+    const bool unturned = !bilinear && map.uy == 0 && map.vx == 0;
+    UnturnedRows unturnedRows(source, map);
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
-        const double Y = y + 0.5;
         uint32_t* row = surface.Row(y);
-        for (int x = x1; x < x2; x += kChunk) {
+        if (unturned) {
+            const uint32_t* spanSamples = unturnedRows.Samples(y, x1, x2);
+            BlendRowPremultiplied(row + x1, spanSamples, x2 - x1, brush);
+            if (keep) keeping.samples.insert(keeping.samples.end(), spanSamples, spanSamples + (x2 - x1));
+        }
+        const double Y = y + 0.5;
+        for (int x = x1; x < x2 && !unturned; x += kChunk) {
             int n = std::min(kChunk, x2 - x);
             const double X = x + 0.5;
             int64_t u = ToFixed(map.u0 + map.ux * X + map.uy * Y);

@@ -110,6 +110,12 @@ inline __attribute__((always_inline)) uint32_t BilinearQuad(__m128i quad, uint32
 // Narrows [lo, hi) to the steps i at which 0 <= c + i*dc < limit.
 void KeepInside(int64_t c, int64_t dc, int64_t limit, int* lo, int* hi)
 {
+    // A run whose first and last steps are inside lies inside all along: no division needed.
+    int64_t at, last;
+    if (*lo < *hi && !__builtin_mul_overflow(int64_t(*lo), dc, &at) && !__builtin_add_overflow(at, c, &at) &&
+        !__builtin_mul_overflow(int64_t(*hi - 1), dc, &last) && !__builtin_add_overflow(last, c, &last) && at >= 0 &&
+        at < limit && last >= 0 && last < limit)
+        return;
     if (dc == 0) {
         if (c < 0 || c >= limit) *hi = *lo;
         return;
@@ -304,6 +310,33 @@ void SampleNearestInside(const SourceView& s, int64_t u, int64_t v, int64_t du, 
     for (int i = from; i < to; ++i, cu += du, cv += dv) out[i] = TexelPremultiplied<Kind>(*TexelAt(s, cu, cv));
 }
 
+// Eight texels premultiplied as TexelPremultiplied does.
+template <SourceKind Kind>
+__attribute__((target("avx2"))) inline __attribute__((always_inline)) __m256i PremultipliedAvx2(__m256i t)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u)), zero = _mm256_setzero_si256();
+    if constexpr (Kind == SourceKind::Opaque) {
+        return _mm256_or_si256(t, alphaMask);
+    } else if constexpr (Kind == SourceKind::Keyed) {
+        const __m256i rgb = _mm256_and_si256(t, _mm256_set1_epi32(0x00FFFFFF));
+        const __m256i black = _mm256_cmpeq_epi32(rgb, zero);
+        return _mm256_andnot_si256(black, _mm256_or_si256(rgb, alphaMask));
+    } else {
+        // Colour lanes times alpha + 1, the alpha lane times 256 (which keeps it), then >> 8.
+        const int8_t z = -128;
+        const __m256i alphaLanes = _mm256_setr_epi8(3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z, //
+                                                    3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z);
+        const __m256i alphaLanesHi = _mm256_setr_epi8(11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z, //
+                                                      11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z);
+        const __m256i plus = _mm256_setr_epi16(1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256);
+        const __m256i lo = _mm256_unpacklo_epi8(t, zero), hi = _mm256_unpackhi_epi8(t, zero);
+        const __m256i fLo = _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaLanes), plus);
+        const __m256i fHi = _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaLanesHi), plus);
+        return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(lo, fLo), 8),
+                                   _mm256_srli_epi16(_mm256_mullo_epi16(hi, fHi), 8));
+    }
+}
+
 // Eight steps at a time with a gather, inside the image only; premultiplied as TexelPremultiplied does.
 template <SourceKind Kind>
 __attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s, int64_t u, int64_t v, int64_t du,
@@ -317,36 +350,30 @@ __attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s
     const __m256i stepU = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(du) * 8)));
     const __m256i stepV = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(dv) * 8)));
     const __m256i stride = _mm256_set1_epi32(int32_t(s.stride));
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u)), zero = _mm256_setzero_si256();
     const int* base = reinterpret_cast<const int*>(s.origin);
     int i = from;
     for (; i + 8 <= to; i += 8, cu = _mm256_add_epi32(cu, stepU), cv = _mm256_add_epi32(cv, stepV)) {
         const __m256i offsets =
             _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(cv, 16), stride), _mm256_srai_epi32(cu, 16));
-        __m256i t = _mm256_i32gather_epi32(base, offsets, 4);
-        if constexpr (Kind == SourceKind::Opaque) {
-            t = _mm256_or_si256(t, alphaMask);
-        } else if constexpr (Kind == SourceKind::Keyed) {
-            const __m256i rgb = _mm256_and_si256(t, _mm256_set1_epi32(0x00FFFFFF));
-            const __m256i black = _mm256_cmpeq_epi32(rgb, zero);
-            t = _mm256_andnot_si256(black, _mm256_or_si256(rgb, alphaMask));
-        } else {
-            // Colour lanes times alpha + 1, the alpha lane times 256 (which keeps it), then >> 8.
-            const int8_t z = -128;
-            const __m256i alphaLanes = _mm256_setr_epi8(3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z, //
-                                                        3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z);
-            const __m256i alphaLanesHi = _mm256_setr_epi8(11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z, //
-                                                          11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z);
-            const __m256i plus = _mm256_setr_epi16(1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256);
-            const __m256i lo = _mm256_unpacklo_epi8(t, zero), hi = _mm256_unpackhi_epi8(t, zero);
-            const __m256i fLo = _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaLanes), plus);
-            const __m256i fHi = _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaLanesHi), plus);
-            t = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(lo, fLo), 8),
-                                    _mm256_srli_epi16(_mm256_mullo_epi16(hi, fHi), 8));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            PremultipliedAvx2<Kind>(_mm256_i32gather_epi32(base, offsets, 4)));
     }
     SampleNearestInside<Kind>(s, u, v, du, dv, i, to, out);
+}
+
+// Eight texels of one row at precomputed columns per step.
+template <SourceKind Kind>
+__attribute__((target("avx2"))) void SampleColumnsAvx2(const SourceView& s, int row, const int32_t* columns, int n,
+                                                         uint32_t* out)
+{
+    const int* base = reinterpret_cast<const int*>(s.Row(row));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PremultipliedAvx2<Kind>(_mm256_i32gather_epi32(base, at, 4)));
+    }
+    const uint32_t* texels = s.Row(row);
+    for (; i < n; ++i) out[i] = TexelPremultiplied<Kind>(texels[columns[i]]);
 }
 
 template <SourceKind Kind>
@@ -410,6 +437,42 @@ void SampleNearest(const SourceView& source, int64_t u, int64_t v, int64_t du, i
 #else
     SampleNearestReference(source, u, v, du, dv, n, out);
 #endif
+}
+
+void SampleColumnsReference(const SourceView& source, int row, const int32_t* columns, int n, uint32_t* out)
+{
+    const uint32_t* texels = source.Row(row);
+    switch (source.kind) {
+    case SourceKind::Opaque:
+        for (int i = 0; i < n; ++i) out[i] = TexelPremultiplied<SourceKind::Opaque>(texels[columns[i]]);
+        break;
+    case SourceKind::Keyed:
+        for (int i = 0; i < n; ++i) out[i] = TexelPremultiplied<SourceKind::Keyed>(texels[columns[i]]);
+        break;
+    case SourceKind::Alpha:
+        for (int i = 0; i < n; ++i) out[i] = TexelPremultiplied<SourceKind::Alpha>(texels[columns[i]]);
+        break;
+    }
+}
+
+void SampleColumns(const SourceView& source, int row, const int32_t* columns, int n, uint32_t* out)
+{
+#if defined(__SSE2__)
+    if (CanvasAvx2Enabled()) {
+        switch (source.kind) {
+        case SourceKind::Opaque:
+            SampleColumnsAvx2<SourceKind::Opaque>(source, row, columns, n, out);
+            return;
+        case SourceKind::Keyed:
+            SampleColumnsAvx2<SourceKind::Keyed>(source, row, columns, n, out);
+            return;
+        case SourceKind::Alpha:
+            SampleColumnsAvx2<SourceKind::Alpha>(source, row, columns, n, out);
+            return;
+        }
+    }
+#endif
+    SampleColumnsReference(source, row, columns, n, out);
 }
 
 void SampleBilinearReference(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n,

@@ -17,6 +17,12 @@ void SampleBilinear(const SourceView& source, int64_t u, int64_t v, int64_t du, 
 void SampleBilinearReference(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
                              uint32_t* out);
 
+// Nearest samples of an unturned draw, which reads the same source columns on every row: out[i] is texel
+// (columns[i], row), premultiplied; the columns and the row lie inside the view.
+void SampleColumns(const SourceView& source, int row, const int32_t* columns, int n, uint32_t* out);
+// The portable column sampler the SIMD one must match.
+void SampleColumnsReference(const SourceView& source, int row, const int32_t* columns, int n, uint32_t* out);
+
 // A texel as premultiplied colour under the transparency rule. Samplers premultiply as (c * (a + 1)) >> 8:
 // exact where alpha is 0 or 255, never above the alpha, and a shift instead of a division in the SIMD loops.
 template <SourceKind Kind>

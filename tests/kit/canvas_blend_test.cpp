@@ -508,6 +508,115 @@ TEST(CanvasRows, SimdSamplersMatchThePortableOnes)
     }
 }
 
+TEST(CanvasRows, ColumnSamplerMatchesThePortableOne)
+{
+    std::mt19937 rng(99);
+    const int w = 21, h = 4;
+    auto texels = RandomPixels(rng, size_t(w) * h);
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (auto kind : {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha})
+            for (int n : {1, 7, 8, 9, 33}) {
+                kit::SourceView view{texels.data(), size_t(w), w, h, kind, nullptr};
+                std::vector<int32_t> columns(size_t(n), 0);
+                for (auto& c : columns) c = int32_t(rng() % w);
+                columns.back() = w - 1; // the last texel of the row, read by the narrow tail
+                std::vector<uint32_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+                kit::SampleColumns(view, 2, columns.data(), n, a.data());
+                kit::SampleColumnsReference(view, 2, columns.data(), n, b.data());
+                ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << ", kind " << int(kind) << ", n " << n;
+            }
+    }
+}
+
+// Texels in long runs of transparent (alpha 0 under any colour, or black for a keyed draw) and shown pixels,
+// so whole stretches of samples come out transparent.
+std::vector<uint32_t> SpritePixels(std::mt19937& rng, size_t n)
+{
+    std::vector<uint32_t> v;
+    while (v.size() < n) {
+        const uint32_t r = rng();
+        const bool hidden = r % 2;
+        for (size_t len = 1 + (r >> 8) % 70; len > 0 && v.size() < n; --len)
+            v.push_back(hidden ? (r % 4 == 1 ? 0u : rng() & 0xFFFFFFu) : rng() | 0x01000000u);
+    }
+    return v;
+}
+
+// A region drawn from a transformed image gives, pixel for pixel, what the plain loop gives: each span
+// sampled in runs of 256 from exact coordinates by the portable samplers and blended by the portable row,
+// transparent samples and all. Unturned maps (scaled, mirrored, flipped, spans past 256 pixels, rows that
+// repeat a source row) take the draw's shortcuts; turned ones and bilinear draws the general path.
+TEST(CanvasRows, SampledRegionsMatchThePlainSpanLoop)
+{
+    std::mt19937 rng(2024);
+    const int sw = 37, sh = 29;
+    auto texels = SpritePixels(rng, size_t(sw) * sh);
+    const int W = 640, H = 24;
+    std::vector<uint32_t> canvas = RandomPixels(rng, size_t(W) * H);
+    for (auto& p : canvas) p |= 0xFF000000u;
+    struct Case {
+        double ux, uy, vx, vy;
+        bool bilinear;
+    };
+    const Case cases[] = {
+        {37.0 / 600, 0, 0, 29.0 / 20, false}, // stretched wide: spans past 256 pixels
+        {0.4, 0, 0, 0.4, false},             // magnified: rows repeat a source row
+        {-0.7, 0, 0, 1.3, false},            // mirrored
+        {1.7, 0, 0, -0.9, false},            // flipped and shrunk
+        {0.6, 0.2, -0.25, 0.55, false},      // turned
+        {0.4, 0, 0, 0.4, true},              // bilinear
+    };
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (const Case& c : cases)
+            for (auto kind : {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha})
+                for (int mode : {0, 1, 2, 11}) {
+                    SCOPED_TRACE(testing::Message() << (narrow ? "SSE2" : "widest") << ", map " << c.ux << " " << c.uy
+                                                    << " " << c.vx << " " << c.vy << (c.bilinear ? " bilinear" : "")
+                                                    << ", kind " << int(kind) << ", mode " << mode);
+                    kit::SourceView view{texels.data(), size_t(sw), sw, sh, kind, nullptr};
+                    kit::TexMap map;
+                    map.ux = c.ux;
+                    map.uy = c.uy;
+                    map.vx = c.vx;
+                    map.vy = c.vy;
+                    // Half a texel off the edge on the left and top, so clamped samples are in the picture.
+                    map.u0 = (c.ux < 0 ? sw : 0) - c.ux * 3.3 - c.uy * 2.1 - 0.5;
+                    map.v0 = (c.vy < 0 ? sh : 0) - c.vx * 3.3 - c.vy * 2.1 - 0.5;
+                    kit::Brush brush;
+                    brush.mode = mode;
+                    brush.param = 200;
+                    std::vector<uint32_t> a = canvas, b = canvas;
+                    kit::Surface surface{a.data(), size_t(W), W, H, 1, 2, W - 3, H - 1, nullptr};
+                    kit::Region region;
+                    const double quad[8] = {-4.5, 1.25, 700, -3, 690.5, 30, 2, 23.75};
+                    region.SetPolygon(quad, 4);
+                    kit::DrawSampledRegion(surface, region, view, map, c.bilinear, brush);
+
+                    surface.origin = b.data();
+                    // 16.16 fixed point rounded half away from zero.
+                    auto fixed = [](double t) { return int64_t(t * 65536 + (t >= 0 ? 0.5 : -0.5)); };
+                    const int64_t du = fixed(c.ux), dv = fixed(c.vx);
+                    region.ForEachSpan(surface, [&](int y, int x1, int x2) {
+                        for (int x = x1; x < x2; x += 256) {
+                            const int n = std::min(256, x2 - x);
+                            const double X = x + 0.5, Y = y + 0.5;
+                            const int64_t u = fixed(map.u0 + map.ux * X + map.uy * Y);
+                            const int64_t v = fixed(map.v0 + map.vx * X + map.vy * Y);
+                            uint32_t samples[256];
+                            if (c.bilinear)
+                                kit::SampleBilinearReference(view, u, v, du, dv, n, samples);
+                            else
+                                kit::SampleNearestReference(view, u, v, du, dv, n, samples);
+                            kit::BlendRowPremultipliedReference(b.data() + size_t(y) * W + x, samples, n, brush);
+                        }
+                    });
+                    ASSERT_EQ(a, b);
+                }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include "tests/kit/image_test_files.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -165,6 +166,7 @@ TEST_F(CanvasDraw, QuadHalvesMeetWithoutGapOrOverlap)
         {100, 10, 190, 25, 170, 95, 95, 80},    // convex
         {210, 50, 260, 5, 320, 60, 250, 110},   // a diamond
         {400, 10, 480, 10, 500, 90, 380, 70},   // trapezoid-like
+        {520, 100, 560, 100, 560, 140, 520, 140}, // a square: its diagonal runs through pixel centres
     };
     for (auto& q : quads) KitDrawImageQuad(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], img, 0);
     int covered = 0;
@@ -175,8 +177,9 @@ TEST_F(CanvasDraw, QuadHalvesMeetWithoutGapOrOverlap)
             covered += p != 0;
         }
     EXPECT_EQ(CountNot(0, 0, 0, 60, 60), 800) << "the aligned quad covers exactly its rectangle";
-    // Everything between the four quads' areas (shoelace) within their perimeters.
-    EXPECT_NEAR(covered, 800 + 5962.5 + 5825 + 7000, 100) << "the quads' areas";
+    EXPECT_EQ(CountNot(0, 510, 90, 570, 150), 1600) << "the square's diagonal pixels belong to one half";
+    // Everything between the quads' areas (shoelace) within their perimeters.
+    EXPECT_NEAR(covered, 800 + 5962.5 + 5825 + 7000 + 1600, 100) << "the quads' areas";
 
     // A quad exactly on the image's rectangle samples texel centres: the plain draw, to the byte where the
     // source alpha is 0 or 255 and within the rounding of premultiplied colour elsewhere.
@@ -198,6 +201,21 @@ TEST_F(CanvasDraw, QuadHalvesMeetWithoutGapOrOverlap)
         for (size_t i = 0; i < quad.size(); ++i)
             for (int shift : {16, 8, 0})
                 ASSERT_LE(std::abs(int(quad[i] >> shift & 0xFF) - int(plain[i] >> shift & 0xFF)), 1) << i;
+    }
+}
+
+// A pixel whose centre lies exactly on an edge belongs to the shape when the edge is a left (or top) one.
+TEST_F(CanvasDraw, PixelCentresOnAnEdgeBelongToLeftEdgesOnly)
+{
+    // Both slanted edges run through pixel centres: the left one through x = 219 - y, the right one through
+    // x = y + 20.
+    KitDrawTriangle(120, 100, 140, 120, 100, 120, kWhite, 1);
+    for (int y : {105, 110, 115}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(Px(219 - y - 1, y), 0u);
+        EXPECT_EQ(Px(219 - y, y), kWhite) << "on the left edge";
+        EXPECT_EQ(Px(y + 19, y), kWhite);
+        EXPECT_EQ(Px(y + 20, y), 0u) << "on the right edge";
     }
 }
 
@@ -277,6 +295,44 @@ TEST_F(CanvasDraw, ClipCutsEveryDrawHalfOpen)
     KitSetClipRect(30, 30, 10, 10);
     drawAll();
     EXPECT_EQ(CountNot(0), 0);
+}
+
+// Draws whose corners come within a pixel or two of the clip, from every side: what shows inside the clip is
+// what the same draw leaves there without a clip, and nothing outside it changes.
+TEST_F(CanvasDraw, TransformedDrawsGrazingTheClipShowWhatAnUnclippedDrawShows)
+{
+    ImageHandle img = MakeImage(10, 10, false, [](int x, int y) { return KitPackColor(20 + x * 20, 20 + y * 20, 200); });
+    const int cx1 = 100, cy1 = 80, cx2 = 200, cy2 = 160;
+    struct Draw {
+        const char* name;
+        std::function<void(int, int)> at; // the draw with its box's top-left near (x, y)
+    };
+    const Draw draws[] = {
+        {"scaled", [&](int x, int y) { KitDrawRotatedImage(x + 10, y + 10, 2.0, 0.0, img, 0, 0); }},
+        {"turned", [&](int x, int y) { KitDrawRotatedImage(x + 9, y + 9, 1.2, 0.5, img, 0, 0); }},
+        {"quad", [&](int x, int y) { KitDrawImageQuad(x + 3, y, x + 20, y + 2, x + 17, y + 20, x, y + 18, img, 0); }},
+    };
+    for (const Draw& d : draws)
+        for (int side = 0; side < 4; ++side)
+            for (int off = -3; off <= 3; ++off) {
+                // The draw's box (about 20 x 20) just left of, above, right of or below the clip, off pixels in.
+                const int x = side == 0 ? cx1 - 20 + off : side == 2 ? cx2 - off : 140;
+                const int y = side == 1 ? cy1 - 20 + off : side == 3 ? cy2 - off : 110;
+                SCOPED_TRACE(testing::Message() << d.name << ", side " << side << ", offset " << off);
+                kit::CanvasReset();
+                d.at(x, y);
+                const std::vector<uint32_t> whole = CanvasCopy();
+                kit::CanvasReset();
+                KitSetClipRect(cx1, cy1, cx2, cy2);
+                d.at(x, y);
+                int wrong = 0;
+                for (int py = 0; py < kKitScreenHeight; ++py)
+                    for (int px = 0; px < kKitScreenWidth; ++px) {
+                        const bool inside = px >= cx1 && px < cx2 && py >= cy1 && py < cy2;
+                        wrong += Px(px, py) != (inside ? whole[size_t(py) * kKitScreenWidth + px] & 0xFFFFFFu : 0u);
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
 }
 
 // A screen-wide opaque picture is copied as one block when its rows and the screen's run on unbroken, and
