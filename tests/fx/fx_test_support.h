@@ -1,5 +1,5 @@
-// Shared by the effect tests: a headless game with every effect pool empty, the camera at rest, and small
-// readers of the canvas and of the stand-in call log.
+// Shared by the effect tests: a headless game with every effect pool empty, the camera at rest, small readers
+// of the canvas, and the effect ring's last slot and update count as the tables of cases step them.
 #pragma once
 
 #include "fx/fx_local.h"
@@ -56,6 +56,18 @@ inline int LitPixels(int x1, int y1, int x2, int y2)
     for (int y = y1; y < y2; ++y)
         for (int x = x1; x < x2; ++x) n += PixelAt(x, y) != 0;
     return n;
+}
+
+// The ring slot the last spawn took.
+inline int LastRingSlot()
+{
+    return (gEffectSlotNext + kEffectRingSlots - 1) % kEffectRingSlots;
+}
+
+// Runs the effects' per-frame update until `done` reaches `count`: a table's cases step one count after another.
+inline void UpdateEffectsUpTo(int& done, int count)
+{
+    for (; done < count; ++done) UpdateEffects();
 }
 
 inline void ClearCanvas()

@@ -8,6 +8,7 @@
 #include "fx/fx_local.h"
 #include "stage/stage_scripts.h"
 #include "tests/support/draw_records.h"
+#include "tests/fx/fx_test_support.h"
 #include "units/units.h"
 
 #include <cmath>
@@ -350,7 +351,7 @@ TEST_F(MeteorGlowTest, ABreakingPieceLeavesAGlowBehindTheUnitsThatSwellsPulsesAn
     p.worldX = 1234.0;
     p.worldY = 2345.0;
     UpdateUnitType41(kFirstPiece + 5); // the break's first frame, before the piece takes its drum place
-    const int slot = (gEffectSlotNext + kEffectRingSlots - 1) % kEffectRingSlots;
+    const int slot = fxtest::LastRingSlot();
     const EffectSlot& e = gEffectSlots[slot];
     ASSERT_EQ(e.effectType, EffectTypeMeteorGlow);
     EXPECT_EQ(e.worldX, 1234.0);
@@ -371,10 +372,7 @@ TEST_F(MeteorGlowTest, ABreakingPieceLeavesAGlowBehindTheUnitsThatSwellsPulsesAn
     vqtest::DrawRecording recording;
     int updates = 0;
     for (const Case& c : cases) {
-        while (updates < c.updates) {
-            UpdateEffects();
-            ++updates;
-        }
+        fxtest::UpdateEffectsUpTo(updates, c.updates);
         recording.Restart();
         DrawEffectsBackLayer(1234.0 - 400.0, 2345.0 - 300.0);
         std::vector<KitDrawRecord> glows;

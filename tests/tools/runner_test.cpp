@@ -1,5 +1,6 @@
 // vq-run as a user runs it: it refuses a folder without the game's data, leaves the player's files alone
 // unless asked, and writes the drawn frames as PNG.
+#include "tests/shell/shell_test_support.h"
 #include "tests/support/harness.h"
 
 #include <array>
@@ -209,9 +210,7 @@ TEST_F(RunnerTest, AStageEndingJustAfterItsEventScenePlaysTheSceneBackAsRecorded
 
     // The stage's frames: the stream starts with the marker of stage 2; its frame count is in the header.
     const std::vector<uint8_t> file = ReadBytes(replay);
-    auto i32 = [&](size_t at) {
-        return int32_t(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24);
-    };
+    auto i32 = [&](size_t at) { return shelltest::Le32At(file, at); };
     auto digits = [&](size_t frame) { return i32(300 + 8 * (frame + 1) + 4); };
     ASSERT_GT(file.size(), 308u);
     ASSERT_EQ(i32(304), -2) << "the stream opens with stage 2's marker";

@@ -7,6 +7,7 @@
 #include "stage/stage.h"
 #include "tests/shell/ingame_test_support.h"
 #include "tests/support/draw_records.h"
+#include "tests/fx/fx_test_support.h"
 #include "units/units_local.h"
 
 #include <cmath>
@@ -85,7 +86,7 @@ TEST_F(RadiusTest, AShotFiresOnlyWhenTheDifficultyAllowsAndThenTheUnitVanishesWi
             EXPECT_EQ(gUnits[kUnit].alive, fires ? 0 : 1) << "it vanishes only when it fires";
             if (fires) {
                 EXPECT_EQ(gUnits[kUnit].behaviourType, 0) << "no wreck is left";
-                const int last = (gEffectSlotNext + kEffectRingSlots - 1) % kEffectRingSlots;
+                const int last = fxtest::LastRingSlot();
                 const EffectSlot& after = gEffectSlots[last];
                 EXPECT_EQ(after.effectType, EffectTypeAfterimage);
                 EXPECT_EQ(after.timer, 64);
@@ -117,7 +118,7 @@ TEST_F(RadiusTest, TheVanishingLeavesAnAfterimageThatDriftsBackAndFadesOverItsLa
     gDifficultyCode = DifficultyVeryHard;
     Place(kUnit, 500.0, 600.0);
     FireRadiusShot(kUnit, 500.0, 600.0, 0.5, 3);
-    const int slot = (gEffectSlotNext + kEffectRingSlots - 1) % kEffectRingSlots;
+    const int slot = fxtest::LastRingSlot();
     const EffectSlot& e = gEffectSlots[slot];
     ASSERT_EQ(e.effectType, EffectTypeAfterimage);
     // Drift (10, 5) = trunc(12 x (cos, sin) 0.5), taken off each update and then cut to trunc(x 0.96): 10, 9, 8,
@@ -130,10 +131,7 @@ TEST_F(RadiusTest, TheVanishingLeavesAnAfterimageThatDriftsBackAndFadesOverItsLa
     vqtest::DrawRecording recording;
     int updates = 0;
     for (const Case& c : cases) {
-        while (updates < c.updates) {
-            UpdateEffects();
-            ++updates;
-        }
+        fxtest::UpdateEffectsUpTo(updates, c.updates);
         ASSERT_EQ(e.effectType, EffectTypeAfterimage) << "after " << c.updates;
         EXPECT_EQ(e.timer, 64 - c.updates);
         recording.Restart();
