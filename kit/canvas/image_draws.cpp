@@ -18,15 +18,22 @@ struct ImageDraw {
     SourceView source;
 };
 
-// 1 to draw, 0 when the clip or the blend leaves nothing to draw, -1 for an image without readable pixels.
-int PrepareImageDraw(const Image& image, bool transparent, ImageDraw* d)
+// The source, target and brush of a draw whatever its parameter: 1, 0 when there is no target, -1 for an image
+// without readable pixels.
+int PrepareImageSource(const Image& image, bool transparent, ImageDraw* d)
 {
     if (!MakeSourceView(image, transparent, &d->source)) return -1;
     if (!CurrentSurface(&d->surface)) return 0;
     d->brush = CurrentBrush();
-    if (d->brush.ChangesNothing()) return 0;
     d->source = DetachedFromSurface(d->source, d->surface);
     return 1;
+}
+
+// 1 to draw, 0 when the clip or the blend leaves nothing to draw, -1 for an image without readable pixels.
+int PrepareImageDraw(const Image& image, bool transparent, ImageDraw* d)
+{
+    const int ready = PrepareImageSource(image, transparent, d);
+    return ready == 1 && d->brush.ChangesNothing() ? 0 : ready;
 }
 
 // Source rectangle (sx, sy, w, h) of the view with its top-left on (dx, dy), 1:1; mirror flips it.
@@ -209,10 +216,8 @@ int KitDrawImageColumns(int x, int y, ImageHandle image, int transparent, const 
     kit::Image* img = kit::GetImage(image);
     if (!img) return -1;
     kit::ImageDraw d;
-    if (!kit::MakeSourceView(*img, transparent != 0, &d.source)) return -1;
-    if (!kit::CurrentSurface(&d.surface)) return 0;
-    d.brush = kit::CurrentBrush();
-    d.source = kit::DetachedFromSurface(d.source, d.surface);
+    // Each column brings its own parameter: the state's may hide a draw without hiding these.
+    if (int ready = kit::PrepareImageSource(*img, transparent != 0, &d); ready <= 0) return ready;
     const kit::Surface& s = d.surface;
     const int64_t x1 = std::max<int64_t>(x, s.clipX1), x2 = std::min<int64_t>(int64_t(x) + count, s.clipX2);
     if (d.source.w != 1) {
