@@ -298,4 +298,18 @@ void ImagesShutdown();
 void ClearModelDepth(const Pixels* target, int originX, int originY, int width, int height);
 void ModelsShutdown();
 
+// The kit's caches hash their keys one multiply a word; HashSpread finishes a hash so that its low bits, which
+// pick the slots, depend on every word.
+inline uint64_t HashMix(uint64_t h, uint64_t value)
+{
+    return (h ^ value) * 0x9E3779B97F4A7C15ull;
+}
+
+inline uint64_t HashSpread(uint64_t h)
+{
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
+}
+
 } // namespace kit

@@ -211,20 +211,6 @@ bool Region::SameAs(const Region& other) const
 
 namespace {
 
-// One multiply a word; Spread finishes a hash so that its low bits, which pick the cache's slots, depend on
-// every word.
-uint64_t Mix(uint64_t h, uint64_t value)
-{
-    return (h ^ value) * 0x9E3779B97F4A7C15ull;
-}
-
-uint64_t Spread(uint64_t h)
-{
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    return h ^ (h >> 32);
-}
-
 uint64_t Bits(double v)
 {
     uint64_t b;
@@ -236,10 +222,11 @@ uint64_t Bits(double v)
 
 uint64_t Region::Hash() const
 {
-    uint64_t h = Mix(uint64_t(count_), empty_);
+    uint64_t h = HashMix(uint64_t(count_), empty_);
     for (int i = 0; i < count_; ++i)
-        h = Mix(Mix(Mix(h, uint64_t(edges_[i].a)), uint64_t(edges_[i].b)), uint64_t(edges_[i].c) * 2 + edges_[i].tie);
-    return Mix(Mix(h, Bits(yMin_)), Bits(yMax_));
+        h = HashMix(HashMix(HashMix(h, uint64_t(edges_[i].a)), uint64_t(edges_[i].b)),
+                    uint64_t(edges_[i].c) * 2 + edges_[i].tie);
+    return HashMix(HashMix(h, Bits(yMin_)), Bits(yMax_));
 }
 
 namespace {
@@ -283,12 +270,12 @@ public:
         const int clip[4] = {surface.clipX1, surface.clipY1, surface.clipX2, surface.clipY2};
         std::copy(clip, clip + 4, k.clip);
         k.region = &region;
-        uint64_t h = Mix(Mix(Mix(region.Hash(), k.serial), k.offset), k.stride);
-        h = Mix(Mix(Mix(h, uint64_t(k.w) << 32 | uint32_t(k.h)), uint64_t(k.kind) * 2 + bilinear),
-                uint64_t(uint32_t(clip[0])) << 32 | uint32_t(clip[1]));
-        h = Mix(h, uint64_t(uint32_t(clip[2])) << 32 | uint32_t(clip[3]));
-        for (double v : m) h = Mix(h, Bits(v));
-        k.hash = Spread(h);
+        uint64_t h = HashMix(HashMix(HashMix(region.Hash(), k.serial), k.offset), k.stride);
+        h = HashMix(HashMix(HashMix(h, uint64_t(k.w) << 32 | uint32_t(k.h)), uint64_t(k.kind) * 2 + bilinear),
+                    uint64_t(uint32_t(clip[0])) << 32 | uint32_t(clip[1]));
+        h = HashMix(h, uint64_t(uint32_t(clip[2])) << 32 | uint32_t(clip[3]));
+        for (double v : m) h = HashMix(h, Bits(v));
+        k.hash = HashSpread(h);
         return k;
     }
 

@@ -249,7 +249,8 @@ void Compose(const std::vector<Placed>& placed, bool anyEdge, const Window& win,
         const Glyph& g = *p.glyph;
         if (anyEdge && g.ew > 0)
             AddCoverage(sc.edgeLayer.data(), w, g.edge, g.ew, g.eh, p.x + g.eleft, p.y + g.etop, win.x, win.y, w, h);
-        if (g.w > 0) AddCoverage(sc.textLayer.data(), w, g.coverage, g.w, g.h, p.x + g.left, p.y + g.top, win.x, win.y, w, h);
+        if (g.w > 0)
+            AddCoverage(sc.textLayer.data(), w, g.coverage, g.w, g.h, p.x + g.left, p.y + g.top, win.x, win.y, w, h);
     }
 
     run.w = w;
@@ -287,11 +288,6 @@ void Compose(const std::vector<Placed>& placed, bool anyEdge, const Window& win,
     }
 }
 
-uint64_t Mix(uint64_t h, uint64_t v)
-{
-    return (h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2))) * 0xBF58476D1CE4E5B9ull;
-}
-
 // A string as a font lays it out: the text's bytes (converted the same way every time), the font, and the
 // direction. Lookups use a view; kept keys own their bytes.
 template <class Text>
@@ -308,7 +304,7 @@ struct TextKeyHash {
     template <class T>
     size_t operator()(const TextKey<T>& k) const
     {
-        return size_t(Mix(Mix(std::hash<std::string_view>{}(k.text), k.font), k.column));
+        return size_t(HashSpread(HashMix(HashMix(std::hash<std::string_view>{}(k.text), k.font), k.column)));
     }
 };
 struct TextKeyEqual {
@@ -331,9 +327,9 @@ struct RunKeyHash {
     size_t operator()(const RunKey& k) const
     {
         uint64_t h = TextKeyHash{}(k.text);
-        h = Mix(h, uint64_t(uint32_t(k.win.x)) << 32 | uint32_t(k.win.y));
-        h = Mix(h, uint64_t(uint32_t(k.win.w)) << 32 | uint32_t(k.win.h));
-        return size_t(Mix(h, uint64_t(k.colour) << 32 | k.edgeColour));
+        h = HashMix(h, uint64_t(uint32_t(k.win.x)) << 32 | uint32_t(k.win.y));
+        h = HashMix(h, uint64_t(uint32_t(k.win.w)) << 32 | uint32_t(k.win.h));
+        return size_t(HashSpread(HashMix(h, uint64_t(k.colour) << 32 | k.edgeColour)));
     }
 };
 struct RunKeyEqual {
