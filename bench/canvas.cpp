@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -416,6 +417,35 @@ void RunSdl(benchmark::State& state, void (*draw)())
     }
 }
 
+// The floor under every whole-picture copy: the same bytes moved between two buffers of the canvas's size with no
+// drawing code at all, by the C library's copy and (on x86) by one string move, whichever is faster. SDL's time
+// over it is the most any canvas could gain on the kind.
+void CopyLibrary(void* to, const void* from, size_t bytes)
+{
+    std::memcpy(to, from, bytes);
+}
+
+void CopyStringMove(void* to, const void* from, size_t bytes)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(bytes) : : "memory");
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+
+void RunCopyFloor(benchmark::State& state, void (*copy)(void*, const void*, size_t))
+{
+    SetUpFixture();
+    const size_t bytes = size_t(F().background.w) * size_t(F().background.h) * 4;
+    std::vector<uint32_t> from(bytes / 4, 0x01020304u), to(bytes / 4);
+    for (auto _ : state) {
+        copy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to[1234]);
+        benchmark::ClobberMemory();
+    }
+}
+
 constexpr double kSpeedUpGoal = 1.5; // every draw kind at least this much faster than SDL's software renderer
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -440,6 +470,18 @@ public:
         std::printf("\n%-22s %12s %12s %9s   %s\n", "draw kind", "canvas", "sdl", "speed-up", "goal");
         for (const Kind& k : kKinds) Row(k.name, std::string("Canvas/") + k.name, std::string("Sdl/") + k.name);
         Row("BusyFrame", "Canvas/BusyFrame", "Sdl/BusyFrame");
+        auto library = secondsPerIteration_.find("Floor/LibraryCopy"), move = secondsPerIteration_.find("Floor/StringMove");
+        auto canvasCopy = secondsPerIteration_.find("Canvas/OpaqueBackground");
+        auto sdlCopy = secondsPerIteration_.find("Sdl/OpaqueBackground");
+        if (library != secondsPerIteration_.end() && move != secondsPerIteration_.end() &&
+            canvasCopy != secondsPerIteration_.end() && sdlCopy != secondsPerIteration_.end()) {
+            const double floor = std::min(library->second, move->second);
+            std::printf("\nthe same picture's bytes moved with no drawing code: %.1f us (C library %.1f us, string move "
+                        "%.1f us); the canvas's opaque copy takes %.2fx that, and no copy can beat SDL by more than %.2fx "
+                        "on this machine\n",
+                        floor * 1e6, library->second * 1e6, move->second * 1e6, canvasCopy->second / floor,
+                        sdlCopy->second / floor);
+        }
         auto it = secondsPerIteration_.find("Canvas/BusyFrame");
         if (it != secondsPerIteration_.end())
             std::printf("\nsynthetic busy draw list: %.2f ms, %.1f %% of the 17 ms frame budget (the game's heaviest "
@@ -474,6 +516,12 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", fastest);
     }
+    benchmark::RegisterBenchmark("Floor/LibraryCopy", RunCopyFloor, CopyLibrary)
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark("Floor/StringMove", RunCopyFloor, CopyStringMove)
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastest);
     benchmark::RegisterBenchmark("Canvas/BusyFrame", RunCanvas, CanvasBusyFrame)
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", fastest);
