@@ -613,12 +613,6 @@ TEST_F(CanvasDraw, CaptureCopiesTheBackBufferAsItIsNow)
     EXPECT_EQ(Px(215, 215), kGreen);
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
 {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -630,7 +624,7 @@ TEST_F(CanvasDraw, ScreenshotIsA24BitBottomUpBmp)
     KitDrawPixel(799, 599, KitPackColor(10, 20, 30));
     std::remove("ScreenShot000.bmp");
     ASSERT_EQ(KitSaveScreenshot(0, 0, 800, 600, "ScreenShot000.bmp", 0, 80, 1, -1), 0);
-    auto bmp = ReadFile("ScreenShot000.bmp");
+    auto bmp = vqtest::ReadBytes("ScreenShot000.bmp");
     ASSERT_EQ(bmp.size(), 1440054u);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
@@ -650,7 +644,7 @@ TEST_F(CanvasDraw, ScreenshotIsA24BitBottomUpBmp)
 
     // A region with an odd width pads its rows to four bytes.
     ASSERT_EQ(KitSaveScreenshot(-5, -5, 3, 2, "ScreenShotPart.bmp", 0, 80, 1, -1), 0);
-    auto part = ReadFile("ScreenShotPart.bmp");
+    auto part = vqtest::ReadBytes("ScreenShotPart.bmp");
     EXPECT_EQ(Le32(part, 18), 3u);
     EXPECT_EQ(Le32(part, 22), 2u);
     EXPECT_EQ(part.size(), 54u + 2 * 12);

@@ -21,8 +21,7 @@ namespace {
 
 std::vector<uint8_t> ReadFixture(const std::string& name)
 {
-    std::ifstream in(vqtest::DataPath("sound/" + name), std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return vqtest::ReadBytes(vqtest::DataPath("sound/" + name));
 }
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values)

@@ -19,11 +19,7 @@
 
 namespace shelltest {
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using vqtest::ReadBytes;
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {

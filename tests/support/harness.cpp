@@ -35,6 +35,12 @@ void HeadlessTest::TearDown()
     kit_ = nullptr;
 }
 
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::string DataPath(const std::string& relative)
 {
     return std::string(VQ_TEST_DATA_DIR) + "/" + relative;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vqtest {
 
@@ -33,6 +34,9 @@ protected:
 // environment moves the scratch tree; the tests run with it as their working folder).
 std::string DataPath(const std::string& relative);
 std::string OutputPath(const std::string& relative);
+
+// A whole file's bytes; empty when it cannot be read.
+std::vector<uint8_t> ReadBytes(const std::string& path);
 
 // Golden frames: compares the canvas hash with the one stored under `name` in tests/data/golden/<set>.txt.
 // On a mismatch the actual frame is written as <name>-Actual.png in the output folder. With VQ_UPDATE_GOLDEN=1

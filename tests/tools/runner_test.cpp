@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using vqtest::ReadBytes;
+
 struct RunResult {
     int status = -1;
     std::string output; // stdout and stderr
@@ -34,12 +36,6 @@ RunResult RunRunner(const std::string& arguments)
     const int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class RunnerTest : public ::testing::Test {
