@@ -113,14 +113,12 @@ inline bool TopLeft(const ScreenVertex& a, const ScreenVertex& b)
 }
 
 // A fragment that passed the depth test, with its shade and texture coordinates: the colour and the writes.
-// `sampled` is the texel the four-pixel sampler already found, or null.
 template <int Mode>
-inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, double v, float* depth, uint32_t* pixel,
-                          const uint32_t* sampled = nullptr)
+inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, double v, float* depth, uint32_t* pixel)
 {
     uint32_t colour, a;
     if (sh.texture) {
-        colour = sampled ? *sampled : SampleBilinear(*sh.texture, u, v);
+        colour = SampleBilinear(*sh.texture, u, v);
         a = Mul255(colour >> 24, sh.alpha);
     } else {
         colour = sh.base;
@@ -184,19 +182,39 @@ VQ_AVX2_INLINE __m128i Mul255x(__m128i a, __m128i b)
     return Div255x(_mm_mullo_epi32(a, b));
 }
 
-// The blend of modes none and alpha on four lanes, Lerp255(d, c, w) per channel, w the source alpha (none)
-// or k (alpha); where k is 255 that is the colour itself, as the one-pixel loop's shortcut gives.
-VQ_AVX2_INLINE __m128i Lerp255x(__m128i c, __m128i d, __m128i w, __m128i iw)
+// BlendChannel of every mode on four lanes: d the destination channel, c the source channel, a the source alpha
+// (never 0 in a written lane) and k = Mul255(a, parameter).
+template <int Mode>
+VQ_AVX2_INLINE __m128i BlendChannelx(__m128i d, __m128i c, __m128i a, __m128i k)
 {
-    return Div255x(_mm_add_epi32(_mm_mullo_epi32(c, w), _mm_mullo_epi32(_mm_and_si128(d, _mm_set1_epi32(0xFF)), iw)));
+    const __m128i c255 = _mm_set1_epi32(255);
+    if constexpr (Mode == 0) {
+        return Div255x(_mm_add_epi32(_mm_mullo_epi32(c, a), _mm_mullo_epi32(d, _mm_sub_epi32(c255, a))));
+    } else if constexpr (Mode == 1) {
+        return Div255x(_mm_add_epi32(_mm_mullo_epi32(c, k), _mm_mullo_epi32(d, _mm_sub_epi32(c255, k))));
+    } else if constexpr (Mode == 2) {
+        return _mm_min_epu32(_mm_add_epi32(d, Mul255x(c, k)), c255);
+    } else if constexpr (Mode == 3) {
+        return _mm_max_epi32(_mm_sub_epi32(d, Mul255x(c, k)), _mm_setzero_si128());
+    } else if constexpr (Mode == 4) {
+        return Mul255x(d, c);
+    } else if constexpr (Mode == 10) {
+        return Div255x(_mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(c255, c), k), _mm_mullo_epi32(d, _mm_sub_epi32(c255, k))));
+    } else {
+        static_assert(Mode == 11, "not a blend mode");
+        return Mul255x(d, _mm_add_epi32(_mm_sub_epi32(c255, k), Mul255x(c, k)));
+    }
 }
 
-VQ_AVX2_INLINE __m128i LerpPixels(__m128i dst, __m128i r, __m128i g, __m128i b, __m128i w)
+// BlendPixel on four lanes: opaque results whatever the destination held.
+template <int Mode>
+VQ_AVX2_INLINE __m128i BlendPixelsx(__m128i dst, __m128i r, __m128i g, __m128i b, __m128i a, __m128i k)
 {
-    const __m128i iw = _mm_sub_epi32(_mm_set1_epi32(0xFF), w);
-    return _mm_or_si128(
-        _mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(Lerp255x(r, _mm_srli_epi32(dst, 16), w, iw), 16)),
-        _mm_or_si128(_mm_slli_epi32(Lerp255x(g, _mm_srli_epi32(dst, 8), w, iw), 8), Lerp255x(b, dst, w, iw)));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i dr = _mm_and_si128(_mm_srli_epi32(dst, 16), byte), dg = _mm_and_si128(_mm_srli_epi32(dst, 8), byte),
+                  db = _mm_and_si128(dst, byte);
+    return _mm_or_si128(_mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(BlendChannelx<Mode>(dr, r, a, k), 16)),
+                        _mm_or_si128(_mm_slli_epi32(BlendChannelx<Mode>(dg, g, a, k), 8), BlendChannelx<Mode>(db, b, a, k)));
 }
 
 // SampleBilinear on four lanes, with its double operations, where every live lane's four texels lie inside the
@@ -248,31 +266,34 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
     return true;
 }
 
-// The run of a row four pixels at a time: the depth test, the division and the shade of the scalar loop,
-// the same double operations on four lanes. Returns how many pixels it took (a multiple of four), with `at`
-// moved on to the first pixel left.
+// A row's run four pixels at a time, the last group with only its leading lanes live: the depth test, the
+// division, the shade, the texel and the blend of the one-pixel loop, the same operations on four lanes.
 template <int Mode>
-VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, const Shading& sh, float* depth,
-                             uint32_t* row)
+VQ_AVX2 void ShadeRunAvx2(const Attributes& at, const Attributes& d, int64_t n, const Shading& sh, float* depth,
+                          uint32_t* row)
 {
     __m256d q = Walk(at.q, d.q), zq = Walk(at.zq, d.zq), sq = Walk(at.sq, d.sq), uq = Walk(at.uq, d.uq),
             vq = Walk(at.vq, d.vq);
     const __m256d dq = _mm256_set1_pd(d.q), dz = _mm256_set1_pd(d.zq), ds = _mm256_set1_pd(d.sq),
                   du = _mm256_set1_pd(d.uq), dv = _mm256_set1_pd(d.vq);
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
-    // A plain colour that replaces the pixel: the lanes' colours are finished here, no lane by lane.
+    const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128(), bits = _mm_setr_epi32(1, 2, 4, 8),
+                  laneIndex = _mm_setr_epi32(0, 1, 2, 3);
+    // A plain colour that replaces the pixel needs neither the destination nor the blend.
     const bool opaquePlain = !sh.texture && (Mode == 0 || Mode == 1) && Mul255(sh.alpha, sh.param) == 255;
-    const __m128i base = _mm_setr_epi32(int32_t(sh.base & 0xFF), int32_t((sh.base >> 8) & 0xFF),
-                                        int32_t((sh.base >> 16) & 0xFF), 0);
-    const __m128i baseB = _mm_shuffle_epi32(base, 0x00), baseG = _mm_shuffle_epi32(base, 0x55),
-                  baseR = _mm_shuffle_epi32(base, 0xAA);
-    int64_t i = 0;
+    const __m128i baseB = _mm_set1_epi32(int32_t(sh.base & 0xFF)), baseG = _mm_set1_epi32(int32_t((sh.base >> 8) & 0xFF)),
+                  baseR = _mm_set1_epi32(int32_t((sh.base >> 16) & 0xFF));
+    const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
     const bool textured = sh.texture != nullptr; // without a texture, u and v are never read
-    for (; i + 4 <= n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
-                       uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
-        const __m256d stored = _mm256_cvtps_pd(_mm_loadu_ps(depth + i));
-        const __m256d pass = _mm256_and_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ),
-                                           _mm256_cmp_pd(zq, _mm256_mul_pd(stored, q), _CMP_LT_OQ));
+    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
+                 uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
+        const bool whole = n - i >= 4;
+        // Lanes past the run's end read and write nothing.
+        const __m128i live = whole ? _mm_set1_epi32(-1) : _mm_cmpgt_epi32(_mm_set1_epi32(int32_t(n - i)), laneIndex);
+        const __m128 stored4 = whole ? _mm_loadu_ps(depth + i) : _mm_maskload_ps(depth + i, live);
+        __m256d pass = _mm256_and_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ),
+                                     _mm256_cmp_pd(zq, _mm256_mul_pd(_mm256_cvtps_pd(stored4), q), _CMP_LT_OQ));
+        if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
         const int mask = _mm256_movemask_pd(pass);
         if (mask == 0) continue;
         const __m256d inv = _mm256_div_pd(one, q);
@@ -283,9 +304,8 @@ VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, con
         s = _mm256_blendv_pd(s, _mm256_set1_pd(255.0), _mm256_cmp_pd(shade, one, _CMP_GE_OQ));
         s = _mm256_blendv_pd(s, zero, _mm256_cmp_pd(shade, zero, _CMP_NGT_UQ));
         const __m128i s8 = _mm256_cvttpd_epi32(s);
+        __m128i lanes = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), bits), zero4);
         if (opaquePlain) {
-            const __m128i lanes = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), _mm_setr_epi32(1, 2, 4, 8)),
-                                                  _mm_setzero_si128());
             const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Mul255x(baseR, s8), 16),
                                                           _mm_slli_epi32(Mul255x(baseG, s8), 8)),
                                              Mul255x(baseB, s8));
@@ -294,50 +314,35 @@ VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, con
             if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
             continue;
         }
-        if constexpr (Mode == 0 || Mode == 1) {
-            // The whole fragment on four lanes, where the colours are at hand (plain, or sampled inside).
+        __m128i r = baseR, g = baseG, b = baseB, a = alpha;
+        if (textured) {
             alignas(16) uint32_t texel[4];
-            if (!textured || SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel)) {
-                const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128();
-                const __m128i colour = textured ? _mm_load_si128(reinterpret_cast<const __m128i*>(texel))
-                                                : _mm_set1_epi32(int32_t(sh.base));
-                const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha));
-                const __m128i a = textured ? Mul255x(_mm_srli_epi32(colour, 24), alpha) : alpha;
-                const __m128i lanes = _mm_andnot_si128(
-                    _mm_cmpeq_epi32(a, zero4),
-                    _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), _mm_setr_epi32(1, 2, 4, 8)), zero4));
-                const __m128i r = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 16), byte), s8);
-                const __m128i g = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 8), byte), s8);
-                const __m128i b = Mul255x(_mm_and_si128(colour, byte), s8);
-                if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
-                const __m128i w = Mode == 1 ? Mul255x(a, _mm_set1_epi32(int32_t(sh.param))) : a;
-                const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-                _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, LerpPixels(dst, r, g, b, w));
-                continue;
+            const __m256d u = _mm256_mul_pd(uq, inv), v = _mm256_mul_pd(vq, inv);
+            if (!SampleBilinear4(*sh.texture, u, v, pass, texel)) {
+                // Texels that wrap past the texture's edge: the one-lane sampler, lane by lane.
+                alignas(32) double us[4], vs[4];
+                _mm256_store_pd(us, u);
+                _mm256_store_pd(vs, v);
+                for (int k = 0; k < 4; ++k) texel[k] = mask & (1 << k) ? SampleBilinear(*sh.texture, us[k], vs[k]) : 0;
             }
+            const __m128i colour = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+            a = Mul255x(_mm_srli_epi32(colour, 24), alpha);
+            lanes = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero4), lanes);
+            r = _mm_and_si128(_mm_srli_epi32(colour, 16), byte);
+            g = _mm_and_si128(_mm_srli_epi32(colour, 8), byte);
+            b = _mm_and_si128(colour, byte);
+        } else if (sh.alpha == 0) {
+            continue;
         }
-        alignas(32) double u[4], v[4];
-        alignas(16) float zs[4];
-        alignas(16) uint32_t shades[4];
-        _mm256_store_pd(u, _mm256_mul_pd(uq, inv));
-        _mm256_store_pd(v, _mm256_mul_pd(vq, inv));
-        _mm_store_ps(zs, z);
-        _mm_store_si128(reinterpret_cast<__m128i*>(shades), s8);
-        alignas(16) uint32_t texel[4];
-        const bool sampled = Mode != 0 && Mode != 1 && textured && SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel);
-        for (int k = 0; k < 4; ++k)
-            if (mask & (1 << k))
-                WriteFragment<Mode>(sh, shades[k], zs[k], u[k], v[k], depth + i + k, row + i + k,
-                                    sampled ? &texel[k] : nullptr);
+        r = Mul255x(r, s8);
+        g = Mul255x(g, s8);
+        b = Mul255x(b, s8);
+        if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
+        const __m128i k = Mul255x(a, param);
+        const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
+                                  : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
+        _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, BlendPixelsx<Mode>(dst, r, g, b, a, k));
     }
-    alignas(32) double lane[5][4];
-    _mm256_store_pd(lane[0], q);
-    _mm256_store_pd(lane[1], zq);
-    _mm256_store_pd(lane[2], sq);
-    _mm256_store_pd(lane[3], uq);
-    _mm256_store_pd(lane[4], vq);
-    at = {lane[0][0], lane[1][0], lane[2][0], lane[3][0], lane[4][0]};
-    return i;
 }
 #endif
 
@@ -398,11 +403,13 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
         const int64_t x = px1 + first, n = last - first + 1;
         uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
         float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
-        int64_t i = 0;
 #if defined(__x86_64__)
-        if (wide && n >= 4) i = ShadeRunAvx2<Mode>(at, d, n, sh, depth, row);
+        if (wide) {
+            ShadeRunAvx2<Mode>(at, d, n, sh, depth, row);
+            continue;
+        }
 #endif
-        for (; i < n; ++i, at.q += d.q, at.zq += d.zq, at.sq += d.sq, at.uq += d.uq, at.vq += d.vq)
+        for (int64_t i = 0; i < n; ++i, at.q += d.q, at.zq += d.zq, at.sq += d.sq, at.uq += d.uq, at.vq += d.vq)
             ShadeFragment<Mode>(at, sh, depth + i, row + i);
     }
 }
