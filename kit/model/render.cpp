@@ -268,14 +268,24 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
 
 // A row's run four pixels at a time, the last group with only its leading lanes live: the depth test, the
 // division, the shade, the texel and the blend of the one-pixel loop, the same operations on four lanes.
+// `start` holds q, zq, sq and uq at the run's first pixel and `step` their change per pixel; vq and its step
+// come apart (they are only read with a texture).
 template <int Mode>
-VQ_AVX2 void ShadeRunAvx2(const Attributes& at, const Attributes& d, int64_t n, const Shading& sh, float* depth,
-                          uint32_t* row)
+VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
+                                 float* depth, uint32_t* row)
 {
-    __m256d q = Walk(at.q, d.q), zq = Walk(at.zq, d.zq), sq = Walk(at.sq, d.sq), uq = Walk(at.uq, d.uq),
-            vq = Walk(at.vq, d.vq);
-    const __m256d dq = _mm256_set1_pd(d.q), dz = _mm256_set1_pd(d.zq), ds = _mm256_set1_pd(d.sq),
-                  du = _mm256_set1_pd(d.uq), dv = _mm256_set1_pd(d.vq);
+    // Each lane one pixel further on, by the scalar loop's own additions; then one attribute to a register.
+    const __m256d a1 = _mm256_add_pd(start, step), a2 = _mm256_add_pd(a1, step), a3 = _mm256_add_pd(a2, step);
+    const __m256d t0 = _mm256_unpacklo_pd(start, a1), t1 = _mm256_unpackhi_pd(start, a1),
+                  t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
+    __m256d q = _mm256_permute2f128_pd(t0, t2, 0x20), zq = _mm256_permute2f128_pd(t1, t3, 0x20),
+            sq = _mm256_permute2f128_pd(t0, t2, 0x31), uq = _mm256_permute2f128_pd(t1, t3, 0x31);
+    alignas(32) double d[4];
+    _mm256_store_pd(d, step);
+    const __m256d dq = _mm256_set1_pd(d[0]), dz = _mm256_set1_pd(d[1]), ds = _mm256_set1_pd(d[2]),
+                  du = _mm256_set1_pd(d[3]), dv = _mm256_set1_pd(dvq);
+    const bool textured = sh.texture != nullptr; // without a texture, u and v are never read
+    __m256d vq = textured ? Walk(vq0, dvq) : _mm256_setzero_pd();
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128(), bits = _mm_setr_epi32(1, 2, 4, 8),
                   laneIndex = _mm_setr_epi32(0, 1, 2, 3);
@@ -284,7 +294,6 @@ VQ_AVX2 void ShadeRunAvx2(const Attributes& at, const Attributes& d, int64_t n, 
     const __m128i baseB = _mm_set1_epi32(int32_t(sh.base & 0xFF)), baseG = _mm_set1_epi32(int32_t((sh.base >> 8) & 0xFF)),
                   baseR = _mm_set1_epi32(int32_t((sh.base >> 16) & 0xFF));
     const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
-    const bool textured = sh.texture != nullptr; // without a texture, u and v are never read
     for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
                  uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
         const bool whole = n - i >= 4;
@@ -346,6 +355,59 @@ VQ_AVX2 void ShadeRunAvx2(const Attributes& at, const Attributes& d, int64_t n, 
 }
 #endif
 
+// A triangle ready for its rows: corners, the change of every attribute per pixel, its edges row by row and its
+// pixel rectangle.
+struct TriangleRows {
+    ScreenVertex v0, v1, v2;
+    Attributes d;
+    double invArea;
+    int64_t bias0, bias1, bias2;
+    int64_t px1, px2, py1, py2;
+};
+
+// The covered run [first, last] of the current row (steps from px1); false where the row has none.
+inline bool CoveredRun(const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1, const EdgeRows& e2,
+                       int64_t* first, int64_t* last)
+{
+    *first = 0;
+    *last = tr.px2 - tr.px1;
+    e0.Narrow(first, last);
+    e1.Narrow(first, last);
+    e2.Narrow(first, last);
+    return *first <= *last;
+}
+
+#if defined(__x86_64__)
+template <int Mode>
+VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, EdgeRows e0, EdgeRows e1, EdgeRows e2,
+                            const Shading& sh)
+{
+    const ScreenVertex &v0 = tr.v0, &v1 = tr.v1, &v2 = tr.v2;
+    const __m256d c0 = _mm256_setr_pd(v0.q, v0.zq, v0.sq, v0.uq), c1 = _mm256_setr_pd(v1.q, v1.zq, v1.sq, v1.uq),
+                  c2 = _mm256_setr_pd(v2.q, v2.zq, v2.sq, v2.uq);
+    const __m256d step = _mm256_setr_pd(tr.d.q, tr.d.zq, tr.d.sq, tr.d.uq);
+    const bool textured = sh.texture != nullptr;
+    const int stride = t.pixels->w;
+    for (int64_t y = tr.py1; y <= tr.py2; ++y, e0.NextRow(), e1.NextRow(), e2.NextRow()) {
+        int64_t first, last;
+        if (!CoveredRun(tr, e0, e1, e2, &first, &last)) continue;
+        const double l0 = double(e0.Value() - tr.bias0) * tr.invArea, l1 = double(e1.Value() - tr.bias1) * tr.invArea,
+                     l2 = double(e2.Value() - tr.bias2) * tr.invArea;
+        const double f = double(first);
+        // The one-pixel loop's sums, four attributes side by side.
+        const __m256d start = _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(l0), c0), _mm256_mul_pd(_mm256_set1_pd(l1), c1)),
+                          _mm256_mul_pd(_mm256_set1_pd(l2), c2)),
+            _mm256_mul_pd(step, _mm256_set1_pd(f)));
+        const double vq = textured ? l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + tr.d.vq * f : 0.0;
+        const int64_t x = tr.px1 + first, n = last - first + 1;
+        uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
+        float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
+        ShadeRunAvx2<Mode>(start, step, vq, tr.d.vq, n, sh, depth, row);
+    }
+}
+#endif
+
 template <int Mode>
 void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, const Shading& sh,
                     const Bounds& clip)
@@ -367,14 +429,11 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     if (sh.writeDepth && t.written)
         t.written->Add(t.originX + int(px1), t.originY + int(py1), t.originX + int(px2) + 1, t.originY + int(py2) + 1);
 
-    const int64_t bias0 = TopLeft(v1, v2) ? 1 : 0;
-    const int64_t bias1 = TopLeft(v2, v0) ? 1 : 0;
-    const int64_t bias2 = TopLeft(v0, v1) ? 1 : 0;
+    TriangleRows tr{v0, v1, v2, {}, 1.0 / double(area), TopLeft(v1, v2) ? 1 : 0, TopLeft(v2, v0) ? 1 : 0,
+                    TopLeft(v0, v1) ? 1 : 0, px1, px2, py1, py2};
     const int64_t stepX0 = -(v2.Y - v1.Y) * kSubpixel, stepX1 = -(v0.Y - v2.Y) * kSubpixel,
                   stepX2 = -(v1.Y - v0.Y) * kSubpixel;
-    const double invArea = 1.0 / double(area);
-    const EdgeStep edge0 = MakeEdgeStep(stepX0), edge1 = MakeEdgeStep(stepX1), edge2 = MakeEdgeStep(stepX2);
-    const int stride = t.pixels->w;
+    const double invArea = tr.invArea;
     // Attributes are planes in screen space: step them along the row instead of re-weighting each pixel.
     // They step in double: stepped in float, the stored depth of about half the fragments and the shade of
     // about one in a hundred round differently, and where two faces lie close the depth test picks the other.
@@ -383,32 +442,34 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     };
     const Attributes d{step(v0.q, v1.q, v2.q), step(v0.zq, v1.zq, v2.zq), step(v0.sq, v1.sq, v2.sq),
                        step(v0.uq, v1.uq, v2.uq), step(v0.vq, v1.vq, v2.vq)};
+    tr.d = d;
+    // Edge values at the first row's first pixel centre, with the top-left rule's bias.
+    const int64_t cx = px1 * kSubpixel + kSubpixel / 2, cy = py1 * kSubpixel + kSubpixel / 2;
+    EdgeRows e0(Edge(v1, v2, cx, cy) + tr.bias0, stepX0, (v2.X - v1.X) * kSubpixel);
+    EdgeRows e1(Edge(v2, v0, cx, cy) + tr.bias1, stepX1, (v0.X - v2.X) * kSubpixel);
+    EdgeRows e2(Edge(v0, v1, cx, cy) + tr.bias2, stepX2, (v1.X - v0.X) * kSubpixel);
 #if defined(__x86_64__)
-    const bool wide = CanvasAvx2Enabled();
+    if (CanvasAvx2Enabled()) {
+        RasterRowsAvx2<Mode>(t, tr, e0, e1, e2, sh);
+        return;
+    }
 #endif
-
-    for (int64_t y = py1; y <= py2; ++y) {
-        int64_t cy = y * kSubpixel + kSubpixel / 2;
-        int64_t cx = px1 * kSubpixel + kSubpixel / 2;
-        int64_t e0 = Edge(v1, v2, cx, cy) + bias0, e1 = Edge(v2, v0, cx, cy) + bias1, e2 = Edge(v0, v1, cx, cy) + bias2;
-        // The covered run of this row: where every edge value is above zero.
-        int64_t first = 0, last = px2 - px1;
-        if (!Span(e0, edge0, &first, &last) || !Span(e1, edge1, &first, &last) || !Span(e2, edge2, &first, &last))
-            continue;
-        double l0 = double(e0 - bias0) * invArea, l1 = double(e1 - bias1) * invArea, l2 = double(e2 - bias2) * invArea;
+    const bool textured = sh.texture != nullptr;
+    const int stride = t.pixels->w;
+    for (int64_t y = py1; y <= py2; ++y, e0.NextRow(), e1.NextRow(), e2.NextRow()) {
+        int64_t first, last;
+        if (!CoveredRun(tr, e0, e1, e2, &first, &last)) continue;
+        double l0 = double(e0.Value() - tr.bias0) * invArea, l1 = double(e1.Value() - tr.bias1) * invArea,
+               l2 = double(e2.Value() - tr.bias2) * invArea;
         double f = double(first);
+        // Without a texture, u and v are never read.
         Attributes at{l0 * v0.q + l1 * v1.q + l2 * v2.q + d.q * f, l0 * v0.zq + l1 * v1.zq + l2 * v2.zq + d.zq * f,
-                      l0 * v0.sq + l1 * v1.sq + l2 * v2.sq + d.sq * f, l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + d.uq * f,
-                      l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + d.vq * f};
+                      l0 * v0.sq + l1 * v1.sq + l2 * v2.sq + d.sq * f,
+                      textured ? l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + d.uq * f : 0.0,
+                      textured ? l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + d.vq * f : 0.0};
         const int64_t x = px1 + first, n = last - first + 1;
         uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
         float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
-#if defined(__x86_64__)
-        if (wide) {
-            ShadeRunAvx2<Mode>(at, d, n, sh, depth, row);
-            continue;
-        }
-#endif
         for (int64_t i = 0; i < n; ++i, at.q += d.q, at.zq += d.zq, at.sq += d.sq, at.uq += d.uq, at.vq += d.vq)
             ShadeFragment<Mode>(at, sh, depth + i, row + i);
     }
