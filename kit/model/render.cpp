@@ -270,7 +270,10 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
 // division, the shade, the texel and the blend of the one-pixel loop, the same operations on four lanes.
 // `start` holds q, zq, sq and uq at the run's first pixel and `step` their change per pixel; vq and its step
 // come apart (they are only read with a texture).
-template <int Mode>
+// What a run's fragments need, settled once per triangle so that each kind has a loop of its own.
+enum RunKind { kOpaquePlain, kPlain, kTextured };
+
+template <int Mode, int Kind>
 VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
                                  float* depth, uint32_t* row)
 {
@@ -284,13 +287,11 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     _mm256_store_pd(d, step);
     const __m256d dq = _mm256_set1_pd(d[0]), dz = _mm256_set1_pd(d[1]), ds = _mm256_set1_pd(d[2]),
                   du = _mm256_set1_pd(d[3]), dv = _mm256_set1_pd(dvq);
-    const bool textured = sh.texture != nullptr; // without a texture, u and v are never read
+    constexpr bool textured = Kind == kTextured; // without a texture, u and v are never read
     __m256d vq = textured ? Walk(vq0, dvq) : _mm256_setzero_pd();
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
-    const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128(), bits = _mm_setr_epi32(1, 2, 4, 8),
-                  laneIndex = _mm_setr_epi32(0, 1, 2, 3);
-    // A plain colour that replaces the pixel needs neither the destination nor the blend.
-    const bool opaquePlain = !sh.texture && (Mode == 0 || Mode == 1) && Mul255(sh.alpha, sh.param) == 255;
+    const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128(), laneIndex = _mm_setr_epi32(0, 1, 2, 3);
+    const __m256i narrow = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m128i baseB = _mm_set1_epi32(int32_t(sh.base & 0xFF)), baseG = _mm_set1_epi32(int32_t((sh.base >> 8) & 0xFF)),
                   baseR = _mm_set1_epi32(int32_t((sh.base >> 16) & 0xFF));
     const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
@@ -313,44 +314,45 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         s = _mm256_blendv_pd(s, _mm256_set1_pd(255.0), _mm256_cmp_pd(shade, one, _CMP_GE_OQ));
         s = _mm256_blendv_pd(s, zero, _mm256_cmp_pd(shade, zero, _CMP_NGT_UQ));
         const __m128i s8 = _mm256_cvttpd_epi32(s);
-        __m128i lanes = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), bits), zero4);
-        if (opaquePlain) {
+        // The passing lanes' 64-bit masks narrowed to 32 bits.
+        __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
+        if constexpr (Kind == kOpaquePlain) {
             const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Mul255x(baseR, s8), 16),
                                                           _mm_slli_epi32(Mul255x(baseG, s8), 8)),
                                              Mul255x(baseB, s8));
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
                                 _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
             if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
-            continue;
-        }
-        __m128i r = baseR, g = baseG, b = baseB, a = alpha;
-        if (textured) {
-            alignas(16) uint32_t texel[4];
-            const __m256d u = _mm256_mul_pd(uq, inv), v = _mm256_mul_pd(vq, inv);
-            if (!SampleBilinear4(*sh.texture, u, v, pass, texel)) {
-                // Texels that wrap past the texture's edge: the one-lane sampler, lane by lane.
-                alignas(32) double us[4], vs[4];
-                _mm256_store_pd(us, u);
-                _mm256_store_pd(vs, v);
-                for (int k = 0; k < 4; ++k) texel[k] = mask & (1 << k) ? SampleBilinear(*sh.texture, us[k], vs[k]) : 0;
+        } else {
+            __m128i r = baseR, g = baseG, b = baseB, a = alpha;
+            if constexpr (textured) {
+                alignas(16) uint32_t texel[4];
+                const __m256d u = _mm256_mul_pd(uq, inv), v = _mm256_mul_pd(vq, inv);
+                if (!SampleBilinear4(*sh.texture, u, v, pass, texel)) {
+                    // Texels that wrap past the texture's edge: the one-lane sampler, lane by lane.
+                    alignas(32) double us[4], vs[4];
+                    _mm256_store_pd(us, u);
+                    _mm256_store_pd(vs, v);
+                    for (int k = 0; k < 4; ++k) texel[k] = mask & (1 << k) ? SampleBilinear(*sh.texture, us[k], vs[k]) : 0;
+                }
+                const __m128i colour = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+                a = Mul255x(_mm_srli_epi32(colour, 24), alpha);
+                lanes = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero4), lanes);
+                r = _mm_and_si128(_mm_srli_epi32(colour, 16), byte);
+                g = _mm_and_si128(_mm_srli_epi32(colour, 8), byte);
+                b = _mm_and_si128(colour, byte);
+            } else if (sh.alpha == 0) {
+                continue;
             }
-            const __m128i colour = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
-            a = Mul255x(_mm_srli_epi32(colour, 24), alpha);
-            lanes = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero4), lanes);
-            r = _mm_and_si128(_mm_srli_epi32(colour, 16), byte);
-            g = _mm_and_si128(_mm_srli_epi32(colour, 8), byte);
-            b = _mm_and_si128(colour, byte);
-        } else if (sh.alpha == 0) {
-            continue;
+            r = Mul255x(r, s8);
+            g = Mul255x(g, s8);
+            b = Mul255x(b, s8);
+            if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
+            const __m128i k = Mul255x(a, param);
+            const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
+                                      : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
+            _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, BlendPixelsx<Mode>(dst, r, g, b, a, k));
         }
-        r = Mul255x(r, s8);
-        g = Mul255x(g, s8);
-        b = Mul255x(b, s8);
-        if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
-        const __m128i k = Mul255x(a, param);
-        const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
-                                  : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
-        _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, BlendPixelsx<Mode>(dst, r, g, b, a, k));
     }
 }
 #endif
@@ -378,7 +380,7 @@ inline bool CoveredRun(const TriangleRows& tr, const EdgeRows& e0, const EdgeRow
 }
 
 #if defined(__x86_64__)
-template <int Mode>
+template <int Mode, int Kind>
 VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, EdgeRows e0, EdgeRows e1, EdgeRows e2,
                             const Shading& sh)
 {
@@ -386,7 +388,7 @@ VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, EdgeR
     const __m256d c0 = _mm256_setr_pd(v0.q, v0.zq, v0.sq, v0.uq), c1 = _mm256_setr_pd(v1.q, v1.zq, v1.sq, v1.uq),
                   c2 = _mm256_setr_pd(v2.q, v2.zq, v2.sq, v2.uq);
     const __m256d step = _mm256_setr_pd(tr.d.q, tr.d.zq, tr.d.sq, tr.d.uq);
-    const bool textured = sh.texture != nullptr;
+    constexpr bool textured = Kind == kTextured;
     const int stride = t.pixels->w;
     for (int64_t y = tr.py1; y <= tr.py2; ++y, e0.NextRow(), e1.NextRow(), e2.NextRow()) {
         int64_t first, last;
@@ -403,7 +405,7 @@ VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, EdgeR
         const int64_t x = tr.px1 + first, n = last - first + 1;
         uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
         float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
-        ShadeRunAvx2<Mode>(start, step, vq, tr.d.vq, n, sh, depth, row);
+        ShadeRunAvx2<Mode, Kind>(start, step, vq, tr.d.vq, n, sh, depth, row);
     }
 }
 #endif
@@ -450,7 +452,18 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     EdgeRows e2(Edge(v0, v1, cx, cy) + tr.bias2, stepX2, (v1.X - v0.X) * kSubpixel);
 #if defined(__x86_64__)
     if (CanvasAvx2Enabled()) {
-        RasterRowsAvx2<Mode>(t, tr, e0, e1, e2, sh);
+        // A plain colour that replaces the pixel needs neither the destination nor the blend.
+        if (sh.texture) {
+            RasterRowsAvx2<Mode, kTextured>(t, tr, e0, e1, e2, sh);
+            return;
+        }
+        if constexpr (Mode == 0 || Mode == 1) {
+            if (Mul255(sh.alpha, sh.param) == 255) {
+                RasterRowsAvx2<Mode, kOpaquePlain>(t, tr, e0, e1, e2, sh);
+                return;
+            }
+        }
+        RasterRowsAvx2<Mode, kPlain>(t, tr, e0, e1, e2, sh);
         return;
     }
 #endif
