@@ -177,6 +177,13 @@ VQ_AVX2_INLINE __m128i Div255x(__m128i t)
     return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
 }
 
+// Div255 on eight 16-bit lanes, for t <= 65025.
+VQ_AVX2_INLINE __m128i Div255x16(__m128i t)
+{
+    t = _mm_add_epi16(t, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
 VQ_AVX2_INLINE __m128i Mul255x(__m128i a, __m128i b)
 {
     return Div255x(_mm_mullo_epi32(a, b));
@@ -295,6 +302,12 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     const __m128i baseB = _mm_set1_epi32(int32_t(sh.base & 0xFF)), baseG = _mm_set1_epi32(int32_t((sh.base >> 8) & 0xFF)),
                   baseR = _mm_set1_epi32(int32_t((sh.base >> 16) & 0xFF));
     const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
+    const int16_t red = int16_t((sh.base >> 16) & 0xFF), green = int16_t((sh.base >> 8) & 0xFF),
+                  blue = int16_t(sh.base & 0xFF);
+    const __m128i baseRG = _mm_setr_epi16(red, red, red, red, green, green, green, green),
+                  baseB0 = _mm_setr_epi16(blue, blue, blue, blue, 0, 0, 0, 0);
+    // Bytes R0..R3 G0..G3 B0..B3 to pixels 0x00RRGGBB.
+    const __m128i toPixels = _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
     for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
                  uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
         const bool whole = n - i >= 4;
@@ -309,17 +322,20 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         const __m256d inv = _mm256_div_pd(one, q);
         const __m128 z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
         const __m256d shade = _mm256_mul_pd(sq, inv);
-        // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0
-        __m256d s = _mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5));
-        s = _mm256_blendv_pd(s, _mm256_set1_pd(255.0), _mm256_cmp_pd(shade, one, _CMP_GE_OQ));
-        s = _mm256_blendv_pd(s, zero, _mm256_cmp_pd(shade, zero, _CMP_NGT_UQ));
+        // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0, as a clamp of shade * 255 + 0.5 to
+        // [0, 255] (a NaN shade takes the clamp's 0: max gives its second operand).
+        const __m256d s = _mm256_min_pd(
+            _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
+            _mm256_set1_pd(255.0));
         const __m128i s8 = _mm256_cvttpd_epi32(s);
         // The passing lanes' 64-bit masks narrowed to 32 bits.
         __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
         if constexpr (Kind == kOpaquePlain) {
-            const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Mul255x(baseR, s8), 16),
-                                                          _mm_slli_epi32(Mul255x(baseG, s8), 8)),
-                                             Mul255x(baseB, s8));
+            // Mul255 of the three channels in 16-bit lanes (products below 2^16): red and green of the four
+            // pixels in one register, blue in another; then bytes back to pixels.
+            const __m128i s16 = _mm_packus_epi32(s8, s8);
+            const __m128i rg = Div255x16(_mm_mullo_epi16(baseRG, s16)), b0 = Div255x16(_mm_mullo_epi16(baseB0, s16));
+            const __m128i rgb = _mm_shuffle_epi8(_mm_packus_epi16(rg, b0), toPixels);
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
                                 _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
             if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
