@@ -224,9 +224,15 @@ VQ_AVX2_INLINE __m128i BlendPixelsx(__m128i dst, __m128i r, __m128i g, __m128i b
                         _mm_or_si128(_mm_slli_epi32(BlendChannelx<Mode>(dg, g, a, k), 8), BlendChannelx<Mode>(db, b, a, k)));
 }
 
-// SampleBilinear on four lanes, with its double operations, where every live lane's four texels lie inside the
-// texture without wrapping past its first row or column; false (nothing written) elsewhere, for the one-lane
-// sampler to take.
+// f - size * floor(f / size), held inside [0, size - 1].
+VQ_AVX2_INLINE __m256d WrapWhole(__m256d f, __m256d size)
+{
+    const __m256d r = _mm256_sub_pd(f, _mm256_mul_pd(size, _mm256_floor_pd(_mm256_div_pd(f, size))));
+    return _mm256_min_pd(_mm256_max_pd(r, _mm256_setzero_pd()), _mm256_sub_pd(size, _mm256_set1_pd(1.0)));
+}
+
+// SampleBilinear on four lanes, with its double operations and its wrapping; false (nothing written) for a
+// texture too large for the four-lane indices, which the one-lane sampler takes.
 VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m256d live, uint32_t* out)
 {
     if (int64_t(tex.w) * int64_t(tex.h) >= (int64_t(1) << 31)) return false;
@@ -238,15 +244,24 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
     tu = _mm256_and_pd(tu, _mm256_and_pd(live, _mm256_and_pd(_mm256_cmp_pd(tu, lo, _CMP_GT_OQ), _mm256_cmp_pd(tu, hi, _CMP_LT_OQ))));
     tv = _mm256_and_pd(tv, _mm256_and_pd(live, _mm256_and_pd(_mm256_cmp_pd(tv, lo, _CMP_GT_OQ), _mm256_cmp_pd(tv, hi, _CMP_LT_OQ))));
     const __m256d fu = _mm256_floor_pd(tu), fv = _mm256_floor_pd(tv);
+    const __m256d texW = _mm256_set1_pd(double(tex.w)), texH = _mm256_set1_pd(double(tex.h));
     const __m256d inside =
-        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(fu, zero, _CMP_GE_OQ), _mm256_cmp_pd(fu, _mm256_set1_pd(double(tex.w)), _CMP_LT_OQ)),
-                      _mm256_and_pd(_mm256_cmp_pd(fv, zero, _CMP_GE_OQ), _mm256_cmp_pd(fv, _mm256_set1_pd(double(tex.h)), _CMP_LT_OQ)));
-    if (_mm256_movemask_pd(inside) != 15) return false;
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(fu, zero, _CMP_GE_OQ), _mm256_cmp_pd(fu, texW, _CMP_LT_OQ)),
+                      _mm256_and_pd(_mm256_cmp_pd(fv, zero, _CMP_GE_OQ), _mm256_cmp_pd(fv, texH, _CMP_LT_OQ)));
+    __m256d cu = fu, cv = fv;
+    if (_mm256_movemask_pd(inside) != 15) {
+        // Wrapped as the one-lane sampler's integer remainder does: f - size * floor(f / size). Exact here: f is
+        // whole and below 1e7 and the size below 2^20, so the quotient never rounds across a whole number. The
+        // clamp only keeps the reads inside should that ever fail.
+        if (tex.w > (1 << 20) || tex.h > (1 << 20)) return false;
+        cu = WrapWhole(fu, texW);
+        cv = WrapWhole(fv, texH);
+    }
     const __m256d c256 = _mm256_set1_pd(256.0);
     const __m128i c255 = _mm_set1_epi32(255), one = _mm_set1_epi32(1), full = _mm_set1_epi32(256);
     const __m128i wx = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tu, fu), c256)), c255);
     const __m128i wy = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tv, fv), c256)), c255);
-    const __m128i x0 = _mm256_cvttpd_epi32(fu), y0 = _mm256_cvttpd_epi32(fv);
+    const __m128i x0 = _mm256_cvttpd_epi32(cu), y0 = _mm256_cvttpd_epi32(cv);
     const __m128i w = _mm_set1_epi32(tex.w), h = _mm_set1_epi32(tex.h);
     __m128i x1 = _mm_add_epi32(x0, one), y1 = _mm_add_epi32(y0, one);
     x1 = _mm_andnot_si128(_mm_cmpeq_epi32(x1, w), x1); // the last column's neighbour is the first
@@ -345,7 +360,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                 alignas(16) uint32_t texel[4];
                 const __m256d u = _mm256_mul_pd(uq, inv), v = _mm256_mul_pd(vq, inv);
                 if (!SampleBilinear4(*sh.texture, u, v, pass, texel)) {
-                    // Texels that wrap past the texture's edge: the one-lane sampler, lane by lane.
+                    // A texture too large for the four-lane indices: the one-lane sampler, lane by lane.
                     alignas(32) double us[4], vs[4];
                     _mm256_store_pd(us, u);
                     _mm256_store_pd(vs, v);
