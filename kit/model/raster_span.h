@@ -12,43 +12,9 @@ inline int64_t FloorDiv(int64_t a, int64_t b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// One edge along a row: its change per pixel and 1 / step.
-struct EdgeStep {
-    int64_t step;
-    double inverse;
-};
-
-inline EdgeStep MakeEdgeStep(int64_t step)
-{
-    return EdgeStep{step, step != 0 ? 1.0 / double(step) : 0.0};
-}
-
-// Narrows [first, last] to the steps i where e + step * i > 0; false when nothing is left. The estimate
-// in floating point is corrected exactly in integers.
-inline bool Span(int64_t e, const EdgeStep& s, int64_t* first, int64_t* last)
-{
-    if (s.step == 0) return e > 0 && *first <= *last;
-    if (s.step > 0) {
-        if (e <= 0) {
-            int64_t i = int64_t(double(-e) * s.inverse) + 1;
-            while (i > 1 && e + s.step * (i - 1) > 0) --i;
-            while (e + s.step * i <= 0) ++i;
-            *first = std::max(*first, i);
-        }
-    } else {
-        if (e <= 0) return false;
-        int64_t i = int64_t(double(e) * -s.inverse);
-        while (i > 0 && e + s.step * i <= 0) --i;
-        while (e + s.step * (i + 1) > 0) ++i;
-        *last = std::min(*last, i);
-    }
-    return *first <= *last;
-}
-
-// One edge of a triangle row after row, for Span's answer without a division per row: the edge value e at a
-// row's first pixel changes by `rowStep` from one row to the next and by `step` from one pixel to the next.
-// The bound on the steps i with e + step * i > 0 is a floor division by |step|, carried from row to row as a
-// quotient and a remainder.
+// One edge of a triangle row after row: the edge value e at a row's first pixel changes by `rowStep` from one
+// row to the next and by `step` from one pixel to the next. The bound on the steps i with e + step * i > 0 is
+// a floor division by |step|, carried from row to row as a quotient and a remainder (no division per row).
 class EdgeRows {
 public:
     EdgeRows(int64_t e, int64_t step, int64_t rowStep) : e_(e), rowStep_(rowStep), step_(step)
@@ -64,7 +30,7 @@ public:
         rowRem_ = dn - rowQuot_ * divisor_;
     }
     int64_t Value() const { return e_; }
-    // Narrows [first, last] as Span does for this row.
+    // Narrows [first, last] to the steps i of this row where e + step * i > 0 (leaves first > last where none).
     void Narrow(int64_t* first, int64_t* last) const
     {
         if (step_ > 0)
