@@ -159,6 +159,18 @@ VQ_AVX2_INLINE __m256d Share(__m128i c)
     return _mm256_div_pd(_mm256_cvtepi32_pd(_mm_and_si128(c, _mm_set1_epi32(0xFF))), _mm256_set1_pd(255.0));
 }
 
+// Wrap on four lanes of whole numbers: far-off ones (and NaN) at 0, the rest f - size * floor(f / size),
+// exact for sizes up to 2^20 (the quotient never rounds across a whole number); the clamp only keeps the
+// reads inside should that ever fail.
+VQ_AVX2_INLINE __m256d WrapLanes(__m256d f, __m256d size)
+{
+    const __m256d near = _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(-1e9), _CMP_GT_OQ),
+                                       _mm256_cmp_pd(f, _mm256_set1_pd(1e9), _CMP_LT_OQ));
+    f = _mm256_and_pd(f, near);
+    const __m256d r = _mm256_sub_pd(f, _mm256_mul_pd(size, _mm256_floor_pd(_mm256_div_pd(f, size))));
+    return _mm256_min_pd(_mm256_max_pd(r, _mm256_setzero_pd()), _mm256_sub_pd(size, _mm256_set1_pd(1.0)));
+}
+
 // A run four pixels at a time, the last group with only its leading lanes live: the scalar pixel's double
 // operations in the same order on four lanes, so every lane's bytes are ShadePixel's. Edge values are whole
 // numbers far below 2^53 (corners lie within 1.6e7 subpixels), exact in double, so they step as doubles.
@@ -172,6 +184,10 @@ VQ_AVX2 void ShadeRunAvx2(const Triangle& t, int64_t e0, int64_t e1, int64_t e2,
     const __m256d inv = _mm256_set1_pd(t.inv), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     const __m256d c255 = _mm256_set1_pd(255.0), half = _mm256_set1_pd(0.5);
     const Pixels* texture = t.texture;
+    // Texels are fetched four at a time where their indices fit the gather's 32 bits and Wrap's remainder is
+    // exact in double.
+    const bool gather = texture && texture->w <= (1 << 20) && texture->h <= (1 << 20) &&
+                        int64_t(texture->w) * int64_t(texture->h) < (int64_t(1) << 31);
     const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
     const __m256i narrow = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     for (int64_t i = 0; i < n; i += 4, E0 = _mm256_add_pd(E0, S0), E1 = _mm256_add_pd(E1, S1), E2 = _mm256_add_pd(E2, S2)) {
@@ -199,14 +215,23 @@ VQ_AVX2 void ShadeRunAvx2(const Triangle& t, int64_t e0, int64_t e1, int64_t e2,
         if (texture) {
             const __m256d u = _mm256_mul_pd(Mix(l0, l1, l2, v0.uq, v1.uq, v2.uq), w);
             const __m256d v = _mm256_mul_pd(Mix(l0, l1, l2, v0.vq, v1.vq, v2.vq), w);
-            alignas(32) double fu[4], fv[4];
-            _mm256_store_pd(fu, _mm256_floor_pd(_mm256_mul_pd(u, _mm256_set1_pd(double(texture->w)))));
-            _mm256_store_pd(fv, _mm256_floor_pd(_mm256_mul_pd(v, _mm256_set1_pd(double(texture->h)))));
-            alignas(16) int32_t texel[4] = {0, 0, 0, 0};
-            for (int k = 0; k < 4; ++k)
-                if (mask & (1 << k))
-                    texel[k] = int32_t(texture->Row(int(Wrap(fv[k], texture->h)))[Wrap(fu[k], texture->w)]);
-            const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+            const __m256d texW = _mm256_set1_pd(double(texture->w)), texH = _mm256_set1_pd(double(texture->h));
+            const __m256d fu = _mm256_floor_pd(_mm256_mul_pd(u, texW)), fv = _mm256_floor_pd(_mm256_mul_pd(v, texH));
+            __m128i c;
+            if (gather) {
+                const __m128i x = _mm256_cvttpd_epi32(WrapLanes(fu, texW)), y = _mm256_cvttpd_epi32(WrapLanes(fv, texH));
+                c = _mm_i32gather_epi32(reinterpret_cast<const int*>(texture->px.data()),
+                                        _mm_add_epi32(_mm_mullo_epi32(y, _mm_set1_epi32(texture->w)), x), 4);
+            } else {
+                alignas(32) double us[4], vs[4];
+                _mm256_store_pd(us, fu);
+                _mm256_store_pd(vs, fv);
+                alignas(16) int32_t texel[4] = {0, 0, 0, 0};
+                for (int k = 0; k < 4; ++k)
+                    if (mask & (1 << k))
+                        texel[k] = int32_t(texture->Row(int(Wrap(vs[k], texture->h)))[Wrap(us[k], texture->w)]);
+                c = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+            }
             r = _mm256_mul_pd(r, Share(_mm_srli_epi32(c, 16)));
             g = _mm256_mul_pd(g, Share(_mm_srli_epi32(c, 8)));
             b = _mm256_mul_pd(b, Share(c));
