@@ -224,6 +224,12 @@ VQ_AVX2_INLINE __m128i BlendPixelsx(__m128i dst, __m128i r, __m128i g, __m128i b
                         _mm_or_si128(_mm_slli_epi32(BlendChannelx<Mode>(dg, g, a, k), 8), BlendChannelx<Mode>(db, b, a, k)));
 }
 
+// Four 32-bit values below 2^16, each to the four 16-bit lanes of its pixel's channels.
+VQ_AVX2_INLINE __m256i Spread16(__m128i w)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_cvtepu32_epi64(w), 0), 0);
+}
+
 // f - size * floor(f / size), held inside [0, size - 1].
 VQ_AVX2_INLINE __m256d WrapWhole(__m256d f, __m256d size)
 {
@@ -258,7 +264,7 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
         cv = WrapWhole(fv, texH);
     }
     const __m256d c256 = _mm256_set1_pd(256.0);
-    const __m128i c255 = _mm_set1_epi32(255), one = _mm_set1_epi32(1), full = _mm_set1_epi32(256);
+    const __m128i c255 = _mm_set1_epi32(255), one = _mm_set1_epi32(1);
     const __m128i wx = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tu, fu), c256)), c255);
     const __m128i wy = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tv, fv), c256)), c255);
     const __m128i x0 = _mm256_cvttpd_epi32(cu), y0 = _mm256_cvttpd_epi32(cv);
@@ -272,18 +278,24 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
     const __m128i p01 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, x1), 4);
     const __m128i p10 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x0), 4);
     const __m128i p11 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x1), 4);
-    const __m128i iwx = _mm_sub_epi32(full, wx), iwy = _mm_sub_epi32(full, wy);
-    const __m128i byte = _mm_set1_epi32(0xFF), round = _mm_set1_epi32(32768);
-    __m128i result = _mm_setzero_si128();
-    for (int s = 0; s < 32; s += 8) {
-        const __m128i shift = _mm_cvtsi32_si128(s);
-        auto channel = [&](__m128i p) { return _mm_and_si128(_mm_srl_epi32(p, shift), byte); };
-        const __m128i top = _mm_add_epi32(_mm_mullo_epi32(channel(p00), iwx), _mm_mullo_epi32(channel(p01), wx));
-        const __m128i bottom = _mm_add_epi32(_mm_mullo_epi32(channel(p10), iwx), _mm_mullo_epi32(channel(p11), wx));
-        __m128i c = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(top, iwy), _mm_mullo_epi32(bottom, wy)), round), 16);
-        c = _mm_min_epu32(c, c255);
-        result = _mm_or_si128(result, _mm_sll_epi32(c, shift));
-    }
+    // The four channels of the four pixels side by side in 16-bit lanes: a row's blend stays below 2^16
+    // (at most 255 * 256); the blend of the two rows takes 32 bits, its products from their low and high halves.
+    const __m256i c00 = _mm256_cvtepu8_epi16(p00), c01 = _mm256_cvtepu8_epi16(p01), c10 = _mm256_cvtepu8_epi16(p10),
+                  c11 = _mm256_cvtepu8_epi16(p11);
+    const __m256i wx16 = Spread16(wx), wy16 = Spread16(wy), full16 = _mm256_set1_epi16(256);
+    const __m256i iwx16 = _mm256_sub_epi16(full16, wx16), iwy16 = _mm256_sub_epi16(full16, wy16);
+    const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(c00, iwx16), _mm256_mullo_epi16(c01, wx16));
+    const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(c10, iwx16), _mm256_mullo_epi16(c11, wx16));
+    const __m256i tl = _mm256_mullo_epi16(top, iwy16), th = _mm256_mulhi_epu16(top, iwy16);
+    const __m256i bl = _mm256_mullo_epi16(bottom, wy16), bh = _mm256_mulhi_epu16(bottom, wy16);
+    const __m256i round = _mm256_set1_epi32(32768);
+    // At most (255 * 256 * 256 + 32768) >> 16 = 255: no clamp needed.
+    const __m256i even = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_unpacklo_epi16(tl, th), _mm256_unpacklo_epi16(bl, bh)), round), 16);
+    const __m256i odd = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_unpackhi_epi16(tl, th), _mm256_unpackhi_epi16(bl, bh)), round), 16);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(even, odd), _mm256_setzero_si256());
+    const __m128i result = _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
     return true;
 }
