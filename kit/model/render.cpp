@@ -213,6 +213,46 @@ VQ_AVX2_INLINE __m128i BlendChannelx(__m128i d, __m128i c, __m128i a, __m128i k)
     }
 }
 
+// Div255 on sixteen 16-bit lanes, for t <= 65025.
+VQ_AVX2_INLINE __m256i Div255x16(__m256i t)
+{
+    t = _mm256_add_epi16(t, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Four 32-bit values below 2^16, each to the four 16-bit lanes of its pixel's channels.
+VQ_AVX2_INLINE __m256i Spread16(__m128i w)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_cvtepu32_epi64(w), 0), 0);
+}
+
+// BlendPixel of four pixels with every channel in a 16-bit lane (c the shaded source channels, a and k spread
+// over each pixel's lanes), for the modes whose sums stay below 2^16 (all but alpha multiply).
+template <int Mode>
+VQ_AVX2_INLINE __m128i BlendPixels16(__m128i dst, __m256i c, __m256i a, __m256i k)
+{
+    const __m256i d = _mm256_cvtepu8_epi16(dst), c255 = _mm256_set1_epi16(255);
+    __m256i x;
+    if constexpr (Mode == 0) {
+        x = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(c255, a))));
+    } else if constexpr (Mode == 1) {
+        x = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(c, k), _mm256_mullo_epi16(d, _mm256_sub_epi16(c255, k))));
+    } else if constexpr (Mode == 2) {
+        x = _mm256_min_epu16(_mm256_add_epi16(d, Div255x16(_mm256_mullo_epi16(c, k))), c255);
+    } else if constexpr (Mode == 3) {
+        x = _mm256_subs_epu16(d, Div255x16(_mm256_mullo_epi16(c, k)));
+    } else if constexpr (Mode == 4) {
+        x = Div255x16(_mm256_mullo_epi16(d, c));
+    } else {
+        static_assert(Mode == 10, "alpha multiply takes the 32-bit lanes");
+        x = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, c), k),
+                                       _mm256_mullo_epi16(d, _mm256_sub_epi16(c255, k))));
+    }
+    const __m256i bytes = _mm256_packus_epi16(x, _mm256_setzero_si256());
+    return _mm_or_si128(_mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)),
+                        _mm_set1_epi32(int32_t(0xFF000000u)));
+}
+
 // BlendPixel on four lanes: opaque results whatever the destination held.
 template <int Mode>
 VQ_AVX2_INLINE __m128i BlendPixelsx(__m128i dst, __m128i r, __m128i g, __m128i b, __m128i a, __m128i k)
@@ -222,12 +262,6 @@ VQ_AVX2_INLINE __m128i BlendPixelsx(__m128i dst, __m128i r, __m128i g, __m128i b
                   db = _mm_and_si128(dst, byte);
     return _mm_or_si128(_mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(BlendChannelx<Mode>(dr, r, a, k), 16)),
                         _mm_or_si128(_mm_slli_epi32(BlendChannelx<Mode>(dg, g, a, k), 8), BlendChannelx<Mode>(db, b, a, k)));
-}
-
-// Four 32-bit values below 2^16, each to the four 16-bit lanes of its pixel's channels.
-VQ_AVX2_INLINE __m256i Spread16(__m128i w)
-{
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_cvtepu32_epi64(w), 0), 0);
 }
 
 // f - size * floor(f / size), held inside [0, size - 1].
@@ -326,9 +360,8 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128(), laneIndex = _mm_setr_epi32(0, 1, 2, 3);
     const __m256i narrow = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    const __m128i baseB = _mm_set1_epi32(int32_t(sh.base & 0xFF)), baseG = _mm_set1_epi32(int32_t((sh.base >> 8) & 0xFF)),
-                  baseR = _mm_set1_epi32(int32_t((sh.base >> 16) & 0xFF));
     const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
+    const __m128i plainColour = _mm_set1_epi32(int32_t(sh.base));
     const int16_t red = int16_t((sh.base >> 16) & 0xFF), green = int16_t((sh.base >> 8) & 0xFF),
                   blue = int16_t(sh.base & 0xFF);
     const __m128i baseRG = _mm_setr_epi16(red, red, red, red, green, green, green, green),
@@ -367,7 +400,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                                 _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
             if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
         } else {
-            __m128i r = baseR, g = baseG, b = baseB, a = alpha;
+            __m128i colour = plainColour, a = alpha;
             if constexpr (textured) {
                 alignas(16) uint32_t texel[4];
                 const __m256d u = _mm256_mul_pd(uq, inv), v = _mm256_mul_pd(vq, inv);
@@ -378,23 +411,28 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                     _mm256_store_pd(vs, v);
                     for (int k = 0; k < 4; ++k) texel[k] = mask & (1 << k) ? SampleBilinear(*sh.texture, us[k], vs[k]) : 0;
                 }
-                const __m128i colour = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+                colour = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
                 a = Mul255x(_mm_srli_epi32(colour, 24), alpha);
                 lanes = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero4), lanes);
-                r = _mm_and_si128(_mm_srli_epi32(colour, 16), byte);
-                g = _mm_and_si128(_mm_srli_epi32(colour, 8), byte);
-                b = _mm_and_si128(colour, byte);
             } else if (sh.alpha == 0) {
                 continue;
             }
-            r = Mul255x(r, s8);
-            g = Mul255x(g, s8);
-            b = Mul255x(b, s8);
             if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
             const __m128i k = Mul255x(a, param);
             const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
                                       : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
-            _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, BlendPixelsx<Mode>(dst, r, g, b, a, k));
+            __m128i out;
+            if constexpr (Mode == 11) {
+                const __m128i r = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 16), byte), s8);
+                const __m128i g = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 8), byte), s8);
+                const __m128i b = Mul255x(_mm_and_si128(colour, byte), s8);
+                out = BlendPixelsx<Mode>(dst, r, g, b, a, k);
+            } else {
+                // The shaded colour and the blend with every channel of the four pixels in a 16-bit lane.
+                const __m256i c = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
+                out = BlendPixels16<Mode>(dst, c, Spread16(a), Spread16(k));
+            }
+            _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, out);
         }
     }
 }
