@@ -199,6 +199,7 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
         {-1, 255, 1.0, false, nearSoup}, {-1, 255, 0.6, false, farSoup}, {1, 140, 1.0, false, farSoup},
         {0, 255, 1.0, false, nearSoup},
         {0, 128, 1.0, false, farSoup},   {2, 200, 1.0, false, nearSoup}, {3, 255, 0.8, false, nearSoup},
+        {3, 120, 1.0, false, farSoup},
         {4, 255, 1.0, false, farSoup},   {10, 160, 1.0, false, nearSoup}, {11, 90, 0.7, false, farSoup},
         {-1, 255, 1.0, true, orthoSoup}, {2, 255, 0.5, true, orthoSoup},
         {-1, 255, 1.0, true, {{400, 300, 0}, 200, 0}, true}, {1, 255, 1.0, true, {{400, 300, 0}, 200, 0}, true},
