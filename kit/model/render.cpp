@@ -189,30 +189,6 @@ VQ_AVX2_INLINE __m128i Mul255x(__m128i a, __m128i b)
     return Div255x(_mm_mullo_epi32(a, b));
 }
 
-// BlendChannel of every mode on four lanes: d the destination channel, c the source channel, a the source alpha
-// (never 0 in a written lane) and k = Mul255(a, parameter).
-template <int Mode>
-VQ_AVX2_INLINE __m128i BlendChannelx(__m128i d, __m128i c, __m128i a, __m128i k)
-{
-    const __m128i c255 = _mm_set1_epi32(255);
-    if constexpr (Mode == 0) {
-        return Div255x(_mm_add_epi32(_mm_mullo_epi32(c, a), _mm_mullo_epi32(d, _mm_sub_epi32(c255, a))));
-    } else if constexpr (Mode == 1) {
-        return Div255x(_mm_add_epi32(_mm_mullo_epi32(c, k), _mm_mullo_epi32(d, _mm_sub_epi32(c255, k))));
-    } else if constexpr (Mode == 2) {
-        return _mm_min_epu32(_mm_add_epi32(d, Mul255x(c, k)), c255);
-    } else if constexpr (Mode == 3) {
-        return _mm_max_epi32(_mm_sub_epi32(d, Mul255x(c, k)), _mm_setzero_si128());
-    } else if constexpr (Mode == 4) {
-        return Mul255x(d, c);
-    } else if constexpr (Mode == 10) {
-        return Div255x(_mm_add_epi32(_mm_mullo_epi32(_mm_sub_epi32(c255, c), k), _mm_mullo_epi32(d, _mm_sub_epi32(c255, k))));
-    } else {
-        static_assert(Mode == 11, "not a blend mode");
-        return Mul255x(d, _mm_add_epi32(_mm_sub_epi32(c255, k), Mul255x(c, k)));
-    }
-}
-
 // Div255 on sixteen 16-bit lanes, for t <= 65025.
 VQ_AVX2_INLINE __m256i Div255x16(__m256i t)
 {
@@ -253,15 +229,19 @@ VQ_AVX2_INLINE __m128i BlendPixels16(__m128i dst, __m256i c, __m256i a, __m256i 
                         _mm_set1_epi32(int32_t(0xFF000000u)));
 }
 
-// BlendPixel on four lanes: opaque results whatever the destination held.
-template <int Mode>
-VQ_AVX2_INLINE __m128i BlendPixelsx(__m128i dst, __m128i r, __m128i g, __m128i b, __m128i a, __m128i k)
+// One channel of the alpha multiply blend, Mul255(d, 255 - k + Mul255(c, k)), on four lanes of 32 bits (its
+// factor reaches 510, too much for 16); d a whole destination pixel shifted to its channel.
+VQ_AVX2_INLINE __m128i AlphaMultiplyx(__m128i d, __m128i c, __m128i k)
 {
     const __m128i byte = _mm_set1_epi32(0xFF);
-    const __m128i dr = _mm_and_si128(_mm_srli_epi32(dst, 16), byte), dg = _mm_and_si128(_mm_srli_epi32(dst, 8), byte),
-                  db = _mm_and_si128(dst, byte);
-    return _mm_or_si128(_mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(BlendChannelx<Mode>(dr, r, a, k), 16)),
-                        _mm_or_si128(_mm_slli_epi32(BlendChannelx<Mode>(dg, g, a, k), 8), BlendChannelx<Mode>(db, b, a, k)));
+    return Mul255x(_mm_and_si128(d, byte), _mm_add_epi32(_mm_sub_epi32(byte, k), Mul255x(c, k)));
+}
+
+// The alpha multiply blend of four pixels; r, g and b the shaded source channels.
+VQ_AVX2_INLINE __m128i AlphaMultiplyPixelsx(__m128i dst, __m128i r, __m128i g, __m128i b, __m128i k)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(AlphaMultiplyx(_mm_srli_epi32(dst, 16), r, k), 16)),
+                        _mm_or_si128(_mm_slli_epi32(AlphaMultiplyx(_mm_srli_epi32(dst, 8), g, k), 8), AlphaMultiplyx(dst, b, k)));
 }
 
 // f - size * floor(f / size), held inside [0, size - 1].
@@ -426,7 +406,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                 const __m128i r = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 16), byte), s8);
                 const __m128i g = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 8), byte), s8);
                 const __m128i b = Mul255x(_mm_and_si128(colour, byte), s8);
-                out = BlendPixelsx<Mode>(dst, r, g, b, a, k);
+                out = AlphaMultiplyPixelsx(dst, r, g, b, k);
             } else {
                 // The shaded colour and the blend with every channel of the four pixels in a 16-bit lane.
                 const __m256i c = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
