@@ -144,13 +144,12 @@ VQ_AVX2_INLINE __m256d Mix(__m256d l0, __m256d l1, __m256d l2, double a0, double
                          _mm256_mul_pd(l2, _mm256_set1_pd(a2)));
 }
 
-// Channel8 on four lanes: x >= 255 ? 255 : x > 0 ? trunc(x + 0.5) : 0.
+// Channel8 on four lanes: x >= 255 ? 255 : x > 0 ? trunc(x + 0.5) : 0, as x + 0.5 clamped to [0, 255] (a NaN
+// takes the clamp's 0: max gives its second operand).
 VQ_AVX2_INLINE __m128i Channel8x(__m256d x)
 {
-    const __m256d c255 = _mm256_set1_pd(255.0), zero = _mm256_setzero_pd();
-    __m256d y = _mm256_blendv_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), c255, _mm256_cmp_pd(x, c255, _CMP_GE_OQ));
-    y = _mm256_blendv_pd(y, zero, _mm256_cmp_pd(x, zero, _CMP_NGT_UQ));
-    return _mm256_cvttpd_epi32(y);
+    const __m256d y = _mm256_max_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), _mm256_setzero_pd());
+    return _mm256_cvttpd_epi32(_mm256_min_pd(y, _mm256_set1_pd(255.0)));
 }
 
 // A texel channel's share, double(c & 0xFF) / 255.0, on four lanes.
