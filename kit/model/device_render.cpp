@@ -144,13 +144,12 @@ VQ_AVX2_INLINE __m256d Mix(__m256d l0, __m256d l1, __m256d l2, double a0, double
                          _mm256_mul_pd(l2, _mm256_set1_pd(a2)));
 }
 
-// Channel8 on four lanes: x >= 255 ? 255 : x > 0 ? trunc(x + 0.5) : 0.
+// Channel8 on four lanes: x >= 255 ? 255 : x > 0 ? trunc(x + 0.5) : 0, as x + 0.5 clamped to [0, 255] (a NaN
+// takes the clamp's 0: max gives its second operand).
 VQ_AVX2_INLINE __m128i Channel8x(__m256d x)
 {
-    const __m256d c255 = _mm256_set1_pd(255.0), zero = _mm256_setzero_pd();
-    __m256d y = _mm256_blendv_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), c255, _mm256_cmp_pd(x, c255, _CMP_GE_OQ));
-    y = _mm256_blendv_pd(y, zero, _mm256_cmp_pd(x, zero, _CMP_NGT_UQ));
-    return _mm256_cvttpd_epi32(y);
+    const __m256d y = _mm256_max_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), _mm256_setzero_pd());
+    return _mm256_cvttpd_epi32(_mm256_min_pd(y, _mm256_set1_pd(255.0)));
 }
 
 // A texel channel's share, double(c & 0xFF) / 255.0, on four lanes.
@@ -159,10 +158,22 @@ VQ_AVX2_INLINE __m256d Share(__m128i c)
     return _mm256_div_pd(_mm256_cvtepi32_pd(_mm_and_si128(c, _mm_set1_epi32(0xFF))), _mm256_set1_pd(255.0));
 }
 
-// Four pixels of a run at once: the scalar pixel's double operations in the same order on four lanes, so
-// every lane's bytes are ShadePixel's. Edge values are whole numbers far below 2^53 (corners lie within
-// 1.6e7 subpixels), exact in double, so they step as doubles. Returns the pixels left over (0..3).
-VQ_AVX2 int64_t ShadeRunAvx2(const Triangle& t, int64_t e0, int64_t e1, int64_t e2, int64_t s0, int64_t s1,
+// Wrap on four lanes of whole numbers: far-off ones (and NaN) at 0, the rest f - size * floor(f / size),
+// exact for sizes up to 2^20 (the quotient never rounds across a whole number); the clamp only keeps the
+// reads inside should that ever fail.
+VQ_AVX2_INLINE __m256d WrapLanes(__m256d f, __m256d size)
+{
+    const __m256d near = _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(-1e9), _CMP_GT_OQ),
+                                       _mm256_cmp_pd(f, _mm256_set1_pd(1e9), _CMP_LT_OQ));
+    f = _mm256_and_pd(f, near);
+    const __m256d r = _mm256_sub_pd(f, _mm256_mul_pd(size, _mm256_floor_pd(_mm256_div_pd(f, size))));
+    return _mm256_min_pd(_mm256_max_pd(r, _mm256_setzero_pd()), _mm256_sub_pd(size, _mm256_set1_pd(1.0)));
+}
+
+// A run four pixels at a time, the last group with only its leading lanes live: the scalar pixel's double
+// operations in the same order on four lanes, so every lane's bytes are ShadePixel's. Edge values are whole
+// numbers far below 2^53 (corners lie within 1.6e7 subpixels), exact in double, so they step as doubles.
+VQ_AVX2 void ShadeRunAvx2(const Triangle& t, int64_t e0, int64_t e1, int64_t e2, int64_t s0, int64_t s1,
                              int64_t s2, int64_t n, uint32_t* depth, uint32_t* out)
 {
     const ScreenCorner &v0 = t.v0, &v1 = t.v1, &v2 = t.v2;
@@ -172,16 +183,25 @@ VQ_AVX2 int64_t ShadeRunAvx2(const Triangle& t, int64_t e0, int64_t e1, int64_t 
     const __m256d inv = _mm256_set1_pd(t.inv), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     const __m256d c255 = _mm256_set1_pd(255.0), half = _mm256_set1_pd(0.5);
     const Pixels* texture = t.texture;
-    int64_t i = 0;
-    for (; i + 4 <= n; i += 4, E0 = _mm256_add_pd(E0, S0), E1 = _mm256_add_pd(E1, S1), E2 = _mm256_add_pd(E2, S2)) {
+    // Texels are fetched four at a time where their indices fit the gather's 32 bits and Wrap's remainder is
+    // exact in double.
+    const bool gather = texture && texture->w <= (1 << 20) && texture->h <= (1 << 20) &&
+                        int64_t(texture->w) * int64_t(texture->h) < (int64_t(1) << 31);
+    const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
+    const __m256i narrow = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    for (int64_t i = 0; i < n; i += 4, E0 = _mm256_add_pd(E0, S0), E1 = _mm256_add_pd(E1, S1), E2 = _mm256_add_pd(E2, S2)) {
+        const bool whole = n - i >= 4;
+        // Lanes past the run's end read and write nothing.
+        const __m128i live = whole ? _mm_set1_epi32(-1) : _mm_cmpgt_epi32(_mm_set1_epi32(int32_t(n - i)), laneIndex);
         const __m256d l0 = _mm256_mul_pd(E0, inv), l1 = _mm256_mul_pd(E1, inv), l2 = _mm256_mul_pd(E2, inv);
         const __m256d z = Mix(l0, l1, l2, v0.z, v1.z, v2.z);
         // std::clamp(z, 0, 1): below 0 gives 0, above 1 gives 1, anything else itself.
         __m256d zc = _mm256_blendv_pd(z, one, _mm256_cmp_pd(one, z, _CMP_LT_OQ));
         zc = _mm256_blendv_pd(zc, zero, _mm256_cmp_pd(z, zero, _CMP_LT_OQ));
         const __m128i z16 = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(zc, _mm256_set1_pd(65535.0)), half));
-        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i));
-        const __m128i behind = _mm_cmpgt_epi32(z16, stored);
+        const __m128i stored = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i))
+                                     : _mm_maskload_epi32(reinterpret_cast<const int*>(depth + i), live);
+        const __m128i behind = _mm_or_si128(_mm_cmpgt_epi32(z16, stored), _mm_xor_si128(live, _mm_set1_epi32(-1)));
         const __m256d q = Mix(l0, l1, l2, v0.q, v1.q, v2.q);
         const __m256d pass = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_cvtepi32_epi64(behind)),
                                               _mm256_cmp_pd(q, zero, _CMP_GT_OQ));
@@ -194,14 +214,23 @@ VQ_AVX2 int64_t ShadeRunAvx2(const Triangle& t, int64_t e0, int64_t e1, int64_t 
         if (texture) {
             const __m256d u = _mm256_mul_pd(Mix(l0, l1, l2, v0.uq, v1.uq, v2.uq), w);
             const __m256d v = _mm256_mul_pd(Mix(l0, l1, l2, v0.vq, v1.vq, v2.vq), w);
-            alignas(32) double fu[4], fv[4];
-            _mm256_store_pd(fu, _mm256_floor_pd(_mm256_mul_pd(u, _mm256_set1_pd(double(texture->w)))));
-            _mm256_store_pd(fv, _mm256_floor_pd(_mm256_mul_pd(v, _mm256_set1_pd(double(texture->h)))));
-            alignas(16) int32_t texel[4] = {0, 0, 0, 0};
-            for (int k = 0; k < 4; ++k)
-                if (mask & (1 << k))
-                    texel[k] = int32_t(texture->Row(int(Wrap(fv[k], texture->h)))[Wrap(fu[k], texture->w)]);
-            const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+            const __m256d texW = _mm256_set1_pd(double(texture->w)), texH = _mm256_set1_pd(double(texture->h));
+            const __m256d fu = _mm256_floor_pd(_mm256_mul_pd(u, texW)), fv = _mm256_floor_pd(_mm256_mul_pd(v, texH));
+            __m128i c;
+            if (gather) {
+                const __m128i x = _mm256_cvttpd_epi32(WrapLanes(fu, texW)), y = _mm256_cvttpd_epi32(WrapLanes(fv, texH));
+                c = _mm_i32gather_epi32(reinterpret_cast<const int*>(texture->px.data()),
+                                        _mm_add_epi32(_mm_mullo_epi32(y, _mm_set1_epi32(texture->w)), x), 4);
+            } else {
+                alignas(32) double us[4], vs[4];
+                _mm256_store_pd(us, fu);
+                _mm256_store_pd(vs, fv);
+                alignas(16) int32_t texel[4] = {0, 0, 0, 0};
+                for (int k = 0; k < 4; ++k)
+                    if (mask & (1 << k))
+                        texel[k] = int32_t(texture->Row(int(Wrap(vs[k], texture->h)))[Wrap(us[k], texture->w)]);
+                c = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+            }
             r = _mm256_mul_pd(r, Share(_mm_srli_epi32(c, 16)));
             g = _mm256_mul_pd(g, Share(_mm_srli_epi32(c, 8)));
             b = _mm256_mul_pd(b, Share(c));
@@ -209,17 +238,11 @@ VQ_AVX2 int64_t ShadeRunAvx2(const Triangle& t, int64_t e0, int64_t e1, int64_t 
         const __m128i pixel = _mm_or_si128(
             _mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(Channel8x(r), 16)),
             _mm_or_si128(_mm_slli_epi32(Channel8x(g), 8), Channel8x(b)));
-        alignas(16) uint32_t px[4];
-        alignas(16) int32_t zs[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(px), pixel);
-        _mm_store_si128(reinterpret_cast<__m128i*>(zs), z16);
-        for (int k = 0; k < 4; ++k)
-            if (mask & (1 << k)) {
-                depth[i + k] = uint32_t(zs[k]);
-                out[i + k] = px[k];
-            }
+        // The passing lanes' 64-bit masks narrowed to 32 bits.
+        const __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
+        _mm_maskstore_epi32(reinterpret_cast<int*>(depth + i), lanes, z16);
+        _mm_maskstore_epi32(reinterpret_cast<int*>(out + i), lanes, pixel);
     }
-    return n - i;
 }
 #endif
 
@@ -240,36 +263,35 @@ void RasterTriangle(const Frame& f, const ScreenCorner& v0, const ScreenCorner& 
     const Triangle tri{v0, v1, v2, 1.0 / double(area), texture};
     // Each edge value changes by a fixed step from one pixel to the next in a row.
     const int64_t s0 = -(v2.Y - v1.Y) * kSubpixel, s1 = -(v0.Y - v2.Y) * kSubpixel, s2 = -(v1.Y - v0.Y) * kSubpixel;
-    const EdgeStep edge0 = MakeEdgeStep(s0), edge1 = MakeEdgeStep(s1), edge2 = MakeEdgeStep(s2);
 #if defined(__x86_64__)
     const bool wide = CanvasAvx2Enabled();
 #endif
-    for (int64_t y = y1; y <= y2; ++y) {
-        const int64_t py = y * kSubpixel, px = x1 * kSubpixel;
-        int64_t e0 = Edge(v1, v2, px, py), e1 = Edge(v2, v0, px, py), e2 = Edge(v0, v1, px, py);
-        // The pixels inside: e + bias >= 0 on every edge, that is e + bias + 1 > 0.
+    // The pixels inside: e + bias >= 0 on every edge, that is e + bias + 1 > 0.
+    const int64_t py1 = y1 * kSubpixel, px1 = x1 * kSubpixel;
+    EdgeRows edge0(Edge(v1, v2, px1, py1) + bias0 + 1, s0, (v2.X - v1.X) * kSubpixel);
+    EdgeRows edge1(Edge(v2, v0, px1, py1) + bias1 + 1, s1, (v0.X - v2.X) * kSubpixel);
+    EdgeRows edge2(Edge(v0, v1, px1, py1) + bias2 + 1, s2, (v1.X - v0.X) * kSubpixel);
+    for (int64_t y = y1; y <= y2; ++y, edge0.NextRow(), edge1.NextRow(), edge2.NextRow()) {
         int64_t first = 0, last = x2 - x1;
-        if (!Span(e0 + bias0 + 1, edge0, &first, &last) || !Span(e1 + bias1 + 1, edge1, &first, &last) ||
-            !Span(e2 + bias2 + 1, edge2, &first, &last))
-            continue;
-        e0 += s0 * first;
-        e1 += s1 * first;
-        e2 += s2 * first;
+        edge0.Narrow(&first, &last);
+        edge1.Narrow(&first, &last);
+        edge2.Narrow(&first, &last);
+        if (first > last) continue;
+        int64_t e0 = edge0.Value() - bias0 - 1 + s0 * first, e1 = edge1.Value() - bias1 - 1 + s1 * first,
+                e2 = edge2.Value() - bias2 - 1 + s2 * first;
         const int64_t x = x1 + first;
         uint32_t* row = f.origin + size_t(f.h - 1 - int(y)) * size_t(f.stride) + x; // the bitmap is bottom-up
         uint32_t* depth = f.depth + size_t(y) * size_t(f.w) + x;
         *f.dirtyY1 = std::min(*f.dirtyY1, int(y));
         *f.dirtyY2 = std::max(*f.dirtyY2, int(y));
-        int64_t n = last - first + 1, i = 0;
+        const int64_t n = last - first + 1;
 #if defined(__x86_64__)
-        if (wide && n >= 4) {
-            i = n - ShadeRunAvx2(tri, e0, e1, e2, s0, s1, s2, n, depth, row);
-            e0 += s0 * i;
-            e1 += s1 * i;
-            e2 += s2 * i;
+        if (wide) {
+            ShadeRunAvx2(tri, e0, e1, e2, s0, s1, s2, n, depth, row);
+            continue;
         }
 #endif
-        for (; i < n; ++i, e0 += s0, e1 += s1, e2 += s2) ShadePixel(tri, e0, e1, e2, depth + i, row + i);
+        for (int64_t i = 0; i < n; ++i, e0 += s0, e1 += s1, e2 += s2) ShadePixel(tri, e0, e1, e2, depth + i, row + i);
     }
 }
 

@@ -113,14 +113,12 @@ inline bool TopLeft(const ScreenVertex& a, const ScreenVertex& b)
 }
 
 // A fragment that passed the depth test, with its shade and texture coordinates: the colour and the writes.
-// `sampled` is the texel the four-pixel sampler already found, or null.
 template <int Mode>
-inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, double v, float* depth, uint32_t* pixel,
-                          const uint32_t* sampled = nullptr)
+inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, double v, float* depth, uint32_t* pixel)
 {
     uint32_t colour, a;
     if (sh.texture) {
-        colour = sampled ? *sampled : SampleBilinear(*sh.texture, u, v);
+        colour = SampleBilinear(*sh.texture, u, v);
         a = Mul255(colour >> 24, sh.alpha);
     } else {
         colour = sh.base;
@@ -179,29 +177,82 @@ VQ_AVX2_INLINE __m128i Div255x(__m128i t)
     return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
 }
 
+// Div255 on eight 16-bit lanes, for t <= 65025.
+VQ_AVX2_INLINE __m128i Div255x16(__m128i t)
+{
+    t = _mm_add_epi16(t, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
 VQ_AVX2_INLINE __m128i Mul255x(__m128i a, __m128i b)
 {
     return Div255x(_mm_mullo_epi32(a, b));
 }
 
-// The blend of modes none and alpha on four lanes, Lerp255(d, c, w) per channel, w the source alpha (none)
-// or k (alpha); where k is 255 that is the colour itself, as the one-pixel loop's shortcut gives.
-VQ_AVX2_INLINE __m128i Lerp255x(__m128i c, __m128i d, __m128i w, __m128i iw)
+// Div255 on sixteen 16-bit lanes, for t <= 65025.
+VQ_AVX2_INLINE __m256i Div255x16(__m256i t)
 {
-    return Div255x(_mm_add_epi32(_mm_mullo_epi32(c, w), _mm_mullo_epi32(_mm_and_si128(d, _mm_set1_epi32(0xFF)), iw)));
+    t = _mm256_add_epi16(t, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
-VQ_AVX2_INLINE __m128i LerpPixels(__m128i dst, __m128i r, __m128i g, __m128i b, __m128i w)
+// Four 32-bit values below 2^16, each to the four 16-bit lanes of its pixel's channels.
+VQ_AVX2_INLINE __m256i Spread16(__m128i w)
 {
-    const __m128i iw = _mm_sub_epi32(_mm_set1_epi32(0xFF), w);
-    return _mm_or_si128(
-        _mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(Lerp255x(r, _mm_srli_epi32(dst, 16), w, iw), 16)),
-        _mm_or_si128(_mm_slli_epi32(Lerp255x(g, _mm_srli_epi32(dst, 8), w, iw), 8), Lerp255x(b, dst, w, iw)));
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_cvtepu32_epi64(w), 0), 0);
 }
 
-// SampleBilinear on four lanes, with its double operations, where every live lane's four texels lie inside the
-// texture without wrapping past its first row or column; false (nothing written) elsewhere, for the one-lane
-// sampler to take.
+// BlendPixel of four pixels with every channel in a 16-bit lane (c the shaded source channels, a and k spread
+// over each pixel's lanes), for the modes whose sums stay below 2^16 (all but alpha multiply).
+template <int Mode>
+VQ_AVX2_INLINE __m128i BlendPixels16(__m128i dst, __m256i c, __m256i a, __m256i k)
+{
+    const __m256i d = _mm256_cvtepu8_epi16(dst), c255 = _mm256_set1_epi16(255);
+    __m256i x;
+    if constexpr (Mode == 0) {
+        x = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(c255, a))));
+    } else if constexpr (Mode == 1) {
+        x = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(c, k), _mm256_mullo_epi16(d, _mm256_sub_epi16(c255, k))));
+    } else if constexpr (Mode == 2) {
+        x = _mm256_min_epu16(_mm256_add_epi16(d, Div255x16(_mm256_mullo_epi16(c, k))), c255);
+    } else if constexpr (Mode == 3) {
+        x = _mm256_subs_epu16(d, Div255x16(_mm256_mullo_epi16(c, k)));
+    } else if constexpr (Mode == 4) {
+        x = Div255x16(_mm256_mullo_epi16(d, c));
+    } else {
+        static_assert(Mode == 10, "alpha multiply takes the 32-bit lanes");
+        x = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(c255, c), k),
+                                       _mm256_mullo_epi16(d, _mm256_sub_epi16(c255, k))));
+    }
+    const __m256i bytes = _mm256_packus_epi16(x, _mm256_setzero_si256());
+    return _mm_or_si128(_mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08)),
+                        _mm_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// One channel of the alpha multiply blend, Mul255(d, 255 - k + Mul255(c, k)), on four lanes of 32 bits (its
+// factor reaches 510, too much for 16); d a whole destination pixel shifted to its channel.
+VQ_AVX2_INLINE __m128i AlphaMultiplyx(__m128i d, __m128i c, __m128i k)
+{
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    return Mul255x(_mm_and_si128(d, byte), _mm_add_epi32(_mm_sub_epi32(byte, k), Mul255x(c, k)));
+}
+
+// The alpha multiply blend of four pixels; r, g and b the shaded source channels.
+VQ_AVX2_INLINE __m128i AlphaMultiplyPixelsx(__m128i dst, __m128i r, __m128i g, __m128i b, __m128i k)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_set1_epi32(int32_t(0xFF000000u)), _mm_slli_epi32(AlphaMultiplyx(_mm_srli_epi32(dst, 16), r, k), 16)),
+                        _mm_or_si128(_mm_slli_epi32(AlphaMultiplyx(_mm_srli_epi32(dst, 8), g, k), 8), AlphaMultiplyx(dst, b, k)));
+}
+
+// f - size * floor(f / size), held inside [0, size - 1].
+VQ_AVX2_INLINE __m256d WrapWhole(__m256d f, __m256d size)
+{
+    const __m256d r = _mm256_sub_pd(f, _mm256_mul_pd(size, _mm256_floor_pd(_mm256_div_pd(f, size))));
+    return _mm256_min_pd(_mm256_max_pd(r, _mm256_setzero_pd()), _mm256_sub_pd(size, _mm256_set1_pd(1.0)));
+}
+
+// SampleBilinear on four lanes, with its double operations and its wrapping; false (nothing written) for a
+// texture too large for the four-lane indices, which the one-lane sampler takes.
 VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m256d live, uint32_t* out)
 {
     if (int64_t(tex.w) * int64_t(tex.h) >= (int64_t(1) << 31)) return false;
@@ -213,15 +264,24 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
     tu = _mm256_and_pd(tu, _mm256_and_pd(live, _mm256_and_pd(_mm256_cmp_pd(tu, lo, _CMP_GT_OQ), _mm256_cmp_pd(tu, hi, _CMP_LT_OQ))));
     tv = _mm256_and_pd(tv, _mm256_and_pd(live, _mm256_and_pd(_mm256_cmp_pd(tv, lo, _CMP_GT_OQ), _mm256_cmp_pd(tv, hi, _CMP_LT_OQ))));
     const __m256d fu = _mm256_floor_pd(tu), fv = _mm256_floor_pd(tv);
+    const __m256d texW = _mm256_set1_pd(double(tex.w)), texH = _mm256_set1_pd(double(tex.h));
     const __m256d inside =
-        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(fu, zero, _CMP_GE_OQ), _mm256_cmp_pd(fu, _mm256_set1_pd(double(tex.w)), _CMP_LT_OQ)),
-                      _mm256_and_pd(_mm256_cmp_pd(fv, zero, _CMP_GE_OQ), _mm256_cmp_pd(fv, _mm256_set1_pd(double(tex.h)), _CMP_LT_OQ)));
-    if (_mm256_movemask_pd(inside) != 15) return false;
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(fu, zero, _CMP_GE_OQ), _mm256_cmp_pd(fu, texW, _CMP_LT_OQ)),
+                      _mm256_and_pd(_mm256_cmp_pd(fv, zero, _CMP_GE_OQ), _mm256_cmp_pd(fv, texH, _CMP_LT_OQ)));
+    __m256d cu = fu, cv = fv;
+    if (_mm256_movemask_pd(inside) != 15) {
+        // Wrapped as the one-lane sampler's integer remainder does: f - size * floor(f / size). Exact here: f is
+        // whole and below 1e7 and the size below 2^20, so the quotient never rounds across a whole number. The
+        // clamp only keeps the reads inside should that ever fail.
+        if (tex.w > (1 << 20) || tex.h > (1 << 20)) return false;
+        cu = WrapWhole(fu, texW);
+        cv = WrapWhole(fv, texH);
+    }
     const __m256d c256 = _mm256_set1_pd(256.0);
-    const __m128i c255 = _mm_set1_epi32(255), one = _mm_set1_epi32(1), full = _mm_set1_epi32(256);
+    const __m128i c255 = _mm_set1_epi32(255), one = _mm_set1_epi32(1);
     const __m128i wx = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tu, fu), c256)), c255);
     const __m128i wy = _mm_min_epu32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tv, fv), c256)), c255);
-    const __m128i x0 = _mm256_cvttpd_epi32(fu), y0 = _mm256_cvttpd_epi32(fv);
+    const __m128i x0 = _mm256_cvttpd_epi32(cu), y0 = _mm256_cvttpd_epi32(cv);
     const __m128i w = _mm_set1_epi32(tex.w), h = _mm_set1_epi32(tex.h);
     __m128i x1 = _mm_add_epi32(x0, one), y1 = _mm_add_epi32(y0, one);
     x1 = _mm_andnot_si128(_mm_cmpeq_epi32(x1, w), x1); // the last column's neighbour is the first
@@ -232,112 +292,182 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
     const __m128i p01 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, x1), 4);
     const __m128i p10 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x0), 4);
     const __m128i p11 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, x1), 4);
-    const __m128i iwx = _mm_sub_epi32(full, wx), iwy = _mm_sub_epi32(full, wy);
-    const __m128i byte = _mm_set1_epi32(0xFF), round = _mm_set1_epi32(32768);
-    __m128i result = _mm_setzero_si128();
-    for (int s = 0; s < 32; s += 8) {
-        const __m128i shift = _mm_cvtsi32_si128(s);
-        auto channel = [&](__m128i p) { return _mm_and_si128(_mm_srl_epi32(p, shift), byte); };
-        const __m128i top = _mm_add_epi32(_mm_mullo_epi32(channel(p00), iwx), _mm_mullo_epi32(channel(p01), wx));
-        const __m128i bottom = _mm_add_epi32(_mm_mullo_epi32(channel(p10), iwx), _mm_mullo_epi32(channel(p11), wx));
-        __m128i c = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(top, iwy), _mm_mullo_epi32(bottom, wy)), round), 16);
-        c = _mm_min_epu32(c, c255);
-        result = _mm_or_si128(result, _mm_sll_epi32(c, shift));
-    }
+    // The four channels of the four pixels side by side in 16-bit lanes: a row's blend stays below 2^16
+    // (at most 255 * 256); the blend of the two rows takes 32 bits, its products from their low and high halves.
+    const __m256i c00 = _mm256_cvtepu8_epi16(p00), c01 = _mm256_cvtepu8_epi16(p01), c10 = _mm256_cvtepu8_epi16(p10),
+                  c11 = _mm256_cvtepu8_epi16(p11);
+    const __m256i wx16 = Spread16(wx), wy16 = Spread16(wy), full16 = _mm256_set1_epi16(256);
+    const __m256i iwx16 = _mm256_sub_epi16(full16, wx16), iwy16 = _mm256_sub_epi16(full16, wy16);
+    const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(c00, iwx16), _mm256_mullo_epi16(c01, wx16));
+    const __m256i bottom = _mm256_add_epi16(_mm256_mullo_epi16(c10, iwx16), _mm256_mullo_epi16(c11, wx16));
+    const __m256i tl = _mm256_mullo_epi16(top, iwy16), th = _mm256_mulhi_epu16(top, iwy16);
+    const __m256i bl = _mm256_mullo_epi16(bottom, wy16), bh = _mm256_mulhi_epu16(bottom, wy16);
+    const __m256i round = _mm256_set1_epi32(32768);
+    // At most (255 * 256 * 256 + 32768) >> 16 = 255: no clamp needed.
+    const __m256i even = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_unpacklo_epi16(tl, th), _mm256_unpacklo_epi16(bl, bh)), round), 16);
+    const __m256i odd = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_unpackhi_epi16(tl, th), _mm256_unpackhi_epi16(bl, bh)), round), 16);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(even, odd), _mm256_setzero_si256());
+    const __m128i result = _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
     return true;
 }
 
-// The run of a row four pixels at a time: the depth test, the division and the shade of the scalar loop,
-// the same double operations on four lanes. Returns how many pixels it took (a multiple of four), with `at`
-// moved on to the first pixel left.
-template <int Mode>
-VQ_AVX2 int64_t ShadeRunAvx2(Attributes& at, const Attributes& d, int64_t n, const Shading& sh, float* depth,
-                             uint32_t* row)
+// A row's run four pixels at a time, the last group with only its leading lanes live: the depth test, the
+// division, the shade, the texel and the blend of the one-pixel loop, the same operations on four lanes.
+// `start` holds q, zq, sq and uq at the run's first pixel and `step` their change per pixel; vq and its step
+// come apart (they are only read with a texture).
+// What a run's fragments need, settled once per triangle so that each kind has a loop of its own.
+enum RunKind { kOpaquePlain, kPlain, kTextured };
+
+template <int Mode, int Kind>
+VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
+                                 float* depth, uint32_t* row)
 {
-    __m256d q = Walk(at.q, d.q), zq = Walk(at.zq, d.zq), sq = Walk(at.sq, d.sq), uq = Walk(at.uq, d.uq),
-            vq = Walk(at.vq, d.vq);
-    const __m256d dq = _mm256_set1_pd(d.q), dz = _mm256_set1_pd(d.zq), ds = _mm256_set1_pd(d.sq),
-                  du = _mm256_set1_pd(d.uq), dv = _mm256_set1_pd(d.vq);
+    // Each lane one pixel further on, by the scalar loop's own additions; then one attribute to a register.
+    const __m256d a1 = _mm256_add_pd(start, step), a2 = _mm256_add_pd(a1, step), a3 = _mm256_add_pd(a2, step);
+    const __m256d t0 = _mm256_unpacklo_pd(start, a1), t1 = _mm256_unpackhi_pd(start, a1),
+                  t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
+    __m256d q = _mm256_permute2f128_pd(t0, t2, 0x20), zq = _mm256_permute2f128_pd(t1, t3, 0x20),
+            sq = _mm256_permute2f128_pd(t0, t2, 0x31), uq = _mm256_permute2f128_pd(t1, t3, 0x31);
+    alignas(32) double d[4];
+    _mm256_store_pd(d, step);
+    const __m256d dq = _mm256_set1_pd(d[0]), dz = _mm256_set1_pd(d[1]), ds = _mm256_set1_pd(d[2]),
+                  du = _mm256_set1_pd(d[3]), dv = _mm256_set1_pd(dvq);
+    constexpr bool textured = Kind == kTextured; // without a texture, u and v are never read
+    __m256d vq = textured ? Walk(vq0, dvq) : _mm256_setzero_pd();
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
-    // A plain colour that replaces the pixel: the lanes' colours are finished here, no lane by lane.
-    const bool opaquePlain = !sh.texture && (Mode == 0 || Mode == 1) && Mul255(sh.alpha, sh.param) == 255;
-    const __m128i base = _mm_setr_epi32(int32_t(sh.base & 0xFF), int32_t((sh.base >> 8) & 0xFF),
-                                        int32_t((sh.base >> 16) & 0xFF), 0);
-    const __m128i baseB = _mm_shuffle_epi32(base, 0x00), baseG = _mm_shuffle_epi32(base, 0x55),
-                  baseR = _mm_shuffle_epi32(base, 0xAA);
-    int64_t i = 0;
-    const bool textured = sh.texture != nullptr; // without a texture, u and v are never read
-    for (; i + 4 <= n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
-                       uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
-        const __m256d stored = _mm256_cvtps_pd(_mm_loadu_ps(depth + i));
-        const __m256d pass = _mm256_and_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ),
-                                           _mm256_cmp_pd(zq, _mm256_mul_pd(stored, q), _CMP_LT_OQ));
+    const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128(), laneIndex = _mm_setr_epi32(0, 1, 2, 3);
+    const __m256i narrow = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
+    const __m128i plainColour = _mm_set1_epi32(int32_t(sh.base));
+    const int16_t red = int16_t((sh.base >> 16) & 0xFF), green = int16_t((sh.base >> 8) & 0xFF),
+                  blue = int16_t(sh.base & 0xFF);
+    const __m128i baseRG = _mm_setr_epi16(red, red, red, red, green, green, green, green),
+                  baseB0 = _mm_setr_epi16(blue, blue, blue, blue, 0, 0, 0, 0);
+    // Bytes R0..R3 G0..G3 B0..B3 to pixels 0x00RRGGBB.
+    const __m128i toPixels = _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
+    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
+                 uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
+        const bool whole = n - i >= 4;
+        // Lanes past the run's end read and write nothing.
+        const __m128i live = whole ? _mm_set1_epi32(-1) : _mm_cmpgt_epi32(_mm_set1_epi32(int32_t(n - i)), laneIndex);
+        const __m128 stored4 = whole ? _mm_loadu_ps(depth + i) : _mm_maskload_ps(depth + i, live);
+        __m256d pass = _mm256_and_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ),
+                                     _mm256_cmp_pd(zq, _mm256_mul_pd(_mm256_cvtps_pd(stored4), q), _CMP_LT_OQ));
+        if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
         const int mask = _mm256_movemask_pd(pass);
         if (mask == 0) continue;
         const __m256d inv = _mm256_div_pd(one, q);
         const __m128 z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
         const __m256d shade = _mm256_mul_pd(sq, inv);
-        // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0
-        __m256d s = _mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5));
-        s = _mm256_blendv_pd(s, _mm256_set1_pd(255.0), _mm256_cmp_pd(shade, one, _CMP_GE_OQ));
-        s = _mm256_blendv_pd(s, zero, _mm256_cmp_pd(shade, zero, _CMP_NGT_UQ));
+        // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0, as a clamp of shade * 255 + 0.5 to
+        // [0, 255] (a NaN shade takes the clamp's 0: max gives its second operand).
+        const __m256d s = _mm256_min_pd(
+            _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
+            _mm256_set1_pd(255.0));
         const __m128i s8 = _mm256_cvttpd_epi32(s);
-        if (opaquePlain) {
-            const __m128i lanes = _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), _mm_setr_epi32(1, 2, 4, 8)),
-                                                  _mm_setzero_si128());
-            const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Mul255x(baseR, s8), 16),
-                                                          _mm_slli_epi32(Mul255x(baseG, s8), 8)),
-                                             Mul255x(baseB, s8));
+        // The passing lanes' 64-bit masks narrowed to 32 bits.
+        __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
+        if constexpr (Kind == kOpaquePlain) {
+            // Mul255 of the three channels in 16-bit lanes (products below 2^16): red and green of the four
+            // pixels in one register, blue in another; then bytes back to pixels.
+            const __m128i s16 = _mm_packus_epi32(s8, s8);
+            const __m128i rg = Div255x16(_mm_mullo_epi16(baseRG, s16)), b0 = Div255x16(_mm_mullo_epi16(baseB0, s16));
+            const __m128i rgb = _mm_shuffle_epi8(_mm_packus_epi16(rg, b0), toPixels);
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
                                 _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
             if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
-            continue;
-        }
-        if constexpr (Mode == 0 || Mode == 1) {
-            // The whole fragment on four lanes, where the colours are at hand (plain, or sampled inside).
-            alignas(16) uint32_t texel[4];
-            if (!textured || SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel)) {
-                const __m128i byte = _mm_set1_epi32(0xFF), zero4 = _mm_setzero_si128();
-                const __m128i colour = textured ? _mm_load_si128(reinterpret_cast<const __m128i*>(texel))
-                                                : _mm_set1_epi32(int32_t(sh.base));
-                const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha));
-                const __m128i a = textured ? Mul255x(_mm_srli_epi32(colour, 24), alpha) : alpha;
-                const __m128i lanes = _mm_andnot_si128(
-                    _mm_cmpeq_epi32(a, zero4),
-                    _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(mask), _mm_setr_epi32(1, 2, 4, 8)), zero4));
+        } else {
+            __m128i colour = plainColour, a = alpha;
+            if constexpr (textured) {
+                alignas(16) uint32_t texel[4];
+                const __m256d u = _mm256_mul_pd(uq, inv), v = _mm256_mul_pd(vq, inv);
+                if (!SampleBilinear4(*sh.texture, u, v, pass, texel)) {
+                    // A texture too large for the four-lane indices: the one-lane sampler, lane by lane.
+                    alignas(32) double us[4], vs[4];
+                    _mm256_store_pd(us, u);
+                    _mm256_store_pd(vs, v);
+                    for (int k = 0; k < 4; ++k) texel[k] = mask & (1 << k) ? SampleBilinear(*sh.texture, us[k], vs[k]) : 0;
+                }
+                colour = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
+                a = Mul255x(_mm_srli_epi32(colour, 24), alpha);
+                lanes = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero4), lanes);
+            } else if (sh.alpha == 0) {
+                continue;
+            }
+            if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
+            const __m128i k = Mul255x(a, param);
+            const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
+                                      : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
+            __m128i out;
+            if constexpr (Mode == 11) {
                 const __m128i r = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 16), byte), s8);
                 const __m128i g = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 8), byte), s8);
                 const __m128i b = Mul255x(_mm_and_si128(colour, byte), s8);
-                if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
-                const __m128i w = Mode == 1 ? Mul255x(a, _mm_set1_epi32(int32_t(sh.param))) : a;
-                const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-                _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, LerpPixels(dst, r, g, b, w));
-                continue;
+                out = AlphaMultiplyPixelsx(dst, r, g, b, k);
+            } else {
+                // The shaded colour and the blend with every channel of the four pixels in a 16-bit lane.
+                const __m256i c = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
+                out = BlendPixels16<Mode>(dst, c, Spread16(a), Spread16(k));
             }
+            _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, out);
         }
-        alignas(32) double u[4], v[4];
-        alignas(16) float zs[4];
-        alignas(16) uint32_t shades[4];
-        _mm256_store_pd(u, _mm256_mul_pd(uq, inv));
-        _mm256_store_pd(v, _mm256_mul_pd(vq, inv));
-        _mm_store_ps(zs, z);
-        _mm_store_si128(reinterpret_cast<__m128i*>(shades), s8);
-        alignas(16) uint32_t texel[4];
-        const bool sampled = Mode != 0 && Mode != 1 && textured && SampleBilinear4(*sh.texture, _mm256_mul_pd(uq, inv), _mm256_mul_pd(vq, inv), pass, texel);
-        for (int k = 0; k < 4; ++k)
-            if (mask & (1 << k))
-                WriteFragment<Mode>(sh, shades[k], zs[k], u[k], v[k], depth + i + k, row + i + k,
-                                    sampled ? &texel[k] : nullptr);
     }
-    alignas(32) double lane[5][4];
-    _mm256_store_pd(lane[0], q);
-    _mm256_store_pd(lane[1], zq);
-    _mm256_store_pd(lane[2], sq);
-    _mm256_store_pd(lane[3], uq);
-    _mm256_store_pd(lane[4], vq);
-    at = {lane[0][0], lane[1][0], lane[2][0], lane[3][0], lane[4][0]};
-    return i;
+}
+#endif
+
+// A triangle ready for its rows: corners, the change of every attribute per pixel, its edges row by row and its
+// pixel rectangle.
+struct TriangleRows {
+    ScreenVertex v0, v1, v2;
+    Attributes d;
+    double invArea;
+    int64_t bias0, bias1, bias2;
+    int64_t px1, px2, py1, py2;
+};
+
+// The covered run [first, last] of the current row (steps from px1); false where the row has none.
+inline bool CoveredRun(const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1, const EdgeRows& e2,
+                       int64_t* first, int64_t* last)
+{
+    *first = 0;
+    *last = tr.px2 - tr.px1;
+    e0.Narrow(first, last);
+    e1.Narrow(first, last);
+    e2.Narrow(first, last);
+    return *first <= *last;
+}
+
+#if defined(__x86_64__)
+template <int Mode, int Kind>
+VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, EdgeRows e0, EdgeRows e1, EdgeRows e2,
+                            const Shading& sh)
+{
+    const ScreenVertex &v0 = tr.v0, &v1 = tr.v1, &v2 = tr.v2;
+    const __m256d c0 = _mm256_setr_pd(v0.q, v0.zq, v0.sq, v0.uq), c1 = _mm256_setr_pd(v1.q, v1.zq, v1.sq, v1.uq),
+                  c2 = _mm256_setr_pd(v2.q, v2.zq, v2.sq, v2.uq);
+    const __m256d step = _mm256_setr_pd(tr.d.q, tr.d.zq, tr.d.sq, tr.d.uq);
+    constexpr bool textured = Kind == kTextured;
+    const int stride = t.pixels->w;
+    for (int64_t y = tr.py1; y <= tr.py2; ++y, e0.NextRow(), e1.NextRow(), e2.NextRow()) {
+        int64_t first, last;
+        if (!CoveredRun(tr, e0, e1, e2, &first, &last)) continue;
+        const double l0 = double(e0.Value() - tr.bias0) * tr.invArea, l1 = double(e1.Value() - tr.bias1) * tr.invArea,
+                     l2 = double(e2.Value() - tr.bias2) * tr.invArea;
+        const double f = double(first);
+        // The one-pixel loop's sums, four attributes side by side.
+        const __m256d start = _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(l0), c0), _mm256_mul_pd(_mm256_set1_pd(l1), c1)),
+                          _mm256_mul_pd(_mm256_set1_pd(l2), c2)),
+            _mm256_mul_pd(step, _mm256_set1_pd(f)));
+        const double vq = textured ? l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + tr.d.vq * f : 0.0;
+        const int64_t x = tr.px1 + first, n = last - first + 1;
+        uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
+        float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
+        ShadeRunAvx2<Mode, Kind>(start, step, vq, tr.d.vq, n, sh, depth, row);
+    }
 }
 #endif
 
@@ -362,14 +492,11 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     if (sh.writeDepth && t.written)
         t.written->Add(t.originX + int(px1), t.originY + int(py1), t.originX + int(px2) + 1, t.originY + int(py2) + 1);
 
-    const int64_t bias0 = TopLeft(v1, v2) ? 1 : 0;
-    const int64_t bias1 = TopLeft(v2, v0) ? 1 : 0;
-    const int64_t bias2 = TopLeft(v0, v1) ? 1 : 0;
+    TriangleRows tr{v0, v1, v2, {}, 1.0 / double(area), TopLeft(v1, v2) ? 1 : 0, TopLeft(v2, v0) ? 1 : 0,
+                    TopLeft(v0, v1) ? 1 : 0, px1, px2, py1, py2};
     const int64_t stepX0 = -(v2.Y - v1.Y) * kSubpixel, stepX1 = -(v0.Y - v2.Y) * kSubpixel,
                   stepX2 = -(v1.Y - v0.Y) * kSubpixel;
-    const double invArea = 1.0 / double(area);
-    const EdgeStep edge0 = MakeEdgeStep(stepX0), edge1 = MakeEdgeStep(stepX1), edge2 = MakeEdgeStep(stepX2);
-    const int stride = t.pixels->w;
+    const double invArea = tr.invArea;
     // Attributes are planes in screen space: step them along the row instead of re-weighting each pixel.
     // They step in double: stepped in float, the stored depth of about half the fragments and the shade of
     // about one in a hundred round differently, and where two faces lie close the depth test picks the other.
@@ -378,31 +505,46 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     };
     const Attributes d{step(v0.q, v1.q, v2.q), step(v0.zq, v1.zq, v2.zq), step(v0.sq, v1.sq, v2.sq),
                        step(v0.uq, v1.uq, v2.uq), step(v0.vq, v1.vq, v2.vq)};
+    tr.d = d;
+    // Edge values at the first row's first pixel centre, with the top-left rule's bias.
+    const int64_t cx = px1 * kSubpixel + kSubpixel / 2, cy = py1 * kSubpixel + kSubpixel / 2;
+    EdgeRows e0(Edge(v1, v2, cx, cy) + tr.bias0, stepX0, (v2.X - v1.X) * kSubpixel);
+    EdgeRows e1(Edge(v2, v0, cx, cy) + tr.bias1, stepX1, (v0.X - v2.X) * kSubpixel);
+    EdgeRows e2(Edge(v0, v1, cx, cy) + tr.bias2, stepX2, (v1.X - v0.X) * kSubpixel);
 #if defined(__x86_64__)
-    const bool wide = CanvasAvx2Enabled();
+    if (CanvasAvx2Enabled()) {
+        // A plain colour that replaces the pixel needs neither the destination nor the blend.
+        if (sh.texture) {
+            RasterRowsAvx2<Mode, kTextured>(t, tr, e0, e1, e2, sh);
+            return;
+        }
+        if constexpr (Mode == 0 || Mode == 1) {
+            if (Mul255(sh.alpha, sh.param) == 255) {
+                RasterRowsAvx2<Mode, kOpaquePlain>(t, tr, e0, e1, e2, sh);
+                return;
+            }
+        }
+        RasterRowsAvx2<Mode, kPlain>(t, tr, e0, e1, e2, sh);
+        return;
+    }
 #endif
-
-    for (int64_t y = py1; y <= py2; ++y) {
-        int64_t cy = y * kSubpixel + kSubpixel / 2;
-        int64_t cx = px1 * kSubpixel + kSubpixel / 2;
-        int64_t e0 = Edge(v1, v2, cx, cy) + bias0, e1 = Edge(v2, v0, cx, cy) + bias1, e2 = Edge(v0, v1, cx, cy) + bias2;
-        // The covered run of this row: where every edge value is above zero.
-        int64_t first = 0, last = px2 - px1;
-        if (!Span(e0, edge0, &first, &last) || !Span(e1, edge1, &first, &last) || !Span(e2, edge2, &first, &last))
-            continue;
-        double l0 = double(e0 - bias0) * invArea, l1 = double(e1 - bias1) * invArea, l2 = double(e2 - bias2) * invArea;
+    const bool textured = sh.texture != nullptr;
+    const int stride = t.pixels->w;
+    for (int64_t y = py1; y <= py2; ++y, e0.NextRow(), e1.NextRow(), e2.NextRow()) {
+        int64_t first, last;
+        if (!CoveredRun(tr, e0, e1, e2, &first, &last)) continue;
+        double l0 = double(e0.Value() - tr.bias0) * invArea, l1 = double(e1.Value() - tr.bias1) * invArea,
+               l2 = double(e2.Value() - tr.bias2) * invArea;
         double f = double(first);
+        // Without a texture, u and v are never read.
         Attributes at{l0 * v0.q + l1 * v1.q + l2 * v2.q + d.q * f, l0 * v0.zq + l1 * v1.zq + l2 * v2.zq + d.zq * f,
-                      l0 * v0.sq + l1 * v1.sq + l2 * v2.sq + d.sq * f, l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + d.uq * f,
-                      l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + d.vq * f};
+                      l0 * v0.sq + l1 * v1.sq + l2 * v2.sq + d.sq * f,
+                      textured ? l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + d.uq * f : 0.0,
+                      textured ? l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + d.vq * f : 0.0};
         const int64_t x = px1 + first, n = last - first + 1;
         uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
         float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
-        int64_t i = 0;
-#if defined(__x86_64__)
-        if (wide && n >= 4) i = ShadeRunAvx2<Mode>(at, d, n, sh, depth, row);
-#endif
-        for (; i < n; ++i, at.q += d.q, at.zq += d.zq, at.sq += d.sq, at.uq += d.uq, at.vq += d.vq)
+        for (int64_t i = 0; i < n; ++i, at.q += d.q, at.zq += d.zq, at.sq += d.sq, at.uq += d.uq, at.vq += d.vq)
             ShadeFragment<Mode>(at, sh, depth + i, row + i);
     }
 }

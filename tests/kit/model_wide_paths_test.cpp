@@ -6,6 +6,7 @@
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/model/model.h"
+#include "kit/model/raster_span.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,7 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
         {-1, 255, 1.0, false, nearSoup}, {-1, 255, 0.6, false, farSoup}, {1, 140, 1.0, false, farSoup},
         {0, 255, 1.0, false, nearSoup},
         {0, 128, 1.0, false, farSoup},   {2, 200, 1.0, false, nearSoup}, {3, 255, 0.8, false, nearSoup},
+        {3, 120, 1.0, false, farSoup},
         {4, 255, 1.0, false, farSoup},   {10, 160, 1.0, false, nearSoup}, {11, 90, 0.7, false, farSoup},
         {-1, 255, 1.0, true, orthoSoup}, {2, 255, 0.5, true, orthoSoup},
         {-1, 255, 1.0, true, {{400, 300, 0}, 200, 0}, true}, {1, 255, 1.0, true, {{400, 300, 0}, 200, 0}, true},
@@ -223,6 +225,46 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
         EXPECT_GT(one.changed, 5000) << "the soup covers much of the view";
         EXPECT_EQ(Differing(one.pixels, four.pixels), 0);
         EXPECT_EQ(Differing(one.depth, four.depth), 0) << "depths, to the bit";
+    }
+}
+
+// The covered run of an edge carried from row to row is the run a pixel-by-pixel test of e + step * i > 0 finds:
+// edges crossing the row, leaving it wholly inside or outside, level ones, values landing exactly on zero, and
+// row steps that are and are not multiples of the pixel step.
+TEST(ModelEdgeRows, CarriedRunsMatchAPixelByPixelTest)
+{
+    constexpr int64_t kWidth = 48;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int64_t> stepOf(-4000, 4000), rowStepOf(-90000, 90000), placeOf(-12, kWidth + 12);
+    struct Edge {
+        int64_t step, rowStep, place; // place: the pixel the first row's edge crosses at
+    };
+    std::vector<Edge> edges = {{16, 0, 5},     {-16, 0, 5},  {0, 0, 0},     {0, 32, -1},   {0, -32, 3},
+                               {32, 64, 0},    {-32, -64, 9}, {7, 48, 20},   {-7, 48, 20},  {1, -1, 40},
+                               {-1, 1, 0},     {4000, 4000, 12}, {-4000, 12000, 30}};
+    for (int i = 0; i < 400; ++i) edges.push_back({stepOf(rng), rowStepOf(rng), placeOf(rng)});
+    for (const Edge& edge : edges) {
+        // Values exactly on the crossing (no pixel there is inside) and just off it.
+        for (int64_t nudge : {int64_t(0), int64_t(1), int64_t(-1), int64_t(5)}) {
+            const int64_t e = (edge.step == 0 ? edge.place : -edge.step * edge.place) + nudge;
+            kit::model::EdgeRows rows(e, edge.step, edge.rowStep);
+            for (int64_t y = 0; y < 60; ++y, rows.NextRow()) {
+                const int64_t value = e + edge.rowStep * y;
+                int64_t wantFirst = kWidth, wantLast = -1;
+                for (int64_t i = 0; i < kWidth; ++i)
+                    if (value + edge.step * i > 0) {
+                        wantFirst = std::min(wantFirst, i);
+                        wantLast = i;
+                    }
+                int64_t first = 0, last = kWidth - 1;
+                rows.Narrow(&first, &last);
+                const bool same = rows.Value() == value &&
+                                  (wantLast < 0 ? first > last : first == wantFirst && last == wantLast);
+                ASSERT_TRUE(same) << "e " << e << " step " << edge.step << " row step " << edge.rowStep << " row " << y
+                                  << ": value " << rows.Value() << " for " << value << ", run " << first << ".." << last
+                                  << " for " << wantFirst << ".." << wantLast;
+            }
+        }
     }
 }
 
