@@ -184,9 +184,10 @@ int PreloadWorkerCount(size_t files)
 {
     cpu_set_t cpus;
     const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
-    // One worker even on one core: it runs while the set-up waits on the window system.
-    const int wanted = int(std::min<size_t>(files, 4));
-    return std::max(std::min(usable, wanted), 1);
+    // A core is left to the thread that opens the window; one worker even on one core, as that thread mostly
+    // waits on the window system. More than three only crowd each other's page faults.
+    const int wanted = int(std::min<size_t>(files, 3));
+    return std::max(std::min(usable - 1, wanted), 1);
 }
 
 void JoinPreloadWorkers(Preload& preload)
