@@ -159,10 +159,18 @@ struct Preload {
     std::unordered_set<const Pixels*> taken;
     bool active = false;
     KitImagePreloadCounts counts;
+
+    // A program that ends while the workers still read must not end on a joinable thread.
+    ~Preload()
+    {
+        for (std::thread& t : workers)
+            if (t.joinable()) t.join();
+    }
 };
 
 Preload& Ahead()
 {
+    Loaded(); // made first, so the picture table the workers fill is still there when the preload ends
     static Preload preload;
     return preload;
 }
