@@ -113,6 +113,12 @@ ImageHandle KitCreateImage(int w, int h);
 ImageHandle KitCreateImageFromMemory(const void* data, int size, const void* alphaData, int alphaSize);
 int KitGetImageSize(ImageHandle image, int* w, int* h);
 int KitDeleteAllImages();
+// Starts reading and decoding these pictures on worker threads, for loads that are about to ask for them;
+// the loads still make the handles, in their order, and report any file that fails. A load from a file
+// waits for the workers first. KitEndImagePreload waits too, then lets go of pictures no handle took. The
+// loaders' stream table must stay as it is while the workers read.
+int KitPreloadImages(const char* const* paths, int count);
+void KitEndImagePreload();
 
 // ---------------------------------------------------------------------------------------------------------
 // Draw state and draws (all honour the blend mode, the colour scale and the clip rectangle)

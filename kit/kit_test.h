@@ -28,6 +28,14 @@ void KitTestSetLauncherShownHook(void (*hook)());
 // Called with the SDL window id of every modal window of the kit (the launcher, a message box) right after its
 // first picture reaches it, so that a test can push events at it.
 void KitTestSetModalWindowShownHook(void (*hook)(uint32_t windowId));
+// Loads from files since the last KitPreloadImages: found ready, read by the load itself, and pictures read
+// ahead that no load took (counted by KitEndImagePreload).
+struct KitImagePreloadCounts {
+    int readAhead = 0;
+    int readHere = 0;
+    int unused = 0;
+};
+KitImagePreloadCounts KitTestImagePreloadCounts();
 // The back buffer, 800x600 ARGB, row by row.
 const uint32_t* KitTestGetCanvas();
 // FNV-1a over the back buffer's RGB bytes.

@@ -112,6 +112,53 @@ constexpr const char* kMouseGreenPaths[4] = {
     "RES\\sys\\Mouse_Green01.png", "RES\\sys\\Mouse_Green02.png", "RES\\sys\\Mouse_Green03.png",
     "RES\\sys\\Mouse_Green04.png"};
 
+// Every picture the front end's start-up loads (the data check, the title, the loadout and mode screens,
+// the effects, the cursor and the gauges), in the order it loads them. A file left off is only read later by
+// its own load; one the start-up no longer loads is read for nothing (the set-up test names both).
+constexpr const char* kTitleSetUpImages[] = {
+    "RES\\gra\\logo\\TITLE.bmp", "RES\\Marker_Velquorine.bmp", "PA090\\090test.bmp", "UDT\\test.bmp",
+    "RES\\gra\\logo\\TITLElogo01.png", "RES\\gra\\logo\\rightCredit.png", "UDT\\obj\\recolaLight.png",
+    "RES\\sys\\SUUJI_black.png", "RES\\sys\\smallSUUJI.bmp", "RES\\sys\\SUUJI.png", "RES\\sys\\DigitalCount.bmp",
+    "RES\\sys\\DigitalCount.png", "RES\\sys\\fps.png", "RES\\sys\\hold.bmp", "UDT\\select02.png",
+    "RES\\sys\\sele_lise.png", "RES\\sys\\sele_lion.png", "RES\\sys\\sele_Colona.png", "RES\\sys\\CHARACTERS.png",
+    "RES\\sys\\seb.bmp", "RES\\sys\\prox2.bmp", "RES\\sys\\Hcrown.bmp", "RES\\gra\\logo\\SHIELDs.png",
+    "RES\\sys\\messeBox.bmp", "RES\\sys\\PLUS_crim2.png", "RES\\sys\\PLUS_radius.png", "RES\\sys\\Mouse.png",
+    "RES\\sys\\STAGE.png", "RES\\sys\\STAGEnum.png", "PA090\\PLAS_tatie.png", "UDT\\stand02.png",
+    "RES\\gra\\obj\\ITEMcoin.png", "RES\\sys\\Mouse_Green01.png", "RES\\sys\\Mouse_Green02.png",
+    "RES\\sys\\Mouse_Green03.png", "RES\\sys\\Mouse_Green04.png", "RES\\sys\\Bullet_reload.png",
+    "RES\\sys\\Bullet_HMG1.png", "RES\\sys\\Bullet_HMG2.png", "RES\\sys\\Bullet_HMG3.bmp",
+    "RES\\sys\\Bullet_FlaKwak.png", "RES\\sys\\Bullet_FlaK.png", "RES\\sys\\Bullet_smgReload.png",
+    "RES\\sys\\Bullet_smg1.png", "RES\\sys\\Bullet_smg2.png", "RES\\sys\\Bullet_shotReload.png",
+    "RES\\sys\\Bullet_shot1.png", "RES\\sys\\Bullet_shot2.png", "RES\\sys\\Bullet_rifle.png",
+    "RES\\sys\\Bullet_GREwak.png", "RES\\sys\\Bullet_GRE.png", "RES\\sys\\Bullet_BTLwak.png",
+    "RES\\sys\\Bullet_BTL.png", "RES\\sys\\Bullet_StG.png", "RES\\sys\\Bullet_wakX.bmp",
+    "RES\\sys\\Bullet_PythonWak.png", "RES\\sys\\Bullet_PythonSilinder.png", "RES\\sys\\Bullet_Python.png",
+    "RES\\sys\\ammo\\Bullet_VulcanWak.png", "RES\\sys\\Bullet_HBTN.png", "RES\\sys\\ammo\\Bullet_sawdOff.png",
+    "RES\\sys\\ammo\\Bullet_LAYwak.png", "RES\\sys\\ammo\\Bullet_LAY.png", "RES\\sys\\Bullet_DGD.png",
+    "RES\\sys\\ammo\\Bullet_PoP.png", "RES\\sys\\Blade_icon.png", "RES\\sys\\Blade_icon03.png",
+    "RES\\sys\\shotBar.bmp", "RES\\sys\\shotTXT.bmp", "RES\\sys\\partnerTXT.bmp", "RES\\sys\\shotTXT02.bmp",
+    "RES\\sys\\meleeTXT.bmp", "RES\\sys\\Bullet_selectWak.png", "RES\\sys\\Bullet_selectWak2.png",
+    "RES\\sys\\Bullet_selectWak3.png", "RES\\gra\\obj\\Shard_HAHEN.png", "RES\\gra\\obj\\Shard_grass.png",
+    "RES\\gra\\obj\\Shard_Braun.png", "RES\\gra\\obj\\ITEM_BIGcoin.png", "RES\\gra\\items\\kira.png",
+    "UDT\\desplItem.png", "UDT\\ITEMwak.png", "RES\\gra\\EXP_color.png", "RES\\sys\\whiteP.bmp",
+    "RES\\gra\\METEOexp.bmp", "RES\\gra\\METEOexp_G.bmp", "RES\\gra\\METEOexp_B.bmp", "RES\\sys\\SprkTrail01.png",
+    "RES\\sys\\SprkTrail02.png", "RES\\sys\\SprkTrail03.png", "RES\\gra\\MARUwind03.png",
+    "RES\\gra\\player\\HITODAMA_red.png", "RES\\gra\\player\\HITODAMA_blue.png",
+    "RES\\gra\\player\\hitodamaFIRE_red.png", "RES\\gra\\player\\hitodamaFIRE.png", "RES\\gra\\obj\\paper.png",
+    "RES\\gra\\Flak\\SNOWmark.png", "PA090\\taikikenRED.png", "RES\\gra\\DashRing.png", "RES\\gra\\explosion.bmp",
+    "RES\\gra\\small_effect.png", "RES\\gra\\small_effect_2.png", "RES\\gra\\Laser\\Laser_mainGUNBlack4.png",
+    "RES\\gra\\shipEXP.bmp", "RES\\gra\\shipEXPwhite.png", "RES\\gra\\missileContnairCover.png",
+    "RES\\gra\\SPARK_line.png", "RES\\gra\\SPARK_line_s.png", "RES\\gra\\items\\GetLaser.png",
+    "RES\\gra\\items\\GetLaser02.png", "RES\\gra\\blackEXP.bmp", "RES\\gra\\ji_shot02.png",
+    "RES\\gra\\Laser\\Laser_mainGUN4.png", "RES\\sys\\SMOKE.png", "RES\\sys\\messe_ask.png",
+    "RES\\sys\\enteringD.png", "RES\\sys\\BlrBOX.png", "RES\\sys\\GradeBAR\\gradationBAR_BLUE.bmp",
+    "UDT\\ammo\\TITLEperk.png", "RES\\sys\\target_re.png", "RES\\sys\\Mouse01.bmp", "RES\\sys\\Mouse02.bmp",
+    "PA090\\PLUS_drumvane.png", "RES\\sys\\EXPs.bmp", "RES\\gra\\items\\Basute_wind.png",
+    "RES\\gra\\items\\Basute_IN.png", "RES\\sys\\OSENmeter_00.png", "RES\\sys\\OSENmeter_01.png",
+    "RES\\sys\\OSENmeter_02.png", "RES\\sys\\OSENmeter_03.png", "RES\\sys\\OSENmeter_NAKA.png",
+    "RES\\sys\\OSENmeter_NAKAred.png", "PA090\\kino_tatie.png",
+};
+
 int TitleItemX(int item) { return 70 + 10 * (item - 1); }
 int TitleItemY(int item) { return 336 + 36 * (item - 1); }
 
@@ -360,6 +407,11 @@ void RequestTitleScene()
 
 // ---- start-up and the title assets -------------------------------------------------------------------------
 
+void PreloadTitleImages()
+{
+    KitPreloadImages(kTitleSetUpImages, int(std::size(kTitleSetUpImages)));
+}
+
 void InitFrontEnd()
 {
     gCameraZoom = 1.0;
@@ -385,6 +437,7 @@ void InitFrontEnd()
     gFadeMode = 0;
     LoadSettings();
     LoadTitleAssets(1);
+    KitEndImagePreload();
     LoadSoundEffects();
     ApplySoundEffectVolume(gSeVolume);
     RestartMenuBeams();

@@ -153,6 +153,8 @@ extern ImageHandle gGradationBarBlueImage;
 extern ImageHandle gTitlePerkImages[16];
 extern ImageHandle gEndingPortraitImage;
 
+// Starts reading the pictures InitFrontEnd loads on the kit's workers, while the window opens.
+void PreloadTitleImages();
 void InitFrontEnd();
 void RunFrontEndFrame();
 // The four data-check images; each one missing shows its message box and posts the quit.

@@ -703,8 +703,20 @@ int KitFileRename(const char* from, const char* to)
     return ok ? 0 : -1;
 }
 
+namespace kit {
+namespace {
+thread_local bool gQuietAssetProblems = false;
+}
+
+void QuietAssetProblemsOnThisThread()
+{
+    gQuietAssetProblems = true;
+}
+} // namespace kit
+
 int KitReportAssetProblem(const char* path, const char* reason)
 {
+    if (kit::gQuietAssetProblems) return 0;
     std::lock_guard<std::mutex> guard(kit::gReportedAssetsLock);
     std::string name = path ? path : "";
     std::vector<std::string>& told = kit::ReportedAssets();

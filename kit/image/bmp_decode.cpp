@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace kit {
 namespace {
 
@@ -171,6 +175,33 @@ uint64_t RowStride(const BmpInfo& info)
     return (uint64_t(info.w) * uint64_t(info.bpp) + 31) / 32 * 4;
 }
 
+#if defined(__SSE2__)
+// 24-bit pixels four at a time: the sixteen bytes read at pixel x hold x .. x+3 and a little of x+4 and x+5,
+// so the loop stops while all sixteen still lie inside the row's own pixels. Returns where it stopped.
+__attribute__((target("ssse3"))) int SpreadRow24Ssse3(const uint8_t* src, uint32_t* dst, int w)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= w; x += 4) {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(bgr, spread), opaque));
+    }
+    return x;
+}
+
+int SpreadRow24Fast(const uint8_t* src, uint32_t* dst, int w)
+{
+    static const bool present = __builtin_cpu_supports("ssse3");
+    return present ? SpreadRow24Ssse3(src, dst, w) : 0;
+}
+#else
+int SpreadRow24Fast(const uint8_t*, uint32_t*, int)
+{
+    return 0;
+}
+#endif
+
 bool DecodeUncompressed(const uint8_t* data, const BmpInfo& info, Pixels& out)
 {
     const uint64_t stride = RowStride(info);
@@ -200,7 +231,7 @@ bool DecodeUncompressed(const uint8_t* data, const BmpInfo& info, Pixels& out)
         case 24: {
             // B, G, R bytes read four at a time (the fourth belongs to the next pixel and is masked off); the
             // last pixel of a row is read alone, so no read passes the row.
-            int x = 0;
+            int x = SpreadRow24Fast(src, dst, info.w);
             for (; x + 1 < info.w; ++x) {
                 uint32_t v;
                 std::memcpy(&v, src + 3 * x, 4);

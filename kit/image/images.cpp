@@ -16,6 +16,7 @@ Image* GetImage(int handle)
 
 void ImagesShutdown()
 {
+    KitEndImagePreload();
     Images().Clear();
 }
 

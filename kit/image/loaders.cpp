@@ -1,12 +1,19 @@
 // Image loaders: files and memory blocks to image handles, plain, mirrored and cut into strips.
 #include "kit/image/image_decode.h"
+#include "kit/kit_test.h"
+
+#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace kit {
 
@@ -107,7 +114,7 @@ void RememberLoadedPixels(const std::string& key, const std::shared_ptr<Pixels>&
     loaded.byPath[key] = pixels;
 }
 
-std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
+std::shared_ptr<Pixels> ReadPixels(const char* path, bool mirrored)
 {
     if (!path) return nullptr;
     // The stamp is taken before the bytes are read, so pixels are never filed under a newer stamp than theirs.
@@ -137,6 +144,80 @@ std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
         RememberLoadedPixels(key, pixels);
     }
     if (!stampedKey.empty()) RememberLoadedPixels(stampedKey, pixels);
+    return pixels;
+}
+
+// Pictures read and decoded ahead on worker threads while the game does other set-up work. The workers only
+// fill the picture table: the loads that follow still make every handle, in their own order, and a file that
+// failed ahead (missing, damaged) is read again by its load, which reports it as it always would.
+struct Preload {
+    std::mutex lock;
+    std::vector<std::thread> workers;
+    std::vector<std::string> paths;
+    std::atomic<size_t> next{0};
+    std::vector<std::shared_ptr<Pixels>> held; // alive until the loads have taken theirs
+    std::unordered_set<const Pixels*> taken;
+    bool active = false;
+    KitImagePreloadCounts counts;
+
+    // A program that ends while the workers still read must not end on a joinable thread.
+    ~Preload()
+    {
+        for (std::thread& t : workers)
+            if (t.joinable()) t.join();
+    }
+};
+
+Preload& Ahead()
+{
+    Loaded(); // made first, so the picture table the workers fill is still there when the preload ends
+    static Preload preload;
+    return preload;
+}
+
+void PreloadWorker(Preload* preload)
+{
+    QuietAssetProblemsOnThisThread();
+    for (;;) {
+        const size_t i = preload->next.fetch_add(1);
+        if (i >= preload->paths.size()) break;
+        std::shared_ptr<Pixels> pixels = ReadPixels(preload->paths[i].c_str(), false);
+        if (!pixels) continue;
+        std::lock_guard<std::mutex> hold(preload->lock);
+        preload->held.push_back(std::move(pixels));
+    }
+}
+
+int PreloadWorkerCount(size_t files)
+{
+    cpu_set_t cpus;
+    const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    // A core is left to the thread that opens the window; one worker even on one core, as that thread mostly
+    // waits on the window system. More than three only crowd each other's page faults.
+    const int wanted = int(std::min<size_t>(files, 3));
+    return std::max(std::min(usable - 1, wanted), 1);
+}
+
+void JoinPreloadWorkers(Preload& preload)
+{
+    for (std::thread& t : preload.workers) t.join();
+    preload.workers.clear();
+}
+
+// Called by every load from a file: the pictures under way are finished before the load looks for its own.
+std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
+{
+    Preload& preload = Ahead();
+    JoinPreloadWorkers(preload);
+    if (!preload.active || !path) return ReadPixels(path, mirrored);
+    std::shared_ptr<Pixels> pixels = ReadPixels(path, mirrored);
+    const bool ahead = pixels && std::find(preload.held.begin(), preload.held.end(), pixels) != preload.held.end();
+    if (ahead) {
+        ++preload.counts.readAhead;
+        preload.taken.insert(pixels.get());
+    } else {
+        ++preload.counts.readHere;
+    }
     return pixels;
 }
 
@@ -189,6 +270,42 @@ int CutStrip(const char* path, bool mirrored, int cells, int perRow, int w, int 
 } // namespace
 
 } // namespace kit
+
+int KitPreloadImages(const char* const* paths, int count)
+{
+    kit::Preload& preload = kit::Ahead();
+    KitEndImagePreload();
+    if (!paths || count <= 0) return -1;
+    preload.paths.clear();
+    for (int i = 0; i < count; ++i)
+        if (paths[i]) preload.paths.emplace_back(paths[i]);
+    preload.next = 0;
+    preload.counts = KitImagePreloadCounts{};
+    preload.active = true;
+    const int workers = kit::PreloadWorkerCount(preload.paths.size());
+    for (int k = 0; k < workers; ++k) preload.workers.emplace_back(kit::PreloadWorker, &preload);
+    return 0;
+}
+
+void KitEndImagePreload()
+{
+    kit::Preload& preload = kit::Ahead();
+    kit::JoinPreloadWorkers(preload);
+    if (!preload.active) return;
+    // A picture only the preload holds was never asked for: the list names a file the set-up no longer loads.
+    for (const auto& pixels : preload.held)
+        if (!preload.taken.count(pixels.get())) ++preload.counts.unused;
+    preload.held.clear();
+    preload.held.shrink_to_fit();
+    preload.taken.clear();
+    preload.paths.clear();
+    preload.active = false;
+}
+
+KitImagePreloadCounts KitTestImagePreloadCounts()
+{
+    return kit::Ahead().counts;
+}
 
 ImageHandle KitLoadImage(const char* path, int)
 {

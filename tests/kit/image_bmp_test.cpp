@@ -108,25 +108,30 @@ std::vector<BmpCase> Cases(int w, int h)
 
 TEST_F(KitBmpImages, EveryDepthDecodesOpaqueWithoutAlpha)
 {
-    const int w = 13, h = 5; // rows padded differently at every depth
-    for (const BmpCase& c : Cases(w, h)) {
-        SCOPED_TRACE(c.name);
-        const ImageHandle img = FromMemory(EncodeBmp(c.layout));
-        ASSERT_GT(img, 0);
-        int iw = 0, ih = 0;
-        EXPECT_EQ(KitGetImageSize(img, &iw, &ih), 0);
-        EXPECT_EQ(iw, w);
-        EXPECT_EQ(ih, h);
-        EXPECT_FALSE(HasAlpha(img)) << "BMPs are keyed on black, never alpha-blended";
-        int wrong = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint32_t want = 0xFF000000u | c.expectedRgb(x, y);
-                if (PixelAt(img, x, y) != want && wrong++ < 3)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << PixelAt(img, x, y)
-                                  << " expected " << want;
-            }
-        EXPECT_EQ(wrong, 0);
+    // 13: rows padded differently at every depth. The others put the row's end at each point of a run of four
+    // pixels, at a row of fewer than six and at one of exactly six (where the 24-bit rows' wide reads stop).
+    const int h = 5;
+    for (const int w : {13, 1, 5, 6, 7, 8, 9, 42}) {
+        for (const BmpCase& c : Cases(w, h)) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(w) + " wide");
+            const ImageHandle img = FromMemory(EncodeBmp(c.layout));
+            ASSERT_GT(img, 0);
+            int iw = 0, ih = 0;
+            EXPECT_EQ(KitGetImageSize(img, &iw, &ih), 0);
+            EXPECT_EQ(iw, w);
+            EXPECT_EQ(ih, h);
+            EXPECT_FALSE(HasAlpha(img)) << "BMPs are keyed on black, never alpha-blended";
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t want = 0xFF000000u | c.expectedRgb(x, y);
+                    if (PixelAt(img, x, y) != want && wrong++ < 3)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << PixelAt(img, x, y)
+                                      << " expected " << want;
+                }
+            EXPECT_EQ(wrong, 0);
+            KitDeleteHandle(img);
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// Strips, mirrored loads, images from memory and the life of loaded handles.
+// Strips, mirrored loads, images from memory, the life of loaded handles and pictures read ahead.
 #include "kit/kit_internal.h"
 #include "tests/kit/image_test_files.h"
 #include "tests/support/harness.h"
@@ -297,6 +297,131 @@ TEST_F(KitImageLoaders, SizesPastTheLimitsAreRefusedFromTheHeader)
         EXPECT_EQ(fromPng > 0, c.allowed) << "PNG";
         if (fromPng > 0) KitDeleteHandle(fromPng);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The start-up reads its pictures ahead on worker threads; what the loads hand out must not change: the same
+// pixels, the same handle slots in the same order, the same -1 and the same words for a missing and a damaged
+// file, and nothing told before the load that meets the problem.
+struct LoadRun {
+    std::vector<ImageHandle> handles;
+    std::vector<std::vector<uint32_t>> pixels;
+    std::string told;      // what the loads reported
+    std::string toldAhead; // what was reported before the first load
+};
+
+class KitImagePreload : public KitImageLoaders {
+protected:
+    void SetUp() override
+    {
+        KitImageLoaders::SetUp();
+        sheet_ = WriteSheet("preload_sheet.bmp");
+        PngSpec png;
+        png.w = 23;
+        png.h = 17;
+        png.colourType = 6;
+        png.sample = [](int x, int y) { return Samples{uint16_t(x * 11), uint16_t(y * 15), 77, uint16_t(x + y * 9)}; };
+        glow_ = vqtest::OutputPath("preload_glow.png");
+        ASSERT_TRUE(WriteFile(glow_, EncodePng(png)));
+        Bytes damaged = EncodePng(png);
+        damaged[damaged.size() - 20] ^= 0x5A; // inside the image data: its checksum no longer fits
+        damaged_ = vqtest::OutputPath("preload_damaged.png");
+        ASSERT_TRUE(WriteFile(damaged_, damaged));
+        missing_ = vqtest::OutputPath("preload_missing.png");
+        unused_ = vqtest::OutputPath("preload_unused.bmp");
+        BmpLayout small;
+        small.w = 4;
+        small.h = 4;
+        small.value = [](int, int) { return 0x334455u; };
+        ASSERT_TRUE(WriteFile(unused_, EncodeBmp(small)));
+    }
+
+    // A start-up's pattern: a probe loaded and dropped, a picture loaded again over itself, strips, and the two
+    // files that fail between good ones.
+    LoadRun Run(bool ahead)
+    {
+        LoadRun run;
+        KitDeleteAllImages();
+        KitResetAssetProblems();
+        testing::internal::CaptureStderr();
+        if (ahead) {
+            const char* const list[] = {damaged_.c_str(), sheet_.c_str(), missing_.c_str(), glow_.c_str(),
+                                        unused_.c_str()};
+            EXPECT_EQ(KitPreloadImages(list, 5), 0);
+        }
+        const ImageHandle probe = KitLoadImage(glow_.c_str());
+        run.toldAhead = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        run.handles.push_back(probe);
+        KitDeleteHandle(probe);
+        run.handles.push_back(KitLoadImage(missing_.c_str()));
+        ImageHandle cells[4];
+        KitLoadImageStrip(sheet_.c_str(), 4, 2, 2, 20, 15, cells);
+        run.handles.insert(run.handles.end(), cells, cells + 4);
+        run.handles.push_back(KitLoadImage(damaged_.c_str()));
+        const ImageHandle first = KitLoadImage(glow_.c_str());
+        run.handles.push_back(first);
+        run.handles.push_back(KitLoadImage(glow_.c_str()));
+        KitDeleteHandle(first);
+        run.handles.push_back(KitLoadImage(sheet_.c_str()));
+        if (ahead) KitEndImagePreload();
+        run.told = testing::internal::GetCapturedStderr();
+        for (ImageHandle h : run.handles) {
+            std::vector<uint32_t> px;
+            int w = 0, hgt = 0;
+            if (KitGetImageSize(h, &w, &hgt) == 0)
+                for (int y = 0; y < hgt; ++y)
+                    for (int x = 0; x < w; ++x) px.push_back(PixelAt(h, x, y));
+            run.pixels.push_back(std::move(px));
+        }
+        return run;
+    }
+
+    static int Slot(ImageHandle h)
+    {
+        kit::HandleKind kind;
+        int generation = 0, slot = -1;
+        return kit::SplitHandle(h, &kind, &generation, &slot) ? slot : -1;
+    }
+
+    std::string sheet_, glow_, damaged_, missing_, unused_;
+};
+
+TEST_F(KitImagePreload, LoadsHandOutWhatTheyWouldOneByOne)
+{
+    // Twice each way in one sitting: a second preload starts from what the first left. The first run only
+    // brings the handle table to the state every later run starts from (its free slots, in their order).
+    Run(false);
+    const LoadRun alone = Run(false);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const LoadRun ahead = Run(true);
+        const KitImagePreloadCounts counts = KitTestImagePreloadCounts();
+        EXPECT_EQ(counts.readHere, 2) << "only the missing and the damaged file are read by their loads";
+        EXPECT_EQ(counts.readAhead, 5);
+        EXPECT_EQ(counts.unused, 1) << "the file no load asked for";
+        EXPECT_EQ(ahead.toldAhead, "") << "a problem is told by the load that meets it, not ahead of it";
+        EXPECT_EQ(ahead.told, alone.told);
+        ASSERT_EQ(ahead.handles.size(), alone.handles.size());
+        for (size_t i = 0; i < alone.handles.size(); ++i) {
+            SCOPED_TRACE("load " + std::to_string(i));
+            EXPECT_EQ(ahead.handles[i] == -1, alone.handles[i] == -1);
+            EXPECT_EQ(Slot(ahead.handles[i]), Slot(alone.handles[i]));
+            EXPECT_EQ(ahead.pixels[i], alone.pixels[i]);
+        }
+        const LoadRun again = Run(false);
+        EXPECT_EQ(again.told, alone.told) << "after the preload the loads read their files themselves";
+        EXPECT_EQ(again.pixels, alone.pixels);
+    }
+    EXPECT_NE(alone.told.find("preload_missing.png: the file cannot be found or read"), std::string::npos) << alone.told;
+    EXPECT_NE(alone.told.find("preload_damaged.png: damaged or unsupported image data"), std::string::npos) << alone.told;
+    EXPECT_EQ(alone.handles[1], -1);
+    EXPECT_EQ(alone.handles[6], -1);
+    EXPECT_EQ(alone.pixels[2].size(), 20u * 15u);
+    EXPECT_EQ(alone.pixels[2][0], SheetPixel(0, 0));
 }
 
 } // namespace

@@ -311,4 +311,22 @@ TEST_F(FrameLoopTest, HeadlessRunFromLauncherToExit)
     EXPECT_EQ(Le32At(ReadBytes("VOrivur.dat"), 4), 7261 + 5) << "the run's seconds are added";
 }
 
+// The title's pictures are read on the kit's workers while the window opens: every picture the start-up loads
+// must be on that list (else its load reads it alone), and nothing the start-up no longer loads.
+TEST_F(FrameLoopTest, TheStartUpReadsEveryTitlePictureAhead)
+{
+    PlaceFixture("settings_custom.bin", "setting.ini");
+    for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"})
+        std::filesystem::create_symlink(std::filesystem::path(VQ_GAME_DATA_DIR) / archive, archive);
+    ASSERT_EQ(RunLauncher(), 1);
+    ASSERT_EQ(SetUpGameKit(), 0);
+    const KitImagePreloadCounts counts = KitTestImagePreloadCounts();
+    EXPECT_EQ(counts.readHere, 0) << "pictures the start-up loads that were not read ahead";
+    EXPECT_EQ(counts.unused, 0) << "pictures read ahead that the start-up no longer loads";
+    EXPECT_GT(counts.readAhead, 100);
+    EXPECT_GT(gTitleImage, 0);
+    EXPECT_GT(gTitlePerkImages[15], 0);
+    EXPECT_GT(gEndingPortraitImage, 0);
+}
+
 } // namespace
