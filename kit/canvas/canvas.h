@@ -58,8 +58,13 @@ SourceView DetachedFromSurface(const SourceView& source, const Surface& surface)
 
 // ---- row blenders (rows.cpp) ---------------------------------------------------------------------------------
 
-// The widest loops run where the processor has AVX2; tests turn them off to check the SSE2 ones too.
-bool CanvasAvx2Enabled();
+// The widest loops run where the processor has AVX2; tests turn them off to check the SSE2 ones too. Asked
+// for on every row, so the answer is one load.
+extern bool gCanvasAvx2;
+inline bool CanvasAvx2Enabled()
+{
+    return gCanvasAvx2;
+}
 void SetCanvasAvx2Allowed(bool allowed);
 
 // n pixels of a straight source row onto dst, 1:1.
@@ -74,6 +79,25 @@ void BlendColumns(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t s
                   SourceKind kind, const Brush& brush, const uint8_t* params);
 // n premultiplied samples (0xAARRGGBB) onto dst.
 void BlendRowPremultiplied(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+// BlendRowPremultiplied with its loops picked once, for a draw of many short rows: the same bytes.
+class PremultipliedRows {
+public:
+    explicit PremultipliedRows(const Brush& brush);
+    void Blend(uint32_t* dst, const uint32_t* samples, int n) const
+    {
+        if (n <= 0 || !tail_) return;
+        int done = wide_ && n >= 8 ? wide_(dst, samples, n, brush_) : 0;
+        if (narrow_ && n - done >= 4) done += narrow_(dst + done, samples + done, n - done, brush_);
+        if (done < n) tail_(dst + done, samples + done, n - done, brush_);
+    }
+
+private:
+    using StepFn = int (*)(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+    using TailFn = void (*)(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+    Brush brush_;
+    StepFn wide_ = nullptr, narrow_ = nullptr; // eight and four pixels a step; each returns how many it did
+    TailFn tail_ = nullptr;                    // the rest; null when the brush draws nothing
+};
 // n pixels of one colour (0x00RRGGBB, alpha 255) onto dst.
 void FillRow(uint32_t* dst, int n, uint32_t rgb, const Brush& brush);
 // The portable versions the SIMD ones must match byte for byte (the tests compare them).

@@ -441,6 +441,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
 {
     uint32_t samples[kChunk];
     const int64_t du = ToFixed(map.ux), dv = ToFixed(map.vx);
+    const PremultipliedRows blend(brush);
     SampleCache::Key key;
     SampleCache::Kept keeping;
     bool keep = false;
@@ -468,7 +469,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
                     int end = b + 1;
                     while (end < blocks && live(strength[end])) ++end;
                     const int from = b * kBlock, to = std::min(n, end * kBlock);
-                    BlendRowPremultiplied(row + from, next + from, to - from, brush);
+                    blend.Blend(row + from, next + from, to - from);
                     b = end;
                 }
                 next += n;
@@ -479,12 +480,13 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
         keep = Cache().SeenBefore(key.hash);
     }
     const bool unturned = !bilinear && map.uy == 0 && map.vx == 0;
+    const SampleFn sample = PickSampler(source.kind, bilinear);
     UnturnedRows unturnedRows(source, map);
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         uint32_t* row = surface.Row(y);
         if (unturned) {
             const uint32_t* spanSamples = unturnedRows.Samples(y, x1, x2);
-            BlendRowPremultiplied(row + x1, spanSamples, x2 - x1, brush);
+            blend.Blend(row + x1, spanSamples, x2 - x1);
             if (keep) keeping.samples.insert(keeping.samples.end(), spanSamples, spanSamples + (x2 - x1));
         }
         const double Y = y + 0.5;
@@ -493,11 +495,8 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
             const double X = x + 0.5;
             int64_t u = ToFixed(map.u0 + map.ux * X + map.uy * Y);
             int64_t v = ToFixed(map.v0 + map.vx * X + map.vy * Y);
-            if (bilinear)
-                SampleBilinear(source, u, v, du, dv, n, samples);
-            else
-                SampleNearest(source, u, v, du, dv, n, samples);
-            BlendRowPremultiplied(row + x, samples, n, brush);
+            sample(source, u, v, du, dv, n, samples);
+            blend.Blend(row + x, samples, n);
             if (keep) keeping.samples.insert(keeping.samples.end(), samples, samples + n);
         }
         if (keep) {

@@ -475,6 +475,23 @@ void SampleColumns(const SourceView& source, int row, const int32_t* columns, in
     SampleColumnsReference(source, row, columns, n, out);
 }
 
+SampleFn PickSampler(SourceKind kind, bool bilinear)
+{
+#if defined(__SSE2__)
+    switch (kind) {
+    case SourceKind::Opaque:
+        return bilinear ? SampleBilinearBest<SourceKind::Opaque> : SampleNearestBest<SourceKind::Opaque>;
+    case SourceKind::Keyed:
+        return bilinear ? SampleBilinearBest<SourceKind::Keyed> : SampleNearestBest<SourceKind::Keyed>;
+    case SourceKind::Alpha:
+        break;
+    }
+    return bilinear ? SampleBilinearBest<SourceKind::Alpha> : SampleNearestBest<SourceKind::Alpha>;
+#else
+    return bilinear ? SampleBilinearReference : SampleNearestReference;
+#endif
+}
+
 void SampleBilinearReference(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
                              uint32_t* out)
 {
