@@ -107,8 +107,8 @@ inline __attribute__((always_inline)) uint32_t BilinearQuad(__m128i quad, uint32
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(m, m)));
 }
 
-// Narrows [lo, hi) to the steps i at which 0 <= c + i*dc < limit.
-void KeepInside(int64_t c, int64_t dc, int64_t limit, int* lo, int* hi)
+// Narrows [lo, hi) to the steps i at which 0 <= c + i*dc < limit. Inlined: every row of a draw asks.
+inline __attribute__((always_inline)) void KeepInside(int64_t c, int64_t dc, int64_t limit, int* lo, int* hi)
 {
     // A run whose first and last steps are inside lies inside all along: no division needed.
     int64_t at, last;
@@ -358,7 +358,14 @@ __attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             PremultipliedAvx2<Kind>(_mm256_i32gather_epi32(base, offsets, 4)));
     }
-    SampleNearestInside<Kind>(s, u, v, du, dv, i, to, out);
+    if (i < to) {
+        // The last one to seven steps as one masked step: lanes past the run read and write nothing.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(to - i), steps);
+        const __m256i offsets =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(cv, 16), stride), _mm256_srai_epi32(cu, 16));
+        const __m256i texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, offsets, live, 4);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), live, PremultipliedAvx2<Kind>(texels));
+    }
 }
 
 // Eight texels of one row at precomputed columns per step.
