@@ -174,31 +174,6 @@ Region::RowWalker::RowWalker(const Region& region, int y)
     }
 }
 
-bool Region::RowWalker::Span(int64_t* lo, int64_t* hi) const
-{
-    for (int i = 0; i < testCount_; ++i)
-        if (tests_[i].q <= 0) return false;
-    int64_t l = std::max(*lo, fixedLo_), h = std::min(*hi, fixedHi_);
-    for (int i = 0; i < lowers_; ++i) l = std::max(l, lower_[i].q);
-    for (int i = 0; i < uppers_; ++i) h = std::min(h, upper_[i].q);
-    *lo = l;
-    *hi = h;
-    return l < h;
-}
-
-void Region::RowWalker::Next()
-{
-    auto step = [](Bound& b) {
-        b.r += b.dr;
-        const bool carry = b.r >= b.d;
-        b.q += b.dq + carry;
-        b.r -= carry ? b.d : 0;
-    };
-    for (int i = 0; i < lowers_; ++i) step(lower_[i]);
-    for (int i = 0; i < uppers_; ++i) step(upper_[i]);
-    for (int i = 0; i < testCount_; ++i) tests_[i].q += tests_[i].dq;
-}
-
 bool Region::SameAs(const Region& other) const
 {
     if (empty_ != other.empty_ || count_ != other.count_ || yMin_ != other.yMin_ || yMax_ != other.yMax_) return false;

@@ -379,8 +379,13 @@ __attribute__((target("avx2"))) void SampleColumnsAvx2(const SourceView& s, int 
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PremultipliedAvx2<Kind>(_mm256_i32gather_epi32(base, at, 4)));
     }
-    const uint32_t* texels = s.Row(row);
-    for (; i < n; ++i) out[i] = TexelPremultiplied<Kind>(texels[columns[i]]);
+    if (i < n) {
+        // The last one to seven as one masked step: lanes past the run read and write nothing.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i at = _mm256_maskload_epi32(columns + i, live);
+        const __m256i texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at, live, 4);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), live, PremultipliedAvx2<Kind>(texels));
+    }
 }
 
 template <SourceKind Kind>
