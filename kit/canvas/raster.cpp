@@ -455,7 +455,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
         keep = Cache().SeenBefore(key.hash);
     }
     const bool unturned = !bilinear && map.uy == 0 && map.vx == 0;
-    const SampleFn sample = PickSampler(source.kind, bilinear);
+    const SampleFn sample = PickSampler(source, bilinear);
     UnturnedRows unturnedRows(source, map);
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         uint32_t* row = surface.Row(y);

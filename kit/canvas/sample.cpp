@@ -339,8 +339,9 @@ __attribute__((target("avx2"))) inline __attribute__((always_inline)) __m256i Pr
 
 // Eight steps at a time with a gather, inside the image only; premultiplied as TexelPremultiplied does.
 template <SourceKind Kind>
-__attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s, int64_t u, int64_t v, int64_t du,
-                                                               int64_t dv, int from, int to, uint32_t* out)
+__attribute__((target("avx2"))) inline __attribute__((always_inline)) void
+SampleNearestInsideSteps(const SourceView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int from, int to,
+                         uint32_t* out)
 {
     const int64_t cu0 = u + from * du, cv0 = v + from * dv;
     // The run's coordinates are inside the image, so they fit 32-bit lanes once the image does.
@@ -366,6 +367,13 @@ __attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s
         const __m256i texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, offsets, live, 4);
         _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), live, PremultipliedAvx2<Kind>(texels));
     }
+}
+
+template <SourceKind Kind>
+__attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s, int64_t u, int64_t v, int64_t du,
+                                                               int64_t dv, int from, int to, uint32_t* out)
+{
+    SampleNearestInsideSteps<Kind>(s, u, v, du, dv, from, to, out);
 }
 
 // Eight texels of one row at precomputed columns per step.
@@ -401,6 +409,21 @@ void SampleNearestBest(const SourceView& s, int64_t u, int64_t v, int64_t du, in
         SampleNearestInsideAvx2<Kind>(s, u, v, du, dv, lo, hi, out);
     else
         SampleNearestInside<Kind>(s, u, v, du, dv, lo, hi, out);
+    SampleNearestClamped<Kind>(s, u, v, du, dv, hi, n, out);
+}
+
+// SampleNearestBest where AVX2 runs and the view fits its 32-bit lanes, both asked once for a draw: one call
+// a run, nothing asked again on every row.
+template <SourceKind Kind>
+__attribute__((target("avx2"))) void SampleNearestWide(const SourceView& s, int64_t u, int64_t v, int64_t du,
+                                                         int64_t dv, int n, uint32_t* out)
+{
+    int lo = 0, hi = n;
+    KeepInside(u, du, int64_t(s.w) << 16, &lo, &hi);
+    KeepInside(v, dv, int64_t(s.h) << 16, &lo, &hi);
+    if (lo >= hi) lo = hi = n;
+    SampleNearestClamped<Kind>(s, u, v, du, dv, 0, lo, out);
+    SampleNearestInsideSteps<Kind>(s, u, v, du, dv, lo, hi, out);
     SampleNearestClamped<Kind>(s, u, v, du, dv, hi, n, out);
 }
 
@@ -487,10 +510,20 @@ void SampleColumns(const SourceView& source, int row, const int32_t* columns, in
     SampleColumnsReference(source, row, columns, n, out);
 }
 
-SampleFn PickSampler(SourceKind kind, bool bilinear)
+SampleFn PickSampler(const SourceView& source, bool bilinear)
 {
 #if defined(__SSE2__)
-    switch (kind) {
+    if (!bilinear && CanvasAvx2Enabled() && source.w <= 16384 && source.h <= 16384 && source.stride <= 16384) {
+        switch (source.kind) {
+        case SourceKind::Opaque:
+            return SampleNearestWide<SourceKind::Opaque>;
+        case SourceKind::Keyed:
+            return SampleNearestWide<SourceKind::Keyed>;
+        case SourceKind::Alpha:
+            return SampleNearestWide<SourceKind::Alpha>;
+        }
+    }
+    switch (source.kind) {
     case SourceKind::Opaque:
         return bilinear ? SampleBilinearBest<SourceKind::Opaque> : SampleNearestBest<SourceKind::Opaque>;
     case SourceKind::Keyed:
