@@ -148,11 +148,19 @@ private:
     class RowWalker {
     public:
         RowWalker(const Region& region, int y);
+        // Calls span(y, x1, x2) for rows [y1, y2) from the walker's first row, each run cut to [lo, hi).
+        template <class F>
+        void Walk(int y1, int y2, int64_t lo, int64_t hi, F& span);
+
+    private:
         // Cuts [lo, hi) to the current row; false when nothing of the row is inside.
         bool Span(int64_t* lo, int64_t* hi) const;
         void Next();
+        // Walk for a fixed number of left and right bounds and no row tests, the bounds kept in registers:
+        // the shapes of turned rectangles and of triangles.
+        template <int Lowers, int Uppers, class F>
+        void WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& span) const;
 
-    private:
         struct Bound {
             int64_t q, r, d, dq, dr; // the bound as quotient q and remainder r of a numerator over d; per-row steps
         };
@@ -197,6 +205,45 @@ inline void Region::RowWalker::Next()
     for (int i = 0; i < testCount_; ++i) tests_[i].q += tests_[i].dq;
 }
 
+template <int Lowers, int Uppers, class F>
+void Region::RowWalker::WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& span) const
+{
+    Bound lower[Lowers > 0 ? Lowers : 1], upper[Uppers > 0 ? Uppers : 1];
+    for (int i = 0; i < Lowers; ++i) lower[i] = lower_[i];
+    for (int i = 0; i < Uppers; ++i) upper[i] = upper_[i];
+    lo = std::max(lo, fixedLo_);
+    hi = std::min(hi, fixedHi_);
+    auto step = [](Bound& b) {
+        b.r += b.dr;
+        const bool carry = b.r >= b.d;
+        b.q += b.dq + carry;
+        b.r -= carry ? b.d : 0;
+    };
+    for (int y = y1; y < y2; ++y) {
+        int64_t l = lo, h = hi;
+        for (int i = 0; i < Lowers; ++i) l = std::max(l, lower[i].q);
+        for (int i = 0; i < Uppers; ++i) h = std::min(h, upper[i].q);
+        if (l < h) span(y, int(l), int(h));
+        for (int i = 0; i < Lowers; ++i) step(lower[i]);
+        for (int i = 0; i < Uppers; ++i) step(upper[i]);
+    }
+}
+
+template <class F>
+void Region::RowWalker::Walk(int y1, int y2, int64_t lo, int64_t hi, F& span)
+{
+    if (testCount_ == 0) {
+        if (lowers_ == 2 && uppers_ == 2) return WalkBounds<2, 2>(y1, y2, lo, hi, span);
+        if (lowers_ == 1 && uppers_ == 2) return WalkBounds<1, 2>(y1, y2, lo, hi, span);
+        if (lowers_ == 2 && uppers_ == 1) return WalkBounds<2, 1>(y1, y2, lo, hi, span);
+        if (lowers_ == 1 && uppers_ == 1) return WalkBounds<1, 1>(y1, y2, lo, hi, span);
+    }
+    for (int y = y1; y < y2; ++y, Next()) {
+        int64_t l = lo, h = hi;
+        if (Span(&l, &h)) span(y, int(l), int(h));
+    }
+}
+
 template <class F>
 void Region::ForEachSpan(const Surface& surface, F&& span) const
 {
@@ -206,10 +253,7 @@ void Region::ForEachSpan(const Surface& surface, F&& span) const
     int y2 = bottom >= surface.clipY2 ? surface.clipY2 : bottom <= surface.clipY1 ? surface.clipY1 : int(bottom);
     if (y1 >= y2) return;
     RowWalker rows(*this, y1);
-    for (int y = y1; y < y2; ++y, rows.Next()) {
-        int64_t lo = surface.clipX1, hi = surface.clipX2;
-        if (rows.Span(&lo, &hi)) span(y, int(lo), int(hi));
-    }
+    rows.Walk(y1, y2, surface.clipX1, surface.clipX2, span);
 }
 
 // Texture coordinates as an affine function of the screen point (X, Y), in source pixels of the view.
