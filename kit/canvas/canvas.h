@@ -156,9 +156,9 @@ private:
         // Cuts [lo, hi) to the current row; false when nothing of the row is inside.
         bool Span(int64_t* lo, int64_t* hi) const;
         void Next();
-        // Walk for a fixed number of left and right bounds and no row tests, the bounds kept in registers:
-        // the shapes of turned rectangles and of triangles.
-        template <int Lowers, int Uppers, class F>
+        // Walk for a fixed number of left and right bounds and row tests, all kept in registers: the shapes
+        // of turned and of upright rectangles, and of triangles.
+        template <int Lowers, int Uppers, int Tests, class F>
         void WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& span) const;
 
         struct Bound {
@@ -205,12 +205,14 @@ inline void Region::RowWalker::Next()
     for (int i = 0; i < testCount_; ++i) tests_[i].q += tests_[i].dq;
 }
 
-template <int Lowers, int Uppers, class F>
+template <int Lowers, int Uppers, int Tests, class F>
 void Region::RowWalker::WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& span) const
 {
     Bound lower[Lowers > 0 ? Lowers : 1], upper[Uppers > 0 ? Uppers : 1];
+    RowTest tests[Tests > 0 ? Tests : 1];
     for (int i = 0; i < Lowers; ++i) lower[i] = lower_[i];
     for (int i = 0; i < Uppers; ++i) upper[i] = upper_[i];
+    for (int i = 0; i < Tests; ++i) tests[i] = tests_[i];
     lo = std::max(lo, fixedLo_);
     hi = std::min(hi, fixedHi_);
     auto step = [](Bound& b) {
@@ -220,12 +222,15 @@ void Region::RowWalker::WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& sp
         b.r -= carry ? b.d : 0;
     };
     for (int y = y1; y < y2; ++y) {
+        bool inside = true;
+        for (int i = 0; i < Tests; ++i) inside = inside && tests[i].q > 0;
         int64_t l = lo, h = hi;
         for (int i = 0; i < Lowers; ++i) l = std::max(l, lower[i].q);
         for (int i = 0; i < Uppers; ++i) h = std::min(h, upper[i].q);
-        if (l < h) span(y, int(l), int(h));
+        if (inside && l < h) span(y, int(l), int(h));
         for (int i = 0; i < Lowers; ++i) step(lower[i]);
         for (int i = 0; i < Uppers; ++i) step(upper[i]);
+        for (int i = 0; i < Tests; ++i) tests[i].q += tests[i].dq;
     }
 }
 
@@ -233,10 +238,12 @@ template <class F>
 void Region::RowWalker::Walk(int y1, int y2, int64_t lo, int64_t hi, F& span)
 {
     if (testCount_ == 0) {
-        if (lowers_ == 2 && uppers_ == 2) return WalkBounds<2, 2>(y1, y2, lo, hi, span);
-        if (lowers_ == 1 && uppers_ == 2) return WalkBounds<1, 2>(y1, y2, lo, hi, span);
-        if (lowers_ == 2 && uppers_ == 1) return WalkBounds<2, 1>(y1, y2, lo, hi, span);
-        if (lowers_ == 1 && uppers_ == 1) return WalkBounds<1, 1>(y1, y2, lo, hi, span);
+        if (lowers_ == 2 && uppers_ == 2) return WalkBounds<2, 2, 0>(y1, y2, lo, hi, span);
+        if (lowers_ == 1 && uppers_ == 2) return WalkBounds<1, 2, 0>(y1, y2, lo, hi, span);
+        if (lowers_ == 2 && uppers_ == 1) return WalkBounds<2, 1, 0>(y1, y2, lo, hi, span);
+        if (lowers_ == 1 && uppers_ == 1) return WalkBounds<1, 1, 0>(y1, y2, lo, hi, span);
+    } else if (testCount_ == 2 && lowers_ == 0 && uppers_ == 0) {
+        return WalkBounds<0, 0, 2>(y1, y2, lo, hi, span);
     }
     for (int y = y1; y < y2; ++y, Next()) {
         int64_t l = lo, h = hi;

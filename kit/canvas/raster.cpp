@@ -457,6 +457,27 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
     const bool unturned = !bilinear && map.uy == 0 && map.vx == 0;
     const SampleFn sample = PickSampler(source, bilinear);
     UnturnedRows unturnedRows(source, map);
+    if (!keep) {
+        // The usual case, a draw that is not kept: loops with nothing else to do on each row.
+        if (unturned) {
+            region.ForEachSpan(surface, [&](int y, int x1, int x2) {
+                blend.Blend(surface.Row(y) + x1, unturnedRows.Samples(y, x1, x2), x2 - x1);
+            });
+            return;
+        }
+        region.ForEachSpan(surface, [&](int y, int x1, int x2) {
+            uint32_t* row = surface.Row(y);
+            const double Y = y + 0.5;
+            for (int x = x1; x < x2; x += kChunk) {
+                const int n = std::min(kChunk, x2 - x);
+                const double X = x + 0.5;
+                sample(source, ToFixed(map.u0 + map.ux * X + map.uy * Y), ToFixed(map.v0 + map.vx * X + map.vy * Y), du,
+                       dv, n, samples);
+                blend.Blend(row + x, samples, n);
+            }
+        });
+        return;
+    }
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         uint32_t* row = surface.Row(y);
         if (unturned) {
