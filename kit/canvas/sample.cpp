@@ -418,6 +418,18 @@ template <SourceKind Kind>
 __attribute__((target("avx2"))) void SampleNearestWide(const SourceView& s, int64_t u, int64_t v, int64_t du,
                                                          int64_t dv, int n, uint32_t* out)
 {
+    // Most runs lie inside the image from end to end. Coordinates and steps this small give their last
+    // step without overflow, so two ends answer that without the general narrowing.
+    constexpr uint64_t kSmall = uint64_t(1) << 40;
+    if (n > 0 && n <= (1 << 16) && uint64_t(du) + kSmall < 2 * kSmall && uint64_t(dv) + kSmall < 2 * kSmall &&
+        uint64_t(u) + kSmall < 2 * kSmall && uint64_t(v) + kSmall < 2 * kSmall) {
+        const int64_t uLast = u + int64_t(n - 1) * du, vLast = v + int64_t(n - 1) * dv;
+        const uint64_t width = uint64_t(s.w) << 16, height = uint64_t(s.h) << 16;
+        if (uint64_t(u) < width && uint64_t(uLast) < width && uint64_t(v) < height && uint64_t(vLast) < height) {
+            SampleNearestInsideSteps<Kind>(s, u, v, du, dv, 0, n, out);
+            return;
+        }
+    }
     int lo = 0, hi = n;
     KeepInside(u, du, int64_t(s.w) << 16, &lo, &hi);
     KeepInside(v, dv, int64_t(s.h) << 16, &lo, &hi);
