@@ -5,6 +5,7 @@
 #include "kit/canvas/blend.h"
 #include "kit/kit_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +59,13 @@ SourceView DetachedFromSurface(const SourceView& source, const Surface& surface)
 
 // ---- row blenders (rows.cpp) ---------------------------------------------------------------------------------
 
-// The widest loops run where the processor has AVX2; tests turn them off to check the SSE2 ones too.
-bool CanvasAvx2Enabled();
+// The widest loops run where the processor has AVX2; tests turn them off to check the SSE2 ones too. Asked
+// for on every row, so the answer is one load.
+extern bool gCanvasAvx2;
+inline bool CanvasAvx2Enabled()
+{
+    return gCanvasAvx2;
+}
 void SetCanvasAvx2Allowed(bool allowed);
 
 // n pixels of a straight source row onto dst, 1:1.
@@ -74,6 +80,25 @@ void BlendColumns(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t s
                   SourceKind kind, const Brush& brush, const uint8_t* params);
 // n premultiplied samples (0xAARRGGBB) onto dst.
 void BlendRowPremultiplied(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+// BlendRowPremultiplied with its loops picked once, for a draw of many short rows: the same bytes.
+class PremultipliedRows {
+public:
+    explicit PremultipliedRows(const Brush& brush);
+    void Blend(uint32_t* dst, const uint32_t* samples, int n) const
+    {
+        if (n <= 0 || !tail_) return;
+        int done = wide_ && n >= 8 ? wide_(dst, samples, n, brush_) : 0;
+        if (narrow_ && n - done >= 4) done += narrow_(dst + done, samples + done, n - done, brush_);
+        if (done < n) tail_(dst + done, samples + done, n - done, brush_);
+    }
+
+private:
+    using StepFn = int (*)(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+    using TailFn = void (*)(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+    Brush brush_;
+    StepFn wide_ = nullptr, narrow_ = nullptr; // eight and four pixels a step; each returns how many it did
+    TailFn tail_ = nullptr;                    // the rest; null when the brush draws nothing
+};
 // n pixels of one colour (0x00RRGGBB, alpha 255) onto dst.
 void FillRow(uint32_t* dst, int n, uint32_t rgb, const Brush& brush);
 // The portable versions the SIMD ones must match byte for byte (the tests compare them).
@@ -123,11 +148,19 @@ private:
     class RowWalker {
     public:
         RowWalker(const Region& region, int y);
+        // Calls span(y, x1, x2) for rows [y1, y2) from the walker's first row, each run cut to [lo, hi).
+        template <class F>
+        void Walk(int y1, int y2, int64_t lo, int64_t hi, F& span);
+
+    private:
         // Cuts [lo, hi) to the current row; false when nothing of the row is inside.
         bool Span(int64_t* lo, int64_t* hi) const;
         void Next();
+        // Walk for a fixed number of left and right bounds and row tests, all kept in registers: the shapes
+        // of turned and of upright rectangles, and of triangles.
+        template <int Lowers, int Uppers, int Tests, class F>
+        void WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& span) const;
 
-    private:
         struct Bound {
             int64_t q, r, d, dq, dr; // the bound as quotient q and remainder r of a numerator over d; per-row steps
         };
@@ -146,6 +179,78 @@ private:
     double yMin_ = 0, yMax_ = 0;
 };
 
+// Inlined: every row of every shaped draw takes these.
+inline bool Region::RowWalker::Span(int64_t* lo, int64_t* hi) const
+{
+    for (int i = 0; i < testCount_; ++i)
+        if (tests_[i].q <= 0) return false;
+    int64_t l = std::max(*lo, fixedLo_), h = std::min(*hi, fixedHi_);
+    for (int i = 0; i < lowers_; ++i) l = std::max(l, lower_[i].q);
+    for (int i = 0; i < uppers_; ++i) h = std::min(h, upper_[i].q);
+    *lo = l;
+    *hi = h;
+    return l < h;
+}
+
+inline void Region::RowWalker::Next()
+{
+    auto step = [](Bound& b) {
+        b.r += b.dr;
+        const bool carry = b.r >= b.d;
+        b.q += b.dq + carry;
+        b.r -= carry ? b.d : 0;
+    };
+    for (int i = 0; i < lowers_; ++i) step(lower_[i]);
+    for (int i = 0; i < uppers_; ++i) step(upper_[i]);
+    for (int i = 0; i < testCount_; ++i) tests_[i].q += tests_[i].dq;
+}
+
+template <int Lowers, int Uppers, int Tests, class F>
+void Region::RowWalker::WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& span) const
+{
+    Bound lower[Lowers > 0 ? Lowers : 1], upper[Uppers > 0 ? Uppers : 1];
+    RowTest tests[Tests > 0 ? Tests : 1];
+    for (int i = 0; i < Lowers; ++i) lower[i] = lower_[i];
+    for (int i = 0; i < Uppers; ++i) upper[i] = upper_[i];
+    for (int i = 0; i < Tests; ++i) tests[i] = tests_[i];
+    lo = std::max(lo, fixedLo_);
+    hi = std::min(hi, fixedHi_);
+    auto step = [](Bound& b) {
+        b.r += b.dr;
+        const bool carry = b.r >= b.d;
+        b.q += b.dq + carry;
+        b.r -= carry ? b.d : 0;
+    };
+    for (int y = y1; y < y2; ++y) {
+        bool inside = true;
+        for (int i = 0; i < Tests; ++i) inside = inside && tests[i].q > 0;
+        int64_t l = lo, h = hi;
+        for (int i = 0; i < Lowers; ++i) l = std::max(l, lower[i].q);
+        for (int i = 0; i < Uppers; ++i) h = std::min(h, upper[i].q);
+        if (inside && l < h) span(y, int(l), int(h));
+        for (int i = 0; i < Lowers; ++i) step(lower[i]);
+        for (int i = 0; i < Uppers; ++i) step(upper[i]);
+        for (int i = 0; i < Tests; ++i) tests[i].q += tests[i].dq;
+    }
+}
+
+template <class F>
+void Region::RowWalker::Walk(int y1, int y2, int64_t lo, int64_t hi, F& span)
+{
+    if (testCount_ == 0) {
+        if (lowers_ == 2 && uppers_ == 2) return WalkBounds<2, 2, 0>(y1, y2, lo, hi, span);
+        if (lowers_ == 1 && uppers_ == 2) return WalkBounds<1, 2, 0>(y1, y2, lo, hi, span);
+        if (lowers_ == 2 && uppers_ == 1) return WalkBounds<2, 1, 0>(y1, y2, lo, hi, span);
+        if (lowers_ == 1 && uppers_ == 1) return WalkBounds<1, 1, 0>(y1, y2, lo, hi, span);
+    } else if (testCount_ == 2 && lowers_ == 0 && uppers_ == 0) {
+        return WalkBounds<0, 0, 2>(y1, y2, lo, hi, span);
+    }
+    for (int y = y1; y < y2; ++y, Next()) {
+        int64_t l = lo, h = hi;
+        if (Span(&l, &h)) span(y, int(l), int(h));
+    }
+}
+
 template <class F>
 void Region::ForEachSpan(const Surface& surface, F&& span) const
 {
@@ -155,10 +260,7 @@ void Region::ForEachSpan(const Surface& surface, F&& span) const
     int y2 = bottom >= surface.clipY2 ? surface.clipY2 : bottom <= surface.clipY1 ? surface.clipY1 : int(bottom);
     if (y1 >= y2) return;
     RowWalker rows(*this, y1);
-    for (int y = y1; y < y2; ++y, rows.Next()) {
-        int64_t lo = surface.clipX1, hi = surface.clipX2;
-        if (rows.Span(&lo, &hi)) span(y, int(lo), int(hi));
-    }
+    rows.Walk(y1, y2, surface.clipX1, surface.clipX2, span);
 }
 
 // Texture coordinates as an affine function of the screen point (X, Y), in source pixels of the view.

@@ -174,31 +174,6 @@ Region::RowWalker::RowWalker(const Region& region, int y)
     }
 }
 
-bool Region::RowWalker::Span(int64_t* lo, int64_t* hi) const
-{
-    for (int i = 0; i < testCount_; ++i)
-        if (tests_[i].q <= 0) return false;
-    int64_t l = std::max(*lo, fixedLo_), h = std::min(*hi, fixedHi_);
-    for (int i = 0; i < lowers_; ++i) l = std::max(l, lower_[i].q);
-    for (int i = 0; i < uppers_; ++i) h = std::min(h, upper_[i].q);
-    *lo = l;
-    *hi = h;
-    return l < h;
-}
-
-void Region::RowWalker::Next()
-{
-    auto step = [](Bound& b) {
-        b.r += b.dr;
-        const bool carry = b.r >= b.d;
-        b.q += b.dq + carry;
-        b.r -= carry ? b.d : 0;
-    };
-    for (int i = 0; i < lowers_; ++i) step(lower_[i]);
-    for (int i = 0; i < uppers_; ++i) step(upper_[i]);
-    for (int i = 0; i < testCount_; ++i) tests_[i].q += tests_[i].dq;
-}
-
 bool Region::SameAs(const Region& other) const
 {
     if (empty_ != other.empty_ || count_ != other.count_ || yMin_ != other.yMin_ || yMax_ != other.yMax_) return false;
@@ -441,6 +416,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
 {
     uint32_t samples[kChunk];
     const int64_t du = ToFixed(map.ux), dv = ToFixed(map.vx);
+    const PremultipliedRows blend(brush);
     SampleCache::Key key;
     SampleCache::Kept keeping;
     bool keep = false;
@@ -468,7 +444,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
                     int end = b + 1;
                     while (end < blocks && live(strength[end])) ++end;
                     const int from = b * kBlock, to = std::min(n, end * kBlock);
-                    BlendRowPremultiplied(row + from, next + from, to - from, brush);
+                    blend.Blend(row + from, next + from, to - from);
                     b = end;
                 }
                 next += n;
@@ -479,12 +455,34 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
         keep = Cache().SeenBefore(key.hash);
     }
     const bool unturned = !bilinear && map.uy == 0 && map.vx == 0;
+    const SampleFn sample = PickSampler(source, bilinear);
     UnturnedRows unturnedRows(source, map);
+    if (!keep) {
+        // The usual case, a draw that is not kept: loops with nothing else to do on each row.
+        if (unturned) {
+            region.ForEachSpan(surface, [&](int y, int x1, int x2) {
+                blend.Blend(surface.Row(y) + x1, unturnedRows.Samples(y, x1, x2), x2 - x1);
+            });
+            return;
+        }
+        region.ForEachSpan(surface, [&](int y, int x1, int x2) {
+            uint32_t* row = surface.Row(y);
+            const double Y = y + 0.5;
+            for (int x = x1; x < x2; x += kChunk) {
+                const int n = std::min(kChunk, x2 - x);
+                const double X = x + 0.5;
+                sample(source, ToFixed(map.u0 + map.ux * X + map.uy * Y), ToFixed(map.v0 + map.vx * X + map.vy * Y), du,
+                       dv, n, samples);
+                blend.Blend(row + x, samples, n);
+            }
+        });
+        return;
+    }
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         uint32_t* row = surface.Row(y);
         if (unturned) {
             const uint32_t* spanSamples = unturnedRows.Samples(y, x1, x2);
-            BlendRowPremultiplied(row + x1, spanSamples, x2 - x1, brush);
+            blend.Blend(row + x1, spanSamples, x2 - x1);
             if (keep) keeping.samples.insert(keeping.samples.end(), spanSamples, spanSamples + (x2 - x1));
         }
         const double Y = y + 0.5;
@@ -493,11 +491,8 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
             const double X = x + 0.5;
             int64_t u = ToFixed(map.u0 + map.ux * X + map.uy * Y);
             int64_t v = ToFixed(map.v0 + map.vx * X + map.vy * Y);
-            if (bilinear)
-                SampleBilinear(source, u, v, du, dv, n, samples);
-            else
-                SampleNearest(source, u, v, du, dv, n, samples);
-            BlendRowPremultiplied(row + x, samples, n, brush);
+            sample(source, u, v, du, dv, n, samples);
+            blend.Blend(row + x, samples, n);
             if (keep) keeping.samples.insert(keeping.samples.end(), samples, samples + n);
         }
         if (keep) {

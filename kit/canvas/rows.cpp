@@ -134,6 +134,12 @@ void BlendRowPremultipliedScaled(uint32_t* dst, const uint32_t* samples, int n, 
         BlendRowPremultipliedT<Mode, true>(dst, samples, n, brush.param, brush.scale);
 }
 
+template <int Mode, bool Scaled>
+void BlendRowPremultipliedOnly(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush)
+{
+    BlendRowPremultipliedT<Mode, Scaled>(dst, samples, n, brush.param, brush.scale);
+}
+
 template <int Mode>
 void FillRowT(uint32_t* dst, int n, uint32_t c, uint32_t p)
 {
@@ -149,22 +155,24 @@ bool ParamHidesDraw(const Brush& brush)
 } // namespace
 
 namespace {
-bool gAvx2Allowed = true;
-} // namespace
 
-bool CanvasAvx2Enabled()
+bool Avx2Present()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool present = __builtin_cpu_supports("avx2");
-    return present && gAvx2Allowed;
+    __builtin_cpu_init(); // may run before the library's own start-up code
+    return __builtin_cpu_supports("avx2");
 #else
     return false;
 #endif
 }
 
+} // namespace
+
+bool gCanvasAvx2 = Avx2Present();
+
 void SetCanvasAvx2Allowed(bool allowed)
 {
-    gAvx2Allowed = allowed;
+    gCanvasAvx2 = allowed && Avx2Present();
 }
 
 void BlendRowReference(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, const Brush& brush)
@@ -273,6 +281,17 @@ void BlendRowPremultiplied(uint32_t* dst, const uint32_t* samples, int n, const 
     if (n <= 0 || ParamHidesDraw(brush)) return;
     if (BlendRowPremultipliedSimd(dst, samples, n, brush)) return;
     BlendRowPremultipliedReference(dst, samples, n, brush);
+}
+
+PremultipliedRows::PremultipliedRows(const Brush& brush) : brush_(brush)
+{
+    if (ParamHidesDraw(brush)) return;
+    tail_ = ForMode(brush.mode, [&]<int Mode>() -> TailFn {
+        return brush.scale.IsIdentity() ? BlendRowPremultipliedOnly<Mode, false> : BlendRowPremultipliedOnly<Mode, true>;
+    });
+    if (!tail_) return;
+    narrow_ = PickBlendRowPremultipliedSse2(brush);
+    if (narrow_ && CanvasAvx2Enabled()) wide_ = PickBlendRowPremultipliedAvx2(brush);
 }
 
 void FillRowReference(uint32_t* dst, int n, uint32_t rgb, const Brush& brush)

@@ -333,6 +333,11 @@ int BlendRowAvx2(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, con
     return fn ? fn(dst, src, n, brush) : 0;
 }
 
+SimdRowFn PickBlendRowPremultipliedAvx2(const Brush& brush)
+{
+    return PickMode<true, SourceKind::Alpha>(brush);
+}
+
 int BlendRowPremultipliedAvx2(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush)
 {
     RowFn fn = PickMode<true, SourceKind::Alpha>(brush);
@@ -358,6 +363,11 @@ int BlendRowAvx2(uint32_t*, const uint32_t*, int, SourceKind, const Brush&)
 int BlendRowPremultipliedAvx2(uint32_t*, const uint32_t*, int, const Brush&)
 {
     return 0;
+}
+
+SimdRowFn PickBlendRowPremultipliedAvx2(const Brush&)
+{
+    return nullptr;
 }
 
 int BlendColumnsAvx2(uint32_t*, size_t, const uint32_t*, size_t, int, int, SourceKind, const Brush&, const uint8_t*)

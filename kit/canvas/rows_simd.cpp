@@ -320,6 +320,11 @@ bool BlendColumnSimd(uint32_t* dst, size_t dstStride, const uint32_t* src, size_
     return true;
 }
 
+SimdRowFn PickBlendRowPremultipliedSse2(const Brush& brush)
+{
+    return PickMode<true, SourceKind::Alpha>(brush);
+}
+
 bool BlendRowPremultipliedSimd(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush)
 {
     RowFn fn = PickMode<true, SourceKind::Alpha>(brush);
@@ -468,6 +473,11 @@ bool BlendColumnSimd(uint32_t*, size_t, const uint32_t*, size_t, int, SourceKind
 bool BlendRowPremultipliedSimd(uint32_t*, const uint32_t*, int, const Brush&)
 {
     return false;
+}
+
+SimdRowFn PickBlendRowPremultipliedSse2(const Brush&)
+{
+    return nullptr;
 }
 
 bool FillRowSimd(uint32_t*, int, uint32_t, const Brush&)

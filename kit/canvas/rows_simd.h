@@ -31,6 +31,10 @@ int BlendRowAvx2(uint32_t* dst, const uint32_t* src, int n, SourceKind kind, con
 using SimdRowFn = int (*)(uint32_t* dst, const uint32_t* src, int n, const Brush& brush);
 SimdRowFn PickBlendRowAvx2(SourceKind kind, const Brush& brush);
 int BlendRowPremultipliedAvx2(uint32_t* dst, const uint32_t* samples, int n, const Brush& brush);
+// The premultiplied row loops for one brush, in steps of eight (AVX2; call only when CanvasAvx2Enabled()) and
+// of four (SSE2); null where there is none.
+SimdRowFn PickBlendRowPremultipliedAvx2(const Brush& brush);
+SimdRowFn PickBlendRowPremultipliedSse2(const Brush& brush);
 // FillRowSimd's first pixels in steps of eight, for the modes it takes (call only when CanvasAvx2Enabled());
 // returns how many.
 int FillRowAvx2(uint32_t* dst, int n, uint32_t c, const Brush& brush);

@@ -107,8 +107,8 @@ inline __attribute__((always_inline)) uint32_t BilinearQuad(__m128i quad, uint32
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(m, m)));
 }
 
-// Narrows [lo, hi) to the steps i at which 0 <= c + i*dc < limit.
-void KeepInside(int64_t c, int64_t dc, int64_t limit, int* lo, int* hi)
+// Narrows [lo, hi) to the steps i at which 0 <= c + i*dc < limit. Inlined: every row of a draw asks.
+inline __attribute__((always_inline)) void KeepInside(int64_t c, int64_t dc, int64_t limit, int* lo, int* hi)
 {
     // A run whose first and last steps are inside lies inside all along: no division needed.
     int64_t at, last;
@@ -339,8 +339,9 @@ __attribute__((target("avx2"))) inline __attribute__((always_inline)) __m256i Pr
 
 // Eight steps at a time with a gather, inside the image only; premultiplied as TexelPremultiplied does.
 template <SourceKind Kind>
-__attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s, int64_t u, int64_t v, int64_t du,
-                                                               int64_t dv, int from, int to, uint32_t* out)
+__attribute__((target("avx2"))) inline __attribute__((always_inline)) void
+SampleNearestInsideSteps(const SourceView& s, int64_t u, int64_t v, int64_t du, int64_t dv, int from, int to,
+                         uint32_t* out)
 {
     const int64_t cu0 = u + from * du, cv0 = v + from * dv;
     // The run's coordinates are inside the image, so they fit 32-bit lanes once the image does.
@@ -358,7 +359,21 @@ __attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             PremultipliedAvx2<Kind>(_mm256_i32gather_epi32(base, offsets, 4)));
     }
-    SampleNearestInside<Kind>(s, u, v, du, dv, i, to, out);
+    if (i < to) {
+        // The last one to seven steps as one masked step: lanes past the run read and write nothing.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(to - i), steps);
+        const __m256i offsets =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(cv, 16), stride), _mm256_srai_epi32(cu, 16));
+        const __m256i texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, offsets, live, 4);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), live, PremultipliedAvx2<Kind>(texels));
+    }
+}
+
+template <SourceKind Kind>
+__attribute__((target("avx2"))) void SampleNearestInsideAvx2(const SourceView& s, int64_t u, int64_t v, int64_t du,
+                                                               int64_t dv, int from, int to, uint32_t* out)
+{
+    SampleNearestInsideSteps<Kind>(s, u, v, du, dv, from, to, out);
 }
 
 // Eight texels of one row at precomputed columns per step.
@@ -372,8 +387,13 @@ __attribute__((target("avx2"))) void SampleColumnsAvx2(const SourceView& s, int 
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PremultipliedAvx2<Kind>(_mm256_i32gather_epi32(base, at, 4)));
     }
-    const uint32_t* texels = s.Row(row);
-    for (; i < n; ++i) out[i] = TexelPremultiplied<Kind>(texels[columns[i]]);
+    if (i < n) {
+        // The last one to seven as one masked step: lanes past the run read and write nothing.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i at = _mm256_maskload_epi32(columns + i, live);
+        const __m256i texels = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, at, live, 4);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), live, PremultipliedAvx2<Kind>(texels));
+    }
 }
 
 template <SourceKind Kind>
@@ -389,6 +409,33 @@ void SampleNearestBest(const SourceView& s, int64_t u, int64_t v, int64_t du, in
         SampleNearestInsideAvx2<Kind>(s, u, v, du, dv, lo, hi, out);
     else
         SampleNearestInside<Kind>(s, u, v, du, dv, lo, hi, out);
+    SampleNearestClamped<Kind>(s, u, v, du, dv, hi, n, out);
+}
+
+// SampleNearestBest where AVX2 runs and the view fits its 32-bit lanes, both asked once for a draw: one call
+// a run, nothing asked again on every row.
+template <SourceKind Kind>
+__attribute__((target("avx2"))) void SampleNearestWide(const SourceView& s, int64_t u, int64_t v, int64_t du,
+                                                         int64_t dv, int n, uint32_t* out)
+{
+    // Most runs lie inside the image from end to end. Coordinates and steps this small give their last
+    // step without overflow, so two ends answer that without the general narrowing.
+    constexpr uint64_t kSmall = uint64_t(1) << 40;
+    if (n > 0 && n <= (1 << 16) && uint64_t(du) + kSmall < 2 * kSmall && uint64_t(dv) + kSmall < 2 * kSmall &&
+        uint64_t(u) + kSmall < 2 * kSmall && uint64_t(v) + kSmall < 2 * kSmall) {
+        const int64_t uLast = u + int64_t(n - 1) * du, vLast = v + int64_t(n - 1) * dv;
+        const uint64_t width = uint64_t(s.w) << 16, height = uint64_t(s.h) << 16;
+        if (uint64_t(u) < width && uint64_t(uLast) < width && uint64_t(v) < height && uint64_t(vLast) < height) {
+            SampleNearestInsideSteps<Kind>(s, u, v, du, dv, 0, n, out);
+            return;
+        }
+    }
+    int lo = 0, hi = n;
+    KeepInside(u, du, int64_t(s.w) << 16, &lo, &hi);
+    KeepInside(v, dv, int64_t(s.h) << 16, &lo, &hi);
+    if (lo >= hi) lo = hi = n;
+    SampleNearestClamped<Kind>(s, u, v, du, dv, 0, lo, out);
+    SampleNearestInsideSteps<Kind>(s, u, v, du, dv, lo, hi, out);
     SampleNearestClamped<Kind>(s, u, v, du, dv, hi, n, out);
 }
 
@@ -473,6 +520,33 @@ void SampleColumns(const SourceView& source, int row, const int32_t* columns, in
     }
 #endif
     SampleColumnsReference(source, row, columns, n, out);
+}
+
+SampleFn PickSampler(const SourceView& source, bool bilinear)
+{
+#if defined(__SSE2__)
+    if (!bilinear && CanvasAvx2Enabled() && source.w <= 16384 && source.h <= 16384 && source.stride <= 16384) {
+        switch (source.kind) {
+        case SourceKind::Opaque:
+            return SampleNearestWide<SourceKind::Opaque>;
+        case SourceKind::Keyed:
+            return SampleNearestWide<SourceKind::Keyed>;
+        case SourceKind::Alpha:
+            return SampleNearestWide<SourceKind::Alpha>;
+        }
+    }
+    switch (source.kind) {
+    case SourceKind::Opaque:
+        return bilinear ? SampleBilinearBest<SourceKind::Opaque> : SampleNearestBest<SourceKind::Opaque>;
+    case SourceKind::Keyed:
+        return bilinear ? SampleBilinearBest<SourceKind::Keyed> : SampleNearestBest<SourceKind::Keyed>;
+    case SourceKind::Alpha:
+        break;
+    }
+    return bilinear ? SampleBilinearBest<SourceKind::Alpha> : SampleNearestBest<SourceKind::Alpha>;
+#else
+    return bilinear ? SampleBilinearReference : SampleNearestReference;
+#endif
 }
 
 void SampleBilinearReference(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n,

@@ -17,6 +17,10 @@ void SampleBilinear(const SourceView& source, int64_t u, int64_t v, int64_t du, 
 void SampleBilinearReference(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n,
                              uint32_t* out);
 
+// SampleNearest or SampleBilinear for one kind of source, picked once for a draw of many rows.
+using SampleFn = void (*)(const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
+SampleFn PickSampler(const SourceView& source, bool bilinear);
+
 // Nearest samples of an unturned draw, which reads the same source columns on every row: out[i] is texel
 // (columns[i], row), premultiplied; the columns and the row lie inside the view.
 void SampleColumns(const SourceView& source, int row, const int32_t* columns, int n, uint32_t* out);

@@ -504,7 +504,41 @@ TEST(CanvasRows, SimdSamplersMatchThePortableOnes)
                 }
                 ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << (nearest ? ", nearest" : ", bilinear") << ", kind "
                                 << int(kind) << ", trial " << trial;
+                // The sampler a draw picks once for all its rows gives the same samples.
+                std::vector<uint32_t> c(static_cast<size_t>(n));
+                kit::PickSampler(view, !nearest)(view, u, v, du, dv, n, c.data());
+                ASSERT_EQ(c, b) << (narrow ? "SSE2" : "widest") << (nearest ? ", nearest" : ", bilinear")
+                                << ", picked once, kind " << int(kind) << ", trial " << trial;
             }
+    }
+}
+
+// Coordinates and steps far outside any image: every sample clamps to an edge, and no product overflows on
+// the way to it.
+TEST(CanvasRows, PickedSamplersClampFarCoordinates)
+{
+    std::mt19937 rng(99);
+    const int w = 5, h = 4;
+    auto texels = RandomPixels(rng, size_t(w) * h);
+    const kit::SourceView view{texels.data(), size_t(w), w, h, kit::SourceKind::Alpha, nullptr};
+    const int64_t far = int64_t(1) << 61, near = int64_t(1) << 40;
+    const int64_t starts[] = {-far, -near, 2 << 16, near, far};
+    const int64_t steps[] = {-far / 300, -near, -(1 << 16), 0, 1 << 16, near, far / 300};
+    for (bool narrow : {false, true}) {
+        NarrowSimd width(narrow);
+        for (int64_t u : starts)
+            for (int64_t du : steps)
+                for (bool bilinear : {false, true}) {
+                    const int n = 256;
+                    std::vector<uint32_t> a(n), b(n);
+                    kit::PickSampler(view, bilinear)(view, u, 1 << 16, du, 1 << 12, n, a.data());
+                    if (bilinear)
+                        kit::SampleBilinearReference(view, u, 1 << 16, du, 1 << 12, n, b.data());
+                    else
+                        kit::SampleNearestReference(view, u, 1 << 16, du, 1 << 12, n, b.data());
+                    ASSERT_EQ(a, b) << (narrow ? "SSE2" : "widest") << ", u " << u << ", du " << du
+                                    << (bilinear ? ", bilinear" : ", nearest");
+                }
     }
 }
 
