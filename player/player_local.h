@@ -349,8 +349,11 @@ void InterceptMissile(double x, double y);
 
 // ---- 3D shield renderer and equipment models ---------------------------------------------------------------
 
-// Renders one image of shield 0 advanced by time (1/600 s) and posed by the three angles; 0 or a negative code.
+// Takes one image of shield 0 advanced by time (1/600 s) and posed by the three angles as the newest; 0 or a
+// negative code. The picture itself is rendered by ReadyShieldPicture, the first time it is to be shown.
 int RenderShieldModel(int time, double yaw, double pitch, double roll);
+// Renders a picture of the ring or the newest whose render is still due, from the pose it was taken in.
+void ReadyShieldPicture(ImageHandle image);
 // The shield renderer's record: live between InitShieldRenderer and ShutdownShieldRenderer; the model (-1 when
 // it failed to load: no pictures then) and the animation clock in 1/600 s, which only runs on.
 struct ShieldRenderer {

@@ -27,6 +27,13 @@ int Glow(int shield)
     return std::min<int>(gShieldGlow[shield], 20);
 }
 
+// A shield picture drawn with an add or alpha level above 0 shows: its render is due now. At 0 the draw
+// changes nothing, whatever the picture holds.
+void ShowsShieldPicture(int level, ImageHandle image)
+{
+    if (level > 0) ReadyShieldPicture(image);
+}
+
 ImageHandle SlashImageAt(int kind)
 {
     // A kind outside the eight blade pictures draws nothing rather than reading past them.
@@ -64,7 +71,9 @@ void ReplaceHandle(ImageHandle& handle, ImageHandle with)
 
 void DrawShieldCursorGlow()
 {
-    KitSetDrawBlendMode(BlendModeAlpha, Glow(0) * 4);
+    const int alpha = Glow(0) * 4;
+    ShowsShieldPicture(alpha, gShieldImages.newest[0]);
+    KitSetDrawBlendMode(BlendModeAlpha, alpha);
     DrawZoomedRotatedImagePivot(gShields[0].screenX, gShields[0].screenY, 120, 120, 1.0, 0.0, gShieldImages.newest[0],
                                 1, 1);
     KitSetDrawBlendMode(BlendModeNone, 0);
@@ -136,8 +145,10 @@ void DrawPlayerShield(double camX, double camY)
     DrawShieldAfterimages(1.0, g, camX, camY);
     KitSetDrawBlendMode(BlendModeAdd, g * 12);
     // Without the colour key: the black around the shield adds nothing.
-    for (ImageHandle image : {gShieldImages.ring[0], gShieldImages.newest[0]})
+    for (ImageHandle image : {gShieldImages.ring[0], gShieldImages.newest[0]}) {
+        ShowsShieldPicture(g * 12, image);
         DrawZoomedRotatedImagePivot(gShields[0].screenX, gShields[0].screenY, 120, 120, 1.0, 0.0, image, 0, 1);
+    }
     KitSetDrawBlendMode(BlendModeNone, 0);
 }
 
@@ -145,7 +156,9 @@ void DrawShieldAfterimages(double scale, int alpha, double camX, double camY)
 {
     for (int n = 12; n >= 3; --n) {
         const int k = 12 - n;
-        KitSetDrawBlendMode(BlendModeAdd, TruncToInt(n * alpha * 0.3));
+        const int add = TruncToInt(n * alpha * 0.3);
+        ShowsShieldPicture(add, gShieldImages.ring[k]);
+        KitSetDrawBlendMode(BlendModeAdd, add);
         DrawZoomedRotatedImagePivot(TruncToInt(gShieldHistory[0][k][0] - camX), TruncToInt(gShieldHistory[0][k][1] - camY),
                                     120, 120, scale, 0.0, gShieldImages.ring[k], 0, 1);
     }

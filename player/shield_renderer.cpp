@@ -19,6 +19,16 @@ namespace {
 constexpr int kImageSize = 240;
 constexpr const char* kShieldModelPaths[3] = {"RES\\TD\\seb", "RES\\TD\\procs", "RES\\TD\\HolyC"};
 
+// A picture is rendered when it is first shown, from the pose it was taken in: a render depends on its pose
+// alone, and most frames show no picture at all (without a glow every draw of them adds nothing). One entry
+// per picture held in the ring or as the newest, and a spare.
+struct PendingPicture {
+    ImageHandle image = 0;
+    bool pending = false;
+    KitDeviceRender render{};
+};
+PendingPicture gPendingPictures[12];
+
 void DeleteShieldImage(ImageHandle& handle)
 {
     if (handle > 0) KitDeleteHandle(handle);
@@ -30,6 +40,16 @@ bool HeldElsewhereInRing(ImageHandle handle)
     for (ImageHandle image : gShieldImages.ring)
         if (image == handle) return true;
     return gShieldImages.newest[0] == handle;
+}
+
+// The picture's entry: its own when it has one, else one whose picture is no longer held.
+PendingPicture& PendingEntryFor(ImageHandle image)
+{
+    for (PendingPicture& p : gPendingPictures)
+        if (p.image == image) return p;
+    for (PendingPicture& p : gPendingPictures)
+        if (p.image <= 0 || !HeldElsewhereInRing(p.image)) return p;
+    return gPendingPictures[0]; // not reached: at most eleven pictures are held
 }
 
 // The picture for the newest render: the oldest ring picture is dropped and, when nothing else shows it, its
@@ -112,12 +132,28 @@ int RenderShieldModel(int time, double yaw, double pitch, double roll)
     const ImageHandle image = TakeOldestForNewest();
     if (image <= 0) return -1;
     gShieldImages.newest[0] = image;
-    return KitRenderModelLikeDevice(gShieldRenderer.model, image, &render);
+    PendingPicture& entry = PendingEntryFor(image);
+    entry.image = image;
+    entry.pending = true;
+    entry.render = render;
+    return 0;
+}
+
+void ReadyShieldPicture(ImageHandle image)
+{
+    if (image <= 0 || gShieldRenderer.model <= 0) return;
+    for (PendingPicture& p : gPendingPictures) {
+        if (p.image != image || !p.pending) continue;
+        p.pending = false;
+        KitRenderModelLikeDevice(gShieldRenderer.model, image, &p.render);
+        return;
+    }
 }
 
 void ShutdownShieldRenderer()
 {
     // Safe to call again: everything is cleared as it goes.
+    for (PendingPicture& p : gPendingPictures) p = PendingPicture{};
     DeleteShieldImage(gShieldImages.newest[0]);
     for (ImageHandle& image : gShieldImages.ring) DeleteShieldImage(image);
     ReleaseShieldRenderer();

@@ -50,6 +50,9 @@ std::shared_ptr<SampleData> MakePendingSampleData(int64_t capacity, int rate)
 namespace {
 
 constexpr int kBlockFrames = 1024;
+constexpr uint64_t kUnitStep = uint64_t(1) << 32;
+// The fraction bits of a position that weigh the right-hand neighbour.
+constexpr uint64_t kNeighbourWeightBits = 0xFFFE0000u;
 
 // Adds `frames` frames of one voice into `acc` (int32 stereo pairs), moving the voice on.
 void MixOneVoice(Voice& v, int32_t* acc, int frames, bool waitForDecode)
@@ -94,6 +97,15 @@ void MixOneVoice(Voice& v, int32_t* acc, int frames, bool waitForDecode)
             const int n = int(std::min<uint64_t>(run, uint64_t(frames - f)));
             uint64_t pos = v.position;
             int32_t* a = acc + 2 * f;
+            if (step == kUnitStep && (pos & kNeighbourWeightBits) == 0) {
+                // At the device's own rate on a whole frame the neighbour weighs nothing: the samples as
+                // they are, left and right alike, in one straight run.
+                const int16_t* src = pcm + size_t(pos >> 32) * 2;
+                for (int i = 0; i < 2 * n; ++i) a[i] += (int32_t(src[i]) * gain) >> 16;
+                v.position = pos + uint64_t(n) * step;
+                f += n;
+                continue;
+            }
             for (int i = 0; i < n; ++i) {
                 const size_t k = size_t(pos >> 32) * 2;
                 const int32_t fr = int32_t((pos >> 17) & 0x7FFF);

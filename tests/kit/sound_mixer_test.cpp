@@ -105,6 +105,28 @@ TEST(SoundMixer, FrequencySetsTheStepAndInterpolatesLinearly)
     }
 }
 
+TEST(SoundMixer, BackAtItsOwnRateBetweenTwoFramesStillInterpolates)
+{
+    // One frame at 1.5 times the rate leaves the voice half-way between frames 1 and 2; at its own rate
+    // again it reads 1.5, 2.5, 3.5 ...: halves of a steep ramp, not the frames themselves.
+    std::vector<int16_t> steep(200);
+    for (int i = 0; i < 100; ++i) {
+        steep[size_t(2 * i)] = int16_t(1000 * i / 4);
+        steep[size_t(2 * i + 1)] = int16_t(-1000 * i / 4);
+    }
+    auto data = MakeSampleData(steep.data(), 100, 44100);
+    Voice v = PlayingVoice(*data);
+    v.step = FrequencyToStep(66150, 44100);
+    Mix(v, 1);
+    v.step = FrequencyToStep(44100, 44100);
+    auto out = Mix(v, 8);
+    for (int k = 0; k < 8; ++k) {
+        const int whole = 1 + k;
+        EXPECT_EQ(out[size_t(2 * k)], 250 * whole + 125) << "frame " << k;
+        EXPECT_EQ(out[size_t(2 * k + 1)], -250 * whole - 125) << "frame " << k;
+    }
+}
+
 TEST(SoundMixer, LoopJumpsFromTheEndPointToTheBackPoint)
 {
     auto frames = RampFrames(2000);

@@ -434,6 +434,7 @@ TEST_F(GunTableTest, TheShieldModelIsPosedRollPitchYawAndSeenFromItsCamera)
     ASSERT_EQ(KitRenderModelLikeDevice(gShieldRenderer.model, reference, &expected), 0);
 
     auto pixels = [](ImageHandle image) {
+        ReadyShieldPicture(image);
         KitClearScreen();
         KitSetDrawBlendMode(BlendModeNone, 0);
         KitDrawImage(0, 0, image, 0);

@@ -29,6 +29,7 @@ protected:
     // The newest picture as the drawing shows it (mirrored), as canvas pixels.
     static std::vector<uint32_t> Shown()
     {
+        ReadyShieldPicture(gShieldImages.newest[0]);
         KitClearScreen();
         KitSetDrawBlendMode(BlendModeNone, 0);
         KitDrawRotatedImageAt(400, 300, 120, 120, 1.0, 0.0, gShieldImages.newest[0], 0, 1);
@@ -84,6 +85,51 @@ TEST_F(ShieldRendererTest, TheClockCountsSixHundredthsAndTheModelsSetLoops)
     RenderShieldModel(0, 0.0, 0.0, 0.0);
     EXPECT_EQ(Shown(), rest) << "the same inputs, the same pixels";
     EXPECT_TRUE(vqtest::MatchesGoldenFrame("player", "shield_render_rest"));
+}
+
+TEST_F(ShieldRendererTest, PicturesTakenWhileNothingShowsThemShowTheirOwnPosesLater)
+{
+    // The device camera of the renderer, at a clock and a roll.
+    auto camera = [](int64_t clock, double roll) {
+        KitDeviceRender r{};
+        ShieldYawPitchRoll(0.0, 0.0, roll, r.world);
+        r.eye[2] = -515.0;
+        r.up[1] = -0.1;
+        r.fovY = 0.07853982;
+        r.nearZ = 1.0;
+        r.farZ = 1000.0;
+        r.lightDirection[2] = 1.0;
+        r.ambient = 0xFFFFFF;
+        r.seconds = double(clock) / 600.0;
+        return r;
+    };
+    auto pixels = [](ImageHandle image) {
+        KitClearScreen();
+        KitSetDrawBlendMode(BlendModeNone, 0);
+        KitDrawImage(0, 0, image, 0);
+        const uint32_t* canvas = KitTestGetCanvas();
+        std::vector<uint32_t> out;
+        for (int y = 0; y < 240; ++y) out.insert(out.end(), canvas + y * 800, canvas + y * 800 + 240);
+        return out;
+    };
+    // Twelve pictures, each a tenth of the set and a tenth of a turn on, drawn without a glow (every draw of
+    // them adds nothing); the oldest ring pictures are drawn over by newer ones on the way.
+    gShieldRenderer.clock = 0;
+    gShieldGlow[0] = 0;
+    for (int i = 1; i <= 12; ++i) {
+        RenderShieldModel(60, 0.0, 0.0, 0.1 * i);
+        DrawPlayerShield(0.0, 0.0);
+    }
+    // The glow comes: the after-images show render 11 - k in ring entry k, each at its own clock and roll.
+    DrawShieldAfterimages(1.0, 20, 0.0, 0.0);
+    const ImageHandle reference = KitCreateImage(240, 240);
+    for (int k = 0; k < 10; ++k) {
+        const int i = 11 - k;
+        const KitDeviceRender r = camera(60 * i, 0.1 * i);
+        ASSERT_EQ(KitRenderModelLikeDevice(gShieldRenderer.model, reference, &r), 0);
+        EXPECT_TRUE(pixels(gShieldImages.ring[k]) == pixels(reference)) << "ring entry " << k;
+    }
+    KitDeleteHandle(reference);
 }
 
 TEST_F(ShieldRendererTest, TheRendererComesAndGoesWholeAndShowsNothingWithoutItsModel)
