@@ -286,6 +286,11 @@ TEST_F(RadarTest, HoldingTheFullMapKeyLeavesTheGameAsItWas)
         EXPECT_EQ(gFullMapFrames, hold ? 16 : 0);
         EXPECT_GT(gDarknessLevel, 0);
         CaptureStateSnapshot(out);
+        // Let go of the key as a player does, through a frame that reads it: the held counter goes back to 0
+        // and no later test starts with the map key down.
+        KitTestSetMouse(430, 280, 0);
+        vqrunner::RunOneFrame();
+        EXPECT_EQ(gPressFullMap, 0);
     };
     StateSnapshot plain, held;
     run(false, plain);
