@@ -420,16 +420,7 @@ TEST_F(GunTableTest, TheShieldModelIsPosedRollPitchYawAndSeenFromItsCamera)
     ASSERT_GT(gShieldRenderer.model, 0);
     const int64_t clock = gShieldRenderer.clock;
     ASSERT_EQ(RenderShieldModel(25, yaw, pitch, roll), 0);
-    KitDeviceRender expected{};
-    ShieldYawPitchRoll(yaw, pitch, roll, expected.world);
-    expected.eye[2] = -515.0;
-    expected.up[1] = -0.1;
-    expected.fovY = 0.07853982;
-    expected.nearZ = 1.0;
-    expected.farZ = 1000.0;
-    expected.lightDirection[2] = 1.0;
-    expected.ambient = 0xFFFFFF;
-    expected.seconds = (clock + 25) / 600.0;
+    const KitDeviceRender expected = playertest::ShieldCamera(yaw, pitch, roll, (clock + 25) / 600.0);
     const ImageHandle reference = KitCreateImage(240, 240);
     ASSERT_EQ(KitRenderModelLikeDevice(gShieldRenderer.model, reference, &expected), 0);
 

@@ -12,6 +12,23 @@
 
 namespace playertest {
 
+// The device camera the shield's pictures are rendered from: the pose's world matrix, eye (0, 0, -515), up
+// (0, -0.1, 0), a field of view of 0.07853982 rad, depth 1..1000, the full ambient and the default light along +z.
+inline KitDeviceRender ShieldCamera(double yaw, double pitch, double roll, double seconds)
+{
+    KitDeviceRender r{};
+    ShieldYawPitchRoll(yaw, pitch, roll, r.world);
+    r.eye[2] = -515.0;
+    r.up[1] = -0.1;
+    r.fovY = 0.07853982;
+    r.nearZ = 1.0;
+    r.farZ = 1000.0;
+    r.lightDirection[2] = 1.0;
+    r.ambient = 0xFFFFFF;
+    r.seconds = seconds;
+    return r;
+}
+
 constexpr int kLeftButton = 1;
 constexpr int kRightButton = 2;
 

@@ -90,19 +90,7 @@ TEST_F(ShieldRendererTest, TheClockCountsSixHundredthsAndTheModelsSetLoops)
 TEST_F(ShieldRendererTest, PicturesTakenWhileNothingShowsThemShowTheirOwnPosesLater)
 {
     // The device camera of the renderer, at a clock and a roll.
-    auto camera = [](int64_t clock, double roll) {
-        KitDeviceRender r{};
-        ShieldYawPitchRoll(0.0, 0.0, roll, r.world);
-        r.eye[2] = -515.0;
-        r.up[1] = -0.1;
-        r.fovY = 0.07853982;
-        r.nearZ = 1.0;
-        r.farZ = 1000.0;
-        r.lightDirection[2] = 1.0;
-        r.ambient = 0xFFFFFF;
-        r.seconds = double(clock) / 600.0;
-        return r;
-    };
+    auto camera = [](int64_t clock, double roll) { return playertest::ShieldCamera(0.0, 0.0, roll, double(clock) / 600.0); };
     auto pixels = [](ImageHandle image) {
         KitClearScreen();
         KitSetDrawBlendMode(BlendModeNone, 0);
