@@ -59,8 +59,14 @@ ModalEnd RunModalWindow(SDL_Window* window, const ModalWindow& modal)
                 if (modal.firstPictureShown) modal.firstPictureShown();
             }
         }
+        // Polled, never waited for: while SDL waits it answers every event it queues with a wake-up message sent
+        // to the window over a second display connection, and one still on its way when the window is destroyed
+        // comes back as an X error that ends the program as the window closes.
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, 100)) continue;
+        if (!SDL_PollEvent(&e)) {
+            SDL_Delay(10);
+            continue;
+        }
         switch (e.type) {
         case SDL_QUIT:
             return ModalEnd::Closed;
