@@ -138,11 +138,14 @@ int KitRunLauncher(const KitLauncherLayout* layout)
     modal.firstPictureShown = gLauncherShownHook;
     gLauncherShownHook = nullptr; // the first picture of the first launcher only
 
-    const int result = kit::RunModalWindow(window, modal) == kit::ModalEnd::Confirmed ? OkResult(pic.marked) : -1;
+    const bool confirmed = kit::RunModalWindow(window, modal) == kit::ModalEnd::Confirmed;
+    const int result = confirmed ? OkResult(pic.marked) : -1;
 
     if (font > 0) KitDeleteHandle(font);
     if (pic.image > 0) KitDeleteHandle(pic.image);
-    // Nothing of the launcher's window may reach the game window's message pump.
-    kit::CloseModalWindow(window, kit::ModalDrain::Everything);
+    // Nothing of the launcher's window may reach the game window's message pump. Confirmed, the game's window
+    // comes next and opens on the video the launcher already started.
+    kit::CloseModalWindow(window, kit::ModalDrain::Everything,
+                          confirmed ? kit::ModalVideo::KeepForGame : kit::ModalVideo::LetGo);
     return result;
 }

@@ -101,7 +101,11 @@ ModalEnd RunModalWindow(SDL_Window* window, const ModalWindow& modal)
     }
 }
 
-void CloseModalWindow(SDL_Window* window, ModalDrain drain)
+namespace {
+bool gVideoKept = false; // a closed modal window's hold on SDL's video, kept for the game's window
+}
+
+void CloseModalWindow(SDL_Window* window, ModalDrain drain, ModalVideo video)
 {
     SDL_DestroyWindow(window);
     SDL_PumpEvents();
@@ -111,6 +115,18 @@ void CloseModalWindow(SDL_Window* window, ModalDrain drain)
         SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
         SDL_FlushEvent(SDL_WINDOWEVENT);
     }
+    // Events that reach SDL later for the destroyed window find no window of SDL's and are dropped.
+    if (video == ModalVideo::KeepForGame && !gVideoKept) {
+        gVideoKept = true;
+        return;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void ReleaseKeptVideo()
+{
+    if (!gVideoKept) return;
+    gVideoKept = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 

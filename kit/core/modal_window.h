@@ -43,7 +43,12 @@ struct ModalWindow {
 SDL_Window* OpenModalWindow(const char* utf8Title, int width, int height);
 // Runs the window until it is confirmed or closed.
 ModalEnd RunModalWindow(SDL_Window* window, const ModalWindow& modal);
-// Closes the window, sweeps its events as `drain` says and lets SDL's video go.
-void CloseModalWindow(SDL_Window* window, ModalDrain drain);
+// What becomes of SDL's video when a modal window closes. A window the game's own window follows at once keeps
+// it for KitStartup: opening the window system again costs more than all the rest of the start-up together.
+enum class ModalVideo { LetGo, KeepForGame };
+// Closes the window, sweeps its events as `drain` says and lets SDL's video go, or keeps it as `video` says.
+void CloseModalWindow(SDL_Window* window, ModalDrain drain, ModalVideo video = ModalVideo::LetGo);
+// Lets go of the video a modal window kept for the game; KitStartup calls it once it holds the video itself.
+void ReleaseKeptVideo();
 
 } // namespace kit

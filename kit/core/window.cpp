@@ -1,6 +1,7 @@
 // Window, message pump, presentation, clock and input. SDL stays in this file and the group files;
 // in headless mode nothing here touches SDL's video or audio.
 #include "kit/core/keymap.h"
+#include "kit/core/modal_window.h"
 #include "kit/kit_internal.h"
 #include "kit/kit_test.h"
 
@@ -239,7 +240,9 @@ int KitStartup()
     std::memset(w.keyLatch, 0, sizeof w.keyLatch);
     w.pendingButtonLatch = w.buttonLatch = 0;
     if (kit::UsesSdlVideo()) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        kit::ReleaseKeptVideo(); // the launcher's hold, if any: the game's window holds the video from here on
+        if (!videoUp) {
             std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
             return -1;
         }
