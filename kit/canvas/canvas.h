@@ -164,6 +164,14 @@ private:
         struct Bound {
             int64_t q, r, d, dq, dr; // the bound as quotient q and remainder r of a numerator over d; per-row steps
         };
+        // One row down: the remainder carries into the quotient without a division.
+        static void Step(Bound& b)
+        {
+            b.r += b.dr;
+            const bool carry = b.r >= b.d;
+            b.q += b.dq + carry;
+            b.r -= carry ? b.d : 0;
+        }
         struct RowTest {
             int64_t q, dq; // the row is inside while q > 0
         };
@@ -194,14 +202,8 @@ inline bool Region::RowWalker::Span(int64_t* lo, int64_t* hi) const
 
 inline void Region::RowWalker::Next()
 {
-    auto step = [](Bound& b) {
-        b.r += b.dr;
-        const bool carry = b.r >= b.d;
-        b.q += b.dq + carry;
-        b.r -= carry ? b.d : 0;
-    };
-    for (int i = 0; i < lowers_; ++i) step(lower_[i]);
-    for (int i = 0; i < uppers_; ++i) step(upper_[i]);
+    for (int i = 0; i < lowers_; ++i) Step(lower_[i]);
+    for (int i = 0; i < uppers_; ++i) Step(upper_[i]);
     for (int i = 0; i < testCount_; ++i) tests_[i].q += tests_[i].dq;
 }
 
@@ -215,12 +217,6 @@ void Region::RowWalker::WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& sp
     for (int i = 0; i < Tests; ++i) tests[i] = tests_[i];
     lo = std::max(lo, fixedLo_);
     hi = std::min(hi, fixedHi_);
-    auto step = [](Bound& b) {
-        b.r += b.dr;
-        const bool carry = b.r >= b.d;
-        b.q += b.dq + carry;
-        b.r -= carry ? b.d : 0;
-    };
     for (int y = y1; y < y2; ++y) {
         bool inside = true;
         for (int i = 0; i < Tests; ++i) inside = inside && tests[i].q > 0;
@@ -228,8 +224,8 @@ void Region::RowWalker::WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& sp
         for (int i = 0; i < Lowers; ++i) l = std::max(l, lower[i].q);
         for (int i = 0; i < Uppers; ++i) h = std::min(h, upper[i].q);
         if (inside && l < h) span(y, int(l), int(h));
-        for (int i = 0; i < Lowers; ++i) step(lower[i]);
-        for (int i = 0; i < Uppers; ++i) step(upper[i]);
+        for (int i = 0; i < Lowers; ++i) Step(lower[i]);
+        for (int i = 0; i < Uppers; ++i) Step(upper[i]);
         for (int i = 0; i < Tests; ++i) tests[i].q += tests[i].dq;
     }
 }
