@@ -4,7 +4,7 @@
 // clean, is left to libpng, so it decodes or fails exactly as libpng decides.
 #include "kit/image/image_decode.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <libdeflate.h>
 #include <png.h>
 
@@ -203,15 +203,47 @@ template <int Bpp> bool UndoFilter(uint8_t filter, uint8_t* row, const uint8_t* 
     }
 }
 
+// Four pixels at a time where SSSE3 is there; each returns the pixel it stopped at. The sixteen bytes read at
+// RGB pixel k hold k .. k+3 and a little of k+4 and k+5, so that loop stops while they all lie in the row.
+__attribute__((target("ssse3"))) size_t RgbToArgbSsse3(const uint8_t* src, uint32_t* dst, size_t pixels)
+{
+    const __m128i spread = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    size_t k = 0;
+    for (; k + 6 <= pixels; k += 4) {
+        const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_or_si128(_mm_shuffle_epi8(rgb, spread), opaque));
+    }
+    return k;
+}
+
+__attribute__((target("ssse3"))) size_t RgbaToArgbSsse3(const uint8_t* src, uint32_t* dst, size_t pixels)
+{
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    size_t k = 0;
+    for (; k + 4 <= pixels; k += 4) {
+        const __m128i rgba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_shuffle_epi8(rgba, swap));
+    }
+    return k;
+}
+
+bool HasSsse3()
+{
+    static const bool present = __builtin_cpu_supports("ssse3");
+    return present;
+}
+
 void RgbToArgb(const uint8_t* src, uint32_t* dst, size_t pixels)
 {
-    for (size_t k = 0; k < pixels; ++k, src += 3)
-        dst[k] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | uint32_t(src[2]);
+    size_t k = HasSsse3() ? RgbToArgbSsse3(src, dst, pixels) : 0;
+    for (; k < pixels; ++k)
+        dst[k] = 0xFF000000u | (uint32_t(src[3 * k]) << 16) | (uint32_t(src[3 * k + 1]) << 8) | uint32_t(src[3 * k + 2]);
 }
 
 void RgbaToArgb(const uint8_t* src, uint32_t* dst, size_t pixels)
 {
-    for (size_t k = 0; k < pixels; ++k) {
+    for (size_t k = HasSsse3() ? RgbaToArgbSsse3(src, dst, pixels) : 0; k < pixels; ++k) {
         uint32_t v; // R, G, B, A bytes: B and R trade places
         std::memcpy(&v, src + 4 * k, 4);
         dst[k] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
