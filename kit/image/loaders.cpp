@@ -175,9 +175,8 @@ Preload& Ahead()
     return preload;
 }
 
-void PreloadWorker(Preload* preload)
+void ReadAheadFromList(Preload* preload)
 {
-    QuietAssetProblemsOnThisThread();
     for (;;) {
         const size_t i = preload->next.fetch_add(1);
         if (i >= preload->paths.size()) break;
@@ -186,6 +185,12 @@ void PreloadWorker(Preload* preload)
         std::lock_guard<std::mutex> hold(preload->lock);
         preload->held.push_back(std::move(pixels));
     }
+}
+
+void PreloadWorker(Preload* preload)
+{
+    QuietAssetProblemsOnThisThread();
+    ReadAheadFromList(preload);
 }
 
 int PreloadWorkerCount(size_t files)
@@ -204,11 +209,22 @@ void JoinPreloadWorkers(Preload& preload)
     preload.workers.clear();
 }
 
+// The first load finds the workers still reading: rather than wait idle, its thread reads what is left of the
+// list with them, and then waits for them.
+void FinishPreloadHere(Preload& preload)
+{
+    if (preload.workers.empty()) return;
+    const bool wasQuiet = QuietAssetProblemsOnThisThread(true);
+    ReadAheadFromList(&preload);
+    QuietAssetProblemsOnThisThread(wasQuiet);
+    JoinPreloadWorkers(preload);
+}
+
 // Called by every load from a file: the pictures under way are finished before the load looks for its own.
 std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
 {
     Preload& preload = Ahead();
-    JoinPreloadWorkers(preload);
+    FinishPreloadHere(preload);
     if (!preload.active || !path) return ReadPixels(path, mirrored);
     std::shared_ptr<Pixels> pixels = ReadPixels(path, mirrored);
     const bool ahead = pixels && std::find(preload.held.begin(), preload.held.end(), pixels) != preload.held.end();
