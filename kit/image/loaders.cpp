@@ -2,6 +2,7 @@
 #include "kit/image/image_decode.h"
 #include "kit/kit_test.h"
 
+#include <libdeflate.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -66,18 +67,13 @@ LoadedPictures& Loaded()
     return loaded;
 }
 
-// The file's bytes are part of the key, so a file written anew under the same name is decoded anew.
+// The file's bytes are part of the key, so a file written anew under the same name is decoded anew. Two
+// checksums of them (libdeflate's, a small part of a word-by-word hash's time) must both match as well as
+// the size.
 std::string LoadedKey(const char* path, bool mirrored, const UnsetBytes& bytes)
 {
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ bytes.size();
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    }
-    for (; i < bytes.size(); ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    const uint64_t hash = (uint64_t(libdeflate_crc32(0, bytes.data(), bytes.size())) << 32) |
+                          libdeflate_adler32(1, bytes.data(), bytes.size());
     char tail[40];
     std::snprintf(tail, sizeof tail, "|%zu|%016llx", bytes.size(), static_cast<unsigned long long>(hash));
     std::string key = path;
