@@ -192,6 +192,11 @@ int KitClearCharBuffer();
 // ---------------------------------------------------------------------------------------------------------
 
 SoundHandle KitLoadSound(const char* path, int playBuffers = 3, int reserved = -1);
+// Starts reading these sound files (and decoding the WAV files) on a thread, for loads that are about to ask
+// for them; the loads still make the handles, in their order, and report any file that fails. A load waits for
+// the thread first. KitEndSoundPreload waits too, then lets go of files no load took.
+int KitPreloadSounds(const char* const* paths, int count);
+void KitEndSoundPreload();
 SoundHandle KitDuplicateSound(SoundHandle source, int playBuffers = 3);
 int KitPlaySound(SoundHandle sound, int playType, int restart = 1);
 int KitStopSound(SoundHandle sound);

@@ -265,8 +265,9 @@ struct WholeFile {
 bool MapHostFile(const std::string& host, WholeFile& out);
 // A game path: mapped when the loaders read plain files, else read through the stream table as ReadWholeFile.
 bool ReadOrMapWholeFile(const char* path, WholeFile& out);
-// Asset problems met on this thread are not told: a worker that reads ahead leaves them to the load.
-void QuietAssetProblemsOnThisThread();
+// Asset problems met on this thread are not told (or told again): a thread that reads ahead leaves them to
+// the load. Returns the setting it replaces.
+bool QuietAssetProblemsOnThisThread(bool quiet = true);
 // The stamp the loaders' stamp hook gives the path; false when there is no hook or it cannot vouch for the file.
 bool LoaderFileStamp(const char* path, KitFileStamp& out);
 // Shift-JIS (code page 932) to UTF-8 / UTF-32. Invalid bytes become U+FFFD.

@@ -36,6 +36,13 @@ struct KitImagePreloadCounts {
     int unused = 0;
 };
 KitImagePreloadCounts KitTestImagePreloadCounts();
+// The same for the sound loads since the last KitPreloadSounds.
+struct KitSoundPreloadCounts {
+    int readAhead = 0;
+    int readHere = 0;
+    int unused = 0;
+};
+KitSoundPreloadCounts KitTestSoundPreloadCounts();
 // The back buffer, 800x600 ARGB, row by row.
 const uint32_t* KitTestGetCanvas();
 // FNV-1a over the back buffer's RGB bytes.

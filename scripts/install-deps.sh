@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(
   build-essential cmake pkg-config git
-  libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev libmpg123-dev
+  libsdl2-dev libpng-dev libdeflate-dev zlib1g-dev libvorbis-dev libogg-dev libmpg123-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-ipafont-gothic libmp3lame-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth imagemagick

@@ -210,6 +210,8 @@ extern SoundHandle gSeCompressSuc, gSeRadius, gSeFireBall, gSePing, gSeAbsorb, g
 extern SoundHandle gSeCrash26, gSeWarp, gSeSha05, gSeCliffFailure1, gSeCrash17, gSeCrash17B, gSeCrash17C;
 extern SoundHandle gSeSwing30CVoices[20];
 
+// Starts reading the effect files LoadSoundEffects loads on a kit thread, in its order.
+void PreloadSoundEffects();
 void LoadSoundEffects();
 void ApplySoundEffectVolume(int setting);
 void PlayRadiusSound();

@@ -2,6 +2,7 @@
 #include "services/services_local.h"
 
 #include <cmath>
+#include <iterator>
 
 SoundEffectEntry gSeTable[kSoundEffectCapacity];
 int gSeTableCount;
@@ -221,6 +222,15 @@ int BgmPlayVolume()
 int BgmVolumeAtFade(int n)
 {
     return TruncToInt(gBgmVolumePercent * 0.01 * gBgmVolume * 0.0001 * n * 255);
+}
+
+void PreloadSoundEffects()
+{
+    const char* paths[std::size(kSoundLoadSteps)];
+    int count = 0;
+    for (const SoundLoadStep& step : kSoundLoadSteps)
+        if (step.path) paths[count++] = step.path;
+    KitPreloadSounds(paths, count);
 }
 
 void LoadSoundEffects()

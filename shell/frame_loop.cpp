@@ -142,16 +142,18 @@ int SetUpGameKit()
     KitSetScreenMode(kKitScreenWidth, kKitScreenHeight, 32, 60);
     KitSetThreadSafeGraphics(1);
     KitSetLogFile(0);
-    // The archive is set up before the window opens, so that the title's pictures can be read while the
-    // window system answers.
+    // The archive is set up before the window opens, so that the title's pictures and sound effects can be
+    // read while the window system answers.
     char key[64];
     ReadArchiveKeySetting(key, sizeof key);
     EnableArchiveLookup(1);
     SetArchiveExtension(kGameArchiveExtension);
     SetArchiveKeyString(key);
     PreloadTitleImages();
+    PreloadSoundEffects();
     if (KitStartup() == -1) {
         KitEndImagePreload();
+        KitEndSoundPreload();
         ChangeWindowMode(1);
         // "The game could not be initialised."
         KitMessageBox("\x83Q\x81[\x83\x80\x82\xcc\x8f\x89\x8a\xfa\x89\xbb\x82\xc9\x8e\xb8\x94s\x82\xb5\x82\xdc\x82\xb5"

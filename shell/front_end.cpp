@@ -439,6 +439,7 @@ void InitFrontEnd()
     LoadTitleAssets(1);
     KitEndImagePreload();
     LoadSoundEffects();
+    KitEndSoundPreload();
     ApplySoundEffectVolume(gSeVolume);
     RestartMenuBeams();
     KitSetSystemKeyLock(1, nullptr);

@@ -708,9 +708,11 @@ namespace {
 thread_local bool gQuietAssetProblems = false;
 }
 
-void QuietAssetProblemsOnThisThread()
+bool QuietAssetProblemsOnThisThread(bool quiet)
 {
-    gQuietAssetProblems = true;
+    const bool was = gQuietAssetProblems;
+    gQuietAssetProblems = quiet;
+    return was;
 }
 } // namespace kit
 

@@ -285,6 +285,16 @@ int KitStartup()
     }
     w.started = true;
     kit::CanvasReset(); // every run starts from the same canvas state
+    // A new window's first picture costs many times what the next ones do. The copy into the window's own
+    // pixels is made once here, unseen (nothing shows before a flip), so the first flip finds it ready.
+    if (w.texture) {
+        const kit::Pixels& back = kit::BackBuffer();
+        SDL_UpdateTexture(w.texture, nullptr, back.px.data(), back.w * 4);
+        SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(w.renderer);
+        SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+        SDL_RenderFlush(w.renderer);
+    }
     kit::SoundStart(!kit::Options().noAudioDevice);
     return 0;
 }

@@ -21,6 +21,8 @@ const char* ImageDecodeProblem();
 
 // Each fills `out` (size, pixels, has-alpha) and returns true, or returns false and leaves `out` empty.
 bool DecodePng(const uint8_t* data, size_t size, Pixels& out);
+// The general PNG reader alone, which DecodePng leaves every file to that is not plain 8-bit RGB or RGBA.
+bool DecodePngWithLibpng(const uint8_t* data, size_t size, Pixels& out);
 bool DecodeBmp(const uint8_t* data, size_t size, Pixels& out);
 // Chooses the decoder by the first bytes ("\x89PNG", "BM"), never by a file name.
 bool DecodeImage(const uint8_t* data, size_t size, Pixels& out);

@@ -2,6 +2,7 @@
 #include "kit/image/image_decode.h"
 #include "kit/kit_test.h"
 
+#include <libdeflate.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -66,18 +67,13 @@ LoadedPictures& Loaded()
     return loaded;
 }
 
-// The file's bytes are part of the key, so a file written anew under the same name is decoded anew.
+// The file's bytes are part of the key, so a file written anew under the same name is decoded anew. Two
+// checksums of them (libdeflate's, a small part of a word-by-word hash's time) must both match as well as
+// the size.
 std::string LoadedKey(const char* path, bool mirrored, const UnsetBytes& bytes)
 {
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ bytes.size();
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    }
-    for (; i < bytes.size(); ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    const uint64_t hash = (uint64_t(libdeflate_crc32(0, bytes.data(), bytes.size())) << 32) |
+                          libdeflate_adler32(1, bytes.data(), bytes.size());
     char tail[40];
     std::snprintf(tail, sizeof tail, "|%zu|%016llx", bytes.size(), static_cast<unsigned long long>(hash));
     std::string key = path;
@@ -175,9 +171,8 @@ Preload& Ahead()
     return preload;
 }
 
-void PreloadWorker(Preload* preload)
+void ReadAheadFromList(Preload* preload)
 {
-    QuietAssetProblemsOnThisThread();
     for (;;) {
         const size_t i = preload->next.fetch_add(1);
         if (i >= preload->paths.size()) break;
@@ -186,6 +181,12 @@ void PreloadWorker(Preload* preload)
         std::lock_guard<std::mutex> hold(preload->lock);
         preload->held.push_back(std::move(pixels));
     }
+}
+
+void PreloadWorker(Preload* preload)
+{
+    QuietAssetProblemsOnThisThread();
+    ReadAheadFromList(preload);
 }
 
 int PreloadWorkerCount(size_t files)
@@ -204,11 +205,22 @@ void JoinPreloadWorkers(Preload& preload)
     preload.workers.clear();
 }
 
+// The first load finds the workers still reading: rather than wait idle, its thread reads what is left of the
+// list with them, and then waits for them.
+void FinishPreloadHere(Preload& preload)
+{
+    if (preload.workers.empty()) return;
+    const bool wasQuiet = QuietAssetProblemsOnThisThread(true);
+    ReadAheadFromList(&preload);
+    QuietAssetProblemsOnThisThread(wasQuiet);
+    JoinPreloadWorkers(preload);
+}
+
 // Called by every load from a file: the pictures under way are finished before the load looks for its own.
 std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
 {
     Preload& preload = Ahead();
-    JoinPreloadWorkers(preload);
+    FinishPreloadHere(preload);
     if (!preload.active || !path) return ReadPixels(path, mirrored);
     std::shared_ptr<Pixels> pixels = ReadPixels(path, mirrored);
     const bool ahead = pixels && std::find(preload.held.begin(), preload.held.end(), pixels) != preload.held.end();

@@ -11,7 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -285,6 +288,69 @@ int AddSound(std::shared_ptr<Source> source, int playBuffers)
     return S().sounds.Add(std::move(sound));
 }
 
+// Sound files read (and WAV files decoded) ahead on a thread of their own while the game does other set-up
+// work. Only the loads make handles, in their own order; a file that failed ahead is read again by its load,
+// which reports it as it always would, and a file that did not decode ahead decodes at its load.
+struct SoundPreload {
+    std::thread worker;
+    std::vector<std::string> paths;
+    struct Ready {
+        std::vector<uint8_t> bytes;
+        std::shared_ptr<SampleData> data; // set for a WAV file that decoded
+    };
+    std::unordered_map<std::string, Ready> ready; // filled by the worker, read once it is joined
+    bool active = false;
+    KitSoundPreloadCounts counts;
+
+    ~SoundPreload() { Join(); }
+    void Join()
+    {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+SoundPreload& SoundsAhead()
+{
+    static SoundPreload preload;
+    return preload;
+}
+
+void ReadSoundsAhead(SoundPreload* preload)
+{
+    QuietAssetProblemsOnThisThread();
+    for (const std::string& path : preload->paths) {
+        if (preload->ready.count(path)) continue;
+        SoundPreload::Ready entry;
+        if (!ReadWholeFile(path.c_str(), entry.bytes) || entry.bytes.empty()) continue;
+        if (SniffSoundFormat(entry.bytes.data(), entry.bytes.size()) == SoundFormat::Wav) {
+            Pcm pcm;
+            if (DecodeWav(entry.bytes.data(), entry.bytes.size(), pcm)) {
+                entry.data = MakeSampleData(pcm.samples.data(), pcm.Frames(), pcm.rate);
+                entry.bytes = std::vector<uint8_t>();
+            }
+        }
+        preload->ready.emplace(path, std::move(entry));
+    }
+}
+
+// The load's file as read ahead, taken once; false when the load must read it itself.
+bool TakeSoundReadAhead(const char* path, std::vector<uint8_t>& bytes, std::shared_ptr<SampleData>& data)
+{
+    SoundPreload& preload = SoundsAhead();
+    preload.Join();
+    if (!preload.active) return false;
+    auto it = preload.ready.find(path);
+    if (it == preload.ready.end()) {
+        ++preload.counts.readHere;
+        return false;
+    }
+    bytes = std::move(it->second.bytes);
+    data = std::move(it->second.data);
+    preload.ready.erase(it);
+    ++preload.counts.readAhead;
+    return true;
+}
+
 } // namespace
 
 // ---- hooks of the core -----------------------------------------------------------------------------------
@@ -415,15 +481,45 @@ int MusicVolume()
 
 using kit::S;
 
+int KitPreloadSounds(const char* const* paths, int count)
+{
+    kit::SoundPreload& preload = kit::SoundsAhead();
+    KitEndSoundPreload();
+    if (!paths || count <= 0) return -1;
+    for (int i = 0; i < count; ++i)
+        if (paths[i] && *paths[i]) preload.paths.emplace_back(paths[i]);
+    preload.counts = KitSoundPreloadCounts{};
+    preload.active = true;
+    preload.worker = std::thread(kit::ReadSoundsAhead, &preload);
+    return 0;
+}
+
+void KitEndSoundPreload()
+{
+    kit::SoundPreload& preload = kit::SoundsAhead();
+    preload.Join();
+    if (!preload.active) return;
+    preload.counts.unused = int(preload.ready.size());
+    preload.ready.clear();
+    preload.paths.clear();
+    preload.active = false;
+}
+
+KitSoundPreloadCounts KitTestSoundPreloadCounts()
+{
+    return kit::SoundsAhead().counts;
+}
+
 SoundHandle KitLoadSound(const char* path, int playBuffers, int)
 {
     if (!path || !*path) return -1;
     std::vector<uint8_t> bytes;
-    if (!kit::ReadWholeFile(path, bytes) || bytes.empty()) {
+    std::shared_ptr<kit::SampleData> decoded;
+    if (!kit::TakeSoundReadAhead(path, bytes, decoded) && (!kit::ReadWholeFile(path, bytes) || bytes.empty())) {
         KitReportAssetProblem(path, "the file cannot be found or read");
         return -1;
     }
-    auto decoded = kit::DecodeToData(std::move(bytes));
+    if (!decoded) decoded = kit::DecodeToData(std::move(bytes));
     if (!decoded) {
         KitReportAssetProblem(path, "not a WAV, Ogg or MP3 sound that decodes (damaged or unsupported)");
         return -1;

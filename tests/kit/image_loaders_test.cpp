@@ -244,6 +244,13 @@ TEST_F(KitImageLoaders, APictureLoadedAgainWhileShownSharesItsPixels)
     ASSERT_GT(rewritten, 0);
     EXPECT_EQ(PixelAt(rewritten, 3, 3), 0xFF123456u);
     EXPECT_EQ(PixelAt(again, 7, 9), SheetPixel(7, 9));
+    // Written anew at the same size, only the bytes tell the pictures apart.
+    other.value = [](int x, int) { return x == 5 ? 0x654321u : 0x123456u; };
+    ASSERT_TRUE(WriteFile(path, EncodeBmp(other)));
+    const ImageHandle sameSize = KitLoadImage(path.c_str());
+    ASSERT_GT(sameSize, 0);
+    EXPECT_EQ(PixelAt(sameSize, 5, 2), 0xFF654321u);
+    EXPECT_EQ(PixelAt(rewritten, 5, 2), 0xFF123456u);
 
     // A loaded picture is read-only: a screen capture into it is refused.
     EXPECT_EQ(KitCaptureScreen(0, 0, 8, 8, rewritten), -1);

@@ -1,4 +1,5 @@
-// PNG loading: every colour type and depth, tRNS, interlacing, has-alpha, and damaged files.
+// PNG loading: every colour type and depth, tRNS, interlacing, has-alpha, row filters, and damaged files.
+#include "kit/image/image_decode.h"
 #include "tests/kit/image_test_files.h"
 #include "tests/support/harness.h"
 
@@ -167,6 +168,160 @@ TEST_F(KitPngImages, EveryColourTypeDecodesToStraightArgb)
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(KitDeleteHandle(img), 0);
     }
+}
+
+// Every row filter, on rows of one pixel and longer, as the plain RGB and RGBA files and the others take them.
+TEST_F(KitPngImages, EveryRowFilterDecodesToTheSamePixels)
+{
+    const PngCase cases[] = {
+        {"rgb8", 2, 8, false, false, false},         {"rgba8", 6, 8, false, false, true},
+        {"grey8", 0, 8, false, false, false},        {"palette8", 3, 8, false, false, false},
+        {"rgb16", 2, 16, false, false, false},       {"interlaced_rgba8", 6, 8, true, false, true},
+        {"rgb8_trns", 2, 8, false, true, true},
+    };
+    for (const PngCase& c : cases)
+        for (int w : {1, 2, 5, 19}) {
+            SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(w));
+            const int h = 11;
+            PngSpec spec = MakeSpec(c, w, h);
+            spec.filter = [w](int row) { return (row + w) % 5; };
+            const ImageHandle img = FromMemory(EncodePng(spec));
+            ASSERT_GT(img, 0);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (PixelAt(img, x, y) != Expected(c, x, y) && wrong++ < 3)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << PixelAt(img, x, y)
+                                      << " expected " << Expected(c, x, y);
+            EXPECT_EQ(wrong, 0);
+            KitDeleteHandle(img);
+        }
+
+    // Samples that jump about, so the Paeth and average predictors meet every tie, wrap and large step.
+    PngSpec noisy;
+    noisy.w = 23;
+    noisy.h = 17;
+    noisy.colourType = 6;
+    auto noise = [](int x, int y, int ch) {
+        uint32_t v = uint32_t(x * 73856093) ^ uint32_t(y * 19349663) ^ uint32_t(ch * 83492791);
+        v ^= v >> 13;
+        v *= 0x5bd1e995u;
+        return uint16_t((v ^ (v >> 15)) & (ch == 3 && y % 3 == 0 ? 0x80 : 0xFF));
+    };
+    noisy.sample = [&](int x, int y) { return Samples{noise(x, y, 0), noise(x, y, 1), noise(x, y, 2), noise(x, y, 3)}; };
+    for (int filter = 0; filter < 5; ++filter) {
+        SCOPED_TRACE("filter " + std::to_string(filter));
+        noisy.filter = [filter](int) { return filter; };
+        const ImageHandle img = FromMemory(EncodePng(noisy));
+        ASSERT_GT(img, 0);
+        int wrong = 0;
+        for (int y = 0; y < noisy.h; ++y)
+            for (int x = 0; x < noisy.w; ++x) {
+                const uint32_t want = (uint32_t(noise(x, y, 3)) << 24) | (uint32_t(noise(x, y, 0)) << 16) |
+                                      (uint32_t(noise(x, y, 1)) << 8) | noise(x, y, 2);
+                if (PixelAt(img, x, y) != want && wrong++ < 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << PixelAt(img, x, y)
+                                  << " expected " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+        KitDeleteHandle(img);
+    }
+}
+
+// Files whose chunks or data are not quite clean end as libpng ends them, decoded alike or refused alike.
+TEST_F(KitPngImages, UncleanFilesEndAsTheGeneralReaderEndsThem)
+{
+    const PngCase rgba = {"rgba8", 6, 8, false, false, true};
+    PngSpec spec = MakeSpec(rgba, 6, 5);
+    spec.filter = [](int row) { return row % 5; };
+    const Bytes good = EncodePng(spec);
+    const size_t afterHeader = 8 + 25;
+    const size_t idatAt = afterHeader;
+    const size_t idatLength = (size_t(good[idatAt]) << 24) | (size_t(good[idatAt + 1]) << 16) |
+                              (size_t(good[idatAt + 2]) << 8) | good[idatAt + 3];
+    const size_t iendAt = idatAt + 12 + idatLength;
+    auto chunk = [](const char* type, const Bytes& body) {
+        Bytes b;
+        PutChunk(b, type, body);
+        return b;
+    };
+    auto spliced = [&](size_t at, const Bytes& insert) {
+        Bytes b(good.begin(), good.begin() + long(at));
+        b.insert(b.end(), insert.begin(), insert.end());
+        b.insert(b.end(), good.begin() + long(at), good.end());
+        return b;
+    };
+    // The IDAT's zlib stream rebuilt from changed rows, in a file of its own.
+    auto withRows = [&](const std::function<void(Bytes&)>& change) {
+        Bytes raw;
+        PngSpec plain = spec;
+        plain.filter = nullptr;
+        const Bytes file = EncodePng(plain);
+        // Stored blocks: the rows follow the zlib header and the 5-byte block header.
+        const Bytes z(file.begin() + long(idatAt + 8), file.begin() + long(idatAt + 8 + idatLength));
+        raw.assign(z.begin() + 7, z.end() - 4);
+        change(raw);
+        Bytes out(file.begin(), file.begin() + long(idatAt));
+        PutChunk(out, "IDAT", ZlibStored(raw));
+        PutChunk(out, "IEND", {});
+        return out;
+    };
+    Bytes badAncillaryCrc = chunk("tEXt", {'a', 0, 'b'});
+    badAncillaryCrc.back() ^= 1;
+    Bytes badIdatCrc = good;
+    badIdatCrc[iendAt - 1] ^= 1;
+    Bytes badAdler = good;
+    badAdler[iendAt - 5] ^= 1;
+    Bytes splitIdat(good.begin(), good.begin() + long(idatAt));
+    {
+        const Bytes z(good.begin() + long(idatAt + 8), good.begin() + long(idatAt + 8 + idatLength));
+        const size_t half = z.size() / 2;
+        PutChunk(splitIdat, "IDAT", Bytes(z.begin(), z.begin() + long(half)));
+        PutChunk(splitIdat, "IDAT", Bytes(z.begin() + long(half), z.end()));
+        PutChunk(splitIdat, "IEND", {});
+    }
+    Bytes between = splitIdat;
+    {
+        const size_t secondAt = idatAt + 12 + idatLength / 2;
+        const Bytes text = chunk("tEXt", {'a', 0, 'b'});
+        between.insert(between.begin() + long(secondAt), text.begin(), text.end());
+    }
+    struct Variant {
+        const char* name;
+        Bytes file;
+    };
+    const Variant variants[] = {
+        {"clean", good},
+        {"IDAT in two chunks", splitIdat},
+        {"ancillary chunk before the data", spliced(afterHeader, chunk("tIME", {7, 233, 1, 2, 3, 4, 5}))},
+        {"ancillary chunk with a bad checksum", spliced(afterHeader, badAncillaryCrc)},
+        {"unknown ancillary chunk after the data", spliced(iendAt, chunk("quIt", {1, 2, 3}))},
+        {"unknown critical chunk", spliced(afterHeader, chunk("QUIT", {1}))},
+        {"suggested palette", spliced(afterHeader, chunk("PLTE", {1, 2, 3, 4, 5, 6}))},
+        {"transparency chunk", spliced(afterHeader, chunk("tRNS", {0, 1, 0, 2, 0, 3}))},
+        {"ancillary chunk between data chunks", between},
+        {"bad data checksum", badIdatCrc},
+        {"bad zlib checksum", badAdler},
+        {"no end chunk", Bytes(good.begin(), good.begin() + long(iendAt))},
+        {"bytes after the end", spliced(good.size(), {1, 2, 3, 4})},
+        {"filter type 5", withRows([](Bytes& raw) { raw[0] = 5; })},
+        {"a row short", withRows([](Bytes& raw) { raw.resize(raw.size() - 25); })},
+        {"a byte too many", withRows([](Bytes& raw) { raw.push_back(0); })},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        kit::Pixels general, chosen;
+        const bool generalOk = kit::DecodePngWithLibpng(v.file.data(), v.file.size(), general);
+        const bool chosenOk = kit::DecodePng(v.file.data(), v.file.size(), chosen);
+        EXPECT_EQ(chosenOk, generalOk);
+        EXPECT_EQ(chosen.w, general.w);
+        EXPECT_EQ(chosen.h, general.h);
+        EXPECT_EQ(chosen.hasAlpha, general.hasAlpha);
+        EXPECT_TRUE(chosen.px == general.px);
+    }
+    kit::Pixels clean;
+    ASSERT_TRUE(kit::DecodePng(good.data(), good.size(), clean));
+    EXPECT_EQ(clean.px[size_t(4 * 6 + 5)], Expected(rgba, 5, 4));
 }
 
 TEST_F(KitPngImages, LoadsFromAFileByContentNotByName)

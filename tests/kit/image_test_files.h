@@ -6,6 +6,7 @@
 #include "kit/kit_internal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -84,7 +85,37 @@ struct PngSpec {
     Bytes plte; // RGB triples
     Bytes trns;
     std::function<Samples(int x, int y)> sample;
+    // The filter type of each row of a pass (0 none, 1 sub, 2 up, 3 average, 4 Paeth); none when unset.
+    std::function<int(int row)> filter;
 };
+
+inline uint8_t PaethPredictor(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return uint8_t(a);
+    return uint8_t(pb <= pc ? b : c);
+}
+
+// Writes one row as the filter type makes it from the row and the row above (zeros above the first).
+inline void PutFilteredRow(Bytes& raw, int type, const Bytes& row, const Bytes& above, size_t bpp)
+{
+    raw.push_back(uint8_t(type));
+    for (size_t i = 0; i < row.size(); ++i) {
+        const int a = i >= bpp ? row[i - bpp] : 0;
+        const int b = above[i];
+        const int c = i >= bpp ? above[i - bpp] : 0;
+        int predicted = 0;
+        switch (type) {
+        case 1: predicted = a; break;
+        case 2: predicted = b; break;
+        case 3: predicted = (a + b) / 2; break;
+        case 4: predicted = PaethPredictor(a, b, c); break;
+        default: break;
+        }
+        raw.push_back(uint8_t(row[i] - predicted));
+    }
+}
 
 inline int PngChannels(int colourType)
 {
@@ -115,30 +146,35 @@ inline Bytes EncodePng(const PngSpec& s)
         const int pw = (s.w - pass.x0 + pass.dx - 1) / pass.dx;
         const int ph = (s.h - pass.y0 + pass.dy - 1) / pass.dy;
         if (pw <= 0 || ph <= 0) continue;
+        const size_t bpp = size_t(std::max(1, channels * s.depth / 8));
+        Bytes above;
         for (int py = 0; py < ph; ++py) {
-            raw.push_back(0); // filter: none
+            Bytes row;
             uint32_t acc = 0;
             int bits = 0;
             for (int px = 0; px < pw; ++px) {
                 const Samples v = s.sample(pass.x0 + px * pass.dx, pass.y0 + py * pass.dy);
                 for (int c = 0; c < channels; ++c) {
                     if (s.depth == 16) {
-                        raw.push_back(uint8_t(v[size_t(c)] >> 8));
-                        raw.push_back(uint8_t(v[size_t(c)]));
+                        row.push_back(uint8_t(v[size_t(c)] >> 8));
+                        row.push_back(uint8_t(v[size_t(c)]));
                     } else if (s.depth == 8) {
-                        raw.push_back(uint8_t(v[size_t(c)]));
+                        row.push_back(uint8_t(v[size_t(c)]));
                     } else {
                         acc = (acc << s.depth) | (v[size_t(c)] & ((1u << s.depth) - 1));
                         bits += s.depth;
                         if (bits == 8) {
-                            raw.push_back(uint8_t(acc));
+                            row.push_back(uint8_t(acc));
                             acc = 0;
                             bits = 0;
                         }
                     }
                 }
             }
-            if (bits > 0) raw.push_back(uint8_t(acc << (8 - bits)));
+            if (bits > 0) row.push_back(uint8_t(acc << (8 - bits)));
+            if (above.empty()) above.assign(row.size(), 0);
+            PutFilteredRow(raw, s.filter ? s.filter(py) : 0, row, above, bpp);
+            above = row;
         }
     }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -287,6 +288,77 @@ TEST_F(SoundPlay, KitLoadSoundReadsFilesThroughTheFileLayer)
     EXPECT_EQ(KitLoadSound(vqtest::OutputPath("no_such_sound.wav").c_str(), 3, -1), -1);
     EXPECT_EQ(KitLoadSound(nullptr, 3, -1), -1);
     EXPECT_EQ(KitLoadSound("", 3, -1), -1);
+}
+
+// Effects read ahead on the kit's thread: the loads hand out what they would one by one, and a file that fails
+// is told by its own load, in the same words, never by the read ahead.
+TEST_F(SoundPlay, LoadsAfterAReadAheadHandOutWhatTheyWouldAlone)
+{
+    const std::string ramp = vqtest::OutputPath("ahead_ramp.wav");
+    const std::string flat = vqtest::OutputPath("ahead_flat.wav");
+    const std::string corrupt = vqtest::OutputPath("ahead_corrupt.wav");
+    const std::string unused = vqtest::OutputPath("ahead_unused.wav");
+    const std::string missing = vqtest::OutputPath("ahead_missing.wav");
+    auto write = [](const std::string& path, std::vector<uint8_t> bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write(ramp, MakeWav16(44100, 2, RampFrames(100)));
+    write(flat, MakeWav16(22050, 2, FlatFrames(60, 1234)));
+    auto cut = MakeWav16(44100, 2, RampFrames(100));
+    cut.resize(30);
+    write(corrupt, cut);
+    write(unused, MakeWav16(44100, 2, FlatFrames(10, 5)));
+
+    struct Run {
+        std::vector<int> handles;
+        std::vector<std::vector<int16_t>> played;
+        std::string toldAhead, told;
+    };
+    auto run = [&](bool ahead) {
+        Run r;
+        KitResetAssetProblems();
+        testing::internal::CaptureStderr();
+        if (ahead) {
+            const char* const list[] = {corrupt.c_str(), ramp.c_str(), missing.c_str(), flat.c_str(), unused.c_str()};
+            EXPECT_EQ(KitPreloadSounds(list, 5), 0);
+        }
+        r.toldAhead = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        // The effects' order: a file read twice, the failures between good ones.
+        for (const std::string* path : {&ramp, &missing, &corrupt, &flat, &ramp}) r.handles.push_back(KitLoadSound(path->c_str(), 3, -1));
+        if (ahead) KitEndSoundPreload();
+        r.told = testing::internal::GetCapturedStderr();
+        for (int h : r.handles) {
+            KitPlaySound(h, SoundPlayTypeBackground, 1);
+            r.played.push_back(Mix(120));
+            KitStopSound(h);
+            KitDeleteHandle(h);
+        }
+        return r;
+    };
+    const Run alone = run(false);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Run ahead = run(true);
+        const KitSoundPreloadCounts counts = KitTestSoundPreloadCounts();
+        EXPECT_EQ(counts.readAhead, 3) << "the two good files and the damaged one";
+        EXPECT_EQ(counts.readHere, 2) << "the missing file, and the second load of the same file";
+        EXPECT_EQ(counts.unused, 1);
+        EXPECT_EQ(ahead.toldAhead, "");
+        EXPECT_EQ(ahead.told, alone.told);
+        ASSERT_EQ(ahead.handles.size(), alone.handles.size());
+        for (size_t i = 0; i < alone.handles.size(); ++i) {
+            SCOPED_TRACE("load " + std::to_string(i));
+            EXPECT_EQ(ahead.handles[i] > 0, alone.handles[i] > 0);
+            EXPECT_EQ(ahead.played[i], alone.played[i]);
+        }
+    }
+    EXPECT_GT(alone.handles[0], 0);
+    EXPECT_EQ(alone.handles[1], -1);
+    EXPECT_EQ(alone.handles[2], -1);
+    EXPECT_EQ(alone.played[0][2 * 7], 7) << "the ramp's eighth frame";
+    EXPECT_NE(alone.told.find("ahead_missing.wav: the file cannot be found or read"), std::string::npos) << alone.told;
+    EXPECT_NE(alone.told.find("ahead_corrupt.wav: not a WAV, Ogg or MP3 sound"), std::string::npos) << alone.told;
 }
 
 // With a real device (SDL's dummy driver here) the callback does the mixing and play type 0 waits.

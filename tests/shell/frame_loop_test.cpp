@@ -311,9 +311,9 @@ TEST_F(FrameLoopTest, HeadlessRunFromLauncherToExit)
     EXPECT_EQ(Le32At(ReadBytes("VOrivur.dat"), 4), 7261 + 5) << "the run's seconds are added";
 }
 
-// The title's pictures are read on the kit's workers while the window opens: every picture the start-up loads
-// must be on that list (else its load reads it alone), and nothing the start-up no longer loads.
-TEST_F(FrameLoopTest, TheStartUpReadsEveryTitlePictureAhead)
+// The title's pictures and the sound effects are read on the kit's threads while the window opens: every file
+// the start-up loads must be on those lists (else its load reads it alone), and nothing it no longer loads.
+TEST_F(FrameLoopTest, TheStartUpReadsEveryTitlePictureAndEffectAhead)
 {
     PlaceFixture("settings_custom.bin", "setting.ini");
     for (const char* archive : {"RES.vud", "UDT.vud", "PA090.vud"})
@@ -327,6 +327,12 @@ TEST_F(FrameLoopTest, TheStartUpReadsEveryTitlePictureAhead)
     EXPECT_GT(gTitleImage, 0);
     EXPECT_GT(gTitlePerkImages[15], 0);
     EXPECT_GT(gEndingPortraitImage, 0);
+    const KitSoundPreloadCounts sounds = KitTestSoundPreloadCounts();
+    EXPECT_EQ(sounds.readHere, 0) << "effects the start-up loads that were not read ahead";
+    EXPECT_EQ(sounds.unused, 0) << "effects read ahead that the start-up no longer loads";
+    EXPECT_GT(sounds.readAhead, 50);
+    EXPECT_GT(gSeFlak, 0);
+    EXPECT_GT(gSeCrash17C, 0);
 }
 
 } // namespace
