@@ -1,4 +1,4 @@
-// The model rasterisers' four-pixel paths against their one-pixel loops: the same colour and depth bytes on
+// The model rasterisers' four- and eight-pixel paths against their one-pixel loops: the same colour and depth bytes on
 // triangles of every kind (shared edges, slivers, smaller than a pixel, far larger than the view, cut by the
 // clip, the near and the far plane, lying exactly on one another), in every blend, with and without textures;
 // and the depth clears that fill only what draws wrote.
@@ -29,7 +29,11 @@ protected:
     {
         if (!kit::CanvasAvx2Enabled()) GTEST_SKIP() << "no AVX2 here: only the one-pixel loops run";
     }
-    void TearDown() override { kit::SetCanvasAvx2Allowed(true); }
+    void TearDown() override
+    {
+        kit::SetCanvasAvx2Allowed(true);
+        kit::model::SetModelAvx512Allowed(true);
+    }
 };
 
 // Odd sizes so wrapping shows; clear, half-clear and solid texels.
@@ -153,11 +157,14 @@ struct Rendered {
     int changed = 0;
 };
 
+enum class Lanes { One, Four, Eight };
+
 // Two draws of the soup (the second turned a little, meeting the first's depths) into a 300 x 220 view at
 // (5, 7) of a larger store, clipped to a rectangle inside the view.
-Rendered DrawSoup(Model& m, const kit::model::Projection& pr, bool wide)
+Rendered DrawSoup(Model& m, const kit::model::Projection& pr, Lanes lanes)
 {
-    kit::SetCanvasAvx2Allowed(wide);
+    kit::SetCanvasAvx2Allowed(lanes != Lanes::One);
+    kit::model::SetModelAvx512Allowed(lanes == Lanes::Eight);
     kit::Pixels store(310, 230);
     std::vector<uint32_t> start = Background(store.px.size());
     std::copy(start.begin(), start.end(), store.px.begin());
@@ -178,7 +185,7 @@ Rendered DrawSoup(Model& m, const kit::model::Projection& pr, bool wide)
     return out;
 }
 
-TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
+TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourAndEightPixelsAtATime)
 {
     kit::model::Projection perspective;
     perspective.centerX = 150, perspective.centerY = 110;
@@ -204,6 +211,8 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
         {-1, 255, 1.0, true, orthoSoup}, {2, 255, 0.5, true, orthoSoup},
         {-1, 255, 1.0, true, {{400, 300, 0}, 200, 0}, true}, {1, 255, 1.0, true, {{400, 300, 0}, 200, 0}, true},
     };
+    kit::model::SetModelAvx512Allowed(true);
+    const bool eightHere = kit::model::ModelAvx512Enabled();
     uint32_t seed = 7;
     for (const Case& c : cases) {
         Model m = TriangleSoup(seed++, c.shape);
@@ -218,13 +227,17 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
             m.materialParam[i] = c.param;
         }
         const kit::model::Projection& pr = c.ortho ? ortho : perspective;
-        const Rendered one = DrawSoup(m, pr, false);
-        const Rendered four = DrawSoup(m, pr, true);
+        const Rendered one = DrawSoup(m, pr, Lanes::One);
+        const Rendered four = DrawSoup(m, pr, Lanes::Four);
         SCOPED_TRACE(testing::Message() << "blend " << c.blend << " param " << c.param << " opacity " << c.opacity
                                         << (c.ortho ? " orthographic" : " perspective"));
         EXPECT_GT(one.changed, 5000) << "the soup covers much of the view";
         EXPECT_EQ(Differing(one.pixels, four.pixels), 0);
         EXPECT_EQ(Differing(one.depth, four.depth), 0) << "depths, to the bit";
+        if (!eightHere) continue; // no AVX-512 here: the four-pixel loops stand alone
+        const Rendered eight = DrawSoup(m, pr, Lanes::Eight);
+        EXPECT_EQ(Differing(one.pixels, eight.pixels), 0) << "eight pixels at a time";
+        EXPECT_EQ(Differing(one.depth, eight.depth), 0) << "eight pixels at a time, depths";
     }
 }
 
