@@ -319,7 +319,10 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
 // `start` holds q, zq, sq and uq at the run's first pixel and `step` their change per pixel; vq and its step
 // come apart (they are only read with a texture).
 // What a run's fragments need, settled once per triangle so that each kind has a loop of its own.
-enum RunKind { kOpaquePlain, kPlain, kTextured };
+// A fully lit run is a plain one that writes no depth and whose corners all take the full light: there sq and q
+// are the same numbers at every pixel, sq / q rounds to within an ulp of 1 and the shade is always 255, so
+// its fragments need neither the division nor the shade.
+enum RunKind { kOpaquePlain, kPlain, kTextured, kFullyLit };
 
 template <int Mode, int Kind>
 VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
@@ -348,7 +351,9 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                   baseB0 = _mm_setr_epi16(blue, blue, blue, blue, 0, 0, 0, 0);
     // Bytes R0..R3 G0..G3 B0..B3 to pixels 0x00RRGGBB.
     const __m128i toPixels = _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
-    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
+    // Read once: the stores below might otherwise be taken to change them.
+    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
+    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Kind != kFullyLit ? Step4(sq, ds) : sq,
                  uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
         const bool whole = n - i >= 4;
         // Lanes past the run's end read and write nothing.
@@ -359,15 +364,20 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
         const int mask = _mm256_movemask_pd(pass);
         if (mask == 0) continue;
-        const __m256d inv = _mm256_div_pd(one, q);
-        const __m128 z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
-        const __m256d shade = _mm256_mul_pd(sq, inv);
-        // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0, as a clamp of shade * 255 + 0.5 to
-        // [0, 255] (a NaN shade takes the clamp's 0: max gives its second operand).
-        const __m256d s = _mm256_min_pd(
-            _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
-            _mm256_set1_pd(255.0));
-        const __m128i s8 = _mm256_cvttpd_epi32(s);
+        __m256d inv = one;
+        __m128 z = _mm_setzero_ps();
+        __m128i s8 = _mm_set1_epi32(255);
+        if constexpr (Kind != kFullyLit) {
+            inv = _mm256_div_pd(one, q);
+            z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
+            const __m256d shade = _mm256_mul_pd(sq, inv);
+            // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0, as a clamp of shade * 255 + 0.5 to
+            // [0, 255] (a NaN shade takes the clamp's 0: max gives its second operand).
+            const __m256d s = _mm256_min_pd(
+                _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
+                _mm256_set1_pd(255.0));
+            s8 = _mm256_cvttpd_epi32(s);
+        }
         // The passing lanes' 64-bit masks narrowed to 32 bits.
         __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
         if constexpr (Kind == kOpaquePlain) {
@@ -378,7 +388,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
             const __m128i rgb = _mm_shuffle_epi8(_mm_packus_epi16(rg, b0), toPixels);
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
                                 _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
-            if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
+            if (writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
         } else {
             __m128i colour = plainColour, a = alpha;
             if constexpr (textured) {
@@ -394,10 +404,11 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                 colour = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
                 a = Mul255x(_mm_srli_epi32(colour, 24), alpha);
                 lanes = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero4), lanes);
-            } else if (sh.alpha == 0) {
+            } else if (noAlpha) {
                 continue;
             }
-            if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
+            if (Kind != kFullyLit && writeDepth)
+                _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
             const __m128i k = Mul255x(a, param);
             const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
                                       : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
@@ -534,25 +545,31 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                   param = _mm256_set1_epi32(int32_t(sh.param)), plainColour = _mm256_set1_epi32(int32_t(sh.base));
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
     const __m512i plainChannels = _mm512_cvtepu8_epi16(plainColour);
-    for (int64_t i = 0; i < n; i += 8, q = Step8(q, dq), zq = Step8(zq, dz), sq = Step8(sq, ds),
+    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
+    for (int64_t i = 0; i < n; i += 8, q = Step8(q, dq), zq = Step8(zq, dz), sq = Kind != kFullyLit ? Step8(sq, ds) : sq,
                  uq = textured ? Step8(uq, du) : uq, vq = textured ? Step8(vq, dv) : vq) {
         const __mmask8 live = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
         const __m512d stored = _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
         __mmask8 pass = _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ), zq,
                                                 _mm512_mul_pd(stored, q), _CMP_LT_OQ);
         if (pass == 0) continue;
-        const __m512d inv = _mm512_div_pd(one, q);
-        const __m256 z = _mm512_cvtpd_ps(_mm512_mul_pd(zq, inv));
-        const __m512d shade = _mm512_mul_pd(sq, inv);
-        // The four-lane loop's clamp (a NaN shade takes max's second operand, 0).
-        const __m512d s = _mm512_min_pd(
-            _mm512_max_pd(_mm512_add_pd(_mm512_mul_pd(shade, _mm512_set1_pd(255.0)), _mm512_set1_pd(0.5)), zero),
-            _mm512_set1_pd(255.0));
-        const __m256i s8 = _mm512_cvttpd_epi32(s);
+        __m512d inv = one;
+        __m256 z = _mm256_setzero_ps();
+        __m256i s8 = _mm256_set1_epi32(255);
+        if constexpr (Kind != kFullyLit) {
+            inv = _mm512_div_pd(one, q);
+            z = _mm512_cvtpd_ps(_mm512_mul_pd(zq, inv));
+            const __m512d shade = _mm512_mul_pd(sq, inv);
+            // The four-lane loop's clamp (a NaN shade takes max's second operand, 0).
+            const __m512d s = _mm512_min_pd(
+                _mm512_max_pd(_mm512_add_pd(_mm512_mul_pd(shade, _mm512_set1_pd(255.0)), _mm512_set1_pd(0.5)), zero),
+                _mm512_set1_pd(255.0));
+            s8 = _mm512_cvttpd_epi32(s);
+        }
         if constexpr (Kind == kOpaquePlain) {
             const __m512i c = Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(s8)));
             _mm256_mask_storeu_epi32(row + i, pass, _mm256_or_si256(_mm512_cvtepi16_epi8(c), opaque));
-            if (sh.writeDepth) _mm256_mask_storeu_ps(depth + i, pass, z);
+            if (writeDepth) _mm256_mask_storeu_ps(depth + i, pass, z);
         } else {
             __m256i colour = plainColour, a = alpha;
             if constexpr (textured) {
@@ -573,10 +590,11 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                 colour = _mm256_load_si256(reinterpret_cast<const __m256i*>(texel));
                 a = Mul255x8(_mm256_srli_epi32(colour, 24), alpha);
                 pass = _mm256_mask_cmpneq_epi32_mask(pass, a, _mm256_setzero_si256());
-            } else if (sh.alpha == 0) {
+            } else if (noAlpha) {
                 continue;
             }
-            if (sh.writeDepth) _mm256_mask_storeu_ps(depth + i, _mm256_mask_cmpeq_epi32_mask(pass, a, byte), z);
+            if (Kind != kFullyLit && writeDepth)
+                _mm256_mask_storeu_ps(depth + i, _mm256_mask_cmpeq_epi32_mask(pass, a, byte), z);
             const __m256i k = Mul255x8(a, param);
             const __m256i dst = _mm256_maskz_loadu_epi32(live, row + i);
             __m256i out;
@@ -749,6 +767,7 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
         int kind = sh.texture ? kTextured : kPlain;
         if constexpr (Mode == 0 || Mode == 1)
             if (!sh.texture && Mul255(sh.alpha, sh.param) == 255) kind = kOpaquePlain;
+        if (kind == kPlain && !sh.writeDepth && v0.sq == v0.q && v1.sq == v1.q && v2.sq == v2.q) kind = kFullyLit;
         const bool eight = ModelAvx512Enabled();
         switch (kind) {
         case kTextured:
@@ -760,6 +779,10 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
                 eight ? RasterRowsAvx512<Mode, kOpaquePlain>(t, tr, e0, e1, e2, sh)
                       : RasterRowsAvx2<Mode, kOpaquePlain>(t, tr, e0, e1, e2, sh);
             }
+            break;
+        case kFullyLit:
+            eight ? RasterRowsAvx512<Mode, kFullyLit>(t, tr, e0, e1, e2, sh)
+                  : RasterRowsAvx2<Mode, kFullyLit>(t, tr, e0, e1, e2, sh);
             break;
         default:
             eight ? RasterRowsAvx512<Mode, kPlain>(t, tr, e0, e1, e2, sh)

@@ -57,12 +57,13 @@ struct SoupShape {
 
 // A field of triangles in model space: ordinary ones, slivers, specks, giants, a grid of quads sharing their
 // edges, and copies of earlier triangles under another material (equal depths). Materials: 0 plain opaque,
-// 1 textured, 2 plain half-see-through, 3 textured solid, 4 plain and lit from behind.
+// 1 textured, 2 plain half-see-through, 3 textured solid, 4 plain and lit from behind, 5 plain, half-see-through
+// and fully lit at every corner (a light of its own).
 Model TriangleSoup(uint32_t seed, const SoupShape& shape)
 {
     Model m;
     kit::model::ModelData& d = m.data;
-    d.materials.resize(5);
+    d.materials.resize(6);
     d.materials[0].r = 0.9f, d.materials[0].g = 0.4f, d.materials[0].b = 0.2f;
     d.materials[1].texture = WideTestTexture();
     d.materials[2].a = 0.5f, d.materials[2].g = 0.7f;
@@ -70,6 +71,7 @@ Model TriangleSoup(uint32_t seed, const SoupShape& shape)
     for (uint32_t& p : solid->px) p |= 0xFF000000u;
     d.materials[3].texture = solid;
     d.materials[4].diffuse = 0.3f, d.materials[4].emissive = 0.2f;
+    d.materials[5].a = 0.6f, d.materials[5].r = 0.3f, d.materials[5].emissive = 1.0f;
     for (kit::model::Material& mat : d.materials) {
         mat.emissiveColour = {0.1f, 0.0f, 0.2f};
         mat.ambientColour = {0.3f, 0.3f, 0.3f};
@@ -109,8 +111,8 @@ Model TriangleSoup(uint32_t seed, const SoupShape& shape)
             corner(cx, cy, cz, r);
             corner(cx, cy, cz, r);
         }
-        triangle(v, v + 1, v + 2, uint16_t(i % 5));
-        if (i % 5 == 2) triangle(v, v + 1, v + 2, uint16_t((i + 1) % 5)); // the same place, drawn again
+        triangle(v, v + 1, v + 2, uint16_t(i % 6));
+        if (i % 5 == 2) triangle(v, v + 1, v + 2, uint16_t((i + 1) % 6)); // the same place, drawn again
     }
     // A grid of quads: every inner edge is shared by two triangles.
     const uint32_t g = next();
@@ -126,8 +128,8 @@ Model TriangleSoup(uint32_t seed, const SoupShape& shape)
     for (uint32_t y = 0; y < 4; ++y)
         for (uint32_t x = 0; x < 4; ++x) {
             const uint32_t a = g + y * 5 + x;
-            triangle(a, a + 1, a + 6, uint16_t((x + y) % 5));
-            triangle(a, a + 6, a + 5, uint16_t((x + y + 1) % 5));
+            triangle(a, a + 1, a + 6, uint16_t((x + y) % 6));
+            triangle(a, a + 6, a + 5, uint16_t((x + y + 1) % 6));
         }
     d.meshes.push_back(std::move(mesh));
     kit::model::PrepareModel(m);
