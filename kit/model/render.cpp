@@ -353,8 +353,9 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     const __m128i toPixels = _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
     // Read once: the stores below might otherwise be taken to change them.
     const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
-    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Kind != kFullyLit ? Step4(sq, ds) : sq,
-                 uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
+    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz),
+                 sq = Kind != kFullyLit ? Step4(sq, ds) : sq, uq = textured ? Step4(uq, du) : uq,
+                 vq = textured ? Step4(vq, dv) : vq) {
         const bool whole = n - i >= 4;
         // Lanes past the run's end read and write nothing.
         const __m128i live = whole ? _mm_set1_epi32(-1) : _mm_cmpgt_epi32(_mm_set1_epi32(int32_t(n - i)), laneIndex);
@@ -510,9 +511,10 @@ VQ_AVX512_INLINE __m256i AlphaMultiply8(__m256i d, __m256i c, __m256i k)
 
 VQ_AVX512_INLINE __m256i AlphaMultiplyPixels8(__m256i dst, __m256i r, __m256i g, __m256i b, __m256i k)
 {
-    return _mm256_or_si256(
-        _mm256_or_si256(_mm256_set1_epi32(int32_t(0xFF000000u)), _mm256_slli_epi32(AlphaMultiply8(_mm256_srli_epi32(dst, 16), r, k), 16)),
-        _mm256_or_si256(_mm256_slli_epi32(AlphaMultiply8(_mm256_srli_epi32(dst, 8), g, k), 8), AlphaMultiply8(dst, b, k)));
+    const __m256i red = _mm256_slli_epi32(AlphaMultiply8(_mm256_srli_epi32(dst, 16), r, k), 16);
+    const __m256i green = _mm256_slli_epi32(AlphaMultiply8(_mm256_srli_epi32(dst, 8), g, k), 8);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(int32_t(0xFF000000u)), red),
+                           _mm256_or_si256(green, AlphaMultiply8(dst, b, k)));
 }
 
 // ShadeRunAvx2 eight pixels at a time; lanes past the run's end read and write nothing (masked loads and stores).
@@ -546,8 +548,9 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
     const __m512i plainChannels = _mm512_cvtepu8_epi16(plainColour);
     const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
-    for (int64_t i = 0; i < n; i += 8, q = Step8(q, dq), zq = Step8(zq, dz), sq = Kind != kFullyLit ? Step8(sq, ds) : sq,
-                 uq = textured ? Step8(uq, du) : uq, vq = textured ? Step8(vq, dv) : vq) {
+    for (int64_t i = 0; i < n; i += 8, q = Step8(q, dq), zq = Step8(zq, dz),
+                 sq = Kind != kFullyLit ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
+                 vq = textured ? Step8(vq, dv) : vq) {
         const __mmask8 live = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
         const __m512d stored = _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
         __mmask8 pass = _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ), zq,
@@ -585,7 +588,8 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                     alignas(64) double us[8], vs[8];
                     _mm512_store_pd(us, u);
                     _mm512_store_pd(vs, v);
-                    for (int k = 0; k < 8; ++k) texel[k] = pass & (1 << k) ? SampleBilinear(*sh.texture, us[k], vs[k]) : 0;
+                    for (int k = 0; k < 8; ++k)
+                        texel[k] = pass & (1 << k) ? SampleBilinear(*sh.texture, us[k], vs[k]) : 0;
                 }
                 colour = _mm256_load_si256(reinterpret_cast<const __m256i*>(texel));
                 a = Mul255x8(_mm256_srli_epi32(colour, 24), alpha);
