@@ -199,6 +199,10 @@ struct RenderTarget {
 };
 
 void RenderModel(Model& model, const Projection& projection, const RenderTarget& target);
+// RenderModel's eight-pixel loops run where the processor has AVX-512 and the canvas's AVX2 loops are allowed;
+// tests turn them off to hold the four-pixel loops to the same bytes.
+bool ModelAvx512Enabled();
+void SetModelAvx512Allowed(bool allowed);
 
 // The device-style render (KitRenderModelLikeDevice) into a w x h view of a pixel store at its origin.
 struct DeviceRender {

@@ -319,7 +319,10 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
 // `start` holds q, zq, sq and uq at the run's first pixel and `step` their change per pixel; vq and its step
 // come apart (they are only read with a texture).
 // What a run's fragments need, settled once per triangle so that each kind has a loop of its own.
-enum RunKind { kOpaquePlain, kPlain, kTextured };
+// A fully lit run is a plain one that writes no depth and whose corners all take the full light: there sq and q
+// are the same numbers at every pixel, sq / q rounds to within an ulp of 1 and the shade is always 255, so
+// its fragments need neither the division nor the shade.
+enum RunKind { kOpaquePlain, kPlain, kTextured, kFullyLit };
 
 template <int Mode, int Kind>
 VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
@@ -348,8 +351,11 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                   baseB0 = _mm_setr_epi16(blue, blue, blue, blue, 0, 0, 0, 0);
     // Bytes R0..R3 G0..G3 B0..B3 to pixels 0x00RRGGBB.
     const __m128i toPixels = _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
-    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz), sq = Step4(sq, ds),
-                 uq = textured ? Step4(uq, du) : uq, vq = textured ? Step4(vq, dv) : vq) {
+    // Read once: the stores below might otherwise be taken to change them.
+    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
+    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz),
+                 sq = Kind != kFullyLit ? Step4(sq, ds) : sq, uq = textured ? Step4(uq, du) : uq,
+                 vq = textured ? Step4(vq, dv) : vq) {
         const bool whole = n - i >= 4;
         // Lanes past the run's end read and write nothing.
         const __m128i live = whole ? _mm_set1_epi32(-1) : _mm_cmpgt_epi32(_mm_set1_epi32(int32_t(n - i)), laneIndex);
@@ -359,15 +365,20 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
         const int mask = _mm256_movemask_pd(pass);
         if (mask == 0) continue;
-        const __m256d inv = _mm256_div_pd(one, q);
-        const __m128 z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
-        const __m256d shade = _mm256_mul_pd(sq, inv);
-        // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0, as a clamp of shade * 255 + 0.5 to
-        // [0, 255] (a NaN shade takes the clamp's 0: max gives its second operand).
-        const __m256d s = _mm256_min_pd(
-            _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
-            _mm256_set1_pd(255.0));
-        const __m128i s8 = _mm256_cvttpd_epi32(s);
+        __m256d inv = one;
+        __m128 z = _mm_setzero_ps();
+        __m128i s8 = _mm_set1_epi32(255);
+        if constexpr (Kind != kFullyLit) {
+            inv = _mm256_div_pd(one, q);
+            z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
+            const __m256d shade = _mm256_mul_pd(sq, inv);
+            // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0, as a clamp of shade * 255 + 0.5 to
+            // [0, 255] (a NaN shade takes the clamp's 0: max gives its second operand).
+            const __m256d s = _mm256_min_pd(
+                _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
+                _mm256_set1_pd(255.0));
+            s8 = _mm256_cvttpd_epi32(s);
+        }
         // The passing lanes' 64-bit masks narrowed to 32 bits.
         __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
         if constexpr (Kind == kOpaquePlain) {
@@ -378,7 +389,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
             const __m128i rgb = _mm_shuffle_epi8(_mm_packus_epi16(rg, b0), toPixels);
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
                                 _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
-            if (sh.writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
+            if (writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
         } else {
             __m128i colour = plainColour, a = alpha;
             if constexpr (textured) {
@@ -394,10 +405,11 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                 colour = _mm_load_si128(reinterpret_cast<const __m128i*>(texel));
                 a = Mul255x(_mm_srli_epi32(colour, 24), alpha);
                 lanes = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero4), lanes);
-            } else if (sh.alpha == 0) {
+            } else if (noAlpha) {
                 continue;
             }
-            if (sh.writeDepth) _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
+            if (Kind != kFullyLit && writeDepth)
+                _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
             const __m128i k = Mul255x(a, param);
             const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
                                       : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
@@ -416,6 +428,194 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         }
     }
 }
+
+// ---- eight pixels at a time (AVX-512) ----------------------------------------------------------------------------
+// The same operations again on eight lanes: IEEE operations give each lane the bits the four-lane and the
+// one-pixel loops give it, and the integer formulas are theirs.
+// GCC 12's AVX-512 headers start the unmasked forms from an undefined register, which it takes for an
+// uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#define VQ_AVX512_TARGET "avx2,avx512f,avx512vl,avx512bw,avx512dq"
+#define VQ_AVX512 __attribute__((target(VQ_AVX512_TARGET)))
+#define VQ_AVX512_INLINE __attribute__((target(VQ_AVX512_TARGET), always_inline)) inline
+
+VQ_AVX512_INLINE __m512d Join(__m256d low, __m256d high)
+{
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(low), high, 1);
+}
+
+VQ_AVX512_INLINE __m512d Step8(__m512d a, __m512d d)
+{
+    a = _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(_mm512_add_pd(a, d), d), d), d);
+    return _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(_mm512_add_pd(a, d), d), d), d);
+}
+
+// Div255 and Mul255 on eight 32-bit lanes.
+VQ_AVX512_INLINE __m256i Div255x8(__m256i t)
+{
+    t = _mm256_add_epi32(t, _mm256_set1_epi32(128));
+    return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
+}
+
+VQ_AVX512_INLINE __m256i Mul255x8(__m256i a, __m256i b)
+{
+    return Div255x8(_mm256_mullo_epi32(a, b));
+}
+
+// Div255 on thirty-two 16-bit lanes, for t <= 65025.
+VQ_AVX512_INLINE __m512i Div255x32(__m512i t)
+{
+    t = _mm512_add_epi16(t, _mm512_set1_epi16(128));
+    return _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+}
+
+// Eight 32-bit values below 2^16, each to the four 16-bit lanes of its pixel's channels.
+VQ_AVX512_INLINE __m512i Spread32(__m256i w)
+{
+    return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(_mm512_cvtepu32_epi64(w), 0), 0);
+}
+
+// BlendPixels16 on eight pixels.
+template <int Mode>
+VQ_AVX512_INLINE __m256i BlendPixels32(__m256i dst, __m512i c, __m512i a, __m512i k)
+{
+    const __m512i d = _mm512_cvtepu8_epi16(dst), c255 = _mm512_set1_epi16(255);
+    __m512i x;
+    if constexpr (Mode == 0) {
+        x = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(c, a), _mm512_mullo_epi16(d, _mm512_sub_epi16(c255, a))));
+    } else if constexpr (Mode == 1) {
+        x = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(c, k), _mm512_mullo_epi16(d, _mm512_sub_epi16(c255, k))));
+    } else if constexpr (Mode == 2) {
+        x = _mm512_min_epu16(_mm512_add_epi16(d, Div255x32(_mm512_mullo_epi16(c, k))), c255);
+    } else if constexpr (Mode == 3) {
+        x = _mm512_subs_epu16(d, Div255x32(_mm512_mullo_epi16(c, k)));
+    } else if constexpr (Mode == 4) {
+        x = Div255x32(_mm512_mullo_epi16(d, c));
+    } else {
+        static_assert(Mode == 10, "alpha multiply takes the 32-bit lanes");
+        x = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(c255, c), k),
+                                       _mm512_mullo_epi16(d, _mm512_sub_epi16(c255, k))));
+    }
+    // Every channel is at most 255 here: the narrowing keeps it whole.
+    return _mm256_or_si256(_mm512_cvtepi16_epi8(x), _mm256_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// AlphaMultiplyx and AlphaMultiplyPixelsx on eight lanes.
+VQ_AVX512_INLINE __m256i AlphaMultiply8(__m256i d, __m256i c, __m256i k)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    return Mul255x8(_mm256_and_si256(d, byte), _mm256_add_epi32(_mm256_sub_epi32(byte, k), Mul255x8(c, k)));
+}
+
+VQ_AVX512_INLINE __m256i AlphaMultiplyPixels8(__m256i dst, __m256i r, __m256i g, __m256i b, __m256i k)
+{
+    const __m256i red = _mm256_slli_epi32(AlphaMultiply8(_mm256_srli_epi32(dst, 16), r, k), 16);
+    const __m256i green = _mm256_slli_epi32(AlphaMultiply8(_mm256_srli_epi32(dst, 8), g, k), 8);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(int32_t(0xFF000000u)), red),
+                           _mm256_or_si256(green, AlphaMultiply8(dst, b, k)));
+}
+
+// ShadeRunAvx2 eight pixels at a time; lanes past the run's end read and write nothing (masked loads and stores).
+template <int Mode, int Kind>
+VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
+                                   float* depth, uint32_t* row)
+{
+    // The first four pixels as the four-lane loop sets them up; the next four are four of its steps on.
+    const __m256d a1 = _mm256_add_pd(start, step), a2 = _mm256_add_pd(a1, step), a3 = _mm256_add_pd(a2, step);
+    const __m256d t0 = _mm256_unpacklo_pd(start, a1), t1 = _mm256_unpackhi_pd(start, a1),
+                  t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
+    const __m256d q4 = _mm256_permute2f128_pd(t0, t2, 0x20), zq4 = _mm256_permute2f128_pd(t1, t3, 0x20),
+                  sq4 = _mm256_permute2f128_pd(t0, t2, 0x31), uq4 = _mm256_permute2f128_pd(t1, t3, 0x31);
+    alignas(32) double d[4];
+    _mm256_store_pd(d, step);
+    const __m256d dq4 = _mm256_set1_pd(d[0]), dz4 = _mm256_set1_pd(d[1]), ds4 = _mm256_set1_pd(d[2]),
+                  du4 = _mm256_set1_pd(d[3]), dv4 = _mm256_set1_pd(dvq);
+    constexpr bool textured = Kind == kTextured; // without a texture, u and v are never read
+    __m512d q = Join(q4, Step4(q4, dq4)), zq = Join(zq4, Step4(zq4, dz4)), sq = Join(sq4, Step4(sq4, ds4));
+    __m512d uq = _mm512_setzero_pd(), vq = _mm512_setzero_pd();
+    if constexpr (textured) {
+        const __m256d vq4 = Walk(vq0, dvq);
+        uq = Join(uq4, Step4(uq4, du4));
+        vq = Join(vq4, Step4(vq4, dv4));
+    }
+    const __m512d dq = _mm512_set1_pd(d[0]), dz = _mm512_set1_pd(d[1]), ds = _mm512_set1_pd(d[2]),
+                  du = _mm512_set1_pd(d[3]), dv = _mm512_set1_pd(dvq);
+    const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0);
+    const __m256i byte = _mm256_set1_epi32(0xFF), alpha = _mm256_set1_epi32(int32_t(sh.alpha)),
+                  param = _mm256_set1_epi32(int32_t(sh.param)), plainColour = _mm256_set1_epi32(int32_t(sh.base));
+    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m512i plainChannels = _mm512_cvtepu8_epi16(plainColour);
+    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
+    for (int64_t i = 0; i < n; i += 8, q = Step8(q, dq), zq = Step8(zq, dz),
+                 sq = Kind != kFullyLit ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
+                 vq = textured ? Step8(vq, dv) : vq) {
+        const __mmask8 live = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
+        const __m512d stored = _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
+        __mmask8 pass = _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ), zq,
+                                                _mm512_mul_pd(stored, q), _CMP_LT_OQ);
+        if (pass == 0) continue;
+        __m512d inv = one;
+        __m256 z = _mm256_setzero_ps();
+        __m256i s8 = _mm256_set1_epi32(255);
+        if constexpr (Kind != kFullyLit) {
+            inv = _mm512_div_pd(one, q);
+            z = _mm512_cvtpd_ps(_mm512_mul_pd(zq, inv));
+            const __m512d shade = _mm512_mul_pd(sq, inv);
+            // The four-lane loop's clamp (a NaN shade takes max's second operand, 0).
+            const __m512d s = _mm512_min_pd(
+                _mm512_max_pd(_mm512_add_pd(_mm512_mul_pd(shade, _mm512_set1_pd(255.0)), _mm512_set1_pd(0.5)), zero),
+                _mm512_set1_pd(255.0));
+            s8 = _mm512_cvttpd_epi32(s);
+        }
+        if constexpr (Kind == kOpaquePlain) {
+            const __m512i c = Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(s8)));
+            _mm256_mask_storeu_epi32(row + i, pass, _mm256_or_si256(_mm512_cvtepi16_epi8(c), opaque));
+            if (writeDepth) _mm256_mask_storeu_ps(depth + i, pass, z);
+        } else {
+            __m256i colour = plainColour, a = alpha;
+            if constexpr (textured) {
+                alignas(32) uint32_t texel[8];
+                const __m512d u = _mm512_mul_pd(uq, inv), v = _mm512_mul_pd(vq, inv);
+                const __m256d uLow = _mm512_castpd512_pd256(u), uHigh = _mm512_extractf64x4_pd(u, 1),
+                              vLow = _mm512_castpd512_pd256(v), vHigh = _mm512_extractf64x4_pd(v, 1);
+                const __m256d liveLow = _mm256_castsi256_pd(_mm256_movm_epi64(pass & 0xF)),
+                              liveHigh = _mm256_castsi256_pd(_mm256_movm_epi64(pass >> 4));
+                if (!SampleBilinear4(*sh.texture, uLow, vLow, liveLow, texel) ||
+                    !SampleBilinear4(*sh.texture, uHigh, vHigh, liveHigh, texel + 4)) {
+                    // A texture too large for the four-lane indices: the one-lane sampler, lane by lane.
+                    alignas(64) double us[8], vs[8];
+                    _mm512_store_pd(us, u);
+                    _mm512_store_pd(vs, v);
+                    for (int k = 0; k < 8; ++k)
+                        texel[k] = pass & (1 << k) ? SampleBilinear(*sh.texture, us[k], vs[k]) : 0;
+                }
+                colour = _mm256_load_si256(reinterpret_cast<const __m256i*>(texel));
+                a = Mul255x8(_mm256_srli_epi32(colour, 24), alpha);
+                pass = _mm256_mask_cmpneq_epi32_mask(pass, a, _mm256_setzero_si256());
+            } else if (noAlpha) {
+                continue;
+            }
+            if (Kind != kFullyLit && writeDepth)
+                _mm256_mask_storeu_ps(depth + i, _mm256_mask_cmpeq_epi32_mask(pass, a, byte), z);
+            const __m256i k = Mul255x8(a, param);
+            const __m256i dst = _mm256_maskz_loadu_epi32(live, row + i);
+            __m256i out;
+            if constexpr (Mode == 11) {
+                const __m256i r = Mul255x8(_mm256_and_si256(_mm256_srli_epi32(colour, 16), byte), s8);
+                const __m256i g = Mul255x8(_mm256_and_si256(_mm256_srli_epi32(colour, 8), byte), s8);
+                const __m256i b = Mul255x8(_mm256_and_si256(colour, byte), s8);
+                out = AlphaMultiplyPixels8(dst, r, g, b, k);
+            } else {
+                const __m512i c = Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(colour), Spread32(s8)));
+                out = BlendPixels32<Mode>(dst, c, Spread32(a), Spread32(k));
+            }
+            _mm256_mask_storeu_epi32(row + i, pass, out);
+        }
+    }
+}
+#pragma GCC diagnostic pop
 #endif
 
 // A triangle ready for its rows: corners, the change of every attribute per pixel, its edges row by row and its
@@ -441,33 +641,87 @@ inline bool CoveredRun(const TriangleRows& tr, const EdgeRows& e0, const EdgeRow
 }
 
 #if defined(__x86_64__)
-template <int Mode, int Kind>
-VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, EdgeRows e0, EdgeRows e1, EdgeRows e2,
-                            const Shading& sh)
-{
-    const ScreenVertex &v0 = tr.v0, &v1 = tr.v1, &v2 = tr.v2;
-    const __m256d c0 = _mm256_setr_pd(v0.q, v0.zq, v0.sq, v0.uq), c1 = _mm256_setr_pd(v1.q, v1.zq, v1.sq, v1.uq),
-                  c2 = _mm256_setr_pd(v2.q, v2.zq, v2.sq, v2.uq);
-    const __m256d step = _mm256_setr_pd(tr.d.q, tr.d.zq, tr.d.sq, tr.d.uq);
-    constexpr bool textured = Kind == kTextured;
-    const int stride = t.pixels->w;
-    for (int64_t y = tr.py1; y <= tr.py2; ++y, e0.NextRow(), e1.NextRow(), e2.NextRow()) {
-        int64_t first, last;
-        if (!CoveredRun(tr, e0, e1, e2, &first, &last)) continue;
-        const double l0 = double(e0.Value() - tr.bias0) * tr.invArea, l1 = double(e1.Value() - tr.bias1) * tr.invArea,
-                     l2 = double(e2.Value() - tr.bias2) * tr.invArea;
-        const double f = double(first);
-        // The one-pixel loop's sums, four attributes side by side.
-        const __m256d start = _mm256_add_pd(
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(l0), c0), _mm256_mul_pd(_mm256_set1_pd(l1), c1)),
-                          _mm256_mul_pd(_mm256_set1_pd(l2), c2)),
-            _mm256_mul_pd(step, _mm256_set1_pd(f)));
-        const double vq = textured ? l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + tr.d.vq * f : 0.0;
-        const int64_t x = tr.px1 + first, n = last - first + 1;
-        uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
-        float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
-        ShadeRunAvx2<Mode, Kind>(start, step, vq, tr.d.vq, n, sh, depth, row);
+// The covered runs of a triangle's rows one after another, each with its attributes at the run's first pixel.
+struct RowRun {
+    __m256d start; // q, zq, sq and uq
+    double vq;
+    int64_t n;
+    float* depth;
+    uint32_t* row;
+};
+
+template <bool textured>
+class RowRuns {
+public:
+    VQ_AVX2_INLINE RowRuns(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1,
+                           const EdgeRows& e2)
+        : t_(t), tr_(tr), e0_(e0), e1_(e1), e2_(e2), y_(tr.py1)
+    {
+        c0_ = _mm256_setr_pd(tr.v0.q, tr.v0.zq, tr.v0.sq, tr.v0.uq);
+        c1_ = _mm256_setr_pd(tr.v1.q, tr.v1.zq, tr.v1.sq, tr.v1.uq);
+        c2_ = _mm256_setr_pd(tr.v2.q, tr.v2.zq, tr.v2.sq, tr.v2.uq);
+        step_ = _mm256_setr_pd(tr.d.q, tr.d.zq, tr.d.sq, tr.d.uq);
     }
+    VQ_AVX2_INLINE __m256d Step() const { return step_; }
+    // The next row's run; false after the last row.
+    VQ_AVX2_INLINE bool Next(RowRun* r)
+    {
+        const TriangleRows& tr = tr_;
+        for (; y_ <= tr.py2; ++y_, e0_.NextRow(), e1_.NextRow(), e2_.NextRow()) {
+            int64_t first, last;
+            if (!CoveredRun(tr, e0_, e1_, e2_, &first, &last)) continue;
+            const double l0 = double(e0_.Value() - tr.bias0) * tr.invArea,
+                         l1 = double(e1_.Value() - tr.bias1) * tr.invArea,
+                         l2 = double(e2_.Value() - tr.bias2) * tr.invArea;
+            const double f = double(first);
+            // The one-pixel loop's sums, four attributes side by side.
+            r->start = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(l0), c0_),
+                                                                 _mm256_mul_pd(_mm256_set1_pd(l1), c1_)),
+                                                   _mm256_mul_pd(_mm256_set1_pd(l2), c2_)),
+                                     _mm256_mul_pd(step_, _mm256_set1_pd(f)));
+            r->vq = textured ? l0 * tr.v0.vq + l1 * tr.v1.vq + l2 * tr.v2.vq + tr.d.vq * f : 0.0;
+            const int64_t x = tr.px1 + first;
+            r->n = last - first + 1;
+            r->row = t_.pixels->Row(t_.originY + int(y_)) + t_.originX + x;
+            r->depth = t_.depth + size_t(t_.originY + int(y_)) * size_t(t_.pixels->w) + size_t(t_.originX) + size_t(x);
+            if (y_ + kAhead <= tr.py2) {
+                const size_t ahead = size_t(kAhead) * size_t(t_.pixels->w);
+                _mm_prefetch(reinterpret_cast<const char*>(r->depth + ahead), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(r->row + ahead), _MM_HINT_T0);
+            }
+            ++y_, e0_.NextRow(), e1_.NextRow(), e2_.NextRow();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // Rows this far on have their first depths and pixels fetched ahead: a run is only a few cache lines,
+    // each row a new one, too irregular for the processor to see coming.
+    static constexpr int64_t kAhead = 2;
+    const RenderTarget& t_;
+    const TriangleRows& tr_;
+    EdgeRows e0_, e1_, e2_;
+    int64_t y_;
+    __m256d c0_, c1_, c2_, step_;
+};
+
+template <int Mode, int Kind>
+VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1,
+                            const EdgeRows& e2, const Shading& sh)
+{
+    RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2);
+    for (RowRun r; runs.Next(&r);)
+        ShadeRunAvx2<Mode, Kind>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+}
+
+template <int Mode, int Kind>
+VQ_AVX512 void RasterRowsAvx512(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0,
+                                const EdgeRows& e1, const EdgeRows& e2, const Shading& sh)
+{
+    RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2);
+    for (RowRun r; runs.Next(&r);)
+        ShadeRunAvx512<Mode, Kind>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
 }
 #endif
 
@@ -514,17 +768,31 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
 #if defined(__x86_64__)
     if (CanvasAvx2Enabled()) {
         // A plain colour that replaces the pixel needs neither the destination nor the blend.
-        if (sh.texture) {
-            RasterRowsAvx2<Mode, kTextured>(t, tr, e0, e1, e2, sh);
-            return;
-        }
-        if constexpr (Mode == 0 || Mode == 1) {
-            if (Mul255(sh.alpha, sh.param) == 255) {
-                RasterRowsAvx2<Mode, kOpaquePlain>(t, tr, e0, e1, e2, sh);
-                return;
+        int kind = sh.texture ? kTextured : kPlain;
+        if constexpr (Mode == 0 || Mode == 1)
+            if (!sh.texture && Mul255(sh.alpha, sh.param) == 255) kind = kOpaquePlain;
+        if (kind == kPlain && !sh.writeDepth && v0.sq == v0.q && v1.sq == v1.q && v2.sq == v2.q) kind = kFullyLit;
+        const bool eight = ModelAvx512Enabled();
+        switch (kind) {
+        case kTextured:
+            eight ? RasterRowsAvx512<Mode, kTextured>(t, tr, e0, e1, e2, sh)
+                  : RasterRowsAvx2<Mode, kTextured>(t, tr, e0, e1, e2, sh);
+            break;
+        case kOpaquePlain:
+            if constexpr (Mode == 0 || Mode == 1) {
+                eight ? RasterRowsAvx512<Mode, kOpaquePlain>(t, tr, e0, e1, e2, sh)
+                      : RasterRowsAvx2<Mode, kOpaquePlain>(t, tr, e0, e1, e2, sh);
             }
+            break;
+        case kFullyLit:
+            eight ? RasterRowsAvx512<Mode, kFullyLit>(t, tr, e0, e1, e2, sh)
+                  : RasterRowsAvx2<Mode, kFullyLit>(t, tr, e0, e1, e2, sh);
+            break;
+        default:
+            eight ? RasterRowsAvx512<Mode, kPlain>(t, tr, e0, e1, e2, sh)
+                  : RasterRowsAvx2<Mode, kPlain>(t, tr, e0, e1, e2, sh);
+            break;
         }
-        RasterRowsAvx2<Mode, kPlain>(t, tr, e0, e1, e2, sh);
         return;
     }
 #endif
@@ -593,7 +861,30 @@ uint32_t Unit8(double x)
     return x >= 1.0 ? 255u : x > 0 ? uint32_t(x * 255.0 + 0.5) : 0u;
 }
 
+bool Avx512Present()
+{
+#if defined(__x86_64__)
+    __builtin_cpu_init(); // may run before the library's own start-up code
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+#else
+    return false;
+#endif
+}
+
+bool gModelAvx512 = Avx512Present();
+
 } // namespace
+
+bool ModelAvx512Enabled()
+{
+    return gModelAvx512;
+}
+
+void SetModelAvx512Allowed(bool allowed)
+{
+    gModelAvx512 = allowed && Avx512Present();
+}
 
 CameraSetting DefaultCamera()
 {
@@ -742,7 +1033,8 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
             int mode = model.materialBlend[matIndex];
             sh.param = uint32_t(mode < 0 ? 255 : model.materialParam[matIndex]);
             if (mode < 0) mode = BlendModeAlpha;
-            sh.writeDepth = mode == BlendModeNone || mode == BlendModeAlpha;
+            // Only a wholly opaque fragment writes depth, and none is where the material or the draw sees through.
+            sh.writeDepth = (mode == BlendModeNone || mode == BlendModeAlpha) && sh.alpha == 255;
 
             ClipVertex poly[2][kMaxPolygon];
             for (int c = 0; c < 3; ++c) {

@@ -1,4 +1,4 @@
-// The model rasterisers' four-pixel paths against their one-pixel loops: the same colour and depth bytes on
+// The model rasterisers' four- and eight-pixel paths against their one-pixel loops: the same colour and depth bytes on
 // triangles of every kind (shared edges, slivers, smaller than a pixel, far larger than the view, cut by the
 // clip, the near and the far plane, lying exactly on one another), in every blend, with and without textures;
 // and the depth clears that fill only what draws wrote.
@@ -29,7 +29,11 @@ protected:
     {
         if (!kit::CanvasAvx2Enabled()) GTEST_SKIP() << "no AVX2 here: only the one-pixel loops run";
     }
-    void TearDown() override { kit::SetCanvasAvx2Allowed(true); }
+    void TearDown() override
+    {
+        kit::SetCanvasAvx2Allowed(true);
+        kit::model::SetModelAvx512Allowed(true);
+    }
 };
 
 // Odd sizes so wrapping shows; clear, half-clear and solid texels.
@@ -53,12 +57,13 @@ struct SoupShape {
 
 // A field of triangles in model space: ordinary ones, slivers, specks, giants, a grid of quads sharing their
 // edges, and copies of earlier triangles under another material (equal depths). Materials: 0 plain opaque,
-// 1 textured, 2 plain half-see-through, 3 textured solid, 4 plain and lit from behind.
+// 1 textured, 2 plain half-see-through, 3 textured solid, 4 plain and lit from behind, 5 plain, half-see-through
+// and fully lit at every corner (a light of its own).
 Model TriangleSoup(uint32_t seed, const SoupShape& shape)
 {
     Model m;
     kit::model::ModelData& d = m.data;
-    d.materials.resize(5);
+    d.materials.resize(6);
     d.materials[0].r = 0.9f, d.materials[0].g = 0.4f, d.materials[0].b = 0.2f;
     d.materials[1].texture = WideTestTexture();
     d.materials[2].a = 0.5f, d.materials[2].g = 0.7f;
@@ -66,6 +71,7 @@ Model TriangleSoup(uint32_t seed, const SoupShape& shape)
     for (uint32_t& p : solid->px) p |= 0xFF000000u;
     d.materials[3].texture = solid;
     d.materials[4].diffuse = 0.3f, d.materials[4].emissive = 0.2f;
+    d.materials[5].a = 0.6f, d.materials[5].r = 0.3f, d.materials[5].emissive = 1.0f;
     for (kit::model::Material& mat : d.materials) {
         mat.emissiveColour = {0.1f, 0.0f, 0.2f};
         mat.ambientColour = {0.3f, 0.3f, 0.3f};
@@ -105,8 +111,8 @@ Model TriangleSoup(uint32_t seed, const SoupShape& shape)
             corner(cx, cy, cz, r);
             corner(cx, cy, cz, r);
         }
-        triangle(v, v + 1, v + 2, uint16_t(i % 5));
-        if (i % 5 == 2) triangle(v, v + 1, v + 2, uint16_t((i + 1) % 5)); // the same place, drawn again
+        triangle(v, v + 1, v + 2, uint16_t(i % 6));
+        if (i % 5 == 2) triangle(v, v + 1, v + 2, uint16_t((i + 1) % 6)); // the same place, drawn again
     }
     // A grid of quads: every inner edge is shared by two triangles.
     const uint32_t g = next();
@@ -122,8 +128,8 @@ Model TriangleSoup(uint32_t seed, const SoupShape& shape)
     for (uint32_t y = 0; y < 4; ++y)
         for (uint32_t x = 0; x < 4; ++x) {
             const uint32_t a = g + y * 5 + x;
-            triangle(a, a + 1, a + 6, uint16_t((x + y) % 5));
-            triangle(a, a + 6, a + 5, uint16_t((x + y + 1) % 5));
+            triangle(a, a + 1, a + 6, uint16_t((x + y) % 6));
+            triangle(a, a + 6, a + 5, uint16_t((x + y + 1) % 6));
         }
     d.meshes.push_back(std::move(mesh));
     kit::model::PrepareModel(m);
@@ -153,11 +159,14 @@ struct Rendered {
     int changed = 0;
 };
 
+enum class Lanes { One, Four, Eight };
+
 // Two draws of the soup (the second turned a little, meeting the first's depths) into a 300 x 220 view at
 // (5, 7) of a larger store, clipped to a rectangle inside the view.
-Rendered DrawSoup(Model& m, const kit::model::Projection& pr, bool wide)
+Rendered DrawSoup(Model& m, const kit::model::Projection& pr, Lanes lanes)
 {
-    kit::SetCanvasAvx2Allowed(wide);
+    kit::SetCanvasAvx2Allowed(lanes != Lanes::One);
+    kit::model::SetModelAvx512Allowed(lanes == Lanes::Eight);
     kit::Pixels store(310, 230);
     std::vector<uint32_t> start = Background(store.px.size());
     std::copy(start.begin(), start.end(), store.px.begin());
@@ -178,7 +187,7 @@ Rendered DrawSoup(Model& m, const kit::model::Projection& pr, bool wide)
     return out;
 }
 
-TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
+TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourAndEightPixelsAtATime)
 {
     kit::model::Projection perspective;
     perspective.centerX = 150, perspective.centerY = 110;
@@ -204,6 +213,8 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
         {-1, 255, 1.0, true, orthoSoup}, {2, 255, 0.5, true, orthoSoup},
         {-1, 255, 1.0, true, {{400, 300, 0}, 200, 0}, true}, {1, 255, 1.0, true, {{400, 300, 0}, 200, 0}, true},
     };
+    kit::model::SetModelAvx512Allowed(true);
+    const bool eightHere = kit::model::ModelAvx512Enabled();
     uint32_t seed = 7;
     for (const Case& c : cases) {
         Model m = TriangleSoup(seed++, c.shape);
@@ -218,13 +229,17 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourPixelsAtATime)
             m.materialParam[i] = c.param;
         }
         const kit::model::Projection& pr = c.ortho ? ortho : perspective;
-        const Rendered one = DrawSoup(m, pr, false);
-        const Rendered four = DrawSoup(m, pr, true);
+        const Rendered one = DrawSoup(m, pr, Lanes::One);
+        const Rendered four = DrawSoup(m, pr, Lanes::Four);
         SCOPED_TRACE(testing::Message() << "blend " << c.blend << " param " << c.param << " opacity " << c.opacity
                                         << (c.ortho ? " orthographic" : " perspective"));
         EXPECT_GT(one.changed, 5000) << "the soup covers much of the view";
         EXPECT_EQ(Differing(one.pixels, four.pixels), 0);
         EXPECT_EQ(Differing(one.depth, four.depth), 0) << "depths, to the bit";
+        if (!eightHere) continue; // no AVX-512 here: the four-pixel loops stand alone
+        const Rendered eight = DrawSoup(m, pr, Lanes::Eight);
+        EXPECT_EQ(Differing(one.pixels, eight.pixels), 0) << "eight pixels at a time";
+        EXPECT_EQ(Differing(one.depth, eight.depth), 0) << "eight pixels at a time, depths";
     }
 }
 
