@@ -265,6 +265,16 @@ struct TexMap {
     double v0 = 0, vx = 0, vy = 1;
 };
 
+// 16.16 fixed point, rounded half away from zero, held well inside int64 whatever the double.
+inline int64_t ToFixed(double v)
+{
+    constexpr double kLimit = double(int64_t(1) << 46);
+    if (!(v > -kLimit)) v = -kLimit; // also catches NaN
+    if (v > kLimit) v = kLimit;
+    double scaled = v * 65536.0;
+    return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
+}
+
 // A region filled from a transformed image (nearest or bilinear, clamped to the view).
 void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
                        bool bilinear, const Brush& brush);

@@ -599,16 +599,20 @@ TEST(CanvasRows, SampledRegionsMatchThePlainSpanLoop)
         {-0.7, 0, 0, 1.3, false},            // mirrored
         {1.7, 0, 0, -0.9, false},            // flipped and shrunk
         {0.6, 0.2, -0.25, 0.55, false},      // turned
+        {-0.83, 0.41, 0.38, 0.9, false},     // turned and mirrored, about a smoke puff's scale
+        {90, 0.3, -0.2, 70, false},          // far off the image: nearly every sample clamped
         {0.4, 0, 0, 0.4, true},              // bilinear
     };
     for (bool narrow : {false, true}) {
         NarrowSimd width(narrow);
         for (const Case& c : cases)
             for (auto kind : {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha})
-                for (int mode : {0, 1, 2, 11}) {
+                for (int mode : kModes)
+                    for (int brushCase = 0; brushCase < 3; ++brushCase) {
                     SCOPED_TRACE(testing::Message() << (narrow ? "SSE2" : "widest") << ", map " << c.ux << " " << c.uy
                                                     << " " << c.vx << " " << c.vy << (c.bilinear ? " bilinear" : "")
-                                                    << ", kind " << int(kind) << ", mode " << mode);
+                                                    << ", kind " << int(kind) << ", mode " << mode << ", brush "
+                                                    << brushCase);
                     kit::SourceView view{texels.data(), size_t(sw), sw, sh, kind, nullptr};
                     kit::TexMap map;
                     map.ux = c.ux;
@@ -618,9 +622,11 @@ TEST(CanvasRows, SampledRegionsMatchThePlainSpanLoop)
                     // Half a texel off the edge on the left and top, so clamped samples are in the picture.
                     map.u0 = (c.ux < 0 ? sw : 0) - c.ux * 3.3 - c.uy * 2.1 - 0.5;
                     map.v0 = (c.vy < 0 ? sh : 0) - c.vx * 3.3 - c.vy * 2.1 - 0.5;
+                    // A part-strength parameter, the faintest, and a colour scale at full strength.
                     kit::Brush brush;
                     brush.mode = mode;
-                    brush.param = 200;
+                    brush.param = brushCase == 0 ? 200 : brushCase == 1 ? 1 : 255;
+                    if (brushCase == 2) brush.scale = kit::ColourScale{90, 255, 17};
                     std::vector<uint32_t> a = canvas, b = canvas;
                     kit::Surface surface{a.data(), size_t(W), W, H, 1, 2, W - 3, H - 1, nullptr};
                     kit::Region region;
