@@ -462,17 +462,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
         if (const NearestSpansFn direct =
                 !bilinear && CanvasAvx2Enabled() ? PickNearestSpansAvx2(surface, source, map, brush, du, dv, &run)
                                                  : nullptr) {
-            constexpr int kBatch = 64;
-            SpanRun spans[kBatch];
-            int count = 0;
-            region.ForEachSpan(surface, [&](int y, int x1, int x2) {
-                spans[count++] = {y, x1, x2};
-                if (count == kBatch) {
-                    direct(run, spans, count);
-                    count = 0;
-                }
-            });
-            if (count > 0) direct(run, spans, count);
+            region.ForEachSpanBatch(surface, [&](const SpanRun* spans, int count) { direct(run, spans, count); });
             return;
         }
         region.ForEachSpan(surface, [&](int y, int x1, int x2) {

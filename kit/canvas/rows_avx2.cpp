@@ -406,56 +406,79 @@ VQ_AVX2_INLINE __m256i TexelOffsets(__m256i cu, __m256i cv, __m256i stride, __m2
     return _mm256_add_epi32(_mm256_mullo_epi32(y, stride), x);
 }
 
+// A draw's constants as lanes, set once for all its rows.
+struct NearestLanes {
+    __m256i p, scale, stride, lastX, lastY, stepU, stepV, uSteps, vSteps;
+    const int* base;
+};
+
 template <int Mode, SourceKind Kind, bool Scaled, bool Clamp>
-VQ_AVX2_INLINE void NearestRunSteps(const NearestRun& r, uint32_t* dst, int32_t u, int32_t v, int n)
+VQ_AVX2_INLINE void NearestRunSteps(const NearestLanes& k, uint32_t* dst, int32_t u, int32_t v, int n)
 {
-    const __m256i p = _mm256_set1_epi16(short(r.brush.param));
-    const ColourScale& c = r.brush.scale;
-    const __m256i scale = _mm256_setr_epi16(short(c.b), short(c.g), short(c.r), 255, short(c.b), short(c.g),
-                                            short(c.r), 255, short(c.b), short(c.g), short(c.r), 255, short(c.b),
-                                            short(c.g), short(c.r), 255);
-    const __m256i stride = _mm256_set1_epi32(r.stride);
-    const __m256i lastX = _mm256_set1_epi32(r.w - 1), lastY = _mm256_set1_epi32(r.h - 1);
-    const __m256i stepU = _mm256_set1_epi32(r.uStride8), stepV = _mm256_set1_epi32(r.vStride8);
-    __m256i cu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_load_si256(reinterpret_cast<const __m256i*>(r.uSteps)));
-    __m256i cv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_load_si256(reinterpret_cast<const __m256i*>(r.vSteps)));
-    const int* base = reinterpret_cast<const int*>(r.origin);
+    __m256i cu = _mm256_add_epi32(_mm256_set1_epi32(u), k.uSteps);
+    __m256i cv = _mm256_add_epi32(_mm256_set1_epi32(v), k.vSteps);
     int i = 0;
-    for (; i + 8 <= n; i += 8, cu = _mm256_add_epi32(cu, stepU), cv = _mm256_add_epi32(cv, stepV)) {
-        const __m256i t = _mm256_i32gather_epi32(base, TexelOffsets<Clamp>(cu, cv, stride, lastX, lastY), 4);
+    for (; i + 8 <= n; i += 8, cu = _mm256_add_epi32(cu, k.stepU), cv = _mm256_add_epi32(cv, k.stepV)) {
+        const __m256i t = _mm256_i32gather_epi32(k.base, TexelOffsets<Clamp>(cu, cv, k.stride, k.lastX, k.lastY), 4);
         __m256i* at = reinterpret_cast<__m256i*>(dst + i);
-        _mm256_storeu_si256(at, BlendTexels<Mode, Kind, Scaled>(t, _mm256_loadu_si256(at), p, scale));
+        _mm256_storeu_si256(at, BlendTexels<Mode, Kind, Scaled>(t, _mm256_loadu_si256(at), k.p, k.scale));
     }
     if (i < n) {
         // The last one to seven steps as one masked step: lanes past the run read and write nothing. (A
         // transparent texel gives back its destination pixel, which is opaque, so writing it changes nothing.)
         const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i t = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base,
-                                                      TexelOffsets<Clamp>(cu, cv, stride, lastX, lastY), live, 4);
+        const __m256i t = _mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), k.base, TexelOffsets<Clamp>(cu, cv, k.stride, k.lastX, k.lastY), live, 4);
         int* at = reinterpret_cast<int*>(dst + i);
-        _mm256_maskstore_epi32(at, live, BlendTexels<Mode, Kind, Scaled>(t, _mm256_maskload_epi32(at, live), p, scale));
+        _mm256_maskstore_epi32(at, live,
+                               BlendTexels<Mode, Kind, Scaled>(t, _mm256_maskload_epi32(at, live), k.p, k.scale));
     }
+}
+
+// ToFixed for a value known to lie far inside its limits: the same rounding, without the clamping.
+VQ_AVX2_INLINE int64_t FixedInReach(double v)
+{
+    const double scaled = v * 65536.0;
+    return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
 }
 
 template <int Mode, SourceKind Kind, bool Scaled>
 VQ_AVX2 void NearestSpansLoop(const NearestRun& r, const SpanRun* spans, int count)
 {
-    const TexMap& m = r.map;
+    // Everything a row needs, copied out first: the rows' stores could otherwise alias the run's fields.
+    const ColourScale c = r.brush.scale;
+    const NearestLanes k = {
+        _mm256_set1_epi16(short(r.brush.param)),
+        _mm256_setr_epi16(short(c.b), short(c.g), short(c.r), 255, short(c.b), short(c.g), short(c.r), 255, short(c.b),
+                          short(c.g), short(c.r), 255, short(c.b), short(c.g), short(c.r), 255),
+        _mm256_set1_epi32(r.stride),
+        _mm256_set1_epi32(r.w - 1),
+        _mm256_set1_epi32(r.h - 1),
+        _mm256_set1_epi32(r.uStride8),
+        _mm256_set1_epi32(r.vStride8),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(r.uSteps)),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(r.vSteps)),
+        reinterpret_cast<const int*>(r.origin),
+    };
+    const TexMap m = r.map;
+    const int64_t du = r.du, dv = r.dv;
     const uint64_t width = uint64_t(r.w) << 16, height = uint64_t(r.h) << 16;
+    uint32_t* const target = r.target;
+    const size_t targetStride = r.targetStride;
     for (const SpanRun* span = spans; span < spans + count; ++span) {
-        uint32_t* row = r.target + size_t(span->y) * r.targetStride;
+        uint32_t* row = target + size_t(span->y) * targetStride;
         const double Y = span->y + 0.5;
         for (int x = span->x1; x < span->x2; x += 256) {
             const int n = span->x2 - x < 256 ? span->x2 - x : 256;
             const double X = x + 0.5;
             // Every coordinate of the draw fits 32-bit lanes (checked once for the clip).
-            const int64_t u = ToFixed(m.u0 + m.ux * X + m.uy * Y), v = ToFixed(m.v0 + m.vx * X + m.vy * Y);
-            const int64_t uLast = u + int64_t(n - 1) * r.du, vLast = v + int64_t(n - 1) * r.dv;
+            const int64_t u = FixedInReach(m.u0 + m.ux * X + m.uy * Y), v = FixedInReach(m.v0 + m.vx * X + m.vy * Y);
+            const int64_t uLast = u + int64_t(n - 1) * du, vLast = v + int64_t(n - 1) * dv;
             // Most runs lie on the image from end to end and need no clamping.
             if (uint64_t(u) < width && uint64_t(uLast) < width && uint64_t(v) < height && uint64_t(vLast) < height)
-                NearestRunSteps<Mode, Kind, Scaled, false>(r, row + x, int32_t(u), int32_t(v), n);
+                NearestRunSteps<Mode, Kind, Scaled, false>(k, row + x, int32_t(u), int32_t(v), n);
             else
-                NearestRunSteps<Mode, Kind, Scaled, true>(r, row + x, int32_t(u), int32_t(v), n);
+                NearestRunSteps<Mode, Kind, Scaled, true>(k, row + x, int32_t(u), int32_t(v), n);
         }
     }
 }

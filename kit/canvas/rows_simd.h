@@ -53,9 +53,6 @@ struct NearestRun {
     size_t targetStride = 0;
     TexMap map;
 };
-struct SpanRun {
-    int y, x1, x2;
-};
 using NearestSpansFn = void (*)(const NearestRun& run, const SpanRun* spans, int count);
 // The loop for one draw, with run filled in (call only when CanvasAvx2Enabled()); null where there is none,
 // and the draw takes the long way. du and dv are ToFixed(map.ux) and ToFixed(map.vx).

@@ -6,6 +6,7 @@
 #include "tests/kit/canvas_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -581,6 +582,50 @@ std::vector<uint32_t> SpritePixels(std::mt19937& rng, size_t n)
 // sampled in runs of 256 from exact coordinates by the portable samplers and blended by the portable row,
 // transparent samples and all. Unturned maps (scaled, mirrored, flipped, spans past 256 pixels, rows that
 // repeat a source row) take the draw's shortcuts; turned ones and bilinear draws the general path.
+// The batched walk hands over the very runs the row-by-row walk finds, in the same order: every shape of
+// bounds (turned, triangles of both windings, upright, level edges, extra half-planes), taller than a batch,
+// whole and clipped.
+TEST(CanvasRows, RegionRunsInBatchesMatchTheRowByRowWalk)
+{
+    struct Shape {
+        const char* name;
+        std::vector<double> xy;
+        bool halfPlane;
+    };
+    const Shape shapes[] = {
+        {"turned rectangle", {100.3, -20, 380.7, 130.2, 230.1, 410.9, -50.5, 260.4}, false},
+        {"triangle", {10, 10, 300.5, 40.25, 90, 590}, false},
+        {"triangle, other winding", {90, 590, 300.5, 40.25, 10, 10}, false},
+        {"upright rectangle", {20, 30, 420, 30, 420, 530, 20, 530}, false},
+        {"level top and bottom", {20, 30, 420, 30, 380, 230, 60, 230}, false},
+        {"wedge", {20, 30, 420, 30, 420, 530, 20, 530}, true},
+        {"one row", {5, 7.2, 600, 7.2, 600, 7.9, 5, 7.9}, false},
+    };
+    const int clips[][4] = {{0, 0, 640, 600}, {50, 60, 300, 200}, {0, 0, 640, 1}};
+    std::vector<uint32_t> pixels(size_t(640) * 600);
+    for (const Shape& shape : shapes)
+        for (const auto& clip : clips) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", clip " << clip[0] << " " << clip[1] << " " << clip[2]
+                                            << " " << clip[3]);
+            kit::Surface surface{pixels.data(), 640, 640, 600, clip[0], clip[1], clip[2], clip[3], nullptr};
+            kit::Region region;
+            region.SetPolygon(shape.xy.data(), int(shape.xy.size() / 2));
+            if (shape.halfPlane) {
+                region.AddHalfPlane(200, 280, 200, -4000);
+                region.AddHalfPlane(3000, 1500, 200, 280);
+            }
+            std::vector<std::array<int, 3>> rowByRow, batched;
+            region.ForEachSpan(surface, [&](int y, int x1, int x2) { rowByRow.push_back({y, x1, x2}); });
+            region.ForEachSpanBatch(surface, [&](const kit::SpanRun* runs, int count) {
+                ASSERT_GT(count, 0);
+                ASSERT_LE(count, kit::Region::kSpanBatch);
+                for (int i = 0; i < count; ++i) batched.push_back({runs[i].y, runs[i].x1, runs[i].x2});
+            });
+            if (clip[3] == 600) EXPECT_FALSE(rowByRow.empty());
+            EXPECT_EQ(batched, rowByRow);
+        }
+}
+
 TEST(CanvasRows, SampledRegionsMatchThePlainSpanLoop)
 {
     std::mt19937 rng(2024);
