@@ -421,6 +421,16 @@ VQ_AVX2_INLINE void NearestRunSteps(const NearestLanes& k, uint32_t* dst, int32_
     for (; i + 8 <= n; i += 8, cu = _mm256_add_epi32(cu, k.stepU), cv = _mm256_add_epi32(cv, k.stepV)) {
         const __m256i t = _mm256_i32gather_epi32(k.base, TexelOffsets<Clamp>(cu, cv, k.stride, k.lastX, k.lastY), 4);
         __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+        if constexpr (Mode == 0 && Kind == SourceKind::Alpha && !Scaled) {
+            // Sprites drawn plainly are mostly wholly clear or wholly solid: eight clear texels leave the
+            // row alone, and eight solid ones are copied as they are (premultiplying keeps them).
+            const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+            if (_mm256_testz_si256(t, alphaMask)) continue;
+            if (_mm256_testc_si256(t, alphaMask)) {
+                _mm256_storeu_si256(at, t);
+                continue;
+            }
+        }
         _mm256_storeu_si256(at, BlendTexels<Mode, Kind, Scaled>(t, _mm256_loadu_si256(at), k.p, k.scale));
     }
     if (i < n) {

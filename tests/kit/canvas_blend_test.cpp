@@ -565,15 +565,16 @@ TEST(CanvasRows, ColumnSamplerMatchesThePortableOne)
 }
 
 // Texels in long runs of transparent (alpha 0 under any colour, or black for a keyed draw) and shown pixels,
-// so whole stretches of samples come out transparent.
+// some of those wholly solid, so whole stretches of samples come out transparent or solid.
 std::vector<uint32_t> SpritePixels(std::mt19937& rng, size_t n)
 {
     std::vector<uint32_t> v;
     while (v.size() < n) {
         const uint32_t r = rng();
-        const bool hidden = r % 2;
+        const bool hidden = r % 2, solid = r % 6 == 2;
         for (size_t len = 1 + (r >> 8) % 70; len > 0 && v.size() < n; --len)
-            v.push_back(hidden ? (r % 4 == 1 ? 0u : rng() & 0xFFFFFFu) : rng() | 0x01000000u);
+            v.push_back(hidden ? (r % 4 == 1 ? 0u : rng() & 0xFFFFFFu)
+                               : solid ? rng() | 0xFF000000u : rng() | 0x01000000u);
     }
     return v;
 }
