@@ -114,6 +114,11 @@ BlendRectFn PickBlendRectReference(SourceKind kind, const Brush& brush);
 
 // ---- regions -------------------------------------------------------------------------------------------------
 
+// One row's run [x1, x2) of a region.
+struct SpanRun {
+    int y, x1, x2;
+};
+
 // A convex region as the intersection of half-planes with integer (1/16 pixel) coefficients. A pixel
 // belongs to it when its centre lies strictly inside every half-plane, or on an edge that is a top or left
 // edge; so regions that share an edge cover each pixel along it exactly once.
@@ -134,6 +139,11 @@ public:
     // Calls span(y, x1, x2) for every row's run [x1, x2) inside the region and the surface's clip.
     template <class F>
     void ForEachSpan(const Surface& surface, F&& span) const;
+    // The same runs in the same order, handed over up to kSpanBatch at a time as batch(runs, count): the row
+    // walk then runs with nothing else in its loop.
+    static constexpr int kSpanBatch = 64;
+    template <class F>
+    void ForEachSpanBatch(const Surface& surface, F&& batch) const;
 
 private:
     struct HalfPlane {
@@ -151,6 +161,8 @@ private:
         // Calls span(y, x1, x2) for rows [y1, y2) from the walker's first row, each run cut to [lo, hi).
         template <class F>
         void Walk(int y1, int y2, int64_t lo, int64_t hi, F& span);
+        template <class F>
+        void WalkBatches(int y1, int y2, int64_t lo, int64_t hi, F& batch);
 
     private:
         // Cuts [lo, hi) to the current row; false when nothing of the row is inside.
@@ -160,6 +172,8 @@ private:
         // of turned and of upright rectangles, and of triangles.
         template <int Lowers, int Uppers, int Tests, class F>
         void WalkBounds(int y1, int y2, int64_t lo, int64_t hi, F& span) const;
+        template <int Lowers, int Uppers, class F>
+        void WalkBoundsBatches(int y1, int y2, int64_t lo, int64_t hi, F& batch) const;
 
         struct Bound {
             int64_t q, r, d, dq, dr; // the bound as quotient q and remainder r of a numerator over d; per-row steps
@@ -247,6 +261,71 @@ void Region::RowWalker::Walk(int y1, int y2, int64_t lo, int64_t hi, F& span)
     }
 }
 
+template <int Lowers, int Uppers, class F>
+void Region::RowWalker::WalkBoundsBatches(int y1, int y2, int64_t lo, int64_t hi, F& batch) const
+{
+    Bound lower[Lowers], upper[Uppers];
+    for (int i = 0; i < Lowers; ++i) lower[i] = lower_[i];
+    for (int i = 0; i < Uppers; ++i) upper[i] = upper_[i];
+    lo = std::max(lo, fixedLo_);
+    hi = std::min(hi, fixedHi_);
+    SpanRun runs[kSpanBatch];
+    for (int y = y1; y < y2;) {
+        // Working copies for the batch, so they stay in registers through its rows.
+        Bound l0[Lowers], u0[Uppers];
+        for (int i = 0; i < Lowers; ++i) l0[i] = lower[i];
+        for (int i = 0; i < Uppers; ++i) u0[i] = upper[i];
+        const int end = std::min(y2, y + kSpanBatch);
+        int count = 0;
+        for (; y < end; ++y) {
+            int64_t l = lo, h = hi;
+            for (int i = 0; i < Lowers; ++i) l = std::max(l, l0[i].q);
+            for (int i = 0; i < Uppers; ++i) h = std::min(h, u0[i].q);
+            runs[count] = {y, int(l), int(h)};
+            count += l < h;
+            for (int i = 0; i < Lowers; ++i) Step(l0[i]);
+            for (int i = 0; i < Uppers; ++i) Step(u0[i]);
+        }
+        for (int i = 0; i < Lowers; ++i) lower[i] = l0[i];
+        for (int i = 0; i < Uppers; ++i) upper[i] = u0[i];
+        if (count > 0) batch(static_cast<const SpanRun*>(runs), count);
+    }
+}
+
+template <class F>
+void Region::RowWalker::WalkBatches(int y1, int y2, int64_t lo, int64_t hi, F& batch)
+{
+    if (testCount_ == 0) {
+        if (lowers_ == 2 && uppers_ == 2) return WalkBoundsBatches<2, 2>(y1, y2, lo, hi, batch);
+        if (lowers_ == 1 && uppers_ == 2) return WalkBoundsBatches<1, 2>(y1, y2, lo, hi, batch);
+        if (lowers_ == 2 && uppers_ == 1) return WalkBoundsBatches<2, 1>(y1, y2, lo, hi, batch);
+        if (lowers_ == 1 && uppers_ == 1) return WalkBoundsBatches<1, 1>(y1, y2, lo, hi, batch);
+    }
+    SpanRun runs[kSpanBatch];
+    int count = 0;
+    auto keep = [&](int y, int x1, int x2) {
+        runs[count++] = {y, x1, x2};
+        if (count == kSpanBatch) {
+            batch(static_cast<const SpanRun*>(runs), count);
+            count = 0;
+        }
+    };
+    Walk(y1, y2, lo, hi, keep);
+    if (count > 0) batch(static_cast<const SpanRun*>(runs), count);
+}
+
+template <class F>
+void Region::ForEachSpanBatch(const Surface& surface, F&& batch) const
+{
+    if (empty_ || surface.Empty()) return;
+    double top = std::floor(yMin_), bottom = std::ceil(yMax_);
+    int y1 = top <= surface.clipY1 ? surface.clipY1 : top >= surface.clipY2 ? surface.clipY2 : int(top);
+    int y2 = bottom >= surface.clipY2 ? surface.clipY2 : bottom <= surface.clipY1 ? surface.clipY1 : int(bottom);
+    if (y1 >= y2) return;
+    RowWalker rows(*this, y1);
+    rows.WalkBatches(y1, y2, surface.clipX1, surface.clipX2, batch);
+}
+
 template <class F>
 void Region::ForEachSpan(const Surface& surface, F&& span) const
 {
@@ -264,6 +343,16 @@ struct TexMap {
     double u0 = 0, ux = 1, uy = 0;
     double v0 = 0, vx = 0, vy = 1;
 };
+
+// 16.16 fixed point, rounded half away from zero, held well inside int64 whatever the double.
+inline int64_t ToFixed(double v)
+{
+    constexpr double kLimit = double(int64_t(1) << 46);
+    if (!(v > -kLimit)) v = -kLimit; // also catches NaN
+    if (v > kLimit) v = kLimit;
+    double scaled = v * 65536.0;
+    return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
+}
 
 // A region filled from a transformed image (nearest or bilinear, clamped to the view).
 void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,

@@ -1,5 +1,6 @@
 // Regions and samplers: which pixels a shaped draw covers, and what colour a transformed image gives there.
 #include "kit/canvas/canvas.h"
+#include "kit/canvas/rows_simd.h"
 #include "kit/canvas/sample.h"
 
 #include <algorithm>
@@ -25,16 +26,6 @@ int64_t SnapToSixteenths(double v)
     const int64_t t = int64_t(s);
     const double f = s - double(t);
     return t + (f >= 0.5) - (f <= -0.5);
-}
-
-// 16.16 fixed point, rounded half away from zero, held well inside int64 whatever the double.
-int64_t ToFixed(double v)
-{
-    constexpr double kLimit = double(int64_t(1) << 46);
-    if (!(v > -kLimit)) v = -kLimit; // also catches NaN
-    if (v > kLimit) v = kLimit;
-    double scaled = v * 65536.0;
-    return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
 }
 
 } // namespace
@@ -463,6 +454,15 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
             region.ForEachSpan(surface, [&](int y, int x1, int x2) {
                 blend.Blend(surface.Row(y) + x1, unturnedRows.Samples(y, x1, x2), x2 - x1);
             });
+            return;
+        }
+        // Nearest samples blended as they are read, where the processor has the wide loops: the region's
+        // runs are gathered a batch at a time, so the row walk and the pixel loop each keep their registers.
+        NearestRun run;
+        if (const NearestSpansFn direct =
+                !bilinear && CanvasAvx2Enabled() ? PickNearestSpansAvx2(surface, source, map, brush, du, dv, &run)
+                                                 : nullptr) {
+            region.ForEachSpanBatch(surface, [&](const SpanRun* spans, int count) { direct(run, spans, count); });
             return;
         }
         region.ForEachSpan(surface, [&](int y, int x1, int x2) {

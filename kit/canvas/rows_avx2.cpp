@@ -344,6 +344,221 @@ int BlendRowPremultipliedAvx2(uint32_t* dst, const uint32_t* samples, int n, con
     return fn ? fn(dst, samples, n, brush) : 0;
 }
 
+
+namespace {
+
+// Eight texels as premultiplied 16-bit lanes (the low and high four channels of each 128-bit half, as
+// _mm256_unpack*_epi8 lays them out): TexelPremultiplied's arithmetic, left unpacked for the blend.
+template <SourceKind Kind>
+VQ_AVX2_INLINE void PremultipliedHalves(__m256i t, __m256i* lo, __m256i* hi)
+{
+    const __m256i zero = _mm256_setzero_si256(), alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    if constexpr (Kind == SourceKind::Opaque) {
+        t = _mm256_or_si256(t, alphaMask);
+    } else if constexpr (Kind == SourceKind::Keyed) {
+        const __m256i rgb = _mm256_and_si256(t, _mm256_set1_epi32(0x00FFFFFF));
+        t = _mm256_andnot_si256(_mm256_cmpeq_epi32(rgb, zero), _mm256_or_si256(rgb, alphaMask));
+    }
+    *lo = _mm256_unpacklo_epi8(t, zero);
+    *hi = _mm256_unpackhi_epi8(t, zero);
+    if constexpr (Kind == SourceKind::Alpha) {
+        // Colour lanes times alpha + 1, the alpha lane times 256 (which keeps it), then >> 8.
+        // Each pixel's alpha byte spread to its colour lanes, with 0 in its alpha lane, in one byte shuffle.
+        const int8_t z = -128;
+        const __m256i alphaLo = _mm256_setr_epi8(3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z, //
+                                                 3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z);
+        const __m256i alphaHi = _mm256_setr_epi8(11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z, //
+                                                 11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z);
+        const __m256i plus = _mm256_setr_epi16(1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256);
+        *lo = _mm256_srli_epi16(_mm256_mullo_epi16(*lo, _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaLo), plus)), 8);
+        *hi = _mm256_srli_epi16(_mm256_mullo_epi16(*hi, _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaHi), plus)), 8);
+    }
+}
+
+// Eight texels blended onto eight destination pixels as RowLoop<true, Mode, ...> blends their samples.
+template <int Mode, SourceKind Kind, bool Scaled>
+VQ_AVX2_INLINE __m256i BlendTexels(__m256i t, __m256i d, __m256i p, __m256i scale)
+{
+    const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i pcLo, pcHi;
+    PremultipliedHalves<Kind>(t, &pcLo, &pcHi);
+    if constexpr ((Mode == 2 || Mode == 3) && !Scaled) {
+        // d +/- Mul255(pc, p), saturating: the amounts are bytes, so one saturating byte step does it.
+        const __m256i amount = _mm256_packus_epi16(Mul255x(pcLo, p), Mul255x(pcHi, p));
+        return _mm256_or_si256(Mode == 2 ? _mm256_adds_epu8(d, amount) : _mm256_subs_epu8(d, amount), opaque);
+    } else {
+        const __m256i lo = PremultipliedLanes<Mode, Scaled>(pcLo, _mm256_unpacklo_epi8(d, zero), p, scale);
+        const __m256i hi = PremultipliedLanes<Mode, Scaled>(pcHi, _mm256_unpackhi_epi8(d, zero), p, scale);
+        return _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+    }
+}
+
+// Source offsets of eight steps; Clamp keeps each coordinate on the image as the portable sampler does.
+template <bool Clamp>
+VQ_AVX2_INLINE __m256i TexelOffsets(__m256i cu, __m256i cv, __m256i stride, __m256i lastX, __m256i lastY)
+{
+    __m256i x = _mm256_srai_epi32(cu, 16), y = _mm256_srai_epi32(cv, 16);
+    if constexpr (Clamp) {
+        const __m256i zero = _mm256_setzero_si256();
+        x = _mm256_max_epi32(_mm256_min_epi32(x, lastX), zero);
+        y = _mm256_max_epi32(_mm256_min_epi32(y, lastY), zero);
+    }
+    return _mm256_add_epi32(_mm256_mullo_epi32(y, stride), x);
+}
+
+// A draw's constants as lanes, set once for all its rows.
+struct NearestLanes {
+    __m256i p, scale, stride, lastX, lastY, stepU, stepV, uSteps, vSteps;
+    const int* base;
+};
+
+template <int Mode, SourceKind Kind, bool Scaled, bool Clamp>
+VQ_AVX2_INLINE void NearestRunSteps(const NearestLanes& k, uint32_t* dst, int32_t u, int32_t v, int n)
+{
+    __m256i cu = _mm256_add_epi32(_mm256_set1_epi32(u), k.uSteps);
+    __m256i cv = _mm256_add_epi32(_mm256_set1_epi32(v), k.vSteps);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, cu = _mm256_add_epi32(cu, k.stepU), cv = _mm256_add_epi32(cv, k.stepV)) {
+        const __m256i t = _mm256_i32gather_epi32(k.base, TexelOffsets<Clamp>(cu, cv, k.stride, k.lastX, k.lastY), 4);
+        __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+        if constexpr (Mode == 0 && Kind == SourceKind::Alpha && !Scaled) {
+            // Sprites drawn plainly are mostly wholly clear or wholly solid: eight clear texels leave the
+            // row alone, and eight solid ones are copied as they are (premultiplying keeps them).
+            const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+            if (_mm256_testz_si256(t, alphaMask)) continue;
+            if (_mm256_testc_si256(t, alphaMask)) {
+                _mm256_storeu_si256(at, t);
+                continue;
+            }
+        }
+        _mm256_storeu_si256(at, BlendTexels<Mode, Kind, Scaled>(t, _mm256_loadu_si256(at), k.p, k.scale));
+    }
+    if (i < n) {
+        // The last one to seven steps as one masked step: lanes past the run read and write nothing. (A
+        // transparent texel gives back its destination pixel, which is opaque, so writing it changes nothing.)
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i t = _mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), k.base, TexelOffsets<Clamp>(cu, cv, k.stride, k.lastX, k.lastY), live, 4);
+        int* at = reinterpret_cast<int*>(dst + i);
+        _mm256_maskstore_epi32(at, live,
+                               BlendTexels<Mode, Kind, Scaled>(t, _mm256_maskload_epi32(at, live), k.p, k.scale));
+    }
+}
+
+// ToFixed for a value known to lie far inside its limits: the same rounding, without the clamping.
+VQ_AVX2_INLINE int64_t FixedInReach(double v)
+{
+    const double scaled = v * 65536.0;
+    return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
+}
+
+template <int Mode, SourceKind Kind, bool Scaled>
+VQ_AVX2 void NearestSpansLoop(const NearestRun& r, const SpanRun* spans, int count)
+{
+    // Everything a row needs, copied out first: the rows' stores could otherwise alias the run's fields.
+    const ColourScale c = r.brush.scale;
+    const NearestLanes k = {
+        _mm256_set1_epi16(short(r.brush.param)),
+        _mm256_setr_epi16(short(c.b), short(c.g), short(c.r), 255, short(c.b), short(c.g), short(c.r), 255, short(c.b),
+                          short(c.g), short(c.r), 255, short(c.b), short(c.g), short(c.r), 255),
+        _mm256_set1_epi32(r.stride),
+        _mm256_set1_epi32(r.w - 1),
+        _mm256_set1_epi32(r.h - 1),
+        _mm256_set1_epi32(r.uStride8),
+        _mm256_set1_epi32(r.vStride8),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(r.uSteps)),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(r.vSteps)),
+        reinterpret_cast<const int*>(r.origin),
+    };
+    const TexMap m = r.map;
+    const int64_t du = r.du, dv = r.dv;
+    const uint64_t width = uint64_t(r.w) << 16, height = uint64_t(r.h) << 16;
+    uint32_t* const target = r.target;
+    const size_t targetStride = r.targetStride;
+    for (const SpanRun* span = spans; span < spans + count; ++span) {
+        uint32_t* row = target + size_t(span->y) * targetStride;
+        const double Y = span->y + 0.5;
+        for (int x = span->x1; x < span->x2; x += 256) {
+            const int n = span->x2 - x < 256 ? span->x2 - x : 256;
+            const double X = x + 0.5;
+            // Every coordinate of the draw fits 32-bit lanes (checked once for the clip).
+            const int64_t u = FixedInReach(m.u0 + m.ux * X + m.uy * Y), v = FixedInReach(m.v0 + m.vx * X + m.vy * Y);
+            const int64_t uLast = u + int64_t(n - 1) * du, vLast = v + int64_t(n - 1) * dv;
+            // Most runs lie on the image from end to end and need no clamping.
+            if (uint64_t(u) < width && uint64_t(uLast) < width && uint64_t(v) < height && uint64_t(vLast) < height)
+                NearestRunSteps<Mode, Kind, Scaled, false>(k, row + x, int32_t(u), int32_t(v), n);
+            else
+                NearestRunSteps<Mode, Kind, Scaled, true>(k, row + x, int32_t(u), int32_t(v), n);
+        }
+    }
+}
+
+template <SourceKind Kind>
+NearestSpansFn PickNearestSpansMode(const Brush& brush)
+{
+    const bool scaled = !brush.scale.IsIdentity();
+    switch (brush.mode) {
+    case 0:
+        return scaled ? NearestSpansLoop<0, Kind, true> : NearestSpansLoop<0, Kind, false>;
+    case 1:
+        return scaled ? NearestSpansLoop<1, Kind, true> : NearestSpansLoop<1, Kind, false>;
+    case 2:
+        return scaled ? NearestSpansLoop<2, Kind, true> : NearestSpansLoop<2, Kind, false>;
+    case 3:
+        return scaled ? NearestSpansLoop<3, Kind, true> : NearestSpansLoop<3, Kind, false>;
+    case 4:
+        return scaled ? NearestSpansLoop<4, Kind, true> : NearestSpansLoop<4, Kind, false>;
+    case 10:
+        return scaled ? NearestSpansLoop<10, Kind, true> : NearestSpansLoop<10, Kind, false>;
+    case 11:
+        return scaled ? NearestSpansLoop<11, Kind, true> : NearestSpansLoop<11, Kind, false>;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+NearestSpansFn PickNearestSpansAvx2(const Surface& surface, const SourceView& source, const TexMap& map,
+                                    const Brush& brush, int64_t du, int64_t dv, NearestRun* run)
+{
+    // Offsets in 32-bit lanes need the view to be at most 16384 square.
+    constexpr int kLargest = 16384;
+    if (source.w <= 0 || source.h <= 0 || source.w > kLargest || source.h > kLargest || source.stride > size_t(kLargest))
+        return nullptr;
+    // Coordinates within 2^14 texels of the image at every corner of the clip, so everywhere inside it: every
+    // run's coordinates, first to last, then fit 32-bit lanes with room to spare.
+    constexpr double kReach = 16384;
+    for (int corner = 0; corner < 4; ++corner) {
+        const double X = corner & 1 ? surface.clipX2 : surface.clipX1, Y = corner & 2 ? surface.clipY2 : surface.clipY1;
+        const double u = map.u0 + map.ux * X + map.uy * Y, v = map.v0 + map.vx * X + map.vy * Y;
+        if (!(std::fabs(u) < kReach && std::fabs(v) < kReach)) return nullptr;
+    }
+    // At parameter 0 every mode but none and multiply leaves the row alone; the long way knows that.
+    if (brush.param == 0 && brush.mode != BlendModeNone && brush.mode != BlendModeMultiply) return nullptr;
+    NearestSpansFn fn = source.kind == SourceKind::Opaque  ? PickNearestSpansMode<SourceKind::Opaque>(brush)
+                        : source.kind == SourceKind::Keyed ? PickNearestSpansMode<SourceKind::Keyed>(brush)
+                                                           : PickNearestSpansMode<SourceKind::Alpha>(brush);
+    if (!fn) return nullptr;
+    for (int i = 0; i < 8; ++i) {
+        run->uSteps[i] = int32_t(uint32_t(uint64_t(du) * uint64_t(i)));
+        run->vSteps[i] = int32_t(uint32_t(uint64_t(dv) * uint64_t(i)));
+    }
+    run->uStride8 = int32_t(uint32_t(uint64_t(du) * 8));
+    run->vStride8 = int32_t(uint32_t(uint64_t(dv) * 8));
+    run->origin = source.origin;
+    run->stride = int32_t(source.stride);
+    run->w = source.w;
+    run->h = source.h;
+    run->du = du;
+    run->dv = dv;
+    run->brush = brush;
+    run->target = surface.origin;
+    run->targetStride = surface.stride;
+    run->map = map;
+    return fn;
+}
+
 } // namespace kit
 
 #else
@@ -378,6 +593,12 @@ int BlendColumnsAvx2(uint32_t*, size_t, const uint32_t*, size_t, int, int, Sourc
 int FillRowAvx2(uint32_t*, int, uint32_t, const Brush&)
 {
     return 0;
+}
+
+NearestSpansFn PickNearestSpansAvx2(const Surface&, const SourceView&, const TexMap&, const Brush&, int64_t, int64_t,
+                                    NearestRun*)
+{
+    return nullptr;
 }
 
 } // namespace kit

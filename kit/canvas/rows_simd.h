@@ -38,6 +38,26 @@ SimdRowFn PickBlendRowPremultipliedSse2(const Brush& brush);
 // FillRowSimd's first pixels in steps of eight, for the modes it takes (call only when CanvasAvx2Enabled());
 // returns how many.
 int FillRowAvx2(uint32_t* dst, int n, uint32_t c, const Brush& brush);
+// Nearest samples of a transformed draw blended as they are read, with no buffer between the two: the bytes
+// of SampleNearest run by run (each 256-pixel run from exact coordinates) followed by BlendRowPremultiplied,
+// on a canvas whose pixels are opaque.
+struct NearestRun {
+    alignas(32) int32_t uSteps[8]; // du * lane; du * 8 below
+    alignas(32) int32_t vSteps[8];
+    int32_t uStride8 = 0, vStride8 = 0;
+    const uint32_t* origin = nullptr;
+    int32_t stride = 0, w = 0, h = 0;
+    int64_t du = 0, dv = 0;
+    Brush brush;
+    uint32_t* target = nullptr; // the surface's pixel (0, 0)
+    size_t targetStride = 0;
+    TexMap map;
+};
+using NearestSpansFn = void (*)(const NearestRun& run, const SpanRun* spans, int count);
+// The loop for one draw, with run filled in (call only when CanvasAvx2Enabled()); null where there is none,
+// and the draw takes the long way. du and dv are ToFixed(map.ux) and ToFixed(map.vx).
+NearestSpansFn PickNearestSpansAvx2(const Surface& surface, const SourceView& source, const TexMap& map,
+                                    const Brush& brush, int64_t du, int64_t dv, NearestRun* run);
 // BlendColumns' first columns in steps of eight (call only when CanvasAvx2Enabled()); returns how many.
 int BlendColumnsAvx2(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride, int n, int h,
                      SourceKind kind, const Brush& brush, const uint8_t* params);

@@ -6,6 +6,7 @@
 #include "tests/kit/canvas_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -564,15 +565,16 @@ TEST(CanvasRows, ColumnSamplerMatchesThePortableOne)
 }
 
 // Texels in long runs of transparent (alpha 0 under any colour, or black for a keyed draw) and shown pixels,
-// so whole stretches of samples come out transparent.
+// some of those wholly solid, so whole stretches of samples come out transparent or solid.
 std::vector<uint32_t> SpritePixels(std::mt19937& rng, size_t n)
 {
     std::vector<uint32_t> v;
     while (v.size() < n) {
         const uint32_t r = rng();
-        const bool hidden = r % 2;
+        const bool hidden = r % 2, solid = r % 6 == 2;
         for (size_t len = 1 + (r >> 8) % 70; len > 0 && v.size() < n; --len)
-            v.push_back(hidden ? (r % 4 == 1 ? 0u : rng() & 0xFFFFFFu) : rng() | 0x01000000u);
+            v.push_back(hidden ? (r % 4 == 1 ? 0u : rng() & 0xFFFFFFu)
+                               : solid ? rng() | 0xFF000000u : rng() | 0x01000000u);
     }
     return v;
 }
@@ -581,6 +583,50 @@ std::vector<uint32_t> SpritePixels(std::mt19937& rng, size_t n)
 // sampled in runs of 256 from exact coordinates by the portable samplers and blended by the portable row,
 // transparent samples and all. Unturned maps (scaled, mirrored, flipped, spans past 256 pixels, rows that
 // repeat a source row) take the draw's shortcuts; turned ones and bilinear draws the general path.
+// The batched walk hands over the very runs the row-by-row walk finds, in the same order: every shape of
+// bounds (turned, triangles of both windings, upright, level edges, extra half-planes), taller than a batch,
+// whole and clipped.
+TEST(CanvasRows, RegionRunsInBatchesMatchTheRowByRowWalk)
+{
+    struct Shape {
+        const char* name;
+        std::vector<double> xy;
+        bool halfPlane;
+    };
+    const Shape shapes[] = {
+        {"turned rectangle", {100.3, -20, 380.7, 130.2, 230.1, 410.9, -50.5, 260.4}, false},
+        {"triangle", {10, 10, 300.5, 40.25, 90, 590}, false},
+        {"triangle, other winding", {90, 590, 300.5, 40.25, 10, 10}, false},
+        {"upright rectangle", {20, 30, 420, 30, 420, 530, 20, 530}, false},
+        {"level top and bottom", {20, 30, 420, 30, 380, 230, 60, 230}, false},
+        {"wedge", {20, 30, 420, 30, 420, 530, 20, 530}, true},
+        {"one row", {5, 7.2, 600, 7.2, 600, 7.9, 5, 7.9}, false},
+    };
+    const int clips[][4] = {{0, 0, 640, 600}, {50, 60, 300, 200}, {0, 0, 640, 1}};
+    std::vector<uint32_t> pixels(size_t(640) * 600);
+    for (const Shape& shape : shapes)
+        for (const auto& clip : clips) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", clip " << clip[0] << " " << clip[1] << " " << clip[2]
+                                            << " " << clip[3]);
+            kit::Surface surface{pixels.data(), 640, 640, 600, clip[0], clip[1], clip[2], clip[3], nullptr};
+            kit::Region region;
+            region.SetPolygon(shape.xy.data(), int(shape.xy.size() / 2));
+            if (shape.halfPlane) {
+                region.AddHalfPlane(200, 280, 200, -4000);
+                region.AddHalfPlane(3000, 1500, 200, 280);
+            }
+            std::vector<std::array<int, 3>> rowByRow, batched;
+            region.ForEachSpan(surface, [&](int y, int x1, int x2) { rowByRow.push_back({y, x1, x2}); });
+            region.ForEachSpanBatch(surface, [&](const kit::SpanRun* runs, int count) {
+                ASSERT_GT(count, 0);
+                ASSERT_LE(count, kit::Region::kSpanBatch);
+                for (int i = 0; i < count; ++i) batched.push_back({runs[i].y, runs[i].x1, runs[i].x2});
+            });
+            if (clip[3] == 600) EXPECT_FALSE(rowByRow.empty());
+            EXPECT_EQ(batched, rowByRow);
+        }
+}
+
 TEST(CanvasRows, SampledRegionsMatchThePlainSpanLoop)
 {
     std::mt19937 rng(2024);
@@ -599,16 +645,20 @@ TEST(CanvasRows, SampledRegionsMatchThePlainSpanLoop)
         {-0.7, 0, 0, 1.3, false},            // mirrored
         {1.7, 0, 0, -0.9, false},            // flipped and shrunk
         {0.6, 0.2, -0.25, 0.55, false},      // turned
+        {-0.83, 0.41, 0.38, 0.9, false},     // turned and mirrored, about a smoke puff's scale
+        {90, 0.3, -0.2, 70, false},          // far off the image: nearly every sample clamped
         {0.4, 0, 0, 0.4, true},              // bilinear
     };
     for (bool narrow : {false, true}) {
         NarrowSimd width(narrow);
         for (const Case& c : cases)
             for (auto kind : {kit::SourceKind::Opaque, kit::SourceKind::Keyed, kit::SourceKind::Alpha})
-                for (int mode : {0, 1, 2, 11}) {
+                for (int mode : kModes)
+                    for (int brushCase = 0; brushCase < 3; ++brushCase) {
                     SCOPED_TRACE(testing::Message() << (narrow ? "SSE2" : "widest") << ", map " << c.ux << " " << c.uy
                                                     << " " << c.vx << " " << c.vy << (c.bilinear ? " bilinear" : "")
-                                                    << ", kind " << int(kind) << ", mode " << mode);
+                                                    << ", kind " << int(kind) << ", mode " << mode << ", brush "
+                                                    << brushCase);
                     kit::SourceView view{texels.data(), size_t(sw), sw, sh, kind, nullptr};
                     kit::TexMap map;
                     map.ux = c.ux;
@@ -618,9 +668,11 @@ TEST(CanvasRows, SampledRegionsMatchThePlainSpanLoop)
                     // Half a texel off the edge on the left and top, so clamped samples are in the picture.
                     map.u0 = (c.ux < 0 ? sw : 0) - c.ux * 3.3 - c.uy * 2.1 - 0.5;
                     map.v0 = (c.vy < 0 ? sh : 0) - c.vx * 3.3 - c.vy * 2.1 - 0.5;
+                    // A part-strength parameter, the faintest, and a colour scale at full strength.
                     kit::Brush brush;
                     brush.mode = mode;
-                    brush.param = 200;
+                    brush.param = brushCase == 0 ? 200 : brushCase == 1 ? 1 : 255;
+                    if (brushCase == 2) brush.scale = kit::ColourScale{90, 255, 17};
                     std::vector<uint32_t> a = canvas, b = canvas;
                     kit::Surface surface{a.data(), size_t(W), W, H, 1, 2, W - 3, H - 1, nullptr};
                     kit::Region region;
