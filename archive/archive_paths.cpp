@@ -24,6 +24,8 @@ namespace {
 // Serialises opening and closing of handles: the path mapping, the archive cache and the slot table.
 std::mutex gArchiveLock;
 int gArchiveLayerReady;
+// Slots taken by an open still reading its file; they stay empty in the table until it is done.
+uint8_t gSlotPending[OpenFileSlotCapacity];
 
 // A find handed out by ArchiveAwareFindFirst: archived (a find state) or a plain find of the kit.
 struct ArchiveFindRecord {
@@ -491,27 +493,45 @@ int FindNextInArchiveDir(ArchiveFindState* state, KitFindData* out)
 void* ArchiveAwareOpen(const char* path, int plainArg, int third, int async)
 {
     if (!path) return nullptr;
-    std::lock_guard<std::mutex> guard(gArchiveLock);
-    EnsureLayerReady();
-    if (gOpenFileSlotCount >= OpenFileSlotCapacity) {
-        KitWriteLog(kTooManyOpenFilesMessage);
-        return nullptr;
-    }
+    (void)third;
+    // Under the lock: a slot (held for this open until it is filled), the archive the path names and the
+    // lookup of the entry, which moves the archive's current directory for a moment. The entry itself is read,
+    // unscrambled and unpacked outside it, so threads loading pictures and sounds at once do that in
+    // parallel; the archive stays open meanwhile, as the reference taken here keeps it in the cache.
     int slot = 0;
-    while (slot < OpenFileSlotCapacity && gOpenFileSlots[slot]) ++slot;
-    if (slot == OpenFileSlotCapacity) {
-        KitWriteLog(kTooManyOpenFilesMessage);
-        return nullptr;
-    }
-    auto* record = new (std::nothrow) OpenFileSlot{};
-    if (!record) {
-        KitWriteLog(kSlotAllocFailedMessage);
-        return nullptr;
-    }
-    static char inside[ArchivePathCapacity];
     int index = -1;
+    ArchiveContext* context = nullptr;
+    ArchiveFileEntry entry{};
+    bool found = false;
+    OpenFileSlot* record;
+    {
+        std::lock_guard<std::mutex> guard(gArchiveLock);
+        EnsureLayerReady();
+        if (gOpenFileSlotCount >= OpenFileSlotCapacity) {
+            KitWriteLog(kTooManyOpenFilesMessage);
+            return nullptr;
+        }
+        while (slot < OpenFileSlotCapacity && (gOpenFileSlots[slot] || gSlotPending[slot])) ++slot;
+        if (slot == OpenFileSlotCapacity) {
+            KitWriteLog(kTooManyOpenFilesMessage);
+            return nullptr;
+        }
+        record = new (std::nothrow) OpenFileSlot{};
+        if (!record) {
+            KitWriteLog(kSlotAllocFailedMessage);
+            return nullptr;
+        }
+        static char inside[ArchivePathCapacity];
+        if (MapPathToArchive(path, &index, nullptr, 0, inside, sizeof inside) == 0) {
+            context = &gArchiveCache[index]->context;
+            found = FindArchiveFileEntry(context, inside, &entry) == 0;
+        }
+        gSlotPending[slot] = 1;
+        ++gOpenFileSlotCount;
+    }
+
     int ok;
-    if (MapPathToArchive(path, &index, nullptr, 0, inside, sizeof inside) != 0) {
+    if (!context) {
         record->archived = 0;
         record->archiveIndex = -1;
         record->plainStream = KitPlainFileOpen(path, plainArg, 1, async);
@@ -520,22 +540,23 @@ void* ArchiveAwareOpen(const char* path, int plainArg, int third, int async)
         // the archive has no such name: no plain-file attempt
         record->archived = 1;
         record->archiveIndex = index;
-        ok = OpenFileInArchive(&record->state, &gArchiveCache[index]->context, inside, async) == 0;
-        if (!ok) {
+        ok = OpenArchiveEntry(&record->state, context, found ? &entry : nullptr, async) == 0;
+    }
+
+    std::lock_guard<std::mutex> guard(gArchiveLock);
+    gSlotPending[slot] = 0;
+    if (!ok) {
+        if (context) {
             char reason[ArchivePathCapacity + 128];
-            std::snprintf(reason, sizeof reason, "%s (in %s)", LastArchiveFileProblem(),
-                          gArchiveCache[index]->context.path);
+            std::snprintf(reason, sizeof reason, "%s (in %s)", LastArchiveFileProblem(), context->path);
             KitReportAssetProblem(path, reason);
             ReleaseCachedArchive(index);
         }
-    }
-    (void)third;
-    if (!ok) {
+        --gOpenFileSlotCount;
         delete record;
         return nullptr;
     }
     gOpenFileSlots[slot] = record;
-    ++gOpenFileSlotCount;
     return reinterpret_cast<void*>(uintptr_t(ArchiveHandleTag | uint32_t(slot)));
 }
 
