@@ -564,18 +564,23 @@ int ArchiveAwareStamp(const char* path, KitFileStamp* out)
 {
     if (!path || !out) return -1;
     *out = KitFileStamp{};
-    std::lock_guard<std::mutex> guard(gArchiveLock);
-    EnsureLayerReady();
-    static char inside[ArchivePathCapacity];
     int index = -1;
-    if (MapPathToArchive(path, &index, nullptr, 0, inside, sizeof inside) != 0) return -1;
-    const ArchiveContext& context = gArchiveCache[index]->context;
+    const ArchiveContext* context;
     ArchiveFileEntry e{};
+    bool found;
+    {
+        std::lock_guard<std::mutex> guard(gArchiveLock);
+        EnsureLayerReady();
+        static char inside[ArchivePathCapacity];
+        if (MapPathToArchive(path, &index, nullptr, 0, inside, sizeof inside) != 0) return -1;
+        context = &gArchiveCache[index]->context;
+        found = context->stream && FindArchiveFileEntry(&gArchiveCache[index]->context, inside, &e) == 0;
+    }
     // Every open file reads the archive file by its path again, so that file's stamp is the one that counts.
+    // It is asked of the system outside the lock; the reference taken above keeps the archive open.
     int result = -1;
-    if (context.stream && FindArchiveFileEntry(&gArchiveCache[index]->context, inside, &e) == 0 &&
-        KitPlainFileStamp(context.path, out) == 0) {
-        out->words[5] = context.openSerial;
+    if (found && KitPlainFileStamp(context->path, out) == 0) {
+        out->words[5] = context->openSerial;
         out->words[6] = e.nameOffset;
         out->words[7] = e.attributes;
         out->words[8] = e.lastWriteTime;
@@ -586,23 +591,26 @@ int ArchiveAwareStamp(const char* path, KitFileStamp* out)
     } else {
         *out = KitFileStamp{};
     }
+    std::lock_guard<std::mutex> guard(gArchiveLock);
     ReleaseCachedArchive(index);
     return result;
 }
 
 int ArchiveAwareClose(void* handle)
 {
-    std::lock_guard<std::mutex> guard(gArchiveLock);
-    OpenFileSlot* record = SlotOf(handle);
-    if (!record) return -1;
-    if (record->archived) {
-        ReleaseCachedArchive(record->archiveIndex);
-        CloseFileInArchive(&record->state);
-    } else {
-        KitPlainFileClose(record->plainStream);
+    OpenFileSlot* record;
+    {
+        // Only taking the handle out of the table shares state; a closed file no longer reads its archive,
+        // so its blocks and stream are given back outside the lock.
+        std::lock_guard<std::mutex> guard(gArchiveLock);
+        record = SlotOf(handle);
+        if (!record) return -1;
+        if (record->archived) ReleaseCachedArchive(record->archiveIndex);
+        gOpenFileSlots[uint32_t(reinterpret_cast<uintptr_t>(handle)) & 0x0FFFFFFFu] = nullptr;
+        --gOpenFileSlotCount;
     }
-    gOpenFileSlots[uint32_t(reinterpret_cast<uintptr_t>(handle)) & 0x0FFFFFFFu] = nullptr;
-    --gOpenFileSlotCount;
+    if (record->archived) CloseFileInArchive(&record->state);
+    else KitPlainFileClose(record->plainStream);
     delete record;
     return 0;
 }

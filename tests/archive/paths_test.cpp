@@ -218,6 +218,10 @@ TEST_F(ArchivePaths, ThreadsOpeningAtOnceEachReadTheirOwnFile)
     options.keyString = std::string(kDefaultArchiveKeyString);
     ASSERT_TRUE(BuildArchive(writer, dir_ + "\\PAK.vud", options));
 
+    std::vector<KitFileStamp> stamps(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        ASSERT_EQ(ArchiveAwareStamp(P("PAK\\" + files[i].first).c_str(), &stamps[i]), 0);
+
     constexpr int kThreads = 4, kRounds = 40;
     std::atomic<int> wrong{0};
     KitResetAssetProblems(); // a missing file is told once a run
@@ -227,11 +231,16 @@ TEST_F(ArchivePaths, ThreadsOpeningAtOnceEachReadTheirOwnFile)
         threads.emplace_back([&, t] {
             for (int r = 0; r < kRounds; ++r) {
                 // two files held open at once, and now and then a name the archive does not have
-                const auto& a = files[size_t(t + r) % files.size()];
+                const size_t ia = size_t(t + r) % files.size();
+                const auto& a = files[ia];
                 const auto& b = files[size_t(t * 3 + r + 1) % files.size()];
                 void* ha = ArchiveAwareOpen(P("PAK\\" + a.first).c_str(), 0, 1, 0);
                 void* hb = ArchiveAwareOpen(P("PAK\\" + b.first).c_str(), 0, 1, 0);
                 if (r % 8 == t && ArchiveAwareOpen(P("PAK\\gra\\none.bin").c_str(), 0, 1, 0)) ++wrong;
+                KitFileStamp stamp;
+                if (ArchiveAwareStamp(P("PAK\\" + a.first).c_str(), &stamp) != 0 ||
+                    std::memcmp(&stamp, &stamps[ia], sizeof stamp) != 0)
+                    ++wrong;
                 for (auto [h, f] : {std::pair{ha, &a}, std::pair{hb, &b}}) {
                     std::vector<uint8_t> got(f->second.size() + 1);
                     if (!h || ArchiveAwareRead(got.data(), 1, got.size(), h) != f->second.size() ||
