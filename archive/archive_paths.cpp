@@ -21,7 +21,8 @@ LastArchivePath gLastArchivePath;
 
 namespace {
 
-// Serialises opening and closing of handles: the path mapping, the archive cache and the slot table.
+// Guards the path mapping, the archive cache (each archive's current directory with it) and the slot table.
+// Files are read, unpacked and given back outside it.
 std::mutex gArchiveLock;
 int gArchiveLayerReady;
 // Slots taken by an open still reading its file; they stay empty in the table until it is done.
