@@ -133,6 +133,10 @@ int GetArchiveEntryName(const ArchiveContext* context, const ArchiveFileEntry& e
 int64_t DecodeArchiveLz(const uint8_t* src, uint64_t srcSize, uint8_t* dst, uint64_t dstSize);
 
 int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const char* name, int async);
+// OpenFileInArchive after its lookup: found is the entry FindArchiveFileEntry gave for the name, or null for
+// none. It reads only what the archive's open fixed (never the current directory), so threads sharing the
+// context can open entries at once once each has looked its name up in turn.
+int OpenArchiveEntry(ArchivedFileState* state, ArchiveContext* context, const ArchiveFileEntry* found, int async);
 // Why the last OpenFileInArchive on this thread failed, in words ("" after a success).
 const char* LastArchiveFileProblem();
 uint64_t ReadFileInArchive(ArchivedFileState* state, void* buffer, uint64_t n);

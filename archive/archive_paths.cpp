@@ -21,9 +21,12 @@ LastArchivePath gLastArchivePath;
 
 namespace {
 
-// Serialises opening and closing of handles: the path mapping, the archive cache and the slot table.
+// Guards the path mapping, the archive cache (each archive's current directory with it) and the slot table.
+// Files are read, unpacked and given back outside it.
 std::mutex gArchiveLock;
 int gArchiveLayerReady;
+// Slots taken by an open still reading its file; they stay empty in the table until it is done.
+uint8_t gSlotPending[OpenFileSlotCapacity];
 
 // A find handed out by ArchiveAwareFindFirst: archived (a find state) or a plain find of the kit.
 struct ArchiveFindRecord {
@@ -491,27 +494,45 @@ int FindNextInArchiveDir(ArchiveFindState* state, KitFindData* out)
 void* ArchiveAwareOpen(const char* path, int plainArg, int third, int async)
 {
     if (!path) return nullptr;
-    std::lock_guard<std::mutex> guard(gArchiveLock);
-    EnsureLayerReady();
-    if (gOpenFileSlotCount >= OpenFileSlotCapacity) {
-        KitWriteLog(kTooManyOpenFilesMessage);
-        return nullptr;
-    }
+    (void)third;
+    // Under the lock: a slot (held for this open until it is filled), the archive the path names and the
+    // lookup of the entry, which moves the archive's current directory for a moment. The entry itself is read,
+    // unscrambled and unpacked outside it, so threads loading pictures and sounds at once do that in
+    // parallel; the archive stays open meanwhile, as the reference taken here keeps it in the cache.
     int slot = 0;
-    while (slot < OpenFileSlotCapacity && gOpenFileSlots[slot]) ++slot;
-    if (slot == OpenFileSlotCapacity) {
-        KitWriteLog(kTooManyOpenFilesMessage);
-        return nullptr;
-    }
-    auto* record = new (std::nothrow) OpenFileSlot{};
-    if (!record) {
-        KitWriteLog(kSlotAllocFailedMessage);
-        return nullptr;
-    }
-    static char inside[ArchivePathCapacity];
     int index = -1;
+    ArchiveContext* context = nullptr;
+    ArchiveFileEntry entry{};
+    bool found = false;
+    OpenFileSlot* record;
+    {
+        std::lock_guard<std::mutex> guard(gArchiveLock);
+        EnsureLayerReady();
+        if (gOpenFileSlotCount >= OpenFileSlotCapacity) {
+            KitWriteLog(kTooManyOpenFilesMessage);
+            return nullptr;
+        }
+        while (slot < OpenFileSlotCapacity && (gOpenFileSlots[slot] || gSlotPending[slot])) ++slot;
+        if (slot == OpenFileSlotCapacity) {
+            KitWriteLog(kTooManyOpenFilesMessage);
+            return nullptr;
+        }
+        record = new (std::nothrow) OpenFileSlot{};
+        if (!record) {
+            KitWriteLog(kSlotAllocFailedMessage);
+            return nullptr;
+        }
+        static char inside[ArchivePathCapacity];
+        if (MapPathToArchive(path, &index, nullptr, 0, inside, sizeof inside) == 0) {
+            context = &gArchiveCache[index]->context;
+            found = FindArchiveFileEntry(context, inside, &entry) == 0;
+        }
+        gSlotPending[slot] = 1;
+        ++gOpenFileSlotCount;
+    }
+
     int ok;
-    if (MapPathToArchive(path, &index, nullptr, 0, inside, sizeof inside) != 0) {
+    if (!context) {
         record->archived = 0;
         record->archiveIndex = -1;
         record->plainStream = KitPlainFileOpen(path, plainArg, 1, async);
@@ -520,22 +541,23 @@ void* ArchiveAwareOpen(const char* path, int plainArg, int third, int async)
         // the archive has no such name: no plain-file attempt
         record->archived = 1;
         record->archiveIndex = index;
-        ok = OpenFileInArchive(&record->state, &gArchiveCache[index]->context, inside, async) == 0;
-        if (!ok) {
+        ok = OpenArchiveEntry(&record->state, context, found ? &entry : nullptr, async) == 0;
+    }
+
+    std::lock_guard<std::mutex> guard(gArchiveLock);
+    gSlotPending[slot] = 0;
+    if (!ok) {
+        if (context) {
             char reason[ArchivePathCapacity + 128];
-            std::snprintf(reason, sizeof reason, "%s (in %s)", LastArchiveFileProblem(),
-                          gArchiveCache[index]->context.path);
+            std::snprintf(reason, sizeof reason, "%s (in %s)", LastArchiveFileProblem(), context->path);
             KitReportAssetProblem(path, reason);
             ReleaseCachedArchive(index);
         }
-    }
-    (void)third;
-    if (!ok) {
+        --gOpenFileSlotCount;
         delete record;
         return nullptr;
     }
     gOpenFileSlots[slot] = record;
-    ++gOpenFileSlotCount;
     return reinterpret_cast<void*>(uintptr_t(ArchiveHandleTag | uint32_t(slot)));
 }
 
@@ -543,18 +565,23 @@ int ArchiveAwareStamp(const char* path, KitFileStamp* out)
 {
     if (!path || !out) return -1;
     *out = KitFileStamp{};
-    std::lock_guard<std::mutex> guard(gArchiveLock);
-    EnsureLayerReady();
-    static char inside[ArchivePathCapacity];
     int index = -1;
-    if (MapPathToArchive(path, &index, nullptr, 0, inside, sizeof inside) != 0) return -1;
-    const ArchiveContext& context = gArchiveCache[index]->context;
+    const ArchiveContext* context;
     ArchiveFileEntry e{};
+    bool found;
+    {
+        std::lock_guard<std::mutex> guard(gArchiveLock);
+        EnsureLayerReady();
+        static char inside[ArchivePathCapacity];
+        if (MapPathToArchive(path, &index, nullptr, 0, inside, sizeof inside) != 0) return -1;
+        context = &gArchiveCache[index]->context;
+        found = context->stream && FindArchiveFileEntry(&gArchiveCache[index]->context, inside, &e) == 0;
+    }
     // Every open file reads the archive file by its path again, so that file's stamp is the one that counts.
+    // It is asked of the system outside the lock; the reference taken above keeps the archive open.
     int result = -1;
-    if (context.stream && FindArchiveFileEntry(&gArchiveCache[index]->context, inside, &e) == 0 &&
-        KitPlainFileStamp(context.path, out) == 0) {
-        out->words[5] = context.openSerial;
+    if (found && KitPlainFileStamp(context->path, out) == 0) {
+        out->words[5] = context->openSerial;
         out->words[6] = e.nameOffset;
         out->words[7] = e.attributes;
         out->words[8] = e.lastWriteTime;
@@ -565,23 +592,26 @@ int ArchiveAwareStamp(const char* path, KitFileStamp* out)
     } else {
         *out = KitFileStamp{};
     }
+    std::lock_guard<std::mutex> guard(gArchiveLock);
     ReleaseCachedArchive(index);
     return result;
 }
 
 int ArchiveAwareClose(void* handle)
 {
-    std::lock_guard<std::mutex> guard(gArchiveLock);
-    OpenFileSlot* record = SlotOf(handle);
-    if (!record) return -1;
-    if (record->archived) {
-        ReleaseCachedArchive(record->archiveIndex);
-        CloseFileInArchive(&record->state);
-    } else {
-        KitPlainFileClose(record->plainStream);
+    OpenFileSlot* record;
+    {
+        // Only taking the handle out of the table shares state; a closed file no longer reads its archive,
+        // so its blocks and stream are given back outside the lock.
+        std::lock_guard<std::mutex> guard(gArchiveLock);
+        record = SlotOf(handle);
+        if (!record) return -1;
+        if (record->archived) ReleaseCachedArchive(record->archiveIndex);
+        gOpenFileSlots[uint32_t(reinterpret_cast<uintptr_t>(handle)) & 0x0FFFFFFFu] = nullptr;
+        --gOpenFileSlotCount;
     }
-    gOpenFileSlots[uint32_t(reinterpret_cast<uintptr_t>(handle)) & 0x0FFFFFFFu] = nullptr;
-    --gOpenFileSlotCount;
+    if (record->archived) CloseFileInArchive(&record->state);
+    else KitPlainFileClose(record->plainStream);
     delete record;
     return 0;
 }

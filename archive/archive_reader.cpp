@@ -551,10 +551,17 @@ int GetArchiveFileDataRange(ArchiveContext* context, const char* path, uint64_t*
 
 int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const char* name, int async)
 {
+    ArchiveFileEntry entry{};
+    const bool found = name && context && context->open && FindArchiveFileEntry(context, name, &entry) == 0;
+    return OpenArchiveEntry(state, name ? context : nullptr, found ? &entry : nullptr, async);
+}
+
+int OpenArchiveEntry(ArchivedFileState* state, ArchiveContext* context, const ArchiveFileEntry* found, int async)
+{
     gArchiveFileProblem = "the archive is not open";
     if (!state) return -1;
     *state = ArchivedFileState{};
-    if (!context || !context->open || !name) return -1;
+    if (!context || !context->open) return -1;
     if (context->stream) {
         // every open file reads through its own handle, so open files never move each other's position
         state->stream = KitPlainFileOpen(context->path, 0, 1, 0);
@@ -564,11 +571,12 @@ int OpenFileInArchive(ArchivedFileState* state, ArchiveContext* context, const c
     state->context = context;
     ArchiveFileEntry& e = state->entry;
     uint64_t pos, stored;
-    if (FindArchiveFileEntry(context, name, &e) != 0) {
+    if (!found) {
         gArchiveFileProblem = "the archive holds no file of that name";
         CloseFileInArchive(state);
         return -1;
     }
+    e = *found;
     if (CheckFileData(context, e, &pos, &stored) != 0) {
         gArchiveFileProblem = "its entry in the archive points outside the archive (damaged archive)";
         CloseFileInArchive(state);

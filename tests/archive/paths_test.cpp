@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace archive_test;
 
@@ -196,6 +200,69 @@ TEST_F(ArchivePaths, ClosedArchivesStayCachedAndAreNotReread)
     EndArchiveLayer(); // frees what no file uses
     EXPECT_EQ(gArchiveCache[index], nullptr);
     EXPECT_EQ(ReadVia(P("RES\\demo.rpl")), "replay") << "and opens it again when asked";
+}
+
+TEST_F(ArchivePaths, ThreadsOpeningAtOnceEachReadTheirOwnFile)
+{
+    // Files in the root and in folders at two depths, packed and stored: a lookup walks the folders by the
+    // archive's current directory, so one thread's walk must never steer another's.
+    ArchiveWriter writer;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (int i = 0; i < 8; ++i) {
+        const std::string folder = i % 3 == 0 ? "" : i % 3 == 1 ? "gra\\" : "gra\\deep\\";
+        files.emplace_back(folder + "f" + std::to_string(i) + ".bin", SampleData(20000 + 3000 * size_t(i), 40 + i));
+        ASSERT_TRUE(writer.AddFile(files.back().first, files.back().second,
+                                   i == 5 ? ArchivePacking::Store : ArchivePacking::Pack));
+    }
+    ArchiveWriterOptions options;
+    options.keyString = std::string(kDefaultArchiveKeyString);
+    ASSERT_TRUE(BuildArchive(writer, dir_ + "\\PAK.vud", options));
+
+    std::vector<KitFileStamp> stamps(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        ASSERT_EQ(ArchiveAwareStamp(P("PAK\\" + files[i].first).c_str(), &stamps[i]), 0);
+
+    constexpr int kThreads = 4, kRounds = 40;
+    std::atomic<int> wrong{0};
+    KitResetAssetProblems(); // a missing file is told once a run
+    testing::internal::CaptureStderr();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kRounds; ++r) {
+                // two files held open at once, and now and then a name the archive does not have
+                const size_t ia = size_t(t + r) % files.size();
+                const auto& a = files[ia];
+                const auto& b = files[size_t(t * 3 + r + 1) % files.size()];
+                void* ha = ArchiveAwareOpen(P("PAK\\" + a.first).c_str(), 0, 1, 0);
+                void* hb = ArchiveAwareOpen(P("PAK\\" + b.first).c_str(), 0, 1, 0);
+                if (r % 8 == t && ArchiveAwareOpen(P("PAK\\gra\\none.bin").c_str(), 0, 1, 0)) ++wrong;
+                KitFileStamp stamp;
+                if (ArchiveAwareStamp(P("PAK\\" + a.first).c_str(), &stamp) != 0 ||
+                    std::memcmp(&stamp, &stamps[ia], sizeof stamp) != 0)
+                    ++wrong;
+                for (auto [h, f] : {std::pair{ha, &a}, std::pair{hb, &b}}) {
+                    std::vector<uint8_t> got(f->second.size() + 1);
+                    if (!h || ArchiveAwareRead(got.data(), 1, got.size(), h) != f->second.size() ||
+                        !std::equal(f->second.begin(), f->second.end(), got.begin()))
+                        ++wrong;
+                }
+                if (ha == hb || ArchiveAwareClose(ha) != 0 || ArchiveAwareClose(hb) != 0) ++wrong;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(gOpenFileSlotCount, 0) << "every slot given back, the failed opens' too";
+    for (int i = 0; i < ArchiveCacheCapacity; ++i) {
+        if (gArchiveCache[i]) {
+            EXPECT_EQ(gArchiveCache[i]->refCount, 0) << gArchiveCache[i]->path;
+        }
+    }
+    EXPECT_NE(log.find("none.bin: the archive holds no file of that name (in "), std::string::npos) << log;
+    void* h = ArchiveAwareOpen(P("PAK\\gra\\deep\\f2.bin").c_str(), 0, 1, 0);
+    EXPECT_EQ(h, reinterpret_cast<void*>(uintptr_t(0xF0000000u))) << "the lowest slot is free again";
+    ArchiveAwareClose(h);
 }
 
 TEST(ArchiveWildcard, MatchesWithoutBacktracking)
