@@ -622,7 +622,9 @@ TEST(CanvasRows, RegionRunsInBatchesMatchTheRowByRowWalk)
                 ASSERT_LE(count, kit::Region::kSpanBatch);
                 for (int i = 0; i < count; ++i) batched.push_back({runs[i].y, runs[i].x1, runs[i].x2});
             });
-            if (clip[3] == 600) EXPECT_FALSE(rowByRow.empty());
+            if (clip[3] == 600) {
+                EXPECT_FALSE(rowByRow.empty());
+            }
             EXPECT_EQ(batched, rowByRow);
         }
 }
