@@ -331,6 +331,9 @@ void ReadSoundsAhead(SoundPreload* preload)
         }
         preload->ready.emplace(path, std::move(entry));
     }
+    // SDL keeps an error text for each thread that met one (a WAV that did not decode); only its own threads
+    // let go of it by themselves.
+    SDL_TLSCleanup();
 }
 
 // The load's file as read ahead, taken once; false when the load must read it itself.
