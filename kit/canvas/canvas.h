@@ -151,6 +151,8 @@ private:
         bool tie;        // the edge itself belongs to the region
     };
     void AddEdge(double x0, double y0, double x1, double y1);
+    // The rows [y1, y2) the region covers inside the surface's clip; false when there are none.
+    bool RowsInClip(const Surface& surface, int& y1, int& y2) const;
 
     // Walks the rows downward; each edge's bound is kept as a quotient and remainder, so a row costs no
     // division. Edges are sorted once into left bounds, right bounds, bounds the same on every row (upright
@@ -314,14 +316,20 @@ void Region::RowWalker::WalkBatches(int y1, int y2, int64_t lo, int64_t hi, F& b
     if (count > 0) batch(static_cast<const SpanRun*>(runs), count);
 }
 
+inline bool Region::RowsInClip(const Surface& surface, int& y1, int& y2) const
+{
+    if (empty_ || surface.Empty()) return false;
+    const double top = std::floor(yMin_), bottom = std::ceil(yMax_);
+    y1 = top <= surface.clipY1 ? surface.clipY1 : top >= surface.clipY2 ? surface.clipY2 : int(top);
+    y2 = bottom >= surface.clipY2 ? surface.clipY2 : bottom <= surface.clipY1 ? surface.clipY1 : int(bottom);
+    return y1 < y2;
+}
+
 template <class F>
 void Region::ForEachSpanBatch(const Surface& surface, F&& batch) const
 {
-    if (empty_ || surface.Empty()) return;
-    double top = std::floor(yMin_), bottom = std::ceil(yMax_);
-    int y1 = top <= surface.clipY1 ? surface.clipY1 : top >= surface.clipY2 ? surface.clipY2 : int(top);
-    int y2 = bottom >= surface.clipY2 ? surface.clipY2 : bottom <= surface.clipY1 ? surface.clipY1 : int(bottom);
-    if (y1 >= y2) return;
+    int y1 = 0, y2 = 0;
+    if (!RowsInClip(surface, y1, y2)) return;
     RowWalker rows(*this, y1);
     rows.WalkBatches(y1, y2, surface.clipX1, surface.clipX2, batch);
 }
@@ -329,11 +337,8 @@ void Region::ForEachSpanBatch(const Surface& surface, F&& batch) const
 template <class F>
 void Region::ForEachSpan(const Surface& surface, F&& span) const
 {
-    if (empty_ || surface.Empty()) return;
-    double top = std::floor(yMin_), bottom = std::ceil(yMax_);
-    int y1 = top <= surface.clipY1 ? surface.clipY1 : top >= surface.clipY2 ? surface.clipY2 : int(top);
-    int y2 = bottom >= surface.clipY2 ? surface.clipY2 : bottom <= surface.clipY1 ? surface.clipY1 : int(bottom);
-    if (y1 >= y2) return;
+    int y1 = 0, y2 = 0;
+    if (!RowsInClip(surface, y1, y2)) return;
     RowWalker rows(*this, y1);
     rows.Walk(y1, y2, surface.clipX1, surface.clipX2, span);
 }
