@@ -56,6 +56,17 @@ WindowState& W()
     return w;
 }
 
+// The back buffer into the window's texture and onto its renderer, letterboxed in black; shown at the next
+// present.
+void CopyBackBufferToWindow(WindowState& w)
+{
+    const Pixels& back = BackBuffer();
+    SDL_UpdateTexture(w.texture, nullptr, back.px.data(), back.w * 4);
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+}
+
 bool UsesSdlVideo()
 {
     return !Options().headless;
@@ -288,11 +299,7 @@ int KitStartup()
     // A new window's first picture costs many times what the next ones do. The copy into the window's own
     // pixels is made once here, unseen (nothing shows before a flip), so the first flip finds it ready.
     if (w.texture) {
-        const kit::Pixels& back = kit::BackBuffer();
-        SDL_UpdateTexture(w.texture, nullptr, back.px.data(), back.w * 4);
-        SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(w.renderer);
-        SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+        kit::CopyBackBufferToWindow(w);
         SDL_RenderFlush(w.renderer);
     }
     kit::SoundStart(!kit::Options().noAudioDevice);
@@ -376,11 +383,7 @@ int KitFlipScreen()
     kit::WindowState& w = W();
     if (!w.started) return -1;
     if (!w.texture) return 0;
-    const kit::Pixels& back = kit::BackBuffer();
-    SDL_UpdateTexture(w.texture, nullptr, back.px.data(), back.w * 4);
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    kit::CopyBackBufferToWindow(w);
     SDL_RenderPresent(w.renderer);
     return 0;
 }
