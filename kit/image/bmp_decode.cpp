@@ -175,33 +175,6 @@ uint64_t RowStride(const BmpInfo& info)
     return (uint64_t(info.w) * uint64_t(info.bpp) + 31) / 32 * 4;
 }
 
-#if defined(__SSE2__)
-// 24-bit pixels four at a time: the sixteen bytes read at pixel x hold x .. x+3 and a little of x+4 and x+5,
-// so the loop stops while all sixteen still lie inside the row's own pixels. Returns where it stopped.
-__attribute__((target("ssse3"))) int SpreadRow24Ssse3(const uint8_t* src, uint32_t* dst, int w)
-{
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-    int x = 0;
-    for (; x + 6 <= w; x += 4) {
-        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(bgr, spread), opaque));
-    }
-    return x;
-}
-
-int SpreadRow24Fast(const uint8_t* src, uint32_t* dst, int w)
-{
-    static const bool present = __builtin_cpu_supports("ssse3");
-    return present ? SpreadRow24Ssse3(src, dst, w) : 0;
-}
-#else
-int SpreadRow24Fast(const uint8_t*, uint32_t*, int)
-{
-    return 0;
-}
-#endif
-
 bool DecodeUncompressed(const uint8_t* data, const BmpInfo& info, Pixels& out)
 {
     const uint64_t stride = RowStride(info);
@@ -231,7 +204,7 @@ bool DecodeUncompressed(const uint8_t* data, const BmpInfo& info, Pixels& out)
         case 24: {
             // B, G, R bytes read four at a time (the fourth belongs to the next pixel and is masked off); the
             // last pixel of a row is read alone, so no read passes the row.
-            int x = SpreadRow24Fast(src, dst, info.w);
+            int x = int(SpreadThreeBytePixels(src, dst, size_t(info.w), true));
             for (; x + 1 < info.w; ++x) {
                 uint32_t v;
                 std::memcpy(&v, src + 3 * x, 4);
@@ -330,5 +303,37 @@ bool DecodeBmp(const uint8_t* data, size_t size, Pixels& out)
     out = std::move(pixels);
     return true;
 }
+
+#if defined(__SSE2__)
+namespace {
+// The sixteen bytes read at pixel k hold k .. k+3 and a little of k+4 and k+5, so the loop stops while all
+// sixteen still lie inside the row's own pixels.
+__attribute__((target("ssse3"))) size_t SpreadThreeBytePixelsSsse3(const uint8_t* src, uint32_t* dst, size_t pixels,
+                                                                   __m128i spread)
+{
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    size_t k = 0;
+    for (; k + 6 <= pixels; k += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque));
+    }
+    return k;
+}
+} // namespace
+
+size_t SpreadThreeBytePixels(const uint8_t* src, uint32_t* dst, size_t pixels, bool bgr)
+{
+    static const bool present = __builtin_cpu_supports("ssse3");
+    if (!present) return 0;
+    const __m128i spread = bgr ? _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1)
+                               : _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    return SpreadThreeBytePixelsSsse3(src, dst, pixels, spread);
+}
+#else
+size_t SpreadThreeBytePixels(const uint8_t*, uint32_t*, size_t, bool)
+{
+    return 0;
+}
+#endif
 
 } // namespace kit

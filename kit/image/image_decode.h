@@ -24,6 +24,9 @@ bool DecodePng(const uint8_t* data, size_t size, Pixels& out);
 // The general PNG reader alone, which DecodePng leaves every file to that is not plain 8-bit RGB or RGBA.
 bool DecodePngWithLibpng(const uint8_t* data, size_t size, Pixels& out);
 bool DecodeBmp(const uint8_t* data, size_t size, Pixels& out);
+// Three-byte pixels to opaque ARGB, four at a time where SSSE3 is there; returns how many it converted, the
+// caller doing the rest (the last few always). bgr: the bytes run blue, green, red (BMP), else red, green, blue.
+size_t SpreadThreeBytePixels(const uint8_t* src, uint32_t* dst, size_t pixels, bool bgr);
 // Chooses the decoder by the first bytes ("\x89PNG", "BM"), never by a file name.
 bool DecodeImage(const uint8_t* data, size_t size, Pixels& out);
 

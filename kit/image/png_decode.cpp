@@ -203,20 +203,7 @@ template <int Bpp> bool UndoFilter(uint8_t filter, uint8_t* row, const uint8_t* 
     }
 }
 
-// Four pixels at a time where SSSE3 is there; each returns the pixel it stopped at. The sixteen bytes read at
-// RGB pixel k hold k .. k+3 and a little of k+4 and k+5, so that loop stops while they all lie in the row.
-__attribute__((target("ssse3"))) size_t RgbToArgbSsse3(const uint8_t* src, uint32_t* dst, size_t pixels)
-{
-    const __m128i spread = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
-    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-    size_t k = 0;
-    for (; k + 6 <= pixels; k += 4) {
-        const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_or_si128(_mm_shuffle_epi8(rgb, spread), opaque));
-    }
-    return k;
-}
-
+// Four pixels at a time where SSSE3 is there; returns the pixel it stopped at.
 __attribute__((target("ssse3"))) size_t RgbaToArgbSsse3(const uint8_t* src, uint32_t* dst, size_t pixels)
 {
     const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
@@ -236,7 +223,7 @@ bool HasSsse3()
 
 void RgbToArgb(const uint8_t* src, uint32_t* dst, size_t pixels)
 {
-    size_t k = HasSsse3() ? RgbToArgbSsse3(src, dst, pixels) : 0;
+    size_t k = SpreadThreeBytePixels(src, dst, pixels, false);
     for (; k < pixels; ++k)
         dst[k] = 0xFF000000u | (uint32_t(src[3 * k]) << 16) | (uint32_t(src[3 * k + 1]) << 8) | uint32_t(src[3 * k + 2]);
 }
