@@ -117,6 +117,18 @@ uint32_t Expected(const PngCase& c, int x, int y)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// Every pixel of a w x h picture against the case's pattern; the first three that differ are named.
+void ExpectPatternPixels(ImageHandle img, const PngCase& c, int w, int h)
+{
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (PixelAt(img, x, y) != Expected(c, x, y) && wrong++ < 3)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << PixelAt(img, x, y)
+                              << " expected " << Expected(c, x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
 const PngCase kCases[] = {
     {"grey1", 0, 1, false, false, false},
     {"grey2", 0, 2, false, false, false},
@@ -159,13 +171,7 @@ TEST_F(KitPngImages, EveryColourTypeDecodesToStraightArgb)
         EXPECT_EQ(iw, w);
         EXPECT_EQ(ih, h);
         EXPECT_EQ(HasAlpha(img), c.expectAlpha);
-        int wrong = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (PixelAt(img, x, y) != Expected(c, x, y) && wrong++ < 3)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << PixelAt(img, x, y)
-                                  << " expected " << Expected(c, x, y);
-        EXPECT_EQ(wrong, 0);
+        ExpectPatternPixels(img, c, w, h);
         EXPECT_EQ(KitDeleteHandle(img), 0);
     }
 }
@@ -183,17 +189,11 @@ TEST_F(KitPngImages, EveryRowFilterDecodesToTheSamePixels)
         for (int w : {1, 2, 5, 19}) {
             SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(w));
             const int h = 11;
-            PngSpec spec = MakeSpec(c, w, h);
-            spec.filter = [w](int row) { return (row + w) % 5; };
-            const ImageHandle img = FromMemory(EncodePng(spec));
+            PngSpec file = MakeSpec(c, w, h);
+            file.filter = [w](int row) { return (row + w) % 5; };
+            const ImageHandle img = FromMemory(EncodePng(file));
             ASSERT_GT(img, 0);
-            int wrong = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if (PixelAt(img, x, y) != Expected(c, x, y) && wrong++ < 3)
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << PixelAt(img, x, y)
-                                      << " expected " << Expected(c, x, y);
-            EXPECT_EQ(wrong, 0);
+            ExpectPatternPixels(img, c, w, h);
             KitDeleteHandle(img);
         }
 
@@ -232,9 +232,9 @@ TEST_F(KitPngImages, EveryRowFilterDecodesToTheSamePixels)
 TEST_F(KitPngImages, UncleanFilesEndAsTheGeneralReaderEndsThem)
 {
     const PngCase rgba = {"rgba8", 6, 8, false, false, true};
-    PngSpec spec = MakeSpec(rgba, 6, 5);
-    spec.filter = [](int row) { return row % 5; };
-    const Bytes good = EncodePng(spec);
+    PngSpec layout = MakeSpec(rgba, 6, 5);
+    layout.filter = [](int row) { return row % 5; };
+    const Bytes good = EncodePng(layout);
     const size_t afterHeader = 8 + 25;
     const size_t idatAt = afterHeader;
     const size_t idatLength = (size_t(good[idatAt]) << 24) | (size_t(good[idatAt + 1]) << 16) |
@@ -254,7 +254,7 @@ TEST_F(KitPngImages, UncleanFilesEndAsTheGeneralReaderEndsThem)
     // The IDAT's zlib stream rebuilt from changed rows, in a file of its own.
     auto withRows = [&](const std::function<void(Bytes&)>& change) {
         Bytes raw;
-        PngSpec plain = spec;
+        PngSpec plain = layout;
         plain.filter = nullptr;
         const Bytes file = EncodePng(plain);
         // Stored blocks: the rows follow the zlib header and the 5-byte block header.
