@@ -187,15 +187,34 @@ struct DepthArea {
     void Add(int ax1, int ay1, int ax2, int ay2);
 };
 
+// Finer than the written area: per row of a depth buffer, a bit for each block of 2^shift pixels that draws
+// may have written since it was last cleared. Where a row's bit is clear, every depth of that block in that row
+// is +inf, so a test there need not read it and a clear need not fill it. Store coordinates, half-open.
+struct DepthBlocks {
+    int shift = 4;
+    std::vector<uint64_t> rows;
+    // Sized for a w x h buffer, every block clear.
+    void Reset(int w, int h);
+    // The bits of the blocks that [x1, x2) touches (x1 < x2).
+    uint64_t Touching(int x1, int x2) const
+    {
+        const int b1 = x1 >> shift, b2 = (x2 - 1) >> shift;
+        return ((uint64_t(2) << (b2 - b1)) - 1) << b1; // 2 << 63 wraps to 0: all 64 bits
+    }
+    bool Clean(int y, int x1, int x2) const { return (rows[size_t(y)] & Touching(x1, x2)) == 0; }
+    void Mark(int y, int x1, int x2) { rows[size_t(y)] |= Touching(x1, x2); }
+};
+
 // Where a draw goes: a pixel store, the view rectangle inside it and the clip inside that view
 // (half-open, view coordinates), with the depth buffer of the store (w * h floats, cleared to +inf) and,
-// where the buffer keeps one, the written area the draw widens.
+// where the buffer keeps them, the written area and blocks the draw widens.
 struct RenderTarget {
     Pixels* pixels = nullptr;
     int originX = 0, originY = 0, width = 0, height = 0;
     int clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
     float* depth = nullptr;
     DepthArea* written = nullptr;
+    DepthBlocks* blocks = nullptr;
 };
 
 void RenderModel(Model& model, const Projection& projection, const RenderTarget& target);
@@ -216,9 +235,10 @@ struct DeviceRender {
 bool RenderModelLikeDevice(Model& model, const DeviceRender& render, Pixels& pixels, int originX, int originY, int w,
                            int h);
 
-// The depth buffer of a store, made on first use (the back buffer's when a model loads), and the area of it
-// draws have written.
-float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea** written = nullptr);
+// The depth buffer of a store, made on first use (the back buffer's when a model loads), and the area and the
+// blocks of it draws have written.
+float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea** written = nullptr,
+                DepthBlocks** blocks = nullptr);
 // The depth buffer of a store if it has one yet, or null; makes none.
 const float* FindDepth(const Pixels* pixels);
 void ClearAllDepth();

@@ -5,6 +5,7 @@
 #include "kit/model/model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 
@@ -25,6 +26,7 @@ struct DepthBuffer {
     int w = 0, h = 0;
     std::vector<float> depth;
     model::DepthArea written; // everything outside holds +inf
+    model::DepthBlocks blocks; // every clear block holds +inf
 };
 
 std::vector<DepthBuffer>& DepthBuffers()
@@ -147,6 +149,13 @@ ModelHandle AddModelFromBytes(const uint8_t* data, size_t size, const std::strin
     return handle;
 }
 
+void DepthBlocks::Reset(int w, int h)
+{
+    shift = 4;
+    while (((std::max(w, 1) - 1) >> shift) >= 64) ++shift;
+    rows.assign(size_t(std::max(h, 0)), 0);
+}
+
 void DepthArea::Add(int ax1, int ay1, int ax2, int ay2)
 {
     if (ax1 >= ax2 || ay1 >= ay2) return;
@@ -160,7 +169,7 @@ void DepthArea::Add(int ax1, int ay1, int ax2, int ay2)
     y2 = std::max(y2, ay2);
 }
 
-float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea** written)
+float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea** written, DepthBlocks** blocks)
 {
     auto& buffers = DepthBuffers();
     std::erase_if(buffers, [](const DepthBuffer& b) { return !Live(b); });
@@ -173,8 +182,10 @@ float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea*
             b.h = pixels->h;
             b.depth.assign(size_t(b.w) * size_t(b.h), INFINITY);
             b.written = {};
+            b.blocks.Reset(b.w, b.h);
         }
         if (written) *written = &b.written;
+        if (blocks) *blocks = &b.blocks;
         return b.depth.data();
     }
     DepthBuffer b;
@@ -184,8 +195,10 @@ float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea*
     b.w = pixels->w;
     b.h = pixels->h;
     b.depth.assign(size_t(b.w) * size_t(b.h), INFINITY);
+    b.blocks.Reset(b.w, b.h);
     buffers.push_back(std::move(b));
     if (written) *written = &buffers.back().written;
+    if (blocks) *blocks = &buffers.back().blocks;
     return buffers.back().depth.data();
 }
 
@@ -215,11 +228,27 @@ void ClearModelDepth(const Pixels* target, int originX, int originY, int width, 
         const int fx1 = std::max(x1, d.x1), fy1 = std::max(y1, d.y1);
         const int fx2 = std::min(x2, d.x2), fy2 = std::min(y2, d.y2);
         if (fx1 >= fx2 || fy1 >= fy2) continue;
-        if (fx1 == 0 && fx2 == b.w) { // whole rows: one run
-            FillFloats(b.depth.data() + size_t(fy1) * size_t(b.w), size_t(fy2 - fy1) * size_t(b.w), INFINITY);
-        } else {
-            for (int y = fy1; y < fy2; ++y)
-                FillFloats(b.depth.data() + size_t(y) * size_t(b.w) + size_t(fx1), size_t(fx2 - fx1), INFINITY);
+        // Of the overlap, only the written blocks of each row are filled. A block's bit clears where the part of
+        // it inside the written area lies inside the clear: its rest is +inf already.
+        model::DepthBlocks& k = b.blocks;
+        const int s = k.shift;
+        const uint64_t touched = k.Touching(fx1, fx2);
+        const int cx1 = std::max(x1, d.x1), cx2 = std::min(x2, d.x2);
+        const uint64_t inside =
+            (cx1 < cx2 ? k.Touching(cx1, cx2) : 0) & ~(std::max(d.x1, 0) < x1 ? k.Touching(d.x1, x1) : 0) &
+            ~(d.x2 > x2 ? k.Touching(x2, d.x2) : 0);
+        for (int y = fy1; y < fy2; ++y) {
+            uint64_t dirty = k.rows[size_t(y)] & touched;
+            k.rows[size_t(y)] &= ~inside;
+            float* row = b.depth.data() + size_t(y) * size_t(b.w);
+            while (dirty) {
+                // One fill for each stretch of neighbouring written blocks.
+                const int first = std::countr_zero(dirty);
+                const int end = first + std::countr_one(dirty >> first);
+                dirty = end >= 64 ? 0 : dirty & (~uint64_t(0) << end);
+                const int from = std::max(fx1, first << s), to = std::min(fx2, end << s);
+                FillFloats(row + from, size_t(to - from), INFINITY);
+            }
         }
         // The area shrinks where the clear spans it whole one way; a clear inside it leaves it as it was.
         if (x1 <= d.x1 && x2 >= d.x2) {
@@ -285,7 +314,7 @@ int KitDrawModel(ModelHandle model)
     t.clipY1 = s.clipY1;
     t.clipX2 = s.clipX2;
     t.clipY2 = s.clipY2;
-    t.depth = kit::model::DepthFor(t.pixels, owner, &t.written);
+    t.depth = kit::model::DepthFor(t.pixels, owner, &t.written, &t.blocks);
     kit::model::RenderModel(*m, kit::model::CurrentProjection(), t);
     return 0;
 }

@@ -324,7 +324,8 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
 // its fragments need neither the division nor the shade.
 enum RunKind { kOpaquePlain, kPlain, kTextured, kFullyLit };
 
-template <int Mode, int Kind>
+// Fresh: every depth of the run is the cleared +inf, which the test takes without reading it.
+template <int Mode, int Kind, bool Fresh>
 VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
                                  float* depth, uint32_t* row)
 {
@@ -359,7 +360,9 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         const bool whole = n - i >= 4;
         // Lanes past the run's end read and write nothing.
         const __m128i live = whole ? _mm_set1_epi32(-1) : _mm_cmpgt_epi32(_mm_set1_epi32(int32_t(n - i)), laneIndex);
-        const __m128 stored4 = whole ? _mm_loadu_ps(depth + i) : _mm_maskload_ps(depth + i, live);
+        const __m128 stored4 = Fresh   ? _mm_set1_ps(INFINITY)
+                               : whole ? _mm_loadu_ps(depth + i)
+                                       : _mm_maskload_ps(depth + i, live);
         __m256d pass = _mm256_and_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ),
                                      _mm256_cmp_pd(zq, _mm256_mul_pd(_mm256_cvtps_pd(stored4), q), _CMP_LT_OQ));
         if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
@@ -518,7 +521,7 @@ VQ_AVX512_INLINE __m256i AlphaMultiplyPixels8(__m256i dst, __m256i r, __m256i g,
 }
 
 // ShadeRunAvx2 eight pixels at a time; lanes past the run's end read and write nothing (masked loads and stores).
-template <int Mode, int Kind>
+template <int Mode, int Kind, bool Fresh>
 VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
                                    float* depth, uint32_t* row)
 {
@@ -552,7 +555,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                  sq = Kind != kFullyLit ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
                  vq = textured ? Step8(vq, dv) : vq) {
         const __mmask8 live = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
-        const __m512d stored = _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
+        const __m512d stored = Fresh ? _mm512_set1_pd(INFINITY) : _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
         __mmask8 pass = _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ), zq,
                                                 _mm512_mul_pd(stored, q), _CMP_LT_OQ);
         if (pass == 0) continue;
@@ -648,14 +651,15 @@ struct RowRun {
     int64_t n;
     float* depth;
     uint32_t* row;
+    bool fresh; // no draw has written the run's depths since they were cleared
 };
 
 template <bool textured>
 class RowRuns {
 public:
     VQ_AVX2_INLINE RowRuns(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1,
-                           const EdgeRows& e2)
-        : t_(t), tr_(tr), e0_(e0), e1_(e1), e2_(e2), y_(tr.py1)
+                           const EdgeRows& e2, bool writeDepth)
+        : t_(t), tr_(tr), e0_(e0), e1_(e1), e2_(e2), y_(tr.py1), writeDepth_(writeDepth)
     {
         c0_ = _mm256_setr_pd(tr.v0.q, tr.v0.zq, tr.v0.sq, tr.v0.uq);
         c1_ = _mm256_setr_pd(tr.v1.q, tr.v1.zq, tr.v1.sq, tr.v1.uq);
@@ -684,6 +688,12 @@ public:
             r->n = last - first + 1;
             r->row = t_.pixels->Row(t_.originY + int(y_)) + t_.originX + x;
             r->depth = t_.depth + size_t(t_.originY + int(y_)) * size_t(t_.pixels->w) + size_t(t_.originX) + size_t(x);
+            r->fresh = false;
+            if (t_.blocks) {
+                const int sy = t_.originY + int(y_), sx1 = t_.originX + int(x), sx2 = sx1 + int(r->n);
+                r->fresh = t_.blocks->Clean(sy, sx1, sx2);
+                if (writeDepth_) t_.blocks->Mark(sy, sx1, sx2);
+            }
             if (y_ + kAhead <= tr.py2) {
                 const size_t ahead = size_t(kAhead) * size_t(t_.pixels->w);
                 _mm_prefetch(reinterpret_cast<const char*>(r->depth + ahead), _MM_HINT_T0);
@@ -703,6 +713,7 @@ private:
     const TriangleRows& tr_;
     EdgeRows e0_, e1_, e2_;
     int64_t y_;
+    bool writeDepth_;
     __m256d c0_, c1_, c2_, step_;
 };
 
@@ -710,18 +721,26 @@ template <int Mode, int Kind>
 VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1,
                             const EdgeRows& e2, const Shading& sh)
 {
-    RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2);
-    for (RowRun r; runs.Next(&r);)
-        ShadeRunAvx2<Mode, Kind>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+    RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
+    for (RowRun r; runs.Next(&r);) {
+        if (r.fresh)
+            ShadeRunAvx2<Mode, Kind, true>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+        else
+            ShadeRunAvx2<Mode, Kind, false>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+    }
 }
 
 template <int Mode, int Kind>
 VQ_AVX512 void RasterRowsAvx512(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0,
                                 const EdgeRows& e1, const EdgeRows& e2, const Shading& sh)
 {
-    RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2);
-    for (RowRun r; runs.Next(&r);)
-        ShadeRunAvx512<Mode, Kind>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+    RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
+    for (RowRun r; runs.Next(&r);) {
+        if (r.fresh)
+            ShadeRunAvx512<Mode, Kind, true>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+        else
+            ShadeRunAvx512<Mode, Kind, false>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+    }
 }
 #endif
 
@@ -810,6 +829,7 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
                       textured ? l0 * v0.uq + l1 * v1.uq + l2 * v2.uq + d.uq * f : 0.0,
                       textured ? l0 * v0.vq + l1 * v1.vq + l2 * v2.vq + d.vq * f : 0.0};
         const int64_t x = px1 + first, n = last - first + 1;
+        if (sh.writeDepth && t.blocks) t.blocks->Mark(t.originY + int(y), t.originX + int(x), t.originX + int(x + n));
         uint32_t* row = t.pixels->Row(t.originY + int(y)) + t.originX + x;
         float* depth = t.depth + size_t(t.originY + int(y)) * size_t(stride) + size_t(t.originX) + size_t(x);
         for (int64_t i = 0; i < n; ++i, at.q += d.q, at.zq += d.zq, at.sq += d.sq, at.uq += d.uq, at.vq += d.vq)

@@ -162,27 +162,30 @@ struct Rendered {
 enum class Lanes { One, Four, Eight };
 
 // Two draws of the soup (the second turned a little, meeting the first's depths) into a 300 x 220 view at
-// (5, 7) of a larger store, clipped to a rectangle inside the view.
+// (5, 7) of a larger store, clipped to a rectangle inside the view, with the store's own depth buffer; between
+// them a clear of a part of the depths whose edges fall inside the buffer's blocks, so that the second draw
+// meets cleared depths, written ones and both in one row.
 Rendered DrawSoup(Model& m, const kit::model::Projection& pr, Lanes lanes)
 {
     kit::SetCanvasAvx2Allowed(lanes != Lanes::One);
     kit::model::SetModelAvx512Allowed(lanes == Lanes::Eight);
-    kit::Pixels store(310, 230);
-    std::vector<uint32_t> start = Background(store.px.size());
-    std::copy(start.begin(), start.end(), store.px.begin());
+    auto store = std::make_shared<kit::Pixels>(310, 230);
+    std::vector<uint32_t> start = Background(store->px.size());
+    std::copy(start.begin(), start.end(), store->px.begin());
     Rendered out;
-    out.depth.assign(store.px.size(), std::numeric_limits<float>::infinity());
     kit::model::RenderTarget t;
-    t.pixels = &store;
+    t.pixels = store.get();
     t.originX = 5, t.originY = 7, t.width = 300, t.height = 220;
     t.clipX1 = 3, t.clipY1 = 2, t.clipX2 = 297, t.clipY2 = 215;
-    t.depth = out.depth.data();
+    t.depth = kit::model::DepthFor(store.get(), store, &t.written, &t.blocks);
     const kit::model::Vec3 rotation = m.rotation;
     kit::model::RenderModel(m, pr, t);
+    kit::ClearModelDepth(store.get(), 61, 45, 137, 103);
     m.rotation = {rotation.x + 0.05, rotation.y - 0.04, rotation.z + 0.03};
     kit::model::RenderModel(m, pr, t);
     m.rotation = rotation;
-    out.pixels.assign(store.px.begin(), store.px.end());
+    out.pixels.assign(store->px.begin(), store->px.end());
+    out.depth.assign(t.depth, t.depth + store->px.size());
     for (size_t i = 0; i < start.size(); ++i) out.changed += out.pixels[i] != start[i];
     return out;
 }
