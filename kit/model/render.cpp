@@ -57,6 +57,7 @@ int ClipPolygon(const ClipVertex* in, int n, ClipVertex* out, const Plane& plane
 struct ScreenVertex {
     int64_t X, Y;             // subpixels
     double q, zq, uq, vq, sq; // 1/depth (1 when orthographic) and attributes times q
+    double shade;             // the corner's own, 0..1
 };
 
 struct Shading {
@@ -65,6 +66,7 @@ struct Shading {
     uint32_t alpha = 0; // material alpha x opacity x mesh rate, 0..255
     uint32_t param = 255;
     bool writeDepth = true;
+    uint32_t evenShade = 255; // the shade of every fragment of an evenly lit run
 };
 
 struct Bounds {
@@ -319,10 +321,11 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
 // `start` holds q, zq, sq and uq at the run's first pixel and `step` their change per pixel; vq and its step
 // come apart (they are only read with a texture).
 // What a run's fragments need, settled once per triangle so that each kind has a loop of its own.
-// A fully lit run is a plain one that writes no depth and whose corners all take the full light: there sq and q
-// are the same numbers at every pixel, sq / q rounds to within an ulp of 1 and the shade is always 255, so
-// its fragments need neither the division nor the shade.
-enum RunKind { kOpaquePlain, kPlain, kTextured, kFullyLit };
+// An evenly lit run is a plain one that writes no depth and whose fragments all round to the same shade: every
+// fragment's shade sq / q lies between its triangle's corner shades (a weighted mean of them, to within far less
+// than a thousandth of a step of 1/255), and where that whole range rounds to one number with room to spare,
+// its fragments need neither the division nor the shade. An evenly lit opaque run still divides, for its depths.
+enum RunKind { kOpaquePlain, kPlain, kTextured, kEvenlyLit, kOpaqueEven };
 
 // Fresh: every depth of the run is the cleared +inf, which the test takes without reading it.
 template <int Mode, int Kind, bool Fresh>
@@ -354,8 +357,13 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     const __m128i toPixels = _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
     // Read once: the stores below might otherwise be taken to change them.
     const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
-    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = Step4(zq, dz),
-                 sq = Kind != kFullyLit ? Step4(sq, ds) : sq, uq = textured ? Step4(uq, du) : uq,
+    const uint32_t evenShade = sh.evenShade;
+    // An evenly lit run needs zq only for the test, and against a cleared depth that only asks zq < +inf: true
+    // of every fragment (the attributes stay finite), so the test is q > 0 alone.
+    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit);
+    constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
+    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = needZ ? Step4(zq, dz) : zq,
+                 sq = !even ? Step4(sq, ds) : sq, uq = textured ? Step4(uq, du) : uq,
                  vq = textured ? Step4(vq, dv) : vq) {
         const bool whole = n - i >= 4;
         // Lanes past the run's end read and write nothing.
@@ -363,17 +371,20 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         const __m128 stored4 = Fresh   ? _mm_set1_ps(INFINITY)
                                : whole ? _mm_loadu_ps(depth + i)
                                        : _mm_maskload_ps(depth + i, live);
-        __m256d pass = _mm256_and_pd(_mm256_cmp_pd(q, zero, _CMP_GT_OQ),
-                                     _mm256_cmp_pd(zq, _mm256_mul_pd(_mm256_cvtps_pd(stored4), q), _CMP_LT_OQ));
+        __m256d pass = _mm256_cmp_pd(q, zero, _CMP_GT_OQ);
+        if constexpr (needZ)
+            pass = _mm256_and_pd(pass, _mm256_cmp_pd(zq, _mm256_mul_pd(_mm256_cvtps_pd(stored4), q), _CMP_LT_OQ));
         if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
         const int mask = _mm256_movemask_pd(pass);
         if (mask == 0) continue;
         __m256d inv = one;
         __m128 z = _mm_setzero_ps();
-        __m128i s8 = _mm_set1_epi32(255);
-        if constexpr (Kind != kFullyLit) {
+        __m128i s8 = _mm_set1_epi32(int32_t(evenShade));
+        if constexpr (Kind != kEvenlyLit) {
             inv = _mm256_div_pd(one, q);
             z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
+        }
+        if constexpr (!even) {
             const __m256d shade = _mm256_mul_pd(sq, inv);
             // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0, as a clamp of shade * 255 + 0.5 to
             // [0, 255] (a NaN shade takes the clamp's 0: max gives its second operand).
@@ -384,7 +395,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         }
         // The passing lanes' 64-bit masks narrowed to 32 bits.
         __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
-        if constexpr (Kind == kOpaquePlain) {
+        if constexpr (opaque) {
             // Mul255 of the three channels in 16-bit lanes (products below 2^16): red and green of the four
             // pixels in one register, blue in another; then bytes back to pixels.
             const __m128i s16 = _mm_packus_epi32(s8, s8);
@@ -411,7 +422,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
             } else if (noAlpha) {
                 continue;
             }
-            if (Kind != kFullyLit && writeDepth)
+            if (Kind != kEvenlyLit && writeDepth)
                 _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
             const __m128i k = Mul255x(a, param);
             const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
@@ -548,23 +559,28 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
     const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0);
     const __m256i byte = _mm256_set1_epi32(0xFF), alpha = _mm256_set1_epi32(int32_t(sh.alpha)),
                   param = _mm256_set1_epi32(int32_t(sh.param)), plainColour = _mm256_set1_epi32(int32_t(sh.base));
-    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i opaqueAlpha = _mm256_set1_epi32(int32_t(0xFF000000u));
     const __m512i plainChannels = _mm512_cvtepu8_epi16(plainColour);
     const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
-    for (int64_t i = 0; i < n; i += 8, q = Step8(q, dq), zq = Step8(zq, dz),
-                 sq = Kind != kFullyLit ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
+    const uint32_t evenShade = sh.evenShade;
+    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit); // as in the four-lane loop
+    constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
+    for (int64_t i = 0; i < n; i += 8, q = Step8(q, dq), zq = needZ ? Step8(zq, dz) : zq,
+                 sq = !even ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
                  vq = textured ? Step8(vq, dv) : vq) {
         const __mmask8 live = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
         const __m512d stored = Fresh ? _mm512_set1_pd(INFINITY) : _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
-        __mmask8 pass = _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ), zq,
-                                                _mm512_mul_pd(stored, q), _CMP_LT_OQ);
+        __mmask8 pass = _mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ);
+        if constexpr (needZ) pass = _mm512_mask_cmp_pd_mask(pass, zq, _mm512_mul_pd(stored, q), _CMP_LT_OQ);
         if (pass == 0) continue;
         __m512d inv = one;
         __m256 z = _mm256_setzero_ps();
-        __m256i s8 = _mm256_set1_epi32(255);
-        if constexpr (Kind != kFullyLit) {
+        __m256i s8 = _mm256_set1_epi32(int32_t(evenShade));
+        if constexpr (Kind != kEvenlyLit) {
             inv = _mm512_div_pd(one, q);
             z = _mm512_cvtpd_ps(_mm512_mul_pd(zq, inv));
+        }
+        if constexpr (!even) {
             const __m512d shade = _mm512_mul_pd(sq, inv);
             // The four-lane loop's clamp (a NaN shade takes max's second operand, 0).
             const __m512d s = _mm512_min_pd(
@@ -572,9 +588,9 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                 _mm512_set1_pd(255.0));
             s8 = _mm512_cvttpd_epi32(s);
         }
-        if constexpr (Kind == kOpaquePlain) {
+        if constexpr (opaque) {
             const __m512i c = Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(s8)));
-            _mm256_mask_storeu_epi32(row + i, pass, _mm256_or_si256(_mm512_cvtepi16_epi8(c), opaque));
+            _mm256_mask_storeu_epi32(row + i, pass, _mm256_or_si256(_mm512_cvtepi16_epi8(c), opaqueAlpha));
             if (writeDepth) _mm256_mask_storeu_ps(depth + i, pass, z);
         } else {
             __m256i colour = plainColour, a = alpha;
@@ -600,7 +616,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
             } else if (noAlpha) {
                 continue;
             }
-            if (Kind != kFullyLit && writeDepth)
+            if (Kind != kEvenlyLit && writeDepth)
                 _mm256_mask_storeu_ps(depth + i, _mm256_mask_cmpeq_epi32_mask(pass, a, byte), z);
             const __m256i k = Mul255x8(a, param);
             const __m256i dst = _mm256_maskz_loadu_epi32(live, row + i);
@@ -744,6 +760,19 @@ VQ_AVX512 void RasterRowsAvx512(const RenderTarget& t, const TriangleRows& tr, c
 }
 #endif
 
+// The one shade every fragment of a triangle takes, where its corners' shades leave no doubt: a fragment's lies
+// between them, and the margin is far wider than what stepping and rounding can move it by.
+inline bool EvenShade(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, uint32_t* shade)
+{
+    constexpr double kMargin = 1e-3;
+    const double lo = std::min({v0.shade, v1.shade, v2.shade}) * 255.0 + 0.5 - kMargin;
+    const double hi = std::max({v0.shade, v1.shade, v2.shade}) * 255.0 + 0.5 + kMargin;
+    if (!(lo <= hi)) return false; // NaN
+    auto rounded = [](double x) { return x >= 255.0 ? 255u : x > 0 ? uint32_t(x) : 0u; };
+    *shade = rounded(lo);
+    return rounded(hi) == *shade;
+}
+
 template <int Mode>
 void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, ScreenVertex v2, const Shading& sh,
                     const Bounds& clip)
@@ -790,7 +819,13 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
         int kind = sh.texture ? kTextured : kPlain;
         if constexpr (Mode == 0 || Mode == 1)
             if (!sh.texture && Mul255(sh.alpha, sh.param) == 255) kind = kOpaquePlain;
-        if (kind == kPlain && !sh.writeDepth && v0.sq == v0.q && v1.sq == v1.q && v2.sq == v2.q) kind = kFullyLit;
+        Shading even;
+        uint32_t evenShade = 255;
+        if (((kind == kPlain && !sh.writeDepth) || kind == kOpaquePlain) && EvenShade(v0, v1, v2, &evenShade)) {
+            even = sh;
+            even.evenShade = evenShade;
+            kind = kind == kPlain ? kEvenlyLit : kOpaqueEven;
+        }
         const bool eight = ModelAvx512Enabled();
         switch (kind) {
         case kTextured:
@@ -803,9 +838,15 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
                       : RasterRowsAvx2<Mode, kOpaquePlain>(t, tr, e0, e1, e2, sh);
             }
             break;
-        case kFullyLit:
-            eight ? RasterRowsAvx512<Mode, kFullyLit>(t, tr, e0, e1, e2, sh)
-                  : RasterRowsAvx2<Mode, kFullyLit>(t, tr, e0, e1, e2, sh);
+        case kOpaqueEven:
+            if constexpr (Mode == 0 || Mode == 1) {
+                eight ? RasterRowsAvx512<Mode, kOpaqueEven>(t, tr, e0, e1, e2, even)
+                      : RasterRowsAvx2<Mode, kOpaqueEven>(t, tr, e0, e1, e2, even);
+            }
+            break;
+        case kEvenlyLit:
+            eight ? RasterRowsAvx512<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even)
+                  : RasterRowsAvx2<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even);
             break;
         default:
             eight ? RasterRowsAvx512<Mode, kPlain>(t, tr, e0, e1, e2, sh)
@@ -1074,7 +1115,7 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
                     const ClipVertex& cv = poly[0][c];
                     double q = ortho ? 1.0 : 1.0 / cv.z;
                     sv[c] = {screen[2 * corner[c]], screen[2 * corner[c] + 1], q, cv.z * q, cv.u * q, cv.v * q,
-                             cv.shade * q};
+                             cv.shade * q, cv.shade};
                 }
                 DrawTriangle(mode, t, sv[0], sv[1], sv[2], sh, clip);
                 continue;
@@ -1097,7 +1138,7 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
                 ok = std::isfinite(sx) && std::isfinite(sy) && std::fabs(sx) < 1e6 && std::fabs(sy) < 1e6 &&
                      std::isfinite(c.u) && std::isfinite(c.v);
                 if (!ok) break;
-                sv[i] = {ToSubpixel(sx), ToSubpixel(sy), q, c.z * q, c.u * q, c.v * q, c.shade * q};
+                sv[i] = {ToSubpixel(sx), ToSubpixel(sy), q, c.z * q, c.u * q, c.v * q, c.shade * q, c.shade};
             }
             if (!ok) continue;
             for (int i = 1; i + 1 < n; ++i) DrawTriangle(mode, t, sv[0], sv[i], sv[i + 1], sh, clip);
