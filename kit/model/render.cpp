@@ -531,6 +531,74 @@ VQ_AVX512_INLINE __m256i AlphaMultiplyPixels8(__m256i dst, __m256i r, __m256i g,
                            _mm256_or_si256(green, AlphaMultiply8(dst, b, k)));
 }
 
+// f - size * floor(f / size), held inside [0, size - 1], on eight lanes.
+VQ_AVX512_INLINE __m512d WrapWhole8(__m512d f, __m512d size)
+{
+    const __m512d whole = _mm512_roundscale_pd(_mm512_div_pd(f, size), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d r = _mm512_sub_pd(f, _mm512_mul_pd(size, whole));
+    return _mm512_min_pd(_mm512_max_pd(r, _mm512_setzero_pd()), _mm512_sub_pd(size, _mm512_set1_pd(1.0)));
+}
+
+// SampleBilinear4 on eight lanes: the same operations, the same wrapping and the same integer blend; false
+// (nothing written) where it would be false.
+VQ_AVX512_INLINE bool SampleBilinear8(const Pixels& tex, __m512d u, __m512d v, __mmask8 live, uint32_t* out)
+{
+    if (int64_t(tex.w) * int64_t(tex.h) >= (int64_t(1) << 31)) return false;
+    const __m512d half = _mm512_set1_pd(0.5), zero = _mm512_setzero_pd();
+    const __m512d texW = _mm512_set1_pd(double(tex.w)), texH = _mm512_set1_pd(double(tex.h));
+    __m512d tu = _mm512_sub_pd(_mm512_mul_pd(u, texW), half);
+    __m512d tv = _mm512_sub_pd(_mm512_mul_pd(v, texH), half);
+    // Far-off, broken and dead lanes at +0.0.
+    const __m512d lo = _mm512_set1_pd(-1e7), hi = _mm512_set1_pd(1e7);
+    tu = _mm512_maskz_mov_pd(_mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(live, tu, lo, _CMP_GT_OQ), tu, hi, _CMP_LT_OQ), tu);
+    tv = _mm512_maskz_mov_pd(_mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(live, tv, lo, _CMP_GT_OQ), tv, hi, _CMP_LT_OQ), tv);
+    const __m512d fu = _mm512_roundscale_pd(tu, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
+                  fv = _mm512_roundscale_pd(tv, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    __mmask8 inside = _mm512_cmp_pd_mask(fu, zero, _CMP_GE_OQ);
+    inside = _mm512_mask_cmp_pd_mask(inside, fu, texW, _CMP_LT_OQ);
+    inside = _mm512_mask_cmp_pd_mask(inside, fv, zero, _CMP_GE_OQ);
+    inside = _mm512_mask_cmp_pd_mask(inside, fv, texH, _CMP_LT_OQ);
+    __m512d cu = fu, cv = fv;
+    if (inside != 0xFF) {
+        if (tex.w > (1 << 20) || tex.h > (1 << 20)) return false;
+        cu = WrapWhole8(fu, texW);
+        cv = WrapWhole8(fv, texH);
+    }
+    const __m512d c256 = _mm512_set1_pd(256.0);
+    const __m256i c255 = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i wx = _mm256_min_epu32(_mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_sub_pd(tu, fu), c256)), c255);
+    const __m256i wy = _mm256_min_epu32(_mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_sub_pd(tv, fv), c256)), c255);
+    const __m256i x0 = _mm512_cvttpd_epi32(cu), y0 = _mm512_cvttpd_epi32(cv);
+    const __m256i w = _mm256_set1_epi32(tex.w), h = _mm256_set1_epi32(tex.h);
+    __m256i x1 = _mm256_add_epi32(x0, one), y1 = _mm256_add_epi32(y0, one);
+    x1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(x1, w), x1); // the last column's neighbour is the first
+    y1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(y1, h), y1);
+    const __m256i r0 = _mm256_mullo_epi32(y0, w), r1 = _mm256_mullo_epi32(y1, w);
+    const int* base = reinterpret_cast<const int*>(tex.px.data());
+    const __m256i p00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x0), 4);
+    const __m256i p01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x1), 4);
+    const __m256i p10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x0), 4);
+    const __m256i p11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x1), 4);
+    // The four-lane sampler's 16-bit row blends and 32-bit column blend, a pixel's channels side by side.
+    const __m512i c00 = _mm512_cvtepu8_epi16(p00), c01 = _mm512_cvtepu8_epi16(p01), c10 = _mm512_cvtepu8_epi16(p10),
+                  c11 = _mm512_cvtepu8_epi16(p11);
+    const __m512i wx16 = Spread32(wx), wy16 = Spread32(wy), full16 = _mm512_set1_epi16(256);
+    const __m512i iwx16 = _mm512_sub_epi16(full16, wx16), iwy16 = _mm512_sub_epi16(full16, wy16);
+    const __m512i top = _mm512_add_epi16(_mm512_mullo_epi16(c00, iwx16), _mm512_mullo_epi16(c01, wx16));
+    const __m512i bottom = _mm512_add_epi16(_mm512_mullo_epi16(c10, iwx16), _mm512_mullo_epi16(c11, wx16));
+    const __m512i tl = _mm512_mullo_epi16(top, iwy16), th = _mm512_mulhi_epu16(top, iwy16);
+    const __m512i bl = _mm512_mullo_epi16(bottom, wy16), bh = _mm512_mulhi_epu16(bottom, wy16);
+    const __m512i round = _mm512_set1_epi32(32768);
+    const __m512i even = _mm512_srli_epi32(
+        _mm512_add_epi32(_mm512_add_epi32(_mm512_unpacklo_epi16(tl, th), _mm512_unpacklo_epi16(bl, bh)), round), 16);
+    const __m512i odd = _mm512_srli_epi32(
+        _mm512_add_epi32(_mm512_add_epi32(_mm512_unpackhi_epi16(tl, th), _mm512_unpackhi_epi16(bl, bh)), round), 16);
+    // Each 128-bit lane holds two pixels, the first in `even` and the second in `odd`: packed, the channels come
+    // in pixel order, every one at most 255.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi16_epi8(_mm512_packus_epi32(even, odd)));
+    return true;
+}
+
 // ShadeRunAvx2 eight pixels at a time; lanes past the run's end read and write nothing (masked loads and stores).
 template <int Mode, int Kind, bool Fresh>
 VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
@@ -597,12 +665,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
             if constexpr (textured) {
                 alignas(32) uint32_t texel[8];
                 const __m512d u = _mm512_mul_pd(uq, inv), v = _mm512_mul_pd(vq, inv);
-                const __m256d uLow = _mm512_castpd512_pd256(u), uHigh = _mm512_extractf64x4_pd(u, 1),
-                              vLow = _mm512_castpd512_pd256(v), vHigh = _mm512_extractf64x4_pd(v, 1);
-                const __m256d liveLow = _mm256_castsi256_pd(_mm256_movm_epi64(pass & 0xF)),
-                              liveHigh = _mm256_castsi256_pd(_mm256_movm_epi64(pass >> 4));
-                if (!SampleBilinear4(*sh.texture, uLow, vLow, liveLow, texel) ||
-                    !SampleBilinear4(*sh.texture, uHigh, vHigh, liveHigh, texel + 4)) {
+                if (!SampleBilinear8(*sh.texture, u, v, pass, texel)) {
                     // A texture too large for the four-lane indices: the one-lane sampler, lane by lane.
                     alignas(64) double us[8], vs[8];
                     _mm512_store_pd(us, u);
