@@ -233,10 +233,8 @@ void ClearModelDepth(const Pixels* target, int originX, int originY, int width, 
         model::DepthBlocks& k = b.blocks;
         const int s = k.shift;
         const uint64_t touched = k.Touching(fx1, fx2);
-        const int cx1 = std::max(x1, d.x1), cx2 = std::min(x2, d.x2);
         const uint64_t inside =
-            (cx1 < cx2 ? k.Touching(cx1, cx2) : 0) & ~(std::max(d.x1, 0) < x1 ? k.Touching(d.x1, x1) : 0) &
-            ~(d.x2 > x2 ? k.Touching(x2, d.x2) : 0);
+            touched & ~(d.x1 < x1 ? k.Touching(d.x1, x1) : 0) & ~(d.x2 > x2 ? k.Touching(x2, d.x2) : 0);
         for (int y = fy1; y < fy2; ++y) {
             uint64_t dirty = k.rows[size_t(y)] & touched;
             k.rows[size_t(y)] &= ~inside;

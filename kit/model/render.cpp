@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -824,12 +825,18 @@ VQ_AVX512 void RasterRowsAvx512(const RenderTarget& t, const TriangleRows& tr, c
 #endif
 
 // The one shade every fragment of a triangle takes, where its corners' shades leave no doubt: a fragment's lies
-// between them, and the margin is far wider than what stepping and rounding can move it by.
-inline bool EvenShade(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, uint32_t* shade)
+// between them (a weighted mean), moved only by the rounding of the sums that make its q and sq. `weights`
+// bounds the sizes of those sums' terms against q (the barycentric weights over the triangle's pixel rectangle
+// and the steps along a row); the margin is a generous multiple of their rounding, relative to the smallest q.
+inline bool EvenShade(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, double weights,
+                      uint32_t* shade)
 {
-    constexpr double kMargin = 1e-3;
-    const double lo = std::min({v0.shade, v1.shade, v2.shade}) * 255.0 + 0.5 - kMargin;
-    const double hi = std::max({v0.shade, v1.shade, v2.shade}) * 255.0 + 0.5 + kMargin;
+    const double qMin = std::min({v0.q, v1.q, v2.q}), qMax = std::max({v0.q, v1.q, v2.q});
+    if (!(qMin > 0) || !(weights < 1e12)) return false;
+    const double margin = 255.0 * 256.0 * std::numeric_limits<double>::epsilon() * weights * (qMax / qMin) + 1e-6;
+    if (!(margin < 0.01)) return false;
+    const double lo = std::min({v0.shade, v1.shade, v2.shade}) * 255.0 + 0.5 - margin;
+    const double hi = std::max({v0.shade, v1.shade, v2.shade}) * 255.0 + 0.5 + margin;
     if (!(lo <= hi)) return false; // NaN
     auto rounded = [](double x) { return x >= 255.0 ? 255u : x > 0 ? uint32_t(x) : 0u; };
     *shade = rounded(lo);
@@ -884,7 +891,17 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
             if (!sh.texture && Mul255(sh.alpha, sh.param) == 255) kind = kOpaquePlain;
         Shading even;
         uint32_t evenShade = 255;
-        if (((kind == kPlain && !sh.writeDepth) || kind == kOpaquePlain) && EvenShade(v0, v1, v2, &evenShade)) {
+        auto weights = [&] {
+            const double w = double(px2 - px1), h = double(py2 - py1);
+            auto edge = [&](const EdgeRows& e, int64_t stepX, int64_t rowStep) { // the bias, 0 or 1, too
+                return std::fabs(double(e.Value())) + 1.0 + std::fabs(double(stepX)) * w + std::fabs(double(rowStep)) * h;
+            };
+            return (edge(e0, stepX0, (v2.X - v1.X) * kSubpixel) + edge(e1, stepX1, (v0.X - v2.X) * kSubpixel) +
+                    edge(e2, stepX2, (v1.X - v0.X) * kSubpixel)) *
+                       invArea +
+                   w + 2.0;
+        };
+        if (((kind == kPlain && !sh.writeDepth) || kind == kOpaquePlain) && EvenShade(v0, v1, v2, weights(), &evenShade)) {
             even = sh;
             even.evenShade = evenShade;
             kind = kind == kPlain ? kEvenlyLit : kOpaqueEven;
