@@ -201,7 +201,6 @@ struct DepthBlocks {
         const int b1 = x1 >> shift, b2 = (x2 - 1) >> shift;
         return ((uint64_t(2) << (b2 - b1)) - 1) << b1; // 2 << 63 wraps to 0: all 64 bits
     }
-    bool Clean(int y, int x1, int x2) const { return (rows[size_t(y)] & Touching(x1, x2)) == 0; }
     void Mark(int y, int x1, int x2) { rows[size_t(y)] |= Touching(x1, x2); }
 };
 

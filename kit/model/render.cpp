@@ -770,9 +770,11 @@ public:
             r->depth = t_.depth + size_t(t_.originY + int(y_)) * size_t(t_.pixels->w) + size_t(t_.originX) + size_t(x);
             r->fresh = false;
             if (t_.blocks) {
-                const int sy = t_.originY + int(y_), sx1 = t_.originX + int(x), sx2 = sx1 + int(r->n);
-                r->fresh = t_.blocks->Clean(sy, sx1, sx2);
-                if (writeDepth_) t_.blocks->Mark(sy, sx1, sx2);
+                const int sx = t_.originX + int(x);
+                uint64_t& written = t_.blocks->rows[size_t(t_.originY + int(y_))];
+                const uint64_t touched = t_.blocks->Touching(sx, sx + int(r->n));
+                r->fresh = (written & touched) == 0;
+                if (writeDepth_) written |= touched;
             }
             if (y_ + kAhead <= tr.py2) {
                 const size_t ahead = size_t(kAhead) * size_t(t_.pixels->w);
