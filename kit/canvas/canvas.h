@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <climits>
+#include <optional>
 
 namespace kit {
 
@@ -114,10 +115,16 @@ BlendRectFn PickBlendRectReference(SourceKind kind, const Brush& brush);
 
 // ---- regions -------------------------------------------------------------------------------------------------
 
-// One row's run [x1, x2) of a region.
+// One row's run [x1, x2) of a region; x0 is where the run of the whole region starts on the row (x1 unless
+// the region is a trimmed part of a larger one, see RunStarts).
 struct SpanRun {
-    int y, x1, x2;
+    int y, x0, x1, x2;
 };
+
+// Where each row's run of a region starts, row by row downward: a draw that covers only part of a region
+// still samples each row from the start the whole region's run has there, so every pixel gets the very
+// same sample. Rows are asked for in increasing order.
+class RunStarts;
 
 // A convex region as the intersection of half-planes with integer (1/16 pixel) coefficients. A pixel
 // belongs to it when its centre lies strictly inside every half-plane, or on an edge that is a top or left
@@ -131,6 +138,10 @@ public:
     // The half-plane to the right of the line from (x0, y0) to (x1, y1) on screen (y down).
     void AddHalfPlane(double x0, double y0, double x1, double y1);
     void SetEmpty() { empty_ = true; }
+    // Puts the line from (x0, y0) to (x1, y1) in place of side `side` of the polygon last set (points given
+    // in the polygon's own order), and keeps rows outside [yMin, yMax] out of the walk.
+    void ReplaceSide(int side, double x0, double y0, double x1, double y1);
+    void NarrowRows(double yMin, double yMax);
     bool Empty() const { return empty_; }
     // Same pixels in every clip: the same edges in the same order.
     bool SameAs(const Region& other) const;
@@ -140,12 +151,13 @@ public:
     template <class F>
     void ForEachSpan(const Surface& surface, F&& span) const;
     // The same runs in the same order, handed over up to kSpanBatch at a time as batch(runs, count): the row
-    // walk then runs with nothing else in its loop.
+    // walk then runs with nothing else in its loop. The runs are the caller's to change (their x0).
     static constexpr int kSpanBatch = 64;
     template <class F>
     void ForEachSpanBatch(const Surface& surface, F&& batch) const;
 
 private:
+    friend class RunStarts;
     struct HalfPlane {
         int64_t a, b, c; // a*X + b*Y + c > 0 inside, X and Y in 1/16 pixel
         bool tie;        // the edge itself belongs to the region
@@ -165,6 +177,17 @@ private:
         void Walk(int y1, int y2, int64_t lo, int64_t hi, F& span);
         template <class F>
         void WalkBatches(int y1, int y2, int64_t lo, int64_t hi, F& batch);
+        // The first column of the current row's run, cut to lo (empty rows not told apart), and a row down.
+        int64_t Start(int64_t lo) const
+        {
+            int64_t l = std::max(lo, fixedLo_);
+            for (int i = 0; i < lowers_; ++i) l = std::max(l, lower_[i].q);
+            return l;
+        }
+        void NextStart()
+        {
+            for (int i = 0; i < lowers_; ++i) Step(lower_[i]);
+        }
 
     private:
         // Cuts [lo, hi) to the current row; false when nothing of the row is inside.
@@ -197,9 +220,12 @@ private:
         int64_t fixedLo_ = INT64_MIN, fixedHi_ = INT64_MAX;
     };
 
+    HalfPlane MakeEdge(double x0, double y0, double x1, double y1);
+
     HalfPlane edges_[kMaxEdges];
     int count_ = 0;
     bool empty_ = false;
+    bool reversed_ = false; // the polygon was given anticlockwise on screen: its sides were turned round
     double yMin_ = 0, yMax_ = 0;
 };
 
@@ -283,14 +309,14 @@ void Region::RowWalker::WalkBoundsBatches(int y1, int y2, int64_t lo, int64_t hi
             int64_t l = lo, h = hi;
             for (int i = 0; i < Lowers; ++i) l = std::max(l, l0[i].q);
             for (int i = 0; i < Uppers; ++i) h = std::min(h, u0[i].q);
-            runs[count] = {y, int(l), int(h)};
+            runs[count] = {y, int(l), int(l), int(h)};
             count += l < h;
             for (int i = 0; i < Lowers; ++i) Step(l0[i]);
             for (int i = 0; i < Uppers; ++i) Step(u0[i]);
         }
         for (int i = 0; i < Lowers; ++i) lower[i] = l0[i];
         for (int i = 0; i < Uppers; ++i) upper[i] = u0[i];
-        if (count > 0) batch(static_cast<const SpanRun*>(runs), count);
+        if (count > 0) batch(runs, count);
     }
 }
 
@@ -306,14 +332,14 @@ void Region::RowWalker::WalkBatches(int y1, int y2, int64_t lo, int64_t hi, F& b
     SpanRun runs[kSpanBatch];
     int count = 0;
     auto keep = [&](int y, int x1, int x2) {
-        runs[count++] = {y, x1, x2};
+        runs[count++] = {y, x1, x1, x2};
         if (count == kSpanBatch) {
-            batch(static_cast<const SpanRun*>(runs), count);
+            batch(runs, count);
             count = 0;
         }
     };
     Walk(y1, y2, lo, hi, keep);
-    if (count > 0) batch(static_cast<const SpanRun*>(runs), count);
+    if (count > 0) batch(runs, count);
 }
 
 inline bool Region::RowsInClip(const Surface& surface, int& y1, int& y2) const
@@ -343,6 +369,27 @@ void Region::ForEachSpan(const Surface& surface, F&& span) const
     rows.Walk(y1, y2, surface.clipX1, surface.clipX2, span);
 }
 
+class RunStarts {
+public:
+    // lo is the clip's left edge.
+    RunStarts(const Region& region, int64_t lo) : region_(region), lo_(lo) {}
+    int At(int y)
+    {
+        if (!walker_) {
+            walker_.emplace(region_, y);
+            y_ = y;
+        }
+        for (; y_ < y; ++y_) walker_->NextStart();
+        return int(walker_->Start(lo_));
+    }
+
+private:
+    const Region& region_;
+    int64_t lo_;
+    int y_ = 0;
+    std::optional<Region::RowWalker> walker_; // made at the first row asked for
+};
+
 // Texture coordinates as an affine function of the screen point (X, Y), in source pixels of the view.
 struct TexMap {
     double u0 = 0, ux = 1, uy = 0;
@@ -359,9 +406,29 @@ inline int64_t ToFixed(double v)
     return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
 }
 
-// A region filled from a transformed image (nearest or bilinear, clamped to the view).
+// A region filled from a transformed image (nearest or bilinear, clamped to the view). With whole given,
+// region is a part of it (all of the whole's pixels it leaves out blend a clear sample), and each pixel gets
+// the sample a draw of the whole region gives it.
 void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
-                       bool bilinear, const Brush& brush);
+                       bool bilinear, const Brush& brush, const Region* whole = nullptr);
+
+// ---- clear margins (margins.cpp) -----------------------------------------------------------------------------
+
+// The texels [x1, x2) x [y1, y2) of a view outside which every texel is clear: alpha 0 in an alpha source, RGB
+// 0 in a keyed one. Empty when the whole view is clear.
+struct TexelBox {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool Empty() const { return x1 >= x2 || y1 >= y2; }
+};
+// The box of a view of a loaded picture (worked out once per view and kept while its store is settled);
+// false where it is not known: an opaque view, a store something draws into, a copy.
+bool FindSolidBox(const SourceView& source, TexelBox* box);
+// True when a clear texel leaves every destination pixel exactly as it was, whatever the filter: a
+// transparent source, a known blend mode, a target whose pixels are opaque (each blend writes alpha 255).
+bool ClearTexelsChangeNothing(const Surface& surface, const SourceView& source, const Brush& brush);
+// Tests turn the trimming off to compare the bytes of both ways.
+void SetCanvasTrimAllowed(bool allowed);
+bool CanvasTrimEnabled();
 // A region filled from an image placed 1:1 with its top-left at (left, top).
 void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,
                     const Brush& brush);

@@ -478,11 +478,14 @@ VQ_AVX2 void NearestSpansLoop(const NearestRun& r, const SpanRun* spans, int cou
     for (const SpanRun* span = spans; span < spans + count; ++span) {
         uint32_t* row = target + size_t(span->y) * targetStride;
         const double Y = span->y + 0.5;
-        for (int x = span->x1; x < span->x2; x += 256) {
-            const int n = span->x2 - x < 256 ? span->x2 - x : 256;
-            const double X = x + 0.5;
+        // Runs start from exact coordinates every 256 pixels from where the whole region's run starts.
+        for (int at = span->x0 + (span->x1 - span->x0) / 256 * 256; at < span->x2; at += 256) {
+            const int x = at > span->x1 ? at : span->x1;
+            const int n = (span->x2 - at < 256 ? span->x2 : at + 256) - x;
+            const double X = at + 0.5;
             // Every coordinate of the draw fits 32-bit lanes (checked once for the clip).
-            const int64_t u = FixedInReach(m.u0 + m.ux * X + m.uy * Y), v = FixedInReach(m.v0 + m.vx * X + m.vy * Y);
+            const int64_t u = FixedInReach(m.u0 + m.ux * X + m.uy * Y) + int64_t(x - at) * du,
+                          v = FixedInReach(m.v0 + m.vx * X + m.vy * Y) + int64_t(x - at) * dv;
             const int64_t uLast = u + int64_t(n - 1) * du, vLast = v + int64_t(n - 1) * dv;
             // Most runs lie on the image from end to end and need no clamping.
             if (uint64_t(u) < width && uint64_t(uLast) < width && uint64_t(v) < height && uint64_t(vLast) < height)
