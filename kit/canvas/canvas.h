@@ -126,6 +126,18 @@ struct SpanRun {
 // same sample. Rows are asked for in increasing order.
 class RunStarts;
 
+// Two lower and two upper bounds of a row walk, each a quotient q and remainder r of a numerator over d with
+// per-row steps dq and dr, lanes side by side.
+struct FourBounds {
+    int64_t q[4], r[4], d[4], dq[4], dr[4];
+};
+// The runs of rows [y, y + rows) of such a walk cut to [lo, hi), empty rows left out, as the portable walk
+// makes them; the bounds come back stepped past the rows. With starts given (lanes 0 and 1 the two lower
+// bounds of a whole region this one is part of, 2 and 3 the same again), each run's x0 is the whole region's
+// start, at least startLo; else x1. Returns how many runs (call only when CanvasAvx2Enabled()).
+int FourBoundRunsAvx2(FourBounds& bounds, FourBounds* starts, int64_t startLo, int y, int rows, int64_t lo, int64_t hi,
+                      SpanRun* runs);
+
 // A convex region as the intersection of half-planes with integer (1/16 pixel) coefficients. A pixel
 // belongs to it when its centre lies strictly inside every half-plane, or on an edge that is a top or left
 // edge; so regions that share an edge cover each pixel along it exactly once.
@@ -155,6 +167,9 @@ public:
     static constexpr int kSpanBatch = 64;
     template <class F>
     void ForEachSpanBatch(const Surface& surface, F&& batch) const;
+    // The same for a region that is part of `whole`, each run's x0 where whole's run starts on its row.
+    template <class F>
+    void ForEachSpanBatch(const Surface& surface, const Region& whole, F&& batch) const;
 
 private:
     friend class RunStarts;
@@ -170,6 +185,8 @@ private:
     // division. Edges are sorted once into left bounds, right bounds, bounds the same on every row (upright
     // edges) and tests that keep or drop whole rows (level edges).
     class RowWalker {
+        friend class Region;
+
     public:
         RowWalker(const Region& region, int y);
         // Calls span(y, x1, x2) for rows [y1, y2) from the walker's first row, each run cut to [lo, hi).
@@ -292,30 +309,55 @@ void Region::RowWalker::Walk(int y1, int y2, int64_t lo, int64_t hi, F& span)
 template <int Lowers, int Uppers, class F>
 void Region::RowWalker::WalkBoundsBatches(int y1, int y2, int64_t lo, int64_t hi, F& batch) const
 {
-    Bound lower[Lowers], upper[Uppers];
-    for (int i = 0; i < Lowers; ++i) lower[i] = lower_[i];
-    for (int i = 0; i < Uppers; ++i) upper[i] = upper_[i];
+    constexpr int kBounds = Lowers + Uppers;
+    Bound bounds[kBounds];
+    for (int i = 0; i < Lowers; ++i) bounds[i] = lower_[i];
+    for (int i = 0; i < Uppers; ++i) bounds[Lowers + i] = upper_[i];
     lo = std::max(lo, fixedLo_);
     hi = std::min(hi, fixedHi_);
     SpanRun runs[kSpanBatch];
-    for (int y = y1; y < y2;) {
-        // Working copies for the batch, so they stay in registers through its rows.
-        Bound l0[Lowers], u0[Uppers];
-        for (int i = 0; i < Lowers; ++i) l0[i] = lower[i];
-        for (int i = 0; i < Uppers; ++i) u0[i] = upper[i];
-        const int end = std::min(y2, y + kSpanBatch);
-        int count = 0;
-        for (; y < end; ++y) {
-            int64_t l = lo, h = hi;
-            for (int i = 0; i < Lowers; ++i) l = std::max(l, l0[i].q);
-            for (int i = 0; i < Uppers; ++i) h = std::min(h, u0[i].q);
-            runs[count] = {y, int(l), int(l), int(h)};
-            count += l < h;
-            for (int i = 0; i < Lowers; ++i) Step(l0[i]);
-            for (int i = 0; i < Uppers; ++i) Step(u0[i]);
+    if constexpr (Lowers == 2 && Uppers == 2) {
+        // Turned rectangles, the bulk of all draws: all four bounds a row at a time in one register.
+        if (CanvasAvx2Enabled()) {
+            FourBounds four;
+            for (int i = 0; i < 4; ++i) {
+                four.q[i] = bounds[i].q;
+                four.r[i] = bounds[i].r;
+                four.d[i] = bounds[i].d;
+                four.dq[i] = bounds[i].dq;
+                four.dr[i] = bounds[i].dr;
+            }
+            for (int y = y1; y < y2;) {
+                const int rows = std::min(y2 - y, kSpanBatch);
+                const int count = FourBoundRunsAvx2(four, nullptr, 0, y, rows, lo, hi, runs);
+                y += rows;
+                if (count > 0) batch(runs, count);
+            }
+            return;
         }
-        for (int i = 0; i < Lowers; ++i) lower[i] = l0[i];
-        for (int i = 0; i < Uppers; ++i) upper[i] = u0[i];
+    }
+    int64_t at[kBounds][kSpanBatch];
+    for (int y = y1; y < y2;) {
+        const int rows = std::min(y2 - y, kSpanBatch);
+        // Each bound down the batch's rows on its own: its few values stay in registers, where all of them
+        // at once would not.
+        for (int i = 0; i < kBounds; ++i) {
+            Bound b = bounds[i];
+            for (int k = 0; k < rows; ++k) {
+                at[i][k] = b.q;
+                Step(b);
+            }
+            bounds[i] = b;
+        }
+        int count = 0;
+        for (int k = 0; k < rows; ++k) {
+            int64_t l = lo, h = hi;
+            for (int i = 0; i < Lowers; ++i) l = std::max(l, at[i][k]);
+            for (int i = 0; i < Uppers; ++i) h = std::min(h, at[Lowers + i][k]);
+            runs[count] = {y + k, int(l), int(l), int(h)};
+            count += l < h;
+        }
+        y += rows;
         if (count > 0) batch(runs, count);
     }
 }
@@ -358,6 +400,51 @@ void Region::ForEachSpanBatch(const Surface& surface, F&& batch) const
     if (!RowsInClip(surface, y1, y2)) return;
     RowWalker rows(*this, y1);
     rows.WalkBatches(y1, y2, surface.clipX1, surface.clipX2, batch);
+}
+
+template <class F>
+void Region::ForEachSpanBatch(const Surface& surface, const Region& whole, F&& batch) const
+{
+    int y1 = 0, y2 = 0;
+    if (!RowsInClip(surface, y1, y2)) return;
+    RowWalker rows(*this, y1), starts(whole, y1);
+    const int64_t startLo = std::max<int64_t>(surface.clipX1, starts.fixedLo_);
+    if (CanvasAvx2Enabled() && rows.testCount_ == 0 && rows.lowers_ == 2 && rows.uppers_ == 2 && starts.lowers_ == 2) {
+        // Both walks a row at a time in registers.
+        FourBounds four, anchor;
+        using Bound = RowWalker::Bound;
+        auto lanes = [](FourBounds& f, const Bound& a, const Bound& b, const Bound& c, const Bound& d) {
+            const Bound* all[4] = {&a, &b, &c, &d};
+            for (int i = 0; i < 4; ++i) {
+                f.q[i] = all[i]->q;
+                f.r[i] = all[i]->r;
+                f.d[i] = all[i]->d;
+                f.dq[i] = all[i]->dq;
+                f.dr[i] = all[i]->dr;
+            }
+        };
+        lanes(four, rows.lower_[0], rows.lower_[1], rows.upper_[0], rows.upper_[1]);
+        lanes(anchor, starts.lower_[0], starts.lower_[1], starts.lower_[0], starts.lower_[1]);
+        const int64_t lo = std::max<int64_t>(surface.clipX1, rows.fixedLo_),
+                      hi = std::min<int64_t>(surface.clipX2, rows.fixedHi_);
+        SpanRun runs[kSpanBatch];
+        for (int y = y1; y < y2;) {
+            const int n = std::min(y2 - y, kSpanBatch);
+            const int count = FourBoundRunsAvx2(four, &anchor, startLo, y, n, lo, hi, runs);
+            y += n;
+            if (count > 0) batch(runs, count);
+        }
+        return;
+    }
+    int at = y1;
+    auto anchored = [&](SpanRun* runs, int count) {
+        for (int i = 0; i < count; ++i) {
+            for (; at < runs[i].y; ++at) starts.NextStart();
+            runs[i].x0 = int(starts.Start(startLo));
+        }
+        batch(runs, count);
+    };
+    rows.WalkBatches(y1, y2, surface.clipX1, surface.clipX2, anchored);
 }
 
 template <class F>

@@ -480,9 +480,12 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
     const bool unturned = !bilinear && map.uy == 0 && map.vx == 0;
     const SampleFn sample = PickSampler(source, bilinear);
     UnturnedRows unturnedRows(source, map);
-    // Each row's runs of kChunk samples start from exact coordinates where the whole region's run starts.
+    // Each row's runs of kChunk samples start from exact coordinates where the whole region's run starts
+    // (the batched walk below works that out for itself).
     std::optional<RunStarts> starts;
-    if (whole) starts.emplace(*whole, surface.clipX1);
+    auto startsOfRows = [&] {
+        if (whole) starts.emplace(*whole, surface.clipX1);
+    };
     auto sampleSpan = [&](uint32_t* row, int y, int x0, int x1, int x2, auto&& done) {
         const double Y = y + 0.5;
         for (int at = x0 + (x1 - x0) / kChunk * kChunk; at < x2; at += kChunk) {
@@ -497,6 +500,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
     if (!keep) {
         // The usual case, a draw that is not kept: loops with nothing else to do on each row.
         if (unturned) {
+            startsOfRows();
             region.ForEachSpan(surface, [&](int y, int x1, int x2) {
                 const int x0 = whole ? starts->At(y) : x1;
                 blend.Blend(surface.Row(y) + x1, unturnedRows.Samples(y, x0, x1, x2), x2 - x1);
@@ -510,20 +514,19 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
                 !bilinear && CanvasAvx2Enabled() ? PickNearestSpansAvx2(surface, source, map, brush, du, dv, &run)
                                                  : nullptr) {
             if (whole) {
-                region.ForEachSpanBatch(surface, [&](SpanRun* spans, int count) {
-                    for (int i = 0; i < count; ++i) spans[i].x0 = starts->At(spans[i].y);
-                    direct(run, spans, count);
-                });
+                region.ForEachSpanBatch(surface, *whole, [&](const SpanRun* spans, int count) { direct(run, spans, count); });
             } else {
                 region.ForEachSpanBatch(surface, [&](const SpanRun* spans, int count) { direct(run, spans, count); });
             }
             return;
         }
+        startsOfRows();
         region.ForEachSpan(surface, [&](int y, int x1, int x2) {
             sampleSpan(surface.Row(y), y, whole ? starts->At(y) : x1, x1, x2, [](int) {});
         });
         return;
     }
+    startsOfRows();
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         uint32_t* row = surface.Row(y);
         const int x0 = whole ? starts->At(y) : x1;

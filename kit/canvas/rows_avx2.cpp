@@ -562,6 +562,76 @@ NearestSpansFn PickNearestSpansAvx2(const Surface& surface, const SourceView& so
     return fn;
 }
 
+namespace {
+
+// The walk's four bounds side by side in one register (two lower, two upper): each row takes one step of all
+// four, and the larger lower and smaller upper bound, in a handful of instructions.
+template <bool Anchored>
+VQ_AVX2_INLINE int FourBoundRunsLoop(FourBounds& b, FourBounds* starts, int64_t startLo, int y, int rows, int64_t lo,
+                                     int64_t hi, SpanRun* runs)
+{
+    __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.q));
+    __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.r));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.d));
+    const __m256i dq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.dq));
+    const __m256i dr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.dr));
+    // The whole region's two lower bounds, each in two lanes: its run's start on each row.
+    __m256i sq, sr, sd, sdq, sdr;
+    if constexpr (Anchored) {
+        sq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->q));
+        sr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->r));
+        sd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->d));
+        sdq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->dq));
+        sdr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->dr));
+    }
+    const __m256i one = _mm256_set1_epi64x(1);
+    int count = 0;
+    for (int k = 0; k < rows; ++k) {
+        // Each lane against its partner: the larger of the lower pair, the smaller of the upper pair.
+        const __m256i other = _mm256_permute4x64_epi64(q, 0xB1);
+        const __m256i greater = _mm256_cmpgt_epi64(q, other);
+        const __m256i larger = _mm256_blendv_epi8(other, q, greater), smaller = _mm256_blendv_epi8(q, other, greater);
+        int64_t l = _mm_cvtsi128_si64(_mm256_castsi256_si128(larger));
+        int64_t h = _mm_cvtsi128_si64(_mm256_extracti128_si256(smaller, 1));
+        l = l > lo ? l : lo;
+        h = h < hi ? h : hi;
+        int64_t x0 = l;
+        if constexpr (Anchored) {
+            const __m256i otherStart = _mm256_permute4x64_epi64(sq, 0xB1);
+            const __m256i start = _mm256_blendv_epi8(otherStart, sq, _mm256_cmpgt_epi64(sq, otherStart));
+            x0 = _mm_cvtsi128_si64(_mm256_castsi256_si128(start));
+            x0 = x0 > startLo ? x0 : startLo;
+            sr = _mm256_add_epi64(sr, sdr);
+            const __m256i noCarry = _mm256_cmpgt_epi64(sd, sr);
+            sq = _mm256_add_epi64(_mm256_add_epi64(sq, sdq), _mm256_andnot_si256(noCarry, one));
+            sr = _mm256_sub_epi64(sr, _mm256_andnot_si256(noCarry, sd));
+        }
+        runs[count] = {y + k, int(x0), int(l), int(h)};
+        count += l < h;
+        // Step: r += dr; a carry where r >= d adds one to q and takes d from r.
+        r = _mm256_add_epi64(r, dr);
+        const __m256i noCarry = _mm256_cmpgt_epi64(d, r);
+        q = _mm256_add_epi64(_mm256_add_epi64(q, dq), _mm256_andnot_si256(noCarry, one));
+        r = _mm256_sub_epi64(r, _mm256_andnot_si256(noCarry, d));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.q), q);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.r), r);
+    if constexpr (Anchored) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts->q), sq);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts->r), sr);
+    }
+    return count;
+}
+
+} // namespace
+
+VQ_AVX2 int FourBoundRunsAvx2(FourBounds& b, FourBounds* starts, int64_t startLo, int y, int rows, int64_t lo,
+                               int64_t hi, SpanRun* runs)
+{
+    return starts ? FourBoundRunsLoop<true>(b, starts, startLo, y, rows, lo, hi, runs)
+                  : FourBoundRunsLoop<false>(b, nullptr, 0, y, rows, lo, hi, runs);
+}
+
 } // namespace kit
 
 #else
@@ -602,6 +672,11 @@ NearestSpansFn PickNearestSpansAvx2(const Surface&, const SourceView&, const Tex
                                     NearestRun*)
 {
     return nullptr;
+}
+
+int FourBoundRunsAvx2(FourBounds&, FourBounds*, int64_t, int, int, int64_t, int64_t, SpanRun*)
+{
+    return 0;
 }
 
 } // namespace kit
