@@ -188,7 +188,8 @@ private:
         friend class Region;
 
     public:
-        RowWalker(const Region& region, int y);
+        // startsOnly keeps only what Start needs (the lower bounds).
+        RowWalker(const Region& region, int y, bool startsOnly = false);
         // Calls span(y, x1, x2) for rows [y1, y2) from the walker's first row, each run cut to [lo, hi).
         template <class F>
         void Walk(int y1, int y2, int64_t lo, int64_t hi, F& span);
@@ -407,7 +408,7 @@ void Region::ForEachSpanBatch(const Surface& surface, const Region& whole, F&& b
 {
     int y1 = 0, y2 = 0;
     if (!RowsInClip(surface, y1, y2)) return;
-    RowWalker rows(*this, y1), starts(whole, y1);
+    RowWalker rows(*this, y1), starts(whole, y1, true);
     const int64_t startLo = std::max<int64_t>(surface.clipX1, starts.fixedLo_);
     if (CanvasAvx2Enabled() && rows.testCount_ == 0 && rows.lowers_ == 2 && rows.uppers_ == 2 && starts.lowers_ == 2) {
         // Both walks a row at a time in registers.
@@ -463,7 +464,7 @@ public:
     int At(int y)
     {
         if (!walker_) {
-            walker_.emplace(region_, y);
+            walker_.emplace(region_, y, true);
             y_ = y;
         }
         for (; y_ < y; ++y_) walker_->NextStart();

@@ -150,11 +150,12 @@ void Region::NarrowRows(double yMin, double yMax)
     if (!(yMin_ < yMax_)) empty_ = true;
 }
 
-Region::RowWalker::RowWalker(const Region& region, int y)
+Region::RowWalker::RowWalker(const Region& region, int y, bool startsOnly)
 {
     const int64_t Y = int64_t(y) * 16 + 8;
     for (int i = 0; i < region.count_; ++i) {
         const HalfPlane& e = region.edges_[i];
+        if (startsOnly && e.a <= 0) continue; // no lower bound: the divisions are saved
         // Along a row the edge function at pixel x's centre is a*(16x + 8) + b*Y + c = step*x + k, and k
         // grows by 16b from one row to the next.
         const int64_t step = e.a * 16, k = e.a * 8 + e.b * Y + e.c, dk = e.b * 16;

@@ -445,11 +445,14 @@ VQ_AVX2_INLINE void NearestRunSteps(const NearestLanes& k, uint32_t* dst, int32_
     }
 }
 
-// ToFixed for a value known to lie far inside its limits: the same rounding, without the clamping.
-VQ_AVX2_INLINE int64_t FixedInReach(double v)
+// ToFixed of two values known to lie far inside its limits: the same rounding (half away from zero, the
+// half's sign taken from the value: at -0.0 that gives 0 as ToFixed does), without the clamping.
+VQ_AVX2_INLINE void FixedPairInReach(__m128d values, int64_t* first, int64_t* second)
 {
-    const double scaled = v * 65536.0;
-    return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
+    const __m128d scaled = _mm_mul_pd(values, _mm_set1_pd(65536.0));
+    const __m128d rounded = _mm_add_pd(scaled, _mm_or_pd(_mm_set1_pd(0.5), _mm_and_pd(scaled, _mm_set1_pd(-0.0))));
+    *first = _mm_cvttsd_si64(rounded);
+    *second = _mm_cvttsd_si64(_mm_unpackhi_pd(rounded, rounded));
 }
 
 template <int Mode, SourceKind Kind, bool Scaled>
@@ -475,17 +478,22 @@ VQ_AVX2 void NearestSpansLoop(const NearestRun& r, const SpanRun* spans, int cou
     const uint64_t width = uint64_t(r.w) << 16, height = uint64_t(r.h) << 16;
     uint32_t* const target = r.target;
     const size_t targetStride = r.targetStride;
+    // u and v side by side: the same products and sums, in the same order, as m.u0 + m.ux * X + m.uy * Y.
+    const __m128d base = _mm_setr_pd(m.u0, m.v0), acrossX = _mm_setr_pd(m.ux, m.vx), downY = _mm_setr_pd(m.uy, m.vy);
     for (const SpanRun* span = spans; span < spans + count; ++span) {
         uint32_t* row = target + size_t(span->y) * targetStride;
-        const double Y = span->y + 0.5;
+        const __m128d rowPart = _mm_mul_pd(downY, _mm_set1_pd(span->y + 0.5));
         // Runs start from exact coordinates every 256 pixels from where the whole region's run starts.
-        for (int at = span->x0 + (span->x1 - span->x0) / 256 * 256; at < span->x2; at += 256) {
-            const int x = at > span->x1 ? at : span->x1;
-            const int n = (span->x2 - at < 256 ? span->x2 : at + 256) - x;
-            const double X = at + 0.5;
+        const int x1 = span->x1, x2 = span->x2;
+        for (int at = span->x0 + int(unsigned(x1 - span->x0) & ~255u); at < x2; at += 256) {
+            const int x = at > x1 ? at : x1;
+            const int n = (x2 - at < 256 ? x2 : at + 256) - x;
             // Every coordinate of the draw fits 32-bit lanes (checked once for the clip).
-            const int64_t u = FixedInReach(m.u0 + m.ux * X + m.uy * Y) + int64_t(x - at) * du,
-                          v = FixedInReach(m.v0 + m.vx * X + m.vy * Y) + int64_t(x - at) * dv;
+            const __m128d uv = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(acrossX, _mm_set1_pd(at + 0.5))), rowPart);
+            int64_t u, v;
+            FixedPairInReach(uv, &u, &v);
+            u += int64_t(x - at) * du;
+            v += int64_t(x - at) * dv;
             const int64_t uLast = u + int64_t(n - 1) * du, vLast = v + int64_t(n - 1) * dv;
             // Most runs lie on the image from end to end and need no clamping.
             if (uint64_t(u) < width && uint64_t(uLast) < width && uint64_t(v) < height && uint64_t(vLast) < height)
