@@ -337,28 +337,24 @@ void Region::RowWalker::WalkBoundsBatches(int y1, int y2, int64_t lo, int64_t hi
             return;
         }
     }
-    int64_t at[kBounds][kSpanBatch];
     for (int y = y1; y < y2;) {
-        const int rows = std::min(y2 - y, kSpanBatch);
-        // Each bound down the batch's rows on its own: its few values stay in registers, where all of them
-        // at once would not.
-        for (int i = 0; i < kBounds; ++i) {
-            Bound b = bounds[i];
-            for (int k = 0; k < rows; ++k) {
-                at[i][k] = b.q;
-                Step(b);
-            }
-            bounds[i] = b;
-        }
+        // Working copies for the batch, so they stay in registers through its rows.
+        Bound l0[Lowers], u0[Uppers];
+        for (int i = 0; i < Lowers; ++i) l0[i] = bounds[i];
+        for (int i = 0; i < Uppers; ++i) u0[i] = bounds[Lowers + i];
+        const int end = std::min(y2, y + kSpanBatch);
         int count = 0;
-        for (int k = 0; k < rows; ++k) {
+        for (; y < end; ++y) {
             int64_t l = lo, h = hi;
-            for (int i = 0; i < Lowers; ++i) l = std::max(l, at[i][k]);
-            for (int i = 0; i < Uppers; ++i) h = std::min(h, at[Lowers + i][k]);
-            runs[count] = {y + k, int(l), int(l), int(h)};
+            for (int i = 0; i < Lowers; ++i) l = std::max(l, l0[i].q);
+            for (int i = 0; i < Uppers; ++i) h = std::min(h, u0[i].q);
+            runs[count] = {y, int(l), int(l), int(h)};
             count += l < h;
+            for (int i = 0; i < Lowers; ++i) Step(l0[i]);
+            for (int i = 0; i < Uppers; ++i) Step(u0[i]);
         }
-        y += rows;
+        for (int i = 0; i < Lowers; ++i) bounds[i] = l0[i];
+        for (int i = 0; i < Uppers; ++i) bounds[Lowers + i] = u0[i];
         if (count > 0) batch(runs, count);
     }
 }

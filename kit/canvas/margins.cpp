@@ -9,8 +9,9 @@ namespace {
 
 bool gTrim = true;
 
-// Boxes of the views drawn lately, one slot per key's hash. A settled store never changes its pixels, and
-// its serial is never reused, so a kept box stays right for as long as the key matches.
+// Boxes of the views drawn lately, four ways to each set of the key's hash, the one used longest ago making
+// way. A settled store never changes its pixels, and its serial is never reused, so a kept box stays right
+// for as long as the key matches.
 class BoxCache {
 public:
     struct Key {
@@ -23,23 +24,34 @@ public:
 
     const TexelBox& Find(const Key& key, const SourceView& source)
     {
-        uint64_t hash = HashMix(HashMix(HashMix(key.serial, key.offset), uint64_t(uint32_t(key.w)) << 32 | uint32_t(key.h)),
-                                uint64_t(key.kind));
-        Slot& slot = slots_[HashSpread(hash) % kSlots];
-        if (!(slot.used && slot.key == key)) {
-            slot.key = key;
-            slot.box = Measure(source);
-            slot.used = true;
+        const uint64_t hash =
+            HashMix(HashMix(HashMix(key.serial, key.offset), uint64_t(uint32_t(key.w)) << 32 | uint32_t(key.h)),
+                    uint64_t(key.kind));
+        Slot* set = &slots_[HashSpread(hash) % kSets * kWays];
+        ++clock_;
+        Slot* oldest = set;
+        for (int i = 0; i < kWays; ++i) {
+            if (set[i].used && set[i].key == key) {
+                set[i].lastUse = clock_;
+                return set[i].box;
+            }
+            if (set[i].lastUse < oldest->lastUse) oldest = &set[i];
         }
-        return slot.box;
+        oldest->key = key;
+        oldest->box = Measure(source);
+        oldest->used = true;
+        oldest->lastUse = clock_;
+        return oldest->box;
     }
 
 private:
-    static constexpr size_t kSlots = 4096;
+    static constexpr size_t kSets = 1024;
+    static constexpr int kWays = 4;
     struct Slot {
         Key key;
         TexelBox box;
         bool used = false;
+        uint64_t lastUse = 0;
     };
 
     static TexelBox Measure(const SourceView& source)
@@ -62,7 +74,8 @@ private:
         return box;
     }
 
-    std::array<Slot, kSlots> slots_{};
+    std::array<Slot, kSets * kWays> slots_{};
+    uint64_t clock_ = 0;
 };
 
 } // namespace
