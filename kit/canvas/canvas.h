@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <climits>
-#include <optional>
+#include <new>
 
 namespace kit {
 
@@ -460,7 +460,8 @@ public:
     int At(int y)
     {
         if (!walker_) {
-            walker_.emplace(region_, y, true);
+            // Made at the first row asked for, in storage left as it is until then: most draws never ask.
+            walker_ = new (storage_) Region::RowWalker(region_, y, true);
             y_ = y;
         }
         for (; y_ < y; ++y_) walker_->NextStart();
@@ -471,7 +472,8 @@ private:
     const Region& region_;
     int64_t lo_;
     int y_ = 0;
-    std::optional<Region::RowWalker> walker_; // made at the first row asked for
+    Region::RowWalker* walker_ = nullptr;
+    alignas(Region::RowWalker) unsigned char storage_[sizeof(Region::RowWalker)];
 };
 
 // Texture coordinates as an affine function of the screen point (X, Y), in source pixels of the view.

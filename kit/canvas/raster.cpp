@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace kit {
@@ -483,10 +482,7 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
     UnturnedRows unturnedRows(source, map);
     // Each row's runs of kChunk samples start from exact coordinates where the whole region's run starts
     // (the batched walk below works that out for itself).
-    std::optional<RunStarts> starts;
-    auto startsOfRows = [&] {
-        if (whole) starts.emplace(*whole, surface.clipX1);
-    };
+    RunStarts starts(whole ? *whole : region, surface.clipX1);
     auto sampleSpan = [&](uint32_t* row, int y, int x0, int x1, int x2, auto&& done) {
         const double Y = y + 0.5;
         for (int at = x0 + (x1 - x0) / kChunk * kChunk; at < x2; at += kChunk) {
@@ -501,9 +497,8 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
     if (!keep) {
         // The usual case, a draw that is not kept: loops with nothing else to do on each row.
         if (unturned) {
-            startsOfRows();
             region.ForEachSpan(surface, [&](int y, int x1, int x2) {
-                const int x0 = whole ? starts->At(y) : x1;
+                const int x0 = whole ? starts.At(y) : x1;
                 blend.Blend(surface.Row(y) + x1, unturnedRows.Samples(y, x0, x1, x2), x2 - x1);
             });
             return;
@@ -521,16 +516,14 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
             }
             return;
         }
-        startsOfRows();
         region.ForEachSpan(surface, [&](int y, int x1, int x2) {
-            sampleSpan(surface.Row(y), y, whole ? starts->At(y) : x1, x1, x2, [](int) {});
+            sampleSpan(surface.Row(y), y, whole ? starts.At(y) : x1, x1, x2, [](int) {});
         });
         return;
     }
-    startsOfRows();
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         uint32_t* row = surface.Row(y);
-        const int x0 = whole ? starts->At(y) : x1;
+        const int x0 = whole ? starts.At(y) : x1;
         if (unturned) {
             const uint32_t* spanSamples = unturnedRows.Samples(y, x0, x1, x2);
             blend.Blend(row + x1, spanSamples, x2 - x1);
