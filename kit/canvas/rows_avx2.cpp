@@ -483,11 +483,13 @@ VQ_AVX2 void NearestSpansLoop(const NearestRun& r, const SpanRun* spans, int cou
     for (const SpanRun* span = spans; span < spans + count; ++span) {
         uint32_t* row = target + size_t(span->y) * targetStride;
         const __m128d rowPart = _mm_mul_pd(downY, _mm_set1_pd(span->y + 0.5));
-        // Runs start from exact coordinates every 256 pixels from where the whole region's run starts.
-        const int x1 = span->x1, x2 = span->x2;
-        for (int at = span->x0 + int(unsigned(x1 - span->x0) & ~255u); at < x2; at += 256) {
-            const int x = at > x1 ? at : x1;
-            const int n = (x2 - at < 256 ? x2 : at + 256) - x;
+        // Runs start from exact coordinates every 256 pixels from where the whole region's run starts; most
+        // spans are one run.
+        const int x0 = span->x0, x1 = span->x1, x2 = span->x2;
+        const bool oneRun = x2 - x0 <= 256;
+        for (int at = oneRun ? x0 : x0 + int(unsigned(x1 - x0) & ~255u); at < x2; at += 256) {
+            const int x = oneRun ? x1 : at > x1 ? at : x1;
+            const int n = oneRun ? x2 - x1 : (x2 - at < 256 ? x2 : at + 256) - x;
             // Every coordinate of the draw fits 32-bit lanes (checked once for the clip).
             const __m128d uv = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(acrossX, _mm_set1_pd(at + 0.5))), rowPart);
             int64_t u, v;
