@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <climits>
+#include <new>
 
 namespace kit {
 
@@ -114,10 +115,28 @@ BlendRectFn PickBlendRectReference(SourceKind kind, const Brush& brush);
 
 // ---- regions -------------------------------------------------------------------------------------------------
 
-// One row's run [x1, x2) of a region.
+// One row's run [x1, x2) of a region; x0 is where the run of the whole region starts on the row (x1 unless
+// the region is a trimmed part of a larger one, see RunStarts).
 struct SpanRun {
-    int y, x1, x2;
+    int y, x0, x1, x2;
 };
+
+// Where each row's run of a region starts, row by row downward: a draw that covers only part of a region
+// still samples each row from the start the whole region's run has there, so every pixel gets the very
+// same sample. Rows are asked for in increasing order.
+class RunStarts;
+
+// Two lower and two upper bounds of a row walk, each a quotient q and remainder r of a numerator over d with
+// per-row steps dq and dr, lanes side by side.
+struct FourBounds {
+    int64_t q[4], r[4], d[4], dq[4], dr[4];
+};
+// The runs of rows [y, y + rows) of such a walk cut to [lo, hi), empty rows left out, as the portable walk
+// makes them; the bounds come back stepped past the rows. With starts given (lanes 0 and 1 the two lower
+// bounds of a whole region this one is part of, 2 and 3 the same again), each run's x0 is the whole region's
+// start, at least startLo; else x1. Returns how many runs (call only when CanvasAvx2Enabled()).
+int FourBoundRunsAvx2(FourBounds& bounds, FourBounds* starts, int64_t startLo, int y, int rows, int64_t lo, int64_t hi,
+                      SpanRun* runs);
 
 // A convex region as the intersection of half-planes with integer (1/16 pixel) coefficients. A pixel
 // belongs to it when its centre lies strictly inside every half-plane, or on an edge that is a top or left
@@ -131,6 +150,10 @@ public:
     // The half-plane to the right of the line from (x0, y0) to (x1, y1) on screen (y down).
     void AddHalfPlane(double x0, double y0, double x1, double y1);
     void SetEmpty() { empty_ = true; }
+    // Puts the line from (x0, y0) to (x1, y1) in place of side `side` of the polygon last set (points given
+    // in the polygon's own order), and keeps rows outside [yMin, yMax] out of the walk.
+    void ReplaceSide(int side, double x0, double y0, double x1, double y1);
+    void NarrowRows(double yMin, double yMax);
     bool Empty() const { return empty_; }
     // Same pixels in every clip: the same edges in the same order.
     bool SameAs(const Region& other) const;
@@ -140,12 +163,16 @@ public:
     template <class F>
     void ForEachSpan(const Surface& surface, F&& span) const;
     // The same runs in the same order, handed over up to kSpanBatch at a time as batch(runs, count): the row
-    // walk then runs with nothing else in its loop.
+    // walk then runs with nothing else in its loop. The runs are the caller's to change (their x0).
     static constexpr int kSpanBatch = 64;
     template <class F>
     void ForEachSpanBatch(const Surface& surface, F&& batch) const;
+    // The same for a region that is part of `whole`, each run's x0 where whole's run starts on its row.
+    template <class F>
+    void ForEachSpanBatch(const Surface& surface, const Region& whole, F&& batch) const;
 
 private:
+    friend class RunStarts;
     struct HalfPlane {
         int64_t a, b, c; // a*X + b*Y + c > 0 inside, X and Y in 1/16 pixel
         bool tie;        // the edge itself belongs to the region
@@ -158,13 +185,27 @@ private:
     // division. Edges are sorted once into left bounds, right bounds, bounds the same on every row (upright
     // edges) and tests that keep or drop whole rows (level edges).
     class RowWalker {
+        friend class Region;
+
     public:
-        RowWalker(const Region& region, int y);
+        // startsOnly keeps only what Start needs (the lower bounds).
+        RowWalker(const Region& region, int y, bool startsOnly = false);
         // Calls span(y, x1, x2) for rows [y1, y2) from the walker's first row, each run cut to [lo, hi).
         template <class F>
         void Walk(int y1, int y2, int64_t lo, int64_t hi, F& span);
         template <class F>
         void WalkBatches(int y1, int y2, int64_t lo, int64_t hi, F& batch);
+        // The first column of the current row's run, cut to lo (empty rows not told apart), and a row down.
+        int64_t Start(int64_t lo) const
+        {
+            int64_t l = std::max(lo, fixedLo_);
+            for (int i = 0; i < lowers_; ++i) l = std::max(l, lower_[i].q);
+            return l;
+        }
+        void NextStart()
+        {
+            for (int i = 0; i < lowers_; ++i) Step(lower_[i]);
+        }
 
     private:
         // Cuts [lo, hi) to the current row; false when nothing of the row is inside.
@@ -197,9 +238,12 @@ private:
         int64_t fixedLo_ = INT64_MIN, fixedHi_ = INT64_MAX;
     };
 
+    HalfPlane MakeEdge(double x0, double y0, double x1, double y1);
+
     HalfPlane edges_[kMaxEdges];
     int count_ = 0;
     bool empty_ = false;
+    bool reversed_ = false; // the polygon was given anticlockwise on screen: its sides were turned round
     double yMin_ = 0, yMax_ = 0;
 };
 
@@ -266,31 +310,52 @@ void Region::RowWalker::Walk(int y1, int y2, int64_t lo, int64_t hi, F& span)
 template <int Lowers, int Uppers, class F>
 void Region::RowWalker::WalkBoundsBatches(int y1, int y2, int64_t lo, int64_t hi, F& batch) const
 {
-    Bound lower[Lowers], upper[Uppers];
-    for (int i = 0; i < Lowers; ++i) lower[i] = lower_[i];
-    for (int i = 0; i < Uppers; ++i) upper[i] = upper_[i];
+    constexpr int kBounds = Lowers + Uppers;
+    Bound bounds[kBounds];
+    for (int i = 0; i < Lowers; ++i) bounds[i] = lower_[i];
+    for (int i = 0; i < Uppers; ++i) bounds[Lowers + i] = upper_[i];
     lo = std::max(lo, fixedLo_);
     hi = std::min(hi, fixedHi_);
     SpanRun runs[kSpanBatch];
+    if constexpr (Lowers == 2 && Uppers == 2) {
+        // Turned rectangles, the bulk of all draws: all four bounds a row at a time in one register.
+        if (CanvasAvx2Enabled()) {
+            FourBounds four;
+            for (int i = 0; i < 4; ++i) {
+                four.q[i] = bounds[i].q;
+                four.r[i] = bounds[i].r;
+                four.d[i] = bounds[i].d;
+                four.dq[i] = bounds[i].dq;
+                four.dr[i] = bounds[i].dr;
+            }
+            for (int y = y1; y < y2;) {
+                const int rows = std::min(y2 - y, kSpanBatch);
+                const int count = FourBoundRunsAvx2(four, nullptr, 0, y, rows, lo, hi, runs);
+                y += rows;
+                if (count > 0) batch(runs, count);
+            }
+            return;
+        }
+    }
     for (int y = y1; y < y2;) {
         // Working copies for the batch, so they stay in registers through its rows.
         Bound l0[Lowers], u0[Uppers];
-        for (int i = 0; i < Lowers; ++i) l0[i] = lower[i];
-        for (int i = 0; i < Uppers; ++i) u0[i] = upper[i];
+        for (int i = 0; i < Lowers; ++i) l0[i] = bounds[i];
+        for (int i = 0; i < Uppers; ++i) u0[i] = bounds[Lowers + i];
         const int end = std::min(y2, y + kSpanBatch);
         int count = 0;
         for (; y < end; ++y) {
             int64_t l = lo, h = hi;
             for (int i = 0; i < Lowers; ++i) l = std::max(l, l0[i].q);
             for (int i = 0; i < Uppers; ++i) h = std::min(h, u0[i].q);
-            runs[count] = {y, int(l), int(h)};
+            runs[count] = {y, int(l), int(l), int(h)};
             count += l < h;
             for (int i = 0; i < Lowers; ++i) Step(l0[i]);
             for (int i = 0; i < Uppers; ++i) Step(u0[i]);
         }
-        for (int i = 0; i < Lowers; ++i) lower[i] = l0[i];
-        for (int i = 0; i < Uppers; ++i) upper[i] = u0[i];
-        if (count > 0) batch(static_cast<const SpanRun*>(runs), count);
+        for (int i = 0; i < Lowers; ++i) bounds[i] = l0[i];
+        for (int i = 0; i < Uppers; ++i) bounds[Lowers + i] = u0[i];
+        if (count > 0) batch(runs, count);
     }
 }
 
@@ -306,14 +371,14 @@ void Region::RowWalker::WalkBatches(int y1, int y2, int64_t lo, int64_t hi, F& b
     SpanRun runs[kSpanBatch];
     int count = 0;
     auto keep = [&](int y, int x1, int x2) {
-        runs[count++] = {y, x1, x2};
+        runs[count++] = {y, x1, x1, x2};
         if (count == kSpanBatch) {
-            batch(static_cast<const SpanRun*>(runs), count);
+            batch(runs, count);
             count = 0;
         }
     };
     Walk(y1, y2, lo, hi, keep);
-    if (count > 0) batch(static_cast<const SpanRun*>(runs), count);
+    if (count > 0) batch(runs, count);
 }
 
 inline bool Region::RowsInClip(const Surface& surface, int& y1, int& y2) const
@@ -335,6 +400,51 @@ void Region::ForEachSpanBatch(const Surface& surface, F&& batch) const
 }
 
 template <class F>
+void Region::ForEachSpanBatch(const Surface& surface, const Region& whole, F&& batch) const
+{
+    int y1 = 0, y2 = 0;
+    if (!RowsInClip(surface, y1, y2)) return;
+    RowWalker rows(*this, y1), starts(whole, y1, true);
+    const int64_t startLo = std::max<int64_t>(surface.clipX1, starts.fixedLo_);
+    if (CanvasAvx2Enabled() && rows.testCount_ == 0 && rows.lowers_ == 2 && rows.uppers_ == 2 && starts.lowers_ == 2) {
+        // Both walks a row at a time in registers.
+        FourBounds four, anchor;
+        using Bound = RowWalker::Bound;
+        auto lanes = [](FourBounds& f, const Bound& a, const Bound& b, const Bound& c, const Bound& d) {
+            const Bound* all[4] = {&a, &b, &c, &d};
+            for (int i = 0; i < 4; ++i) {
+                f.q[i] = all[i]->q;
+                f.r[i] = all[i]->r;
+                f.d[i] = all[i]->d;
+                f.dq[i] = all[i]->dq;
+                f.dr[i] = all[i]->dr;
+            }
+        };
+        lanes(four, rows.lower_[0], rows.lower_[1], rows.upper_[0], rows.upper_[1]);
+        lanes(anchor, starts.lower_[0], starts.lower_[1], starts.lower_[0], starts.lower_[1]);
+        const int64_t lo = std::max<int64_t>(surface.clipX1, rows.fixedLo_),
+                      hi = std::min<int64_t>(surface.clipX2, rows.fixedHi_);
+        SpanRun runs[kSpanBatch];
+        for (int y = y1; y < y2;) {
+            const int n = std::min(y2 - y, kSpanBatch);
+            const int count = FourBoundRunsAvx2(four, &anchor, startLo, y, n, lo, hi, runs);
+            y += n;
+            if (count > 0) batch(runs, count);
+        }
+        return;
+    }
+    int at = y1;
+    auto anchored = [&](SpanRun* runs, int count) {
+        for (int i = 0; i < count; ++i) {
+            for (; at < runs[i].y; ++at) starts.NextStart();
+            runs[i].x0 = int(starts.Start(startLo));
+        }
+        batch(runs, count);
+    };
+    rows.WalkBatches(y1, y2, surface.clipX1, surface.clipX2, anchored);
+}
+
+template <class F>
 void Region::ForEachSpan(const Surface& surface, F&& span) const
 {
     int y1 = 0, y2 = 0;
@@ -342,6 +452,29 @@ void Region::ForEachSpan(const Surface& surface, F&& span) const
     RowWalker rows(*this, y1);
     rows.Walk(y1, y2, surface.clipX1, surface.clipX2, span);
 }
+
+class RunStarts {
+public:
+    // lo is the clip's left edge.
+    RunStarts(const Region& region, int64_t lo) : region_(region), lo_(lo) {}
+    int At(int y)
+    {
+        if (!walker_) {
+            // Made at the first row asked for, in storage left as it is until then: most draws never ask.
+            walker_ = new (storage_) Region::RowWalker(region_, y, true);
+            y_ = y;
+        }
+        for (; y_ < y; ++y_) walker_->NextStart();
+        return int(walker_->Start(lo_));
+    }
+
+private:
+    const Region& region_;
+    int64_t lo_;
+    int y_ = 0;
+    Region::RowWalker* walker_ = nullptr;
+    alignas(Region::RowWalker) unsigned char storage_[sizeof(Region::RowWalker)];
+};
 
 // Texture coordinates as an affine function of the screen point (X, Y), in source pixels of the view.
 struct TexMap {
@@ -359,9 +492,29 @@ inline int64_t ToFixed(double v)
     return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
 }
 
-// A region filled from a transformed image (nearest or bilinear, clamped to the view).
+// A region filled from a transformed image (nearest or bilinear, clamped to the view). With whole given,
+// region is a part of it (all of the whole's pixels it leaves out blend a clear sample), and each pixel gets
+// the sample a draw of the whole region gives it.
 void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
-                       bool bilinear, const Brush& brush);
+                       bool bilinear, const Brush& brush, const Region* whole = nullptr);
+
+// ---- clear margins (margins.cpp) -----------------------------------------------------------------------------
+
+// The texels [x1, x2) x [y1, y2) of a view outside which every texel is clear: alpha 0 in an alpha source, RGB
+// 0 in a keyed one. Empty when the whole view is clear.
+struct TexelBox {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool Empty() const { return x1 >= x2 || y1 >= y2; }
+};
+// The box of a view of a loaded picture (worked out once per view and kept while its store is settled);
+// false where it is not known: an opaque view, a store something draws into, a copy.
+bool FindSolidBox(const SourceView& source, TexelBox* box);
+// True when a clear texel leaves every destination pixel exactly as it was, whatever the filter: a
+// transparent source, a known blend mode, a target whose pixels are opaque (each blend writes alpha 255).
+bool ClearTexelsChangeNothing(const Surface& surface, const SourceView& source, const Brush& brush);
+// Tests turn the trimming off to compare the bytes of both ways.
+void SetCanvasTrimAllowed(bool allowed);
+bool CanvasTrimEnabled();
 // A region filled from an image placed 1:1 with its top-left at (left, top).
 void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,
                     const Brush& brush);

@@ -40,6 +40,19 @@ int PrepareImageDraw(const Image& image, bool transparent, ImageDraw* d)
 void Blit(const ImageDraw& d, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w, int64_t h, bool mirror)
 {
     const Surface& s = d.surface;
+    TexelBox box;
+    if (ClearTexelsChangeNothing(s, d.source, d.brush) && FindSolidBox(d.source, &box)) {
+        // Only the texels inside the box change anything.
+        const int64_t x1 = std::max<int64_t>(sx, box.x1), x2 = std::min<int64_t>(sx + w, box.x2);
+        const int64_t y1 = std::max<int64_t>(sy, box.y1), y2 = std::min<int64_t>(sy + h, box.y2);
+        if (x1 >= x2 || y1 >= y2) return;
+        dx += mirror ? (sx + w) - x2 : x1 - sx;
+        dy += y1 - sy;
+        sx = x1;
+        sy = y1;
+        w = x2 - x1;
+        h = y2 - y1;
+    }
     int64_t x1 = std::max<int64_t>(dx, s.clipX1), x2 = std::min<int64_t>(dx + w, s.clipX2);
     int64_t y1 = std::max<int64_t>(dy, s.clipY1), y2 = std::min<int64_t>(dy + h, s.clipY2);
     if (x1 >= x2 || y1 >= y2) return;
@@ -97,6 +110,53 @@ bool AllFinite(std::initializer_list<double> values)
     return true;
 }
 
+// How far (in pixels) a side of a trimmed region keeps out of the box of solid texels: more than an edge
+// moves when its ends snap to sixteenths (1/32 across and down, about 0.045 along its normal), and how far a
+// moved side must lie inside the side it replaces, so that it never takes a pixel the image's own region
+// did not. The 16.16 sampler drifts by under 1/256 texel over a 256-pixel run: a 1/64 texel margin covers it.
+constexpr double kTrimClearance = 0.25, kTrimInside = 0.5, kTrimDrift = 1.0 / 64;
+
+// The image's region with its sides moved in to the box of solid texels where that is exact: every pixel
+// the moved sides leave out then samples only clear texels (a bilinear sample reads half a texel round), and
+// the sides not moved keep their own edges. False when no side moves.
+bool TrimToBox(const TexelBox& box, double w, double h, bool mirror, bool bilinear, double x, double y, double cx,
+               double cy, double sx, double sy, double c, double s, Region* region)
+{
+    // The box as it is displayed: a mirror flips the columns.
+    const double left = mirror ? w - box.x2 : box.x1, right = mirror ? w - box.x1 : box.x2;
+    const double reach = bilinear ? 0.5 : 0;
+    const double mu = kTrimClearance / std::fabs(sx) + kTrimDrift + reach;
+    const double mv = kTrimClearance / std::fabs(sy) + kTrimDrift + reach;
+    // Sides in the polygon's order: top (v = 0), right (u = w), bottom (v = h), left (u = 0).
+    double u0 = left - mu, u1 = right + mu, v0 = box.y1 - mv, v1 = box.y2 + mv;
+    const bool moved[4] = {v0 * std::fabs(sy) >= kTrimInside, (w - u1) * std::fabs(sx) >= kTrimInside,
+                           (h - v1) * std::fabs(sy) >= kTrimInside, u0 * std::fabs(sx) >= kTrimInside};
+    if (!(moved[0] || moved[1] || moved[2] || moved[3])) return false;
+    if (!moved[0]) v0 = 0;
+    if (!moved[1]) u1 = w;
+    if (!moved[2]) v1 = h;
+    if (!moved[3]) u0 = 0;
+    double corners[8];
+    const double qx[4] = {u0, u1, u1, u0}, qy[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; ++i) {
+        double ax = sx * (qx[i] - cx), ay = sy * (qy[i] - cy);
+        corners[2 * i] = x + c * ax - s * ay;
+        corners[2 * i + 1] = y + s * ax + c * ay;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        if (moved[i]) region->ReplaceSide(i, corners[2 * i], corners[2 * i + 1], corners[2 * j], corners[2 * j + 1]);
+    }
+    // Rows beyond the moved corners hold no pixel of it (an edge snaps by far less than a pixel).
+    double top = corners[1], bottom = corners[1];
+    for (int i = 1; i < 4; ++i) {
+        top = std::min(top, corners[2 * i + 1]);
+        bottom = std::max(bottom, corners[2 * i + 1]);
+    }
+    region->NarrowRows(top - 1, bottom + 1);
+    return true;
+}
+
 // The general transformed draw; -1 for arguments that cannot describe a picture.
 int DrawTransformed(const Image& image, double x, double y, double cx, double cy, double sx, double sy, double angle,
                     bool transparent, bool mirror)
@@ -142,7 +202,17 @@ int DrawTransformed(const Image& image, double x, double y, double cx, double cy
         map.uy = -map.uy;
     }
     if (!AllFinite({map.u0, map.ux, map.uy, map.v0, map.vx, map.vy})) return 0;
-    DrawSampledRegion(d.surface, region, d.source, map, State().filterMode == 1, d.brush);
+    const bool bilinear = State().filterMode == 1;
+    TexelBox box;
+    if (ClearTexelsChangeNothing(d.surface, d.source, d.brush) && FindSolidBox(d.source, &box)) {
+        if (box.Empty()) return 0; // every sample clear
+        Region trimmed = region;
+        if (TrimToBox(box, w, h, mirror, bilinear, x, y, cx, cy, sx, sy, c, s, &trimmed)) {
+            if (!trimmed.Empty()) DrawSampledRegion(d.surface, trimmed, d.source, map, bilinear, d.brush, &region);
+            return 0;
+        }
+    }
+    DrawSampledRegion(d.surface, region, d.source, map, bilinear, d.brush);
     return 0;
 }
 

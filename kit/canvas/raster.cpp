@@ -57,6 +57,7 @@ void Region::SetPolygon(const double* xy, int count)
         yMax_ = std::max(yMax_, xy[2 * i + 1]);
     }
     // Clockwise on screen keeps the inside on the right of every edge.
+    reversed_ = area < 0;
     for (int i = 0; i < count && !empty_; ++i) {
         int j = (i + 1) % count;
         if (area > 0)
@@ -113,21 +114,47 @@ void Region::AddEdge(double x0, double y0, double x1, double y1)
             std::swap(y0, y1);
         }
     }
+    const HalfPlane& e = edges_[count_++] = MakeEdge(x0, y0, x1, y1);
+    if (e.a == 0 && e.b == 0) empty_ = true;
+}
+
+Region::HalfPlane Region::MakeEdge(double x0, double y0, double x1, double y1)
+{
     int64_t sx0 = SnapToSixteenths(x0), sy0 = SnapToSixteenths(y0);
     int64_t sx1 = SnapToSixteenths(x1), sy1 = SnapToSixteenths(y1);
-    HalfPlane& e = edges_[count_++];
+    HalfPlane e;
     e.a = sy0 - sy1;
     e.b = sx1 - sx0;
     e.c = (sy1 - sy0) * sx0 - (sx1 - sx0) * sy0;
     e.tie = e.a > 0 || (e.a == 0 && e.b > 0);
-    if (e.a == 0 && e.b == 0) empty_ = true;
+    return e;
 }
 
-Region::RowWalker::RowWalker(const Region& region, int y)
+void Region::ReplaceSide(int side, double x0, double y0, double x1, double y1)
+{
+    // Only lines near the canvas, whose points need no moving; a side left as it was is never wrong.
+    const double limit = kCanvasCoordinateLimit;
+    if (empty_ || side < 0 || side >= count_ || !(std::fabs(x0) <= limit && std::fabs(y0) <= limit &&
+                                                 std::fabs(x1) <= limit && std::fabs(y1) <= limit))
+        return;
+    const HalfPlane e = reversed_ ? MakeEdge(x1, y1, x0, y0) : MakeEdge(x0, y0, x1, y1);
+    if (e.a == 0 && e.b == 0) return;
+    edges_[side] = e;
+}
+
+void Region::NarrowRows(double yMin, double yMax)
+{
+    yMin_ = std::max(yMin_, yMin);
+    yMax_ = std::min(yMax_, yMax);
+    if (!(yMin_ < yMax_)) empty_ = true;
+}
+
+Region::RowWalker::RowWalker(const Region& region, int y, bool startsOnly)
 {
     const int64_t Y = int64_t(y) * 16 + 8;
     for (int i = 0; i < region.count_; ++i) {
         const HalfPlane& e = region.edges_[i];
+        if (startsOnly && e.a <= 0) continue; // no lower bound: the divisions are saved
         // Along a row the edge function at pixel x's centre is a*(16x + 8) + b*Y + c = step*x + k, and k
         // grows by 16b from one row to the next.
         const int64_t step = e.a * 16, k = e.a * 8 + e.b * Y + e.c, dk = e.b * 16;
@@ -209,6 +236,7 @@ public:
         int w = 0, h = 0;
         SourceKind kind = SourceKind::Opaque;
         bool bilinear = false;
+        bool trimmed = false; // the samples of the region's trimmed part only (its clear margins left out)
         double map[6] = {};
         int clip[4] = {};
         const Region* region = nullptr; // compared through SameAs; the kept entry holds its own copy
@@ -221,7 +249,7 @@ public:
     }
 
     static Key MakeKey(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
-                       bool bilinear)
+                       bool bilinear, bool trimmed)
     {
         Key k;
         k.serial = source.store->serial;
@@ -231,13 +259,14 @@ public:
         k.h = source.h;
         k.kind = source.kind;
         k.bilinear = bilinear;
+        k.trimmed = trimmed;
         const double m[6] = {map.u0, map.ux, map.uy, map.v0, map.vx, map.vy};
         std::copy(m, m + 6, k.map);
         const int clip[4] = {surface.clipX1, surface.clipY1, surface.clipX2, surface.clipY2};
         std::copy(clip, clip + 4, k.clip);
         k.region = &region;
         uint64_t h = HashMix(HashMix(HashMix(region.Hash(), k.serial), k.offset), k.stride);
-        h = HashMix(HashMix(HashMix(h, uint64_t(k.w) << 32 | uint32_t(k.h)), uint64_t(k.kind) * 2 + bilinear),
+        h = HashMix(HashMix(HashMix(h, uint64_t(k.w) << 32 | uint32_t(k.h)), uint64_t(k.kind) * 4 + bilinear * 2 + trimmed),
                     uint64_t(uint32_t(clip[0])) << 32 | uint32_t(clip[1]));
         h = HashMix(h, uint64_t(uint32_t(clip[2])) << 32 | uint32_t(clip[3]));
         for (double v : m) h = HashMix(h, Bits(v));
@@ -318,7 +347,7 @@ private:
     {
         const Key& a = e.key;
         return a.serial == k.serial && a.offset == k.offset && a.stride == k.stride && a.w == k.w && a.h == k.h &&
-               a.kind == k.kind && a.bilinear == k.bilinear && std::memcmp(a.map, k.map, sizeof a.map) == 0 &&
+               a.kind == k.kind && a.bilinear == k.bilinear && a.trimmed == k.trimmed && std::memcmp(a.map, k.map, sizeof a.map) == 0 &&
                std::equal(a.clip, a.clip + 4, k.clip) && e.region.SameAs(*k.region);
     }
 
@@ -358,12 +387,13 @@ class UnturnedRows {
 public:
     UnturnedRows(const SourceView& source, const TexMap& map) : source_(source), map_(map), du_(ToFixed(map.ux)) {}
 
-    // The samples of the span [x1, x2) of row y; good until the next call.
-    const uint32_t* Samples(int y, int x1, int x2)
+    // The samples of the span [x1, x2) of row y, whose runs start from x0; good until the next call.
+    const uint32_t* Samples(int y, int x0, int x1, int x2)
     {
         const double Y = y + 0.5;
         const int n = x2 - x1;
-        if (x1 != x1_ || x2 != x2_) {
+        if (x0 != x0_ || x1 != x1_ || x2 != x2_) {
+            x0_ = x0;
             x1_ = x1;
             x2_ = x2;
             sourceRow_ = -1;
@@ -372,11 +402,12 @@ public:
                 samples_.resize(size_t(n));
             }
             const int lastX = source_.w - 1;
-            for (int x = x1; x < x2; x += kChunk) {
+            for (int at = x0 + (x1 - x0) / kChunk * kChunk; at < x2; at += kChunk) {
+                const int from = std::max(at, x1), to = std::min(x2, at + kChunk);
                 // uy is zero, so the row plays no part in u.
-                int64_t u = ToFixed(map_.u0 + map_.ux * (x + 0.5) + map_.uy * Y);
-                int32_t* column = columns_.data() + (x - x1);
-                for (int i = 0, m = std::min(kChunk, x2 - x); i < m; ++i, u += du_) column[i] = ClampTo(u >> 16, lastX);
+                int64_t u = ToFixed(map_.u0 + map_.ux * (at + 0.5) + map_.uy * Y) + (from - at) * du_;
+                int32_t* column = columns_.data() + (from - x1);
+                for (int i = 0, m = to - from; i < m; ++i, u += du_) column[i] = ClampTo(u >> 16, lastX);
             }
         }
         const int row = ClampTo(ToFixed(map_.v0 + map_.vx * (x1 + 0.5) + map_.vy * Y) >> 16, source_.h - 1);
@@ -391,7 +422,7 @@ private:
     const SourceView& source_;
     const TexMap& map_;
     const int64_t du_;
-    int x1_ = 0, x2_ = -1, sourceRow_ = -1;
+    int x0_ = 0, x1_ = 0, x2_ = -1, sourceRow_ = -1;
     // Kept between draws, so small draws allocate nothing.
     static thread_local std::vector<int32_t> columns_;
     static thread_local std::vector<uint32_t> samples_;
@@ -403,7 +434,7 @@ thread_local std::vector<uint32_t> UnturnedRows::samples_;
 } // namespace
 
 void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
-                       bool bilinear, const Brush& brush)
+                       bool bilinear, const Brush& brush, const Region* whole)
 {
     uint32_t samples[kChunk];
     const int64_t du = ToFixed(map.ux), dv = ToFixed(map.vx);
@@ -412,7 +443,8 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
     SampleCache::Kept keeping;
     bool keep = false;
     if (SampleCache::Eligible(source)) {
-        key = SampleCache::MakeKey(surface, region, source, map, bilinear);
+        // A trimmed region follows from the whole one, the map and the picture: the whole one is the key.
+        key = SampleCache::MakeKey(surface, whole ? *whole : region, source, map, bilinear, whole != nullptr);
         if (const SampleCache::Kept* kept = Cache().Find(key)) {
             // A block changes nothing where every sample is transparent, and in add and subtract also where
             // even its strongest colour byte times the parameter rounds to 0 (Mul255(c, p) = 0 for c * p < 128).
@@ -448,11 +480,26 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
     const bool unturned = !bilinear && map.uy == 0 && map.vx == 0;
     const SampleFn sample = PickSampler(source, bilinear);
     UnturnedRows unturnedRows(source, map);
+    // Each row's runs of kChunk samples start from exact coordinates where the whole region's run starts
+    // (the batched walk below works that out for itself).
+    RunStarts starts(whole ? *whole : region, surface.clipX1);
+    auto sampleSpan = [&](uint32_t* row, int y, int x0, int x1, int x2, auto&& done) {
+        const double Y = y + 0.5;
+        for (int at = x0 + (x1 - x0) / kChunk * kChunk; at < x2; at += kChunk) {
+            const int from = std::max(at, x1), n = std::min(x2, at + kChunk) - from;
+            const double X = at + 0.5;
+            sample(source, ToFixed(map.u0 + map.ux * X + map.uy * Y) + (from - at) * du,
+                   ToFixed(map.v0 + map.vx * X + map.vy * Y) + (from - at) * dv, du, dv, n, samples);
+            blend.Blend(row + from, samples, n);
+            done(n);
+        }
+    };
     if (!keep) {
         // The usual case, a draw that is not kept: loops with nothing else to do on each row.
         if (unturned) {
             region.ForEachSpan(surface, [&](int y, int x1, int x2) {
-                blend.Blend(surface.Row(y) + x1, unturnedRows.Samples(y, x1, x2), x2 - x1);
+                const int x0 = whole ? starts.At(y) : x1;
+                blend.Blend(surface.Row(y) + x1, unturnedRows.Samples(y, x0, x1, x2), x2 - x1);
             });
             return;
         }
@@ -462,54 +509,42 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
         if (const NearestSpansFn direct =
                 !bilinear && CanvasAvx2Enabled() ? PickNearestSpansAvx2(surface, source, map, brush, du, dv, &run)
                                                  : nullptr) {
-            region.ForEachSpanBatch(surface, [&](const SpanRun* spans, int count) { direct(run, spans, count); });
+            if (whole) {
+                region.ForEachSpanBatch(surface, *whole, [&](const SpanRun* spans, int count) { direct(run, spans, count); });
+            } else {
+                region.ForEachSpanBatch(surface, [&](const SpanRun* spans, int count) { direct(run, spans, count); });
+            }
             return;
         }
         region.ForEachSpan(surface, [&](int y, int x1, int x2) {
-            uint32_t* row = surface.Row(y);
-            const double Y = y + 0.5;
-            for (int x = x1; x < x2; x += kChunk) {
-                const int n = std::min(kChunk, x2 - x);
-                const double X = x + 0.5;
-                sample(source, ToFixed(map.u0 + map.ux * X + map.uy * Y), ToFixed(map.v0 + map.vx * X + map.vy * Y), du,
-                       dv, n, samples);
-                blend.Blend(row + x, samples, n);
-            }
+            sampleSpan(surface.Row(y), y, whole ? starts.At(y) : x1, x1, x2, [](int) {});
         });
         return;
     }
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         uint32_t* row = surface.Row(y);
+        const int x0 = whole ? starts.At(y) : x1;
         if (unturned) {
-            const uint32_t* spanSamples = unturnedRows.Samples(y, x1, x2);
+            const uint32_t* spanSamples = unturnedRows.Samples(y, x0, x1, x2);
             blend.Blend(row + x1, spanSamples, x2 - x1);
-            if (keep) keeping.samples.insert(keeping.samples.end(), spanSamples, spanSamples + (x2 - x1));
+            keeping.samples.insert(keeping.samples.end(), spanSamples, spanSamples + (x2 - x1));
+        } else {
+            sampleSpan(row, y, x0, x1, x2,
+                       [&](int n) { keeping.samples.insert(keeping.samples.end(), samples, samples + n); });
         }
-        const double Y = y + 0.5;
-        for (int x = x1; x < x2 && !unturned; x += kChunk) {
-            int n = std::min(kChunk, x2 - x);
-            const double X = x + 0.5;
-            int64_t u = ToFixed(map.u0 + map.ux * X + map.uy * Y);
-            int64_t v = ToFixed(map.v0 + map.vx * X + map.vy * Y);
-            sample(source, u, v, du, dv, n, samples);
-            blend.Blend(row + x, samples, n);
-            if (keep) keeping.samples.insert(keeping.samples.end(), samples, samples + n);
-        }
-        if (keep) {
-            keeping.spans.push_back({y, x1, x2});
-            const uint32_t* span = keeping.samples.data() + (keeping.samples.size() - size_t(x2 - x1));
-            for (int i = 0; i < x2 - x1; i += SampleCache::kBlock) {
-                uint32_t colour = 0, alpha = 0;
-                for (int j = i; j < std::min(x2 - x1, i + SampleCache::kBlock); ++j) {
-                    const uint32_t t = span[j];
-                    colour = std::max({colour, (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF});
-                    alpha = std::max(alpha, t >> 24);
-                }
-                keeping.strength.push_back(uint16_t(alpha << 8 | colour));
+        keeping.spans.push_back({y, x1, x2});
+        const uint32_t* span = keeping.samples.data() + (keeping.samples.size() - size_t(x2 - x1));
+        for (int i = 0; i < x2 - x1; i += SampleCache::kBlock) {
+            uint32_t colour = 0, alpha = 0;
+            for (int j = i; j < std::min(x2 - x1, i + SampleCache::kBlock); ++j) {
+                const uint32_t t = span[j];
+                colour = std::max({colour, (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF});
+                alpha = std::max(alpha, t >> 24);
             }
+            keeping.strength.push_back(uint16_t(alpha << 8 | colour));
         }
     });
-    if (keep) Cache().Keep(key, region, std::move(keeping));
+    Cache().Keep(key, whole ? *whole : region, std::move(keeping));
 }
 
 void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,

@@ -445,11 +445,14 @@ VQ_AVX2_INLINE void NearestRunSteps(const NearestLanes& k, uint32_t* dst, int32_
     }
 }
 
-// ToFixed for a value known to lie far inside its limits: the same rounding, without the clamping.
-VQ_AVX2_INLINE int64_t FixedInReach(double v)
+// ToFixed of two values known to lie far inside its limits: the same rounding (half away from zero, the
+// half's sign taken from the value: at -0.0 that gives 0 as ToFixed does), without the clamping.
+VQ_AVX2_INLINE void FixedPairInReach(__m128d values, int64_t* first, int64_t* second)
 {
-    const double scaled = v * 65536.0;
-    return int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
+    const __m128d scaled = _mm_mul_pd(values, _mm_set1_pd(65536.0));
+    const __m128d rounded = _mm_add_pd(scaled, _mm_or_pd(_mm_set1_pd(0.5), _mm_and_pd(scaled, _mm_set1_pd(-0.0))));
+    *first = _mm_cvttsd_si64(rounded);
+    *second = _mm_cvttsd_si64(_mm_unpackhi_pd(rounded, rounded));
 }
 
 template <int Mode, SourceKind Kind, bool Scaled>
@@ -475,14 +478,24 @@ VQ_AVX2 void NearestSpansLoop(const NearestRun& r, const SpanRun* spans, int cou
     const uint64_t width = uint64_t(r.w) << 16, height = uint64_t(r.h) << 16;
     uint32_t* const target = r.target;
     const size_t targetStride = r.targetStride;
+    // u and v side by side: the same products and sums, in the same order, as m.u0 + m.ux * X + m.uy * Y.
+    const __m128d base = _mm_setr_pd(m.u0, m.v0), acrossX = _mm_setr_pd(m.ux, m.vx), downY = _mm_setr_pd(m.uy, m.vy);
     for (const SpanRun* span = spans; span < spans + count; ++span) {
         uint32_t* row = target + size_t(span->y) * targetStride;
-        const double Y = span->y + 0.5;
-        for (int x = span->x1; x < span->x2; x += 256) {
-            const int n = span->x2 - x < 256 ? span->x2 - x : 256;
-            const double X = x + 0.5;
+        const __m128d rowPart = _mm_mul_pd(downY, _mm_set1_pd(span->y + 0.5));
+        // Runs start from exact coordinates every 256 pixels from where the whole region's run starts; most
+        // spans are one run.
+        const int x0 = span->x0, x1 = span->x1, x2 = span->x2;
+        const bool oneRun = x2 - x0 <= 256;
+        for (int at = oneRun ? x0 : x0 + int(unsigned(x1 - x0) & ~255u); at < x2; at += 256) {
+            const int x = oneRun ? x1 : at > x1 ? at : x1;
+            const int n = oneRun ? x2 - x1 : (x2 - at < 256 ? x2 : at + 256) - x;
             // Every coordinate of the draw fits 32-bit lanes (checked once for the clip).
-            const int64_t u = FixedInReach(m.u0 + m.ux * X + m.uy * Y), v = FixedInReach(m.v0 + m.vx * X + m.vy * Y);
+            const __m128d uv = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(acrossX, _mm_set1_pd(at + 0.5))), rowPart);
+            int64_t u, v;
+            FixedPairInReach(uv, &u, &v);
+            u += int64_t(x - at) * du;
+            v += int64_t(x - at) * dv;
             const int64_t uLast = u + int64_t(n - 1) * du, vLast = v + int64_t(n - 1) * dv;
             // Most runs lie on the image from end to end and need no clamping.
             if (uint64_t(u) < width && uint64_t(uLast) < width && uint64_t(v) < height && uint64_t(vLast) < height)
@@ -559,6 +572,76 @@ NearestSpansFn PickNearestSpansAvx2(const Surface& surface, const SourceView& so
     return fn;
 }
 
+namespace {
+
+// The walk's four bounds side by side in one register (two lower, two upper): each row takes one step of all
+// four, and the larger lower and smaller upper bound, in a handful of instructions.
+template <bool Anchored>
+VQ_AVX2_INLINE int FourBoundRunsLoop(FourBounds& b, FourBounds* starts, int64_t startLo, int y, int rows, int64_t lo,
+                                     int64_t hi, SpanRun* runs)
+{
+    __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.q));
+    __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.r));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.d));
+    const __m256i dq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.dq));
+    const __m256i dr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.dr));
+    // The whole region's two lower bounds, each in two lanes: its run's start on each row.
+    __m256i sq, sr, sd, sdq, sdr;
+    if constexpr (Anchored) {
+        sq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->q));
+        sr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->r));
+        sd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->d));
+        sdq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->dq));
+        sdr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(starts->dr));
+    }
+    const __m256i one = _mm256_set1_epi64x(1);
+    int count = 0;
+    for (int k = 0; k < rows; ++k) {
+        // Each lane against its partner: the larger of the lower pair, the smaller of the upper pair.
+        const __m256i other = _mm256_permute4x64_epi64(q, 0xB1);
+        const __m256i greater = _mm256_cmpgt_epi64(q, other);
+        const __m256i larger = _mm256_blendv_epi8(other, q, greater), smaller = _mm256_blendv_epi8(q, other, greater);
+        int64_t l = _mm_cvtsi128_si64(_mm256_castsi256_si128(larger));
+        int64_t h = _mm_cvtsi128_si64(_mm256_extracti128_si256(smaller, 1));
+        l = l > lo ? l : lo;
+        h = h < hi ? h : hi;
+        int64_t x0 = l;
+        if constexpr (Anchored) {
+            const __m256i otherStart = _mm256_permute4x64_epi64(sq, 0xB1);
+            const __m256i start = _mm256_blendv_epi8(otherStart, sq, _mm256_cmpgt_epi64(sq, otherStart));
+            x0 = _mm_cvtsi128_si64(_mm256_castsi256_si128(start));
+            x0 = x0 > startLo ? x0 : startLo;
+            sr = _mm256_add_epi64(sr, sdr);
+            const __m256i noCarry = _mm256_cmpgt_epi64(sd, sr);
+            sq = _mm256_add_epi64(_mm256_add_epi64(sq, sdq), _mm256_andnot_si256(noCarry, one));
+            sr = _mm256_sub_epi64(sr, _mm256_andnot_si256(noCarry, sd));
+        }
+        runs[count] = {y + k, int(x0), int(l), int(h)};
+        count += l < h;
+        // Step: r += dr; a carry where r >= d adds one to q and takes d from r.
+        r = _mm256_add_epi64(r, dr);
+        const __m256i noCarry = _mm256_cmpgt_epi64(d, r);
+        q = _mm256_add_epi64(_mm256_add_epi64(q, dq), _mm256_andnot_si256(noCarry, one));
+        r = _mm256_sub_epi64(r, _mm256_andnot_si256(noCarry, d));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.q), q);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.r), r);
+    if constexpr (Anchored) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts->q), sq);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts->r), sr);
+    }
+    return count;
+}
+
+} // namespace
+
+VQ_AVX2 int FourBoundRunsAvx2(FourBounds& b, FourBounds* starts, int64_t startLo, int y, int rows, int64_t lo,
+                               int64_t hi, SpanRun* runs)
+{
+    return starts ? FourBoundRunsLoop<true>(b, starts, startLo, y, rows, lo, hi, runs)
+                  : FourBoundRunsLoop<false>(b, nullptr, 0, y, rows, lo, hi, runs);
+}
+
 } // namespace kit
 
 #else
@@ -599,6 +682,11 @@ NearestSpansFn PickNearestSpansAvx2(const Surface&, const SourceView&, const Tex
                                     NearestRun*)
 {
     return nullptr;
+}
+
+int FourBoundRunsAvx2(FourBounds&, FourBounds*, int64_t, int, int, int64_t, int64_t, SpanRun*)
+{
+    return 0;
 }
 
 } // namespace kit

@@ -2,6 +2,7 @@
 #include "tests/kit/text_test_util.h"
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
