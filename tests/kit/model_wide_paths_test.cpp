@@ -161,26 +161,33 @@ struct Rendered {
 
 enum class Lanes { One, Four, Eight };
 
+// Where the view lies: in a store of 310 pixels a row the depth buffer keeps a bit for each 16 pixels; in one
+// past 1024 pixels, for each 32, and the view starts part-way into a block.
+struct StoreLayout {
+    int storeWidth, originX;
+};
+constexpr StoreLayout kNarrowStore{310, 5}, kWideStore{1100, 731};
+
 // Two draws of the soup (the second turned a little, meeting the first's depths) into a 300 x 220 view at
-// (5, 7) of a larger store, clipped to a rectangle inside the view, with the store's own depth buffer; between
-// them a clear of a part of the depths whose edges fall inside the buffer's blocks, so that the second draw
-// meets cleared depths, written ones and both in one row.
-Rendered DrawSoup(Model& m, const kit::model::Projection& pr, Lanes lanes)
+// (originX, 7) of a larger store, clipped to a rectangle inside the view, with the store's own depth buffer;
+// between them a clear of a part of the depths whose edges fall inside the buffer's blocks, so that the second
+// draw meets cleared depths, written ones and both in one row.
+Rendered DrawSoup(Model& m, const kit::model::Projection& pr, Lanes lanes, StoreLayout layout)
 {
     kit::SetCanvasAvx2Allowed(lanes != Lanes::One);
     kit::model::SetModelAvx512Allowed(lanes == Lanes::Eight);
-    auto store = std::make_shared<kit::Pixels>(310, 230);
+    auto store = std::make_shared<kit::Pixels>(layout.storeWidth, 230);
     std::vector<uint32_t> start = Background(store->px.size());
     std::copy(start.begin(), start.end(), store->px.begin());
     Rendered out;
     kit::model::RenderTarget t;
     t.pixels = store.get();
-    t.originX = 5, t.originY = 7, t.width = 300, t.height = 220;
+    t.originX = layout.originX, t.originY = 7, t.width = 300, t.height = 220;
     t.clipX1 = 3, t.clipY1 = 2, t.clipX2 = 297, t.clipY2 = 215;
     t.depth = kit::model::DepthFor(store.get(), store, &t.written, &t.blocks);
     const kit::model::Vec3 rotation = m.rotation;
     kit::model::RenderModel(m, pr, t);
-    kit::ClearModelDepth(store.get(), 61, 45, 137, 103);
+    kit::ClearModelDepth(store.get(), layout.originX + 56, 45, 137, 103);
     m.rotation = {rotation.x + 0.05, rotation.y - 0.04, rotation.z + 0.03};
     kit::model::RenderModel(m, pr, t);
     m.rotation = rotation;
@@ -232,17 +239,20 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourAndEightPixelsAtATime)
             m.materialParam[i] = c.param;
         }
         const kit::model::Projection& pr = c.ortho ? ortho : perspective;
-        const Rendered one = DrawSoup(m, pr, Lanes::One);
-        const Rendered four = DrawSoup(m, pr, Lanes::Four);
-        SCOPED_TRACE(testing::Message() << "blend " << c.blend << " param " << c.param << " opacity " << c.opacity
-                                        << (c.ortho ? " orthographic" : " perspective"));
-        EXPECT_GT(one.changed, 5000) << "the soup covers much of the view";
-        EXPECT_EQ(Differing(one.pixels, four.pixels), 0);
-        EXPECT_EQ(Differing(one.depth, four.depth), 0) << "depths, to the bit";
-        if (!eightHere) continue; // no AVX-512 here: the four-pixel loops stand alone
-        const Rendered eight = DrawSoup(m, pr, Lanes::Eight);
-        EXPECT_EQ(Differing(one.pixels, eight.pixels), 0) << "eight pixels at a time";
-        EXPECT_EQ(Differing(one.depth, eight.depth), 0) << "eight pixels at a time, depths";
+        for (const StoreLayout layout : {kNarrowStore, kWideStore}) {
+            const Rendered one = DrawSoup(m, pr, Lanes::One, layout);
+            const Rendered four = DrawSoup(m, pr, Lanes::Four, layout);
+            SCOPED_TRACE(testing::Message() << "blend " << c.blend << " param " << c.param << " opacity "
+                                            << c.opacity << (c.ortho ? " orthographic" : " perspective")
+                                            << ", a store " << layout.storeWidth << " pixels wide");
+            EXPECT_GT(one.changed, 5000) << "the soup covers much of the view";
+            EXPECT_EQ(Differing(one.pixels, four.pixels), 0);
+            EXPECT_EQ(Differing(one.depth, four.depth), 0) << "depths, to the bit";
+            if (!eightHere) continue; // no AVX-512 here: the four-pixel loops stand alone
+            const Rendered eight = DrawSoup(m, pr, Lanes::Eight, layout);
+            EXPECT_EQ(Differing(one.pixels, eight.pixels), 0) << "eight pixels at a time";
+            EXPECT_EQ(Differing(one.depth, eight.depth), 0) << "eight pixels at a time, depths";
+        }
     }
 }
 
