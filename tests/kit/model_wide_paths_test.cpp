@@ -162,16 +162,18 @@ struct Rendered {
 enum class Lanes { One, Four, Eight };
 
 // Where the view lies: in a store of 310 pixels a row the depth buffer keeps a bit for each 16 pixels; in one
-// past 1024 pixels, for each 32, and the view starts part-way into a block.
+// past 1024 pixels, for each 32, and the view starts part-way into a block. The first draw stops at a block's
+// end (view x firstClipX2), inside the clear that follows it.
 struct StoreLayout {
-    int storeWidth, originX;
+    int storeWidth, originX, firstClipX2;
 };
-constexpr StoreLayout kNarrowStore{310, 5}, kWideStore{1100, 731};
+constexpr StoreLayout kNarrowStore{310, 5, 123}, kWideStore{1100, 731, 101};
 
 // Two draws of the soup (the second turned a little, meeting the first's depths) into a 300 x 220 view at
-// (originX, 7) of a larger store, clipped to a rectangle inside the view, with the store's own depth buffer;
-// between them a clear of a part of the depths whose edges fall inside the buffer's blocks, so that the second
-// draw meets cleared depths, written ones and both in one row.
+// (originX, 7) of a larger store, clipped to a rectangle inside the view (the first draw to its left part), with
+// the store's own depth buffer; between them a clear of a part of the depths whose edges fall inside the
+// buffer's blocks and which takes in the end of what the first draw wrote, so that the second draw meets
+// cleared depths, written ones, never-written ones and all of them in one row.
 Rendered DrawSoup(Model& m, const kit::model::Projection& pr, Lanes lanes, StoreLayout layout)
 {
     kit::SetCanvasAvx2Allowed(lanes != Lanes::One);
@@ -186,7 +188,9 @@ Rendered DrawSoup(Model& m, const kit::model::Projection& pr, Lanes lanes, Store
     t.clipX1 = 3, t.clipY1 = 2, t.clipX2 = 297, t.clipY2 = 215;
     t.depth = kit::model::DepthFor(store.get(), store, &t.written, &t.blocks);
     const kit::model::Vec3 rotation = m.rotation;
+    t.clipX2 = layout.firstClipX2;
     kit::model::RenderModel(m, pr, t);
+    t.clipX2 = 297;
     kit::ClearModelDepth(store.get(), layout.originX + 56, 45, 137, 103);
     m.rotation = {rotation.x + 0.05, rotation.y - 0.04, rotation.z + 0.03};
     kit::model::RenderModel(m, pr, t);
