@@ -1,5 +1,6 @@
 // Nearest and bilinear samplers.
 #include "kit/canvas/sample.h"
+#include "kit/canvas/texels_avx2.h"
 
 #include <algorithm>
 #include <climits>
@@ -322,18 +323,9 @@ __attribute__((target("avx2"))) inline __attribute__((always_inline)) __m256i Pr
         const __m256i black = _mm256_cmpeq_epi32(rgb, zero);
         return _mm256_andnot_si256(black, _mm256_or_si256(rgb, alphaMask));
     } else {
-        // Colour lanes times alpha + 1, the alpha lane times 256 (which keeps it), then >> 8.
-        const int8_t z = -128;
-        const __m256i alphaLanes = _mm256_setr_epi8(3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z, //
-                                                    3, z, 3, z, 3, z, z, z, 7, z, 7, z, 7, z, z, z);
-        const __m256i alphaLanesHi = _mm256_setr_epi8(11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z, //
-                                                      11, z, 11, z, 11, z, z, z, 15, z, 15, z, 15, z, z, z);
-        const __m256i plus = _mm256_setr_epi16(1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256);
-        const __m256i lo = _mm256_unpacklo_epi8(t, zero), hi = _mm256_unpackhi_epi8(t, zero);
-        const __m256i fLo = _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaLanes), plus);
-        const __m256i fHi = _mm256_add_epi16(_mm256_shuffle_epi8(t, alphaLanesHi), plus);
-        return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(lo, fLo), 8),
-                                   _mm256_srli_epi16(_mm256_mullo_epi16(hi, fHi), 8));
+        __m256i lo, hi;
+        PremultipliedHalves<Kind>(t, &lo, &hi);
+        return _mm256_packus_epi16(lo, hi);
     }
 }
 
