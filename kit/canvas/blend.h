@@ -50,6 +50,23 @@ constexpr bool IsBlendMode(int mode)
     return (mode >= 0 && mode <= 4) || mode == 10 || mode == 11;
 }
 
+// Calls pick.template operator()<Mode>() for the blend mode as a constant; returns its result, or a default
+// one (a null loop) for a mode the canvas does not know. Loops made once per mode are picked through it.
+template <class Pick>
+auto ForBlendMode(int mode, Pick&& pick) -> decltype(pick.template operator()<0>())
+{
+    switch (mode) {
+    case 0: return pick.template operator()<0>();
+    case 1: return pick.template operator()<1>();
+    case 2: return pick.template operator()<2>();
+    case 3: return pick.template operator()<3>();
+    case 4: return pick.template operator()<4>();
+    case 10: return pick.template operator()<10>();
+    case 11: return pick.template operator()<11>();
+    default: return {};
+    }
+}
+
 // How a source pixel's alpha is found.
 enum class SourceKind : uint8_t {
     Opaque, // transparent flag off: alpha 255, the image's own alpha ignored

@@ -65,27 +65,10 @@ void BlendRowOnly(uint32_t* dst, const uint32_t* src, int n, const Brush& brush)
     BlendRowT<Mode, Kind, Scaled>(dst, src, n, brush.param, brush.scale);
 }
 
-// Calls pick.template operator()<Mode>() for the brush's mode; returns its result, or a default one for a
-// mode the canvas does not know.
-template <class Pick>
-auto ForMode(int mode, Pick&& pick) -> decltype(pick.template operator()<0>())
-{
-    switch (mode) {
-    case 0: return pick.template operator()<0>();
-    case 1: return pick.template operator()<1>();
-    case 2: return pick.template operator()<2>();
-    case 3: return pick.template operator()<3>();
-    case 4: return pick.template operator()<4>();
-    case 10: return pick.template operator()<10>();
-    case 11: return pick.template operator()<11>();
-    default: return {};
-    }
-}
-
 template <class Fn, template <int, SourceKind> class Table>
 Fn PickByKind(SourceKind kind, const Brush& brush)
 {
-    return ForMode(brush.mode, [&]<int Mode>() -> Fn {
+    return ForBlendMode(brush.mode, [&]<int Mode>() -> Fn {
         switch (kind) {
         case SourceKind::Opaque: return Table<Mode, SourceKind::Opaque>::Get(brush);
         case SourceKind::Keyed: return Table<Mode, SourceKind::Keyed>::Get(brush);
@@ -286,7 +269,7 @@ void BlendRowPremultiplied(uint32_t* dst, const uint32_t* samples, int n, const 
 PremultipliedRows::PremultipliedRows(const Brush& brush) : brush_(brush)
 {
     if (ParamHidesDraw(brush)) return;
-    tail_ = ForMode(brush.mode, [&]<int Mode>() -> TailFn {
+    tail_ = ForBlendMode(brush.mode, [&]<int Mode>() -> TailFn {
         return brush.scale.IsIdentity() ? BlendRowPremultipliedOnly<Mode, false> : BlendRowPremultipliedOnly<Mode, true>;
     });
     if (!tail_) return;
@@ -298,7 +281,7 @@ void FillRowReference(uint32_t* dst, int n, uint32_t rgb, const Brush& brush)
 {
     if (n <= 0 || ParamHidesDraw(brush)) return;
     const uint32_t c = brush.scale.Apply(rgb & 0xFFFFFFu);
-    ForMode(brush.mode, [&]<int Mode>() -> int {
+    ForBlendMode(brush.mode, [&]<int Mode>() -> int {
         if (Mode == 0)
             for (int i = 0; i < n; ++i) dst[i] = c | 0xFF000000u;
         else

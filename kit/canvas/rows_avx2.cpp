@@ -173,24 +173,7 @@ RowFn PickScaled(const Brush& brush)
 template <bool Premultiplied, SourceKind Kind>
 RowFn PickMode(const Brush& brush)
 {
-    switch (brush.mode) {
-    case 0:
-        return PickScaled<Premultiplied, 0, Kind>(brush);
-    case 1:
-        return PickScaled<Premultiplied, 1, Kind>(brush);
-    case 2:
-        return PickScaled<Premultiplied, 2, Kind>(brush);
-    case 3:
-        return PickScaled<Premultiplied, 3, Kind>(brush);
-    case 4:
-        return PickScaled<Premultiplied, 4, Kind>(brush);
-    case 10:
-        return PickScaled<Premultiplied, 10, Kind>(brush);
-    case 11:
-        return PickScaled<Premultiplied, 11, Kind>(brush);
-    default:
-        return nullptr;
-    }
+    return ForBlendMode(brush.mode, [&]<int Mode>() { return PickScaled<Premultiplied, Mode, Kind>(brush); });
 }
 
 // One source column blended into side-by-side destination columns, each at its own parameter: eight
@@ -261,24 +244,9 @@ template <SourceKind Kind>
 ColumnsFn PickColumnsMode(const Brush& brush)
 {
     const bool scaled = !brush.scale.IsIdentity();
-    switch (brush.mode) {
-    case 0:
-        return scaled ? ColumnsLoop<0, Kind, true> : ColumnsLoop<0, Kind, false>;
-    case 1:
-        return scaled ? ColumnsLoop<1, Kind, true> : ColumnsLoop<1, Kind, false>;
-    case 2:
-        return scaled ? ColumnsLoop<2, Kind, true> : ColumnsLoop<2, Kind, false>;
-    case 3:
-        return scaled ? ColumnsLoop<3, Kind, true> : ColumnsLoop<3, Kind, false>;
-    case 4:
-        return scaled ? ColumnsLoop<4, Kind, true> : ColumnsLoop<4, Kind, false>;
-    case 10:
-        return scaled ? ColumnsLoop<10, Kind, true> : ColumnsLoop<10, Kind, false>;
-    case 11:
-        return scaled ? ColumnsLoop<11, Kind, true> : ColumnsLoop<11, Kind, false>;
-    default:
-        return nullptr;
-    }
+    return ForBlendMode(brush.mode, [&]<int Mode>() -> ColumnsFn {
+        return scaled ? ColumnsLoop<Mode, Kind, true> : ColumnsLoop<Mode, Kind, false>;
+    });
 }
 
 } // namespace
@@ -483,24 +451,9 @@ template <SourceKind Kind>
 NearestSpansFn PickNearestSpansMode(const Brush& brush)
 {
     const bool scaled = !brush.scale.IsIdentity();
-    switch (brush.mode) {
-    case 0:
-        return scaled ? NearestSpansLoop<0, Kind, true> : NearestSpansLoop<0, Kind, false>;
-    case 1:
-        return scaled ? NearestSpansLoop<1, Kind, true> : NearestSpansLoop<1, Kind, false>;
-    case 2:
-        return scaled ? NearestSpansLoop<2, Kind, true> : NearestSpansLoop<2, Kind, false>;
-    case 3:
-        return scaled ? NearestSpansLoop<3, Kind, true> : NearestSpansLoop<3, Kind, false>;
-    case 4:
-        return scaled ? NearestSpansLoop<4, Kind, true> : NearestSpansLoop<4, Kind, false>;
-    case 10:
-        return scaled ? NearestSpansLoop<10, Kind, true> : NearestSpansLoop<10, Kind, false>;
-    case 11:
-        return scaled ? NearestSpansLoop<11, Kind, true> : NearestSpansLoop<11, Kind, false>;
-    default:
-        return nullptr;
-    }
+    return ForBlendMode(brush.mode, [&]<int Mode>() -> NearestSpansFn {
+        return scaled ? NearestSpansLoop<Mode, Kind, true> : NearestSpansLoop<Mode, Kind, false>;
+    });
 }
 
 } // namespace

@@ -176,24 +176,7 @@ RowFn PickScaled(const Brush& brush)
 template <bool Premultiplied, SourceKind Kind>
 RowFn PickMode(const Brush& brush)
 {
-    switch (brush.mode) {
-    case 0:
-        return PickScaled<Premultiplied, 0, Kind>(brush);
-    case 1:
-        return PickScaled<Premultiplied, 1, Kind>(brush);
-    case 2:
-        return PickScaled<Premultiplied, 2, Kind>(brush);
-    case 3:
-        return PickScaled<Premultiplied, 3, Kind>(brush);
-    case 4:
-        return PickScaled<Premultiplied, 4, Kind>(brush);
-    case 10:
-        return PickScaled<Premultiplied, 10, Kind>(brush);
-    case 11:
-        return PickScaled<Premultiplied, 11, Kind>(brush);
-    default:
-        return nullptr;
-    }
+    return ForBlendMode(brush.mode, [&]<int Mode>() { return PickScaled<Premultiplied, Mode, Kind>(brush); });
 }
 
 } // namespace
@@ -287,24 +270,7 @@ ColumnFn PickColumnScaled(const Brush& brush)
 template <SourceKind Kind>
 ColumnFn PickColumnMode(const Brush& brush)
 {
-    switch (brush.mode) {
-    case 0:
-        return PickColumnScaled<0, Kind>(brush);
-    case 1:
-        return PickColumnScaled<1, Kind>(brush);
-    case 2:
-        return PickColumnScaled<2, Kind>(brush);
-    case 3:
-        return PickColumnScaled<3, Kind>(brush);
-    case 4:
-        return PickColumnScaled<4, Kind>(brush);
-    case 10:
-        return PickColumnScaled<10, Kind>(brush);
-    case 11:
-        return PickColumnScaled<11, Kind>(brush);
-    default:
-        return nullptr;
-    }
+    return ForBlendMode(brush.mode, [&]<int Mode>() { return PickColumnScaled<Mode, Kind>(brush); });
 }
 
 } // namespace
