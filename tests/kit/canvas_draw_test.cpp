@@ -656,7 +656,7 @@ TEST_F(CanvasDraw, ScreenshotIsA24BitBottomUpBmp)
 // second round that reuses what the first kept.
 TEST_F(CanvasDraw, RepeatedTurnedDrawsOfALoadedPictureMatchFreshOnes)
 {
-    imagetest::PngSpec picture;
+    imagetest::PngFile picture;
     picture.w = 24;
     picture.h = 40;
     picture.colourType = 6;

@@ -33,18 +33,18 @@ bool Solid(int cell, int x, int y)
 // means alpha 0, the colour left in place) or without (clear means black).
 ImageHandle LoadStrip(bool alpha)
 {
-    imagetest::PngSpec spec;
-    spec.w = 4 * kCell;
-    spec.h = kCell;
-    spec.colourType = alpha ? 6 : 2;
-    spec.sample = [alpha](int x, int y) {
+    imagetest::PngFile strip;
+    strip.w = 4 * kCell;
+    strip.h = kCell;
+    strip.colourType = alpha ? 6 : 2;
+    strip.sample = [alpha](int x, int y) {
         const bool solid = Solid(x / kCell, x % kCell, y);
         const uint16_t r = uint16_t(40 + 8 * (x % kCell)), g = uint16_t(200 - 7 * y), b = uint16_t((x * y * 13) & 0xFF);
         if (!alpha) return solid ? imagetest::Samples{r, g, uint16_t(b | 1), 255} : imagetest::Samples{0, 0, 0, 255};
         return imagetest::Samples{r, g, b, uint16_t(solid ? 30 + (x * 29 + y * 17) % 226 : 0)};
     };
     const std::string path = vqtest::OutputPath(alpha ? "margins_alpha.png" : "margins_keyed.png");
-    EXPECT_TRUE(imagetest::WriteFile(path, imagetest::EncodePng(spec)));
+    EXPECT_TRUE(imagetest::WriteFile(path, imagetest::EncodePng(strip)));
     return KitLoadImage(path.c_str());
 }
 

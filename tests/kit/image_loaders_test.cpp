@@ -286,7 +286,7 @@ TEST_F(KitImageLoaders, SizesPastTheLimitsAreRefusedFromTheHeader)
         EXPECT_EQ(fromBmp > 0, c.allowed) << "RLE8 BMP";
         if (fromBmp > 0) KitDeleteHandle(fromBmp);
 
-        PngSpec png;
+        PngFile png;
         png.w = c.allowed ? c.w : 1;
         png.h = c.allowed ? c.h : 1;
         png.colourType = 0;
@@ -326,7 +326,7 @@ protected:
     {
         KitImageLoaders::SetUp();
         sheet_ = WriteSheet("preload_sheet.bmp");
-        PngSpec png;
+        PngFile png;
         png.w = 23;
         png.h = 17;
         png.colourType = 6;

@@ -43,9 +43,9 @@ uint32_t PaletteRgb(int i)
 
 const uint8_t kPaletteAlpha[] = {0, 64, 128, 200, 255};
 
-PngSpec MakeSpec(const PngCase& c, int w, int h)
+PngFile MakePngFile(const PngCase& c, int w, int h)
 {
-    PngSpec s;
+    PngFile s;
     s.w = w;
     s.h = h;
     s.colourType = c.colourType;
@@ -164,7 +164,7 @@ TEST_F(KitPngImages, EveryColourTypeDecodesToStraightArgb)
     const int w = 13, h = 11;
     for (const PngCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        const ImageHandle img = FromMemory(EncodePng(MakeSpec(c, w, h)));
+        const ImageHandle img = FromMemory(EncodePng(MakePngFile(c, w, h)));
         ASSERT_GT(img, 0);
         int iw = 0, ih = 0;
         EXPECT_EQ(KitGetImageSize(img, &iw, &ih), 0);
@@ -189,7 +189,7 @@ TEST_F(KitPngImages, EveryRowFilterDecodesToTheSamePixels)
         for (int w : {1, 2, 5, 19}) {
             SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(w));
             const int h = 11;
-            PngSpec file = MakeSpec(c, w, h);
+            PngFile file = MakePngFile(c, w, h);
             file.filter = [w](int row) { return (row + w) % 5; };
             const ImageHandle img = FromMemory(EncodePng(file));
             ASSERT_GT(img, 0);
@@ -198,7 +198,7 @@ TEST_F(KitPngImages, EveryRowFilterDecodesToTheSamePixels)
         }
 
     // Samples that jump about, so the Paeth and average predictors meet every tie, wrap and large step.
-    PngSpec noisy;
+    PngFile noisy;
     noisy.w = 23;
     noisy.h = 17;
     noisy.colourType = 6;
@@ -232,7 +232,7 @@ TEST_F(KitPngImages, EveryRowFilterDecodesToTheSamePixels)
 TEST_F(KitPngImages, UncleanFilesEndAsTheGeneralReaderEndsThem)
 {
     const PngCase rgba = {"rgba8", 6, 8, false, false, true};
-    PngSpec layout = MakeSpec(rgba, 6, 5);
+    PngFile layout = MakePngFile(rgba, 6, 5);
     layout.filter = [](int row) { return row % 5; };
     const Bytes good = EncodePng(layout);
     const size_t afterHeader = 8 + 25;
@@ -254,7 +254,7 @@ TEST_F(KitPngImages, UncleanFilesEndAsTheGeneralReaderEndsThem)
     // The IDAT's zlib stream rebuilt from changed rows, in a file of its own.
     auto withRows = [&](const std::function<void(Bytes&)>& change) {
         Bytes raw;
-        PngSpec plain = layout;
+        PngFile plain = layout;
         plain.filter = nullptr;
         const Bytes file = EncodePng(plain);
         // Stored blocks: the rows follow the zlib header and the 5-byte block header.
@@ -327,7 +327,7 @@ TEST_F(KitPngImages, UncleanFilesEndAsTheGeneralReaderEndsThem)
 TEST_F(KitPngImages, LoadsFromAFileByContentNotByName)
 {
     const PngCase rgba = {"rgba8", 6, 8, false, false, true};
-    const Bytes png = EncodePng(MakeSpec(rgba, 5, 4));
+    const Bytes png = EncodePng(MakePngFile(rgba, 5, 4));
     // A PNG under a .bmp name is still a PNG.
     const std::string path = vqtest::OutputPath("image_png_named.bmp");
     ASSERT_TRUE(WriteFile(path, png));
@@ -350,7 +350,7 @@ TEST_F(KitPngImages, LoadsFromAFileByContentNotByName)
 TEST_F(KitPngImages, DamagedFilesFail)
 {
     const PngCase rgb = {"rgb8", 2, 8, false, false, false};
-    const Bytes good = EncodePng(MakeSpec(rgb, 9, 7));
+    const Bytes good = EncodePng(MakePngFile(rgb, 9, 7));
     ASSERT_GT(FromMemory(good), 0);
 
     for (size_t cut : {size_t(0), size_t(7), size_t(8), size_t(20), size_t(33), good.size() / 2, good.size() - 13,
@@ -372,7 +372,7 @@ TEST_F(KitPngImages, DamagedFilesFail)
     };
     for (const Header& bad : {Header{"zero width", 0, 4}, Header{"too wide", 16385, 1},
                               Header{"too many pixels", 9000, 9000}}) {
-        PngSpec s = MakeSpec(rgb, 1, 1);
+        PngFile s = MakePngFile(rgb, 1, 1);
         s.w = 1;
         s.h = 1;
         Bytes png = EncodePng(s);
@@ -387,7 +387,7 @@ TEST_F(KitPngImages, DamagedFilesFail)
     }
 
     const PngCase pal = {"palette8", 3, 8, false, false, false};
-    PngSpec noPalette = MakeSpec(pal, 4, 4);
+    PngFile noPalette = MakePngFile(pal, 4, 4);
     noPalette.plte.clear();
     EXPECT_EQ(FromMemory(EncodePng(noPalette)), -1) << "a palette image without PLTE";
 
@@ -399,7 +399,7 @@ TEST_F(KitPngImages, DamagedFilesFail)
 TEST_F(KitPngImages, PaletteIndexBeyondThePaletteDoesNotReadPastIt)
 {
     const PngCase pal = {"palette4", 3, 4, false, false, false};
-    PngSpec s = MakeSpec(pal, 16, 1);
+    PngFile s = MakePngFile(pal, 16, 1);
     s.plte.resize(3 * 4); // four entries, indices up to 15
     s.sample = [](int x, int) { return Samples{uint16_t(x), 0, 0, 0}; };
     const ImageHandle img = FromMemory(EncodePng(s));

@@ -77,7 +77,7 @@ inline Bytes ZlibStored(const Bytes& raw)
 
 using Samples = std::array<uint16_t, 4>;
 
-struct PngSpec {
+struct PngFile {
     int w = 1, h = 1;
     int colourType = 2; // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
     int depth = 8;
@@ -128,7 +128,7 @@ inline int PngChannels(int colourType)
     }
 }
 
-inline Bytes EncodePng(const PngSpec& s)
+inline Bytes EncodePng(const PngFile& s)
 {
     const int channels = PngChannels(s.colourType);
     struct Pass {
