@@ -231,6 +231,15 @@ Pixels& BackBuffer();
 // Back to the start-up state: blend none, colour scale 255, whole-screen clip, the back buffer as target
 // and black.
 void CanvasReset();
+// Paints every screen draw kept so far. Called wherever something may read the screen or change what a kept
+// draw reads: the present, captures and canvas reads, a new draw target, a write to or the end of an image.
+void FlushScreenDraws();
+// Threads that paint the screen; 1 paints every draw at once, on the caller's thread. 0 asks for the
+// default (the hardware's threads, at most four).
+int DrawThreads();
+void SetDrawThreads(int threads);
+void StartScreenDraws();
+void StopScreenDraws(); // paints what is kept, joins the threads and frees the command store
 // The pixel store and rectangle the next draw writes into (the back buffer or a drawable image).
 Pixels* TargetPixels(int* originX, int* originY, int* width, int* height);
 

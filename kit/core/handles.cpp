@@ -65,6 +65,7 @@ int KitDeleteHandle(KitHandle handle)
     if (!kit::SplitHandle(handle, &kind, &generation, &slot)) return -1;
     switch (kind) {
     case kit::HandleKind::Image:
+        kit::FlushScreenDraws(); // a kept screen draw may read it
         if (!kit::Images().Remove(handle)) return -1;
         if (kit::State().targetHandle == handle) KitSetDrawTarget(kKitBackBuffer);
         return 0;

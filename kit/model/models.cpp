@@ -301,6 +301,7 @@ int KitDrawModel(ModelHandle model)
 {
     kit::model::Model* m = ModelOf(model);
     if (!m) return -1;
+    kit::FlushScreenDraws(); // models paint at once, over what is kept before them
     kit::DrawState& s = kit::State();
     kit::model::RenderTarget t;
     t.pixels = kit::TargetPixels(&t.originX, &t.originY, &t.width, &t.height);
