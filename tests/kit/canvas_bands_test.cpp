@@ -191,6 +191,7 @@ TEST_F(CanvasBands, ReadsAndWritesSeeTheDrawsBeforeThem)
     const ImageHandle gone = MakeSolid(30, 30, 0xFFFF00u);
     KitDrawRotatedImage(600, 300, 1.5, 0.3, gone, 0, 0);
     KitDeleteHandle(gone);
+    const ImageHandle after = MakeSolid(30, 30, 0x0000FFu); // likely in the freed picture's memory
     EXPECT_EQ(Px(320, 320), 0x00FF00u) << "the board as it was when drawn";
     EXPECT_EQ(Px(420, 320), 0x0000FFu) << "the board as it is now";
     EXPECT_EQ(Px(600, 300), 0xFFFF00u) << "a picture deleted after its draw";
@@ -199,6 +200,7 @@ TEST_F(CanvasBands, ReadsAndWritesSeeTheDrawsBeforeThem)
     KitDrawBox(0, 0, 10, 10, Rgb(9, 9, 9), 1);
     KitFlipScreen();
     EXPECT_EQ(Px(5, 5), 0x090909u);
+    KitDeleteHandle(after);
     KitDeleteHandle(red);
     KitDeleteHandle(board);
     KitDeleteHandle(grab);
