@@ -131,7 +131,8 @@ inline bool RecordingScreenDraws(const Surface& surface)
 using PaintFn = void (*)(const void* command, const Surface& band);
 // Room for a command of `bytes` that may touch rows [y1, y2) of the surface.
 void* RecordScreenDraw(const Surface& surface, int y1, int y2, PaintFn paint, size_t bytes);
-// Keeps a store alive until the kept draws that read it are painted.
+// Keeps a store alive until the kept draws that read it are painted. Every kept draw's source is pinned, so
+// the pins also tell which stores kept draws read (FlushScreenDrawsReading).
 void PinForScreenDraws(const std::shared_ptr<Pixels>& store);
 // The band the calling thread paints, or -1 outside a flush's bands.
 int PaintingBand();

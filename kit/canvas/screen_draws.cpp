@@ -43,7 +43,14 @@ public:
         entries_.push_back({paint, offset, std::max(y1, surface.clipY1), std::min(y2, surface.clipY2), surface});
         return store_.data() + offset;
     }
-    void Pin(const std::shared_ptr<Pixels>& store) { pins_.push_back(store); }
+    void Pin(const std::shared_ptr<Pixels>& store)
+    {
+        if (pins_.empty() || pins_.back() != store) pins_.push_back(store); // runs of one picture's draws
+    }
+    bool Reads(const Pixels* store) const
+    {
+        return std::any_of(pins_.begin(), pins_.end(), [store](const auto& pin) { return pin.get() == store; });
+    }
     bool Empty() const { return entries_.empty(); }
     size_t Count() const { return entries_.size(); }
 
@@ -81,7 +88,7 @@ private:
     std::vector<uint64_t> store_;
     size_t words_ = 0;
     std::vector<Entry> entries_;
-    std::vector<std::shared_ptr<Pixels>> pins_; // stores a command reads that nothing else may keep alive
+    std::vector<std::shared_ptr<Pixels>> pins_; // every store a kept command reads, kept alive until it is painted
 };
 
 Recorder& Commands()
@@ -202,6 +209,11 @@ void* RecordScreenDraw(const Surface& surface, int y1, int y2, PaintFn paint, si
 void PinForScreenDraws(const std::shared_ptr<Pixels>& store)
 {
     if (gRecordScreenDraws && store) Commands().Pin(store);
+}
+
+void FlushScreenDrawsReading(const Pixels* store)
+{
+    if (store && Commands().Reads(store)) FlushScreenDraws();
 }
 
 void FlushScreenDraws()

@@ -176,13 +176,13 @@ int KitSetClipRect(int x1, int y1, int x2, int y2)
 
 int KitSetDrawTarget(ImageHandle image)
 {
-    // Draws kept for the screen may read the new target, which is about to change.
-    if (image != kKitBackBuffer) kit::FlushScreenDraws();
     auto& s = State();
     int w = kKitScreenWidth, h = kKitScreenHeight;
     if (image != kKitBackBuffer) {
         kit::Image* img = kit::GetImage(image);
         if (!img || !img->drawable) return -1;
+        // Draws kept for the screen may read the new target, which is about to change.
+        kit::FlushScreenDrawsReading(img->store.get());
         w = img->w;
         h = img->h;
     }

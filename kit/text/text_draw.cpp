@@ -489,7 +489,7 @@ int DrawString(int x, int y, double sx, double sy, std::string_view text, uint32
         view.store = cache.KeepRun(key);
         bool keeping = view.store != nullptr;
         if (!keeping) {
-            FlushScreenDraws(); // a kept screen draw may still read the scratch run
+            FlushScreenDrawsReading(sc.run.get()); // a kept screen draw may still read the scratch run
             view.store = sc.run;
         }
         Compose(sc.placed, layout.anyEdge, win, colour, edgeColour, *view.store);
