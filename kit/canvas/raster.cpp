@@ -558,15 +558,21 @@ void PaintSampledRegion(const Surface& surface, const Region& region, const Sour
 }
 
 struct SampledRegionDraw {
-    Region region, whole;
-    bool hasWhole;
+    Region region;
     SourceView source;
     TexMap map;
     bool bilinear;
     Brush brush;
+    void Paint(const Surface& surface) const { PaintSampledRegion(surface, region, source, map, bilinear, brush, nullptr); }
+};
+
+// A trimmed part of a region, which samples as the whole does.
+struct SampledPartDraw {
+    SampledRegionDraw part;
+    Region whole;
     void Paint(const Surface& surface) const
     {
-        PaintSampledRegion(surface, region, source, map, bilinear, brush, hasWhole ? &whole : nullptr);
+        PaintSampledRegion(surface, part.region, part.source, part.map, part.bilinear, part.brush, &whole);
     }
 };
 
@@ -614,11 +620,13 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
                        bool bilinear, const Brush& brush, const Region* whole)
 {
     if (region.Empty()) return;
-    SampledRegionDraw d{region, {}, whole != nullptr, source, map, bilinear, brush};
-    if (whole) d.whole = *whole;
     int y1, y2;
     region.RowBounds(&y1, &y2);
-    PaintOrRecord(surface, y1, y2, d);
+    const SampledRegionDraw d{region, source, map, bilinear, brush};
+    if (whole)
+        PaintOrRecord(surface, y1, y2, SampledPartDraw{d, *whole});
+    else
+        PaintOrRecord(surface, y1, y2, d);
 }
 
 void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,
