@@ -240,6 +240,8 @@ void FlushScreenDrawsReading(const Pixels* store);
 // default (the hardware's threads, at most four).
 int DrawThreads();
 void SetDrawThreads(int threads);
+// Rows per band of the screen's painters (0: the default); every height gives the same pixels.
+void SetPaintBandRows(int rows);
 void StartScreenDraws();
 void StopScreenDraws(); // paints what is kept, joins the threads and frees the command store
 // The pixel store and rectangle the next draw writes into (the back buffer or a drawable image).

@@ -18,9 +18,12 @@ namespace {
 
 // Rows per band: about four times as many bands as threads, so a thread that finishes early takes another
 // and a band crowded with sprites does not hold the frame back.
-constexpr int kBandRows = 25;
-constexpr int kBands = (kKitScreenHeight + kBandRows - 1) / kBandRows;
-static_assert(kBands <= kMaxPaintBands);
+constexpr int kDefaultBandRows = 25;
+int gBandRows = kDefaultBandRows;
+int BandCount()
+{
+    return (kKitScreenHeight + gBandRows - 1) / gBandRows;
+}
 // Fewer draws than this are painted whole on this thread: waking the others would cost more.
 constexpr size_t kLeastForBands = 4;
 
@@ -127,13 +130,14 @@ public:
     void Paint(const Recorder& commands)
     {
         commands_ = &commands;
+        bands_.store(BandCount(), std::memory_order_relaxed);
         done_.store(0, std::memory_order_relaxed);
         const uint32_t flush = flush_.load(std::memory_order_relaxed) + 1;
         ticket_.store(uint64_t(flush) << 32, std::memory_order_relaxed);
         flush_.store(flush, std::memory_order_release);
         flush_.notify_all();
         PaintBands(flush);
-        for (int done = done_.load(std::memory_order_acquire); done < kBands; done = done_.load(std::memory_order_acquire))
+        for (int done = done_.load(std::memory_order_acquire); done < bands_; done = done_.load(std::memory_order_acquire))
             done_.wait(done, std::memory_order_acquire);
         commands_ = nullptr;
     }
@@ -154,13 +158,13 @@ private:
     {
         uint64_t ticket = ticket_.load(std::memory_order_acquire);
         for (;;) {
-            if (uint32_t(ticket >> 32) != flush || int(uint32_t(ticket)) >= kBands) return;
+            if (uint32_t(ticket >> 32) != flush || int(uint32_t(ticket)) >= bands_) return;
             if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel)) continue;
             const int band = int(uint32_t(ticket));
             tPaintBand = band;
-            commands_->PaintRows(band * kBandRows, std::min(kKitScreenHeight, (band + 1) * kBandRows));
+            commands_->PaintRows(band * gBandRows, std::min(kKitScreenHeight, (band + 1) * gBandRows));
             tPaintBand = -1;
-            if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == kBands) done_.notify_one();
+            if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) done_.notify_one();
             ticket = ticket_.load(std::memory_order_acquire);
         }
     }
@@ -171,6 +175,7 @@ private:
     std::atomic<int> done_{0};
     std::atomic<bool> stopping_{false};
     const Recorder* commands_ = nullptr;
+    std::atomic<int> bands_{0}; // read by a worker still leaving the flush before
 };
 
 PaintPool& Pool()
@@ -241,6 +246,14 @@ void SetDrawThreads(int threads)
     gDrawThreads = std::clamp(threads, 0, kMaxDrawThreads);
     if (Pool().Workers() > 0 && Pool().Workers() != DrawThreads() - 1) Pool().Stop();
     Rearm();
+}
+
+void SetPaintBandRows(int rows)
+{
+    FlushScreenDraws();
+    // No more bands than the samplers keep caches for.
+    const int least = (kKitScreenHeight + kMaxPaintBands - 1) / kMaxPaintBands;
+    gBandRows = rows <= 0 ? kDefaultBandRows : std::clamp(rows, least, kKitScreenHeight);
 }
 
 void StartScreenDraws()

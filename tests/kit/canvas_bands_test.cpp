@@ -136,6 +136,7 @@ protected:
     void TearDown() override
     {
         KitSetDrawThreads(0);
+        kit::SetPaintBandRows(0);
         CanvasTest::TearDown();
     }
 };
@@ -160,6 +161,20 @@ TEST_F(CanvasBands, EveryThreadCountPaintsTheSameBytes)
             size_t bad = 0;
             for (size_t i = 0; i < frame.size(); ++i) bad += frame[i] != expected[size_t(pass)][i];
             EXPECT_EQ(bad, 0u) << threads << " threads, frame " << pass;
+        }
+        DeleteScene(scene);
+    }
+    // Bands of other heights, down to the least the painters allow and up to the whole screen.
+    KitSetDrawThreads(3);
+    for (int rows : {1, 13, 64, 200, 600}) {
+        kit::SetPaintBandRows(rows);
+        const Scene scene = MakeScene();
+        for (int pass = 0; pass < 3; ++pass) {
+            DrawFrame(scene, pass == 2 ? 1 : 0);
+            const std::vector<uint32_t> frame = CanvasCopy();
+            size_t bad = 0;
+            for (size_t i = 0; i < frame.size(); ++i) bad += frame[i] != expected[size_t(pass)][i];
+            EXPECT_EQ(bad, 0u) << rows << " rows a band, frame " << pass;
         }
         DeleteScene(scene);
     }
