@@ -4,6 +4,8 @@
 #include "kit/kit_test.h"
 
 #include <algorithm>
+#include <sched.h>
+
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -187,10 +189,14 @@ PaintPool& Pool()
 int gDrawThreads = 0; // 0: not chosen, the default
 bool gStarted = false;
 
+// The hardware threads this process may run on (a process held to fewer cores gets fewer painters), at most four.
 int DefaultDrawThreads()
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return int(std::clamp(hardware, 1u, 4u));
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int usable = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                            : int(std::thread::hardware_concurrency());
+    return std::clamp(usable, 1, 4);
 }
 
 void Rearm()
@@ -237,7 +243,9 @@ void FlushScreenDraws()
 
 int DrawThreads()
 {
-    return gDrawThreads > 0 ? gDrawThreads : DefaultDrawThreads();
+    if (gDrawThreads > 0) return gDrawThreads;
+    static const int byDefault = DefaultDrawThreads(); // asked for at every flush: looked up once
+    return byDefault;
 }
 
 void SetDrawThreads(int threads)
