@@ -44,7 +44,7 @@ struct KitSoundPreloadCounts {
 };
 KitSoundPreloadCounts KitTestSoundPreloadCounts();
 // The back buffer, 800x600 ARGB, row by row.
-const uint32_t* KitTestGetCanvas();
+const uint32_t* KitTestGetCanvas(); // the canvas with every draw so far painted: ask again after more draws
 // FNV-1a over the back buffer's RGB bytes.
 uint64_t KitTestHashCanvas();
 // Writes the back buffer as a PNG (for a person to look at). 0 or -1.
