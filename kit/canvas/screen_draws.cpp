@@ -18,10 +18,11 @@ const Pixels* gRecordedStore = nullptr;
 
 namespace {
 
-// Rows per band: about four times as many bands as threads, so a thread that finishes early takes another
-// and a band crowded with sprites does not hold the frame back.
-constexpr int kDefaultBandRows = 25;
-int gBandRows = kDefaultBandRows;
+// Two bands a thread by default, so a thread that finishes early takes another and a band crowded with sprites
+// does not hold the frame back. More bands repeat more of each draw's setting up (measured: four bands a thread
+// cost more CPU and no less time).
+int gChosenBandRows = 0; // 0: by the number of threads
+int gBandRows = kKitScreenHeight;
 int BandCount()
 {
     return (kKitScreenHeight + gBandRows - 1) / gBandRows;
@@ -236,6 +237,8 @@ void FlushScreenDraws()
     } else {
         PaintPool& pool = Pool();
         if (pool.Workers() != DrawThreads() - 1) pool.Start(DrawThreads() - 1);
+        const int bands = 2 * DrawThreads();
+        gBandRows = gChosenBandRows > 0 ? gChosenBandRows : (kKitScreenHeight + bands - 1) / bands;
         pool.Paint(commands);
     }
     commands.Clear();
@@ -261,7 +264,7 @@ void SetPaintBandRows(int rows)
     FlushScreenDraws();
     // No more bands than the samplers keep caches for.
     const int least = (kKitScreenHeight + kMaxPaintBands - 1) / kMaxPaintBands;
-    gBandRows = rows <= 0 ? kDefaultBandRows : std::clamp(rows, least, kKitScreenHeight);
+    gChosenBandRows = rows <= 0 ? 0 : std::clamp(rows, least, kKitScreenHeight);
 }
 
 void StartScreenDraws()
