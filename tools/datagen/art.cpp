@@ -967,6 +967,7 @@ constexpr Colour kShellRed = Rgb(196, 36, 36);
 constexpr Colour kShellRedLight = Rgb(245, 105, 90);
 constexpr Colour kGunGlass = Rgb(34, 40, 52, 105);  // a gun's smoked outline fill
 constexpr Colour kGunEdge = Rgb(22, 24, 32, 235);
+constexpr Colour kGunRim = Rgb(150, 160, 178, 235);
 constexpr Colour kEmptyEdge = Rgb(225, 120, 30, 240); // a frame while its gun reloads
 constexpr Colour kSlot = Rgb(16, 18, 24, 150);        // where a round sits
 
@@ -1032,14 +1033,18 @@ void Shell(View v, double x, double y, double w, double h)
     FillRect(v, int(x), int(y + h) - 1, int(std::ceil(w)), 1, kBrassDark);
 }
 
-// The smoked outline of a gun or an ammunition box: a filled polygon with a dark (or, reloading, amber) edge.
+// The smoked outline of a gun or an ammunition box: a filled polygon with a steel rim between dark edges, so it
+// reads on the light side panel and on the loadout's dark buttons alike (amber while reloading).
 void GunOutline(View v, const std::vector<double>& xy, bool reloading)
 {
     Polygon(v, xy, kGunGlass);
     const size_t n = xy.size() / 2;
-    for (size_t i = 0; i < n; ++i) {
-        const size_t j = (i + 1) % n;
-        Line(v, xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], 1.4, reloading ? kEmptyEdge : kGunEdge);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            const Colour c = pass == 0 ? kGunEdge : reloading ? kEmptyEdge : kGunRim;
+            Line(v, xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], pass == 0 ? 2.6 : 1.0, c);
+        }
     }
 }
 
