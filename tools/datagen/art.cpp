@@ -1070,7 +1070,8 @@ void PaintReloadMark(View v, double cx, double cy)
             double a = std::atan2(py - cy, px - cx);
             if (a < kFrom) a += 2 * kPi;
             // Past either end of the arc, in pixels along the circle (negative inside it).
-            const double outside = a > kTo ? std::min(a - kTo, kFrom + 2 * kPi - a) * kR : -std::min(a - kFrom, kTo - a) * kR;
+            const double outside =
+                a > kTo ? std::min(a - kTo, kFrom + 2 * kPi - a) * kR : -std::min(a - kFrom, kTo - a) * kR;
             return std::max(std::fabs(std::hypot(px - cx, py - cy) - kR) - kT / 2.0, outside);
         },
         amber);
@@ -1226,13 +1227,15 @@ bool PaintWeaponPanelArt(Art& a)
     if (Is(a, "Bullet_GRE")) {
         // A 40 mm grenade lying in the launcher's breech (the picture is drawn 3 right and 2 down of the frame).
         const double x = 7, y = 12, h = 16;
-        Polygon(all, {x - 1, y - 1, x + 18, y - 1, x + 25, y + 3, x + 28.5, y + h / 2, x + 25, y + h - 3, x + 18, y + h + 1,
-                      x - 1, y + h + 1},
+        Polygon(all,
+                {x - 1, y - 1, x + 18, y - 1, x + 25, y + 3, x + 28.5, y + h / 2, x + 25, y + h - 3, x + 18, y + h + 1,
+                 x - 1, y + h + 1},
                 Rgb(40, 42, 52));
         RoundRect(all, x, y, 9, h, 1, Rgb(170, 175, 185)); // the short case
         FillRect(all, int(x), int(y), 1, int(h), Rgb(110, 115, 125));
-        Polygon(all, {x + 8.5, y + 1, x + 18, y + 1, x + 24, y + 4, x + 27, y + h / 2, x + 24, y + h - 4, x + 18, y + h - 1,
-                      x + 8.5, y + h - 1},
+        Polygon(all,
+                {x + 8.5, y + 1, x + 18, y + 1, x + 24, y + 4, x + 27, y + h / 2, x + 24, y + h - 4, x + 18, y + h - 1,
+                 x + 8.5, y + h - 1},
                 Rgb(180, 160, 70));
         FillRect(all, int(x + 12), int(y + 1), 2, int(h - 2), Rgb(230, 200, 40)); // the yellow band
         Line(all, x + 10, y + 4, x + 22, y + 4, 1.6, Rgb(230, 215, 140));
