@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__x86_64__)
@@ -68,6 +69,9 @@ struct Shading {
     uint32_t param = 255;
     bool writeDepth = true;
     uint32_t evenShade = 255; // the shade of every fragment of an evenly lit run
+    // The triangle stands for two draws of itself, one after the other: every fragment that passes blends twice.
+    // Only for draws that write no depth, so that the second meets the depths the first met.
+    bool twice = false;
 };
 
 struct Bounds {
@@ -132,10 +136,12 @@ inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, dou
                    Mul255(colour & 0xFF, s8);
     if (sh.writeDepth && a == 255) *depth = z;
     uint32_t k = Mul255(a, sh.param);
-    if ((Mode == 0 || Mode == 1) && k == 255)
+    if ((Mode == 0 || Mode == 1) && k == 255) {
         *pixel = 0xFF000000u | rgb; // an opaque fragment replaces the pixel, as the formula gives
-    else
+    } else {
         *pixel = BlendPixel<Mode>(*pixel, rgb, a, k);
+        if (sh.twice) *pixel = BlendPixel<Mode>(*pixel, rgb, a, k);
+    }
 }
 
 // The attributes times q at one pixel of a row, and their change per pixel.
@@ -357,7 +363,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     // Bytes R0..R3 G0..G3 B0..B3 to pixels 0x00RRGGBB.
     const __m128i toPixels = _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
     // Read once: the stores below might otherwise be taken to change them.
-    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
+    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0, twice = sh.twice;
     const uint32_t evenShade = sh.evenShade;
     // An evenly lit run needs zq only for the test, and against a cleared depth that only asks zq < +inf: true
     // of every fragment (the attributes stay finite), so the test is q > 0 alone.
@@ -434,10 +440,13 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                 const __m128i g = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 8), byte), s8);
                 const __m128i b = Mul255x(_mm_and_si128(colour, byte), s8);
                 out = AlphaMultiplyPixelsx(dst, r, g, b, k);
+                if (twice) out = AlphaMultiplyPixelsx(out, r, g, b, k);
             } else {
                 // The shaded colour and the blend with every channel of the four pixels in a 16-bit lane.
                 const __m256i c = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
-                out = BlendPixels16<Mode>(dst, c, Spread16(a), Spread16(k));
+                const __m256i a16 = Spread16(a), k16 = Spread16(k);
+                out = BlendPixels16<Mode>(dst, c, a16, k16);
+                if (twice) out = BlendPixels16<Mode>(out, c, a16, k16);
             }
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, out);
         }
@@ -630,7 +639,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                   param = _mm256_set1_epi32(int32_t(sh.param)), plainColour = _mm256_set1_epi32(int32_t(sh.base));
     const __m256i opaqueAlpha = _mm256_set1_epi32(int32_t(0xFF000000u));
     const __m512i plainChannels = _mm512_cvtepu8_epi16(plainColour);
-    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
+    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0, twice = sh.twice;
     const uint32_t evenShade = sh.evenShade;
     constexpr bool needZ = !(Fresh && Kind == kEvenlyLit); // as in the four-lane loop
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
@@ -690,9 +699,12 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                 const __m256i g = Mul255x8(_mm256_and_si256(_mm256_srli_epi32(colour, 8), byte), s8);
                 const __m256i b = Mul255x8(_mm256_and_si256(colour, byte), s8);
                 out = AlphaMultiplyPixels8(dst, r, g, b, k);
+                if (twice) out = AlphaMultiplyPixels8(out, r, g, b, k);
             } else {
                 const __m512i c = Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(colour), Spread32(s8)));
-                out = BlendPixels32<Mode>(dst, c, Spread32(a), Spread32(k));
+                const __m512i a16 = Spread32(a), k16 = Spread32(k);
+                out = BlendPixels32<Mode>(dst, c, a16, k16);
+                if (twice) out = BlendPixels32<Mode>(out, c, a16, k16);
             }
             _mm256_mask_storeu_epi32(row + i, pass, out);
         }
@@ -974,6 +986,46 @@ void DrawTriangle(int mode, const RenderTarget& t, const ScreenVertex& a, const 
     }
 }
 
+// A whole triangle held back one draw. A two-sided sheet draws each face twice, the back face from corners of
+// its own on the very same spots; where the next draw is the same triangle again (the same corners in the same
+// order once both face the same way, the same shading) and neither writes depth, the second draw meets the
+// depths and blocks the first met and blends the same colour over the first one's result: one pass that blends
+// every fragment twice gives the same bytes.
+struct HeldTriangle {
+    bool held = false;
+    int mode = 0;
+    ScreenVertex v[3];
+    Shading sh;
+};
+
+static_assert(sizeof(ScreenVertex) == 8 * sizeof(double), "corners compare as bytes");
+
+// The corners in the order RasterTriangle draws them: turned to face the same way.
+void Oriented(const ScreenVertex* in, ScreenVertex* out)
+{
+    out[0] = in[0];
+    const bool flip = Edge(in[0], in[1], in[2].X, in[2].Y) < 0;
+    out[1] = in[flip ? 2 : 1];
+    out[2] = in[flip ? 1 : 2];
+}
+
+bool SameDraw(const HeldTriangle& h, int mode, const ScreenVertex* v, const Shading& sh)
+{
+    if (!h.held || h.sh.twice || h.mode != mode || h.sh.writeDepth || sh.writeDepth || h.sh.texture != sh.texture ||
+        h.sh.base != sh.base || h.sh.alpha != sh.alpha || h.sh.param != sh.param || h.sh.evenShade != sh.evenShade)
+        return false;
+    ScreenVertex o[3];
+    Oriented(v, o);
+    return std::memcmp(o, h.v, sizeof o) == 0;
+}
+
+void DrawHeld(HeldTriangle& h, const RenderTarget& t, const Bounds& clip)
+{
+    if (!h.held) return;
+    DrawTriangle(h.mode, t, h.v[0], h.v[1], h.v[2], h.sh, clip);
+    h.held = false;
+}
+
 Vec3 Cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -1092,6 +1144,7 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
 
     const ModelData& d = model.data;
     const bool animated = !d.nodes.empty();
+    HeldTriangle held;
     if (animated) PoseNodes(model, model.animation, model.animationTime);
 
     for (size_t mi = 0; mi < d.meshes.size(); ++mi) {
@@ -1199,9 +1252,21 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
                     sv[c] = {screen[2 * corner[c]], screen[2 * corner[c] + 1], q, cv.z * q, cv.u * q, cv.v * q,
                              cv.shade * q, cv.shade};
                 }
-                DrawTriangle(mode, t, sv[0], sv[1], sv[2], sh, clip);
+                if (SameDraw(held, mode, sv, sh)) {
+                    held.sh.twice = true;
+                    DrawHeld(held, t, clip);
+                    continue;
+                }
+                DrawHeld(held, t, clip);
+                if (sh.writeDepth) {
+                    DrawTriangle(mode, t, sv[0], sv[1], sv[2], sh, clip);
+                } else { // it may have a twin next
+                    held = {true, mode, {}, sh};
+                    Oriented(sv, held.v);
+                }
                 continue;
             }
+            DrawHeld(held, t, clip);
 
             int n = 3, cur = 0;
             for (const Plane& plane : planes) {
@@ -1226,6 +1291,7 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
             for (int i = 1; i + 1 < n; ++i) DrawTriangle(mode, t, sv[0], sv[i], sv[i + 1], sh, clip);
         }
     }
+    DrawHeld(held, t, clip);
 }
 
 } // namespace kit::model
