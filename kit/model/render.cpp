@@ -334,8 +334,12 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
 // its fragments need neither the division nor the shade. An evenly lit opaque run still divides, for its depths.
 enum RunKind { kOpaquePlain, kPlain, kTextured, kEvenlyLit, kOpaqueEven };
 
-// Fresh: every depth of the run is the cleared +inf, which the test takes without reading it.
-template <int Mode, int Kind, bool Fresh>
+// The depth test of a run's fragments. Cleared: every depth of the run is the cleared +inf, which the test takes
+// without reading it. None: besides, q is known to be above zero all over the triangle, so that an evenly lit
+// run's fragments all pass (its test is q > 0 alone, below).
+enum RunTest { kTestStored, kTestCleared, kTestNone };
+
+template <int Mode, int Kind, int Test>
 VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
                                  float* depth, uint32_t* row)
 {
@@ -367,9 +371,10 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     const uint32_t evenShade = sh.evenShade;
     // An evenly lit run needs zq only for the test, and against a cleared depth that only asks zq < +inf: true
     // of every fragment (the attributes stay finite), so the test is q > 0 alone.
-    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit);
+    constexpr bool Fresh = Test != kTestStored;
+    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
-    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = needZ ? Step4(zq, dz) : zq,
+    for (int64_t i = 0; i < n; i += 4, q = needQ ? Step4(q, dq) : q, zq = needZ ? Step4(zq, dz) : zq,
                  sq = !even ? Step4(sq, ds) : sq, uq = textured ? Step4(uq, du) : uq,
                  vq = textured ? Step4(vq, dv) : vq) {
         const bool whole = n - i >= 4;
@@ -378,7 +383,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         const __m128 stored4 = Fresh   ? _mm_set1_ps(INFINITY)
                                : whole ? _mm_loadu_ps(depth + i)
                                        : _mm_maskload_ps(depth + i, live);
-        __m256d pass = _mm256_cmp_pd(q, zero, _CMP_GT_OQ);
+        __m256d pass = needQ ? _mm256_cmp_pd(q, zero, _CMP_GT_OQ) : _mm256_castsi256_pd(_mm256_set1_epi32(-1));
         if constexpr (needZ)
             pass = _mm256_and_pd(pass, _mm256_cmp_pd(zq, _mm256_mul_pd(_mm256_cvtps_pd(stored4), q), _CMP_LT_OQ));
         if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
@@ -610,7 +615,7 @@ VQ_AVX512_INLINE bool SampleBilinear8(const Pixels& tex, __m512d u, __m512d v, _
 }
 
 // ShadeRunAvx2 eight pixels at a time; lanes past the run's end read and write nothing (masked loads and stores).
-template <int Mode, int Kind, bool Fresh>
+template <int Mode, int Kind, int Test>
 VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
                                    float* depth, uint32_t* row)
 {
@@ -641,14 +646,15 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
     const __m512i plainChannels = _mm512_cvtepu8_epi16(plainColour);
     const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0, twice = sh.twice;
     const uint32_t evenShade = sh.evenShade;
-    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit); // as in the four-lane loop
+    constexpr bool Fresh = Test != kTestStored; // as in the four-lane loop
+    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
-    for (int64_t i = 0; i < n; i += 8, q = Step8(q, dq), zq = needZ ? Step8(zq, dz) : zq,
+    for (int64_t i = 0; i < n; i += 8, q = needQ ? Step8(q, dq) : q, zq = needZ ? Step8(zq, dz) : zq,
                  sq = !even ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
                  vq = textured ? Step8(vq, dv) : vq) {
         const __mmask8 live = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
         const __m512d stored = Fresh ? _mm512_set1_pd(INFINITY) : _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
-        __mmask8 pass = _mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ);
+        __mmask8 pass = needQ ? _mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ) : live;
         if constexpr (needZ) pass = _mm512_mask_cmp_pd_mask(pass, zq, _mm512_mul_pd(stored, q), _CMP_LT_OQ);
         if (pass == 0) continue;
         __m512d inv = one;
@@ -813,27 +819,31 @@ private:
 
 template <int Mode, int Kind>
 VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1,
-                            const EdgeRows& e2, const Shading& sh)
+                            const EdgeRows& e2, const Shading& sh, bool positive = false)
 {
     RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
     for (RowRun r; runs.Next(&r);) {
-        if (r.fresh)
-            ShadeRunAvx2<Mode, Kind, true>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+        if (r.fresh && Kind == kEvenlyLit && positive)
+            ShadeRunAvx2<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+        else if (r.fresh)
+            ShadeRunAvx2<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
         else
-            ShadeRunAvx2<Mode, Kind, false>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx2<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
     }
 }
 
 template <int Mode, int Kind>
 VQ_AVX512 void RasterRowsAvx512(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0,
-                                const EdgeRows& e1, const EdgeRows& e2, const Shading& sh)
+                                const EdgeRows& e1, const EdgeRows& e2, const Shading& sh, bool positive = false)
 {
     RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
     for (RowRun r; runs.Next(&r);) {
-        if (r.fresh)
-            ShadeRunAvx512<Mode, Kind, true>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+        if (r.fresh && Kind == kEvenlyLit && positive)
+            ShadeRunAvx512<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+        else if (r.fresh)
+            ShadeRunAvx512<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
         else
-            ShadeRunAvx512<Mode, Kind, false>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx512<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
     }
 }
 #endif
@@ -855,6 +865,15 @@ inline bool EvenShade(const ScreenVertex& v0, const ScreenVertex& v1, const Scre
     auto rounded = [](double x) { return x >= 255.0 ? 255u : x > 0 ? uint32_t(x) : 0u; };
     *shade = rounded(lo);
     return rounded(hi) == *shade;
+}
+
+// Whether q stays above zero at every fragment of the triangle. Each fragment's q is a weighted mean of the
+// corners' (weights of at least zero, summing to one) moved only by the rounding of its sums, which `weights`
+// bounds as it does for EvenShade: far below the smallest corner's q, by a generous factor, leaves no doubt.
+inline bool PositiveQ(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, double weights)
+{
+    const double qMin = std::min({v0.q, v1.q, v2.q}), qMax = std::max({v0.q, v1.q, v2.q});
+    return qMin > 0 && weights < 1e12 && qMin > 4096.0 * std::numeric_limits<double>::epsilon() * weights * qMax;
 }
 
 template <int Mode>
@@ -915,10 +934,15 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
                        invArea +
                    w + 2.0;
         };
-        if (((kind == kPlain && !sh.writeDepth) || kind == kOpaquePlain) && EvenShade(v0, v1, v2, weights(), &evenShade)) {
-            even = sh;
-            even.evenShade = evenShade;
-            kind = kind == kPlain ? kEvenlyLit : kOpaqueEven;
+        bool positive = false;
+        if ((kind == kPlain && !sh.writeDepth) || kind == kOpaquePlain) {
+            const double bound = weights();
+            if (EvenShade(v0, v1, v2, bound, &evenShade)) {
+                positive = PositiveQ(v0, v1, v2, bound);
+                even = sh;
+                even.evenShade = evenShade;
+                kind = kind == kPlain ? kEvenlyLit : kOpaqueEven;
+            }
         }
         const bool eight = ModelAvx512Enabled();
         switch (kind) {
@@ -939,8 +963,8 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
             }
             break;
         case kEvenlyLit:
-            eight ? RasterRowsAvx512<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even)
-                  : RasterRowsAvx2<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even);
+            eight ? RasterRowsAvx512<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even, positive)
+                  : RasterRowsAvx2<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even, positive);
             break;
         default:
             eight ? RasterRowsAvx512<Mode, kPlain>(t, tr, e0, e1, e2, sh)
