@@ -264,7 +264,7 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourAndEightPixelsAtATime)
 // A two-sided sheet as the loader gives it (each face twice, the back face with corners of its own on the same
 // spots), bumpy so that it dips behind a solid quad drawn first, and a few back faces starting from another
 // corner: drawn whole it gives the bytes of its triangles drawn one at a time, in every blend, see-through and
-// solid, plain and textured, one, four and eight pixels at a time.
+// solid, plain and textured (with see-through texels and without), one, four and eight pixels at a time.
 std::string TwoSidedSheetText()
 {
     constexpr int kCols = 7, kRows = 5;
@@ -317,18 +317,25 @@ TEST_F(WideModelPaths, ATwoSidedSheetGivesTheBytesOfItsFacesDrawnOneByOne)
 
     kit::model::Projection pr;
     pr.centerX = 150, pr.centerY = 110;
+    enum Texture { kNone, kSeeThrough, kSolid };
     struct Case {
         int blend, param;
         double rate; // the sheet's draw rate: below 1 it is see-through
-        bool textured;
+        Texture texture;
     };
-    const Case cases[] = {{-1, 255, 0.6, false}, {-1, 255, 0.6, true}, {-1, 255, 1.0, true}, {1, 128, 1.0, false},
-                          {2, 255, 0.8, false},  {2, 200, 1.0, true},  {3, 180, 0.7, false}, {4, 255, 1.0, false},
-                          {10, 160, 0.5, true},  {11, 90, 0.7, false}, {0, 128, 1.0, false}, {1, 140, 0.9, true}, {1, 100, 1.0, true}};
+    const Case cases[] = {{-1, 255, 0.6, kNone},      {-1, 255, 0.6, kSeeThrough}, {-1, 255, 1.0, kSeeThrough},
+                          {-1, 255, 1.0, kNone},      {-1, 255, 1.0, kSolid},      {0, 255, 1.0, kSolid},
+                          {1, 128, 1.0, kNone},       {2, 255, 0.8, kNone},        {2, 200, 1.0, kSeeThrough},
+                          {3, 180, 0.7, kNone},       {4, 255, 1.0, kNone},        {10, 160, 0.5, kSeeThrough},
+                          {11, 90, 0.7, kNone},       {0, 128, 1.0, kNone},        {1, 140, 0.9, kSeeThrough},
+                          {1, 100, 1.0, kSeeThrough}, {1, 100, 1.0, kSolid}};
+    auto solid = std::make_shared<kit::Pixels>(*WideTestTexture());
+    for (uint32_t& p : solid->px) p |= 0xFF000000u;
     kit::model::SetModelAvx512Allowed(true);
     const bool eightHere = kit::model::ModelAvx512Enabled();
     for (const Case& c : cases) {
-        sheet.data.materials[1].texture = c.textured ? WideTestTexture() : nullptr;
+        sheet.data.materials[1].texture = c.texture == kNone ? nullptr : c.texture == kSolid ? solid : WideTestTexture();
+        kit::model::PrepareModel(sheet); // settles which textures see through
         sheet.meshRate[0] = c.rate;
         for (size_t i = 0; i < sheet.materialBlend.size(); ++i) {
             sheet.materialBlend[i] = c.blend;
@@ -371,7 +378,7 @@ TEST_F(WideModelPaths, ATwoSidedSheetGivesTheBytesOfItsFacesDrawnOneByOne)
         for (Lanes lanes : {Lanes::One, Lanes::Four, Lanes::Eight}) {
             if (lanes == Lanes::Eight && !eightHere) continue;
             SCOPED_TRACE(testing::Message() << "blend " << c.blend << " param " << c.param << " rate " << c.rate
-                                            << (c.textured ? " textured" : " plain") << ", lanes "
+                                            << " texture " << int(c.texture) << ", lanes "
                                             << (lanes == Lanes::One ? 1 : lanes == Lanes::Four ? 4 : 8));
             const Rendered whole = draw(lanes, false), oneByOne = draw(lanes, true);
             EXPECT_GT(whole.changed, 20000) << "the sheet covers most of the view";
