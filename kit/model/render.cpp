@@ -822,13 +822,15 @@ VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, const
                             const EdgeRows& e2, const Shading& sh, bool positive = false)
 {
     RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
+    // A copy no store can reach: what the rows make of it is made once, before them.
+    const Shading local = sh;
     for (RowRun r; runs.Next(&r);) {
         if (r.fresh && Kind == kEvenlyLit && positive)
-            ShadeRunAvx2<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx2<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
         else if (r.fresh)
-            ShadeRunAvx2<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx2<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
         else
-            ShadeRunAvx2<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx2<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
     }
 }
 
@@ -837,13 +839,15 @@ VQ_AVX512 void RasterRowsAvx512(const RenderTarget& t, const TriangleRows& tr, c
                                 const EdgeRows& e1, const EdgeRows& e2, const Shading& sh, bool positive = false)
 {
     RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
+    // A copy no store can reach: what the rows make of it is made once, before them.
+    const Shading local = sh;
     for (RowRun r; runs.Next(&r);) {
         if (r.fresh && Kind == kEvenlyLit && positive)
-            ShadeRunAvx512<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx512<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
         else if (r.fresh)
-            ShadeRunAvx512<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx512<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
         else
-            ShadeRunAvx512<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx512<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
     }
 }
 #endif
