@@ -323,6 +323,15 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
     return true;
 }
 
+// Mul255 of a plain colour's three channels by four shades, in 16-bit lanes (products below 2^16): red and green
+// of the four pixels in one register, blue in another; then bytes back to opaque pixels.
+VQ_AVX2_INLINE __m128i OpaquePixels4(__m128i baseRG, __m128i baseB0, __m128i toPixels, __m128i s8)
+{
+    const __m128i s16 = _mm_packus_epi32(s8, s8);
+    const __m128i rg = Div255x16(_mm_mullo_epi16(baseRG, s16)), b0 = Div255x16(_mm_mullo_epi16(baseB0, s16));
+    return _mm_or_si128(_mm_shuffle_epi8(_mm_packus_epi16(rg, b0), toPixels), _mm_set1_epi32(int32_t(0xFF000000u)));
+}
+
 // A row's run four pixels at a time, the last group with only its leading lanes live: the depth test, the
 // division, the shade, the texel and the blend of the one-pixel loop, the same operations on four lanes.
 // `start` holds q, zq, sq and uq at the run's first pixel and `step` their change per pixel; vq and its step
@@ -374,6 +383,12 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     constexpr bool Fresh = Test != kTestStored;
     constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
+    // What stays the same along a run without a texture, made before it: the blend factors of its plain colour,
+    // and an evenly lit run's shaded colour (and an opaque one's pixels).
+    const __m128i plainK = Mul255x(alpha, param);
+    const __m256i plainA16 = Spread16(alpha), plainK16 = Spread16(plainK);
+    const __m256i evenC = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(plainColour), Spread16(_mm_set1_epi32(int32_t(evenShade)))));
+    const __m128i evenPixels = OpaquePixels4(baseRG, baseB0, toPixels, _mm_set1_epi32(int32_t(evenShade)));
     for (int64_t i = 0; i < n; i += 4, q = needQ ? Step4(q, dq) : q, zq = needZ ? Step4(zq, dz) : zq,
                  sq = !even ? Step4(sq, ds) : sq, uq = textured ? Step4(uq, du) : uq,
                  vq = textured ? Step4(vq, dv) : vq) {
@@ -408,13 +423,8 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         // The passing lanes' 64-bit masks narrowed to 32 bits.
         __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
         if constexpr (opaque) {
-            // Mul255 of the three channels in 16-bit lanes (products below 2^16): red and green of the four
-            // pixels in one register, blue in another; then bytes back to pixels.
-            const __m128i s16 = _mm_packus_epi32(s8, s8);
-            const __m128i rg = Div255x16(_mm_mullo_epi16(baseRG, s16)), b0 = Div255x16(_mm_mullo_epi16(baseB0, s16));
-            const __m128i rgb = _mm_shuffle_epi8(_mm_packus_epi16(rg, b0), toPixels);
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
-                                _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
+                                even ? evenPixels : OpaquePixels4(baseRG, baseB0, toPixels, s8));
             if (writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
         } else {
             __m128i colour = plainColour, a = alpha;
@@ -436,7 +446,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
             }
             if (Kind != kEvenlyLit && writeDepth)
                 _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
-            const __m128i k = Mul255x(a, param);
+            const __m128i k = textured ? Mul255x(a, param) : plainK;
             const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
                                       : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
             __m128i out;
@@ -448,8 +458,8 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                 if (twice) out = AlphaMultiplyPixelsx(out, r, g, b, k);
             } else {
                 // The shaded colour and the blend with every channel of the four pixels in a 16-bit lane.
-                const __m256i c = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
-                const __m256i a16 = Spread16(a), k16 = Spread16(k);
+                const __m256i c = Kind == kEvenlyLit ? evenC : Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
+                const __m256i a16 = textured ? Spread16(a) : plainA16, k16 = textured ? Spread16(k) : plainK16;
                 out = BlendPixels16<Mode>(dst, c, a16, k16);
                 if (twice) out = BlendPixels16<Mode>(out, c, a16, k16);
             }
@@ -649,6 +659,10 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
     constexpr bool Fresh = Test != kTestStored; // as in the four-lane loop
     constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
+    // As in the four-lane loop: what stays the same along a run without a texture, made before it.
+    const __m256i plainK = Mul255x8(alpha, param);
+    const __m512i plainA16 = Spread32(alpha), plainK16 = Spread32(plainK);
+    const __m512i evenC = Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(_mm256_set1_epi32(int32_t(evenShade)))));
     for (int64_t i = 0; i < n; i += 8, q = needQ ? Step8(q, dq) : q, zq = needZ ? Step8(zq, dz) : zq,
                  sq = !even ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
                  vq = textured ? Step8(vq, dv) : vq) {
@@ -673,7 +687,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
             s8 = _mm512_cvttpd_epi32(s);
         }
         if constexpr (opaque) {
-            const __m512i c = Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(s8)));
+            const __m512i c = even ? evenC : Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(s8)));
             _mm256_mask_storeu_epi32(row + i, pass, _mm256_or_si256(_mm512_cvtepi16_epi8(c), opaqueAlpha));
             if (writeDepth) _mm256_mask_storeu_ps(depth + i, pass, z);
         } else {
@@ -697,7 +711,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
             }
             if (Kind != kEvenlyLit && writeDepth)
                 _mm256_mask_storeu_ps(depth + i, _mm256_mask_cmpeq_epi32_mask(pass, a, byte), z);
-            const __m256i k = Mul255x8(a, param);
+            const __m256i k = textured ? Mul255x8(a, param) : plainK;
             const __m256i dst = _mm256_maskz_loadu_epi32(live, row + i);
             __m256i out;
             if constexpr (Mode == 11) {
@@ -707,8 +721,8 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                 out = AlphaMultiplyPixels8(dst, r, g, b, k);
                 if (twice) out = AlphaMultiplyPixels8(out, r, g, b, k);
             } else {
-                const __m512i c = Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(colour), Spread32(s8)));
-                const __m512i a16 = Spread32(a), k16 = Spread32(k);
+                const __m512i c = Kind == kEvenlyLit ? evenC : Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(colour), Spread32(s8)));
+                const __m512i a16 = textured ? Spread32(a) : plainA16, k16 = textured ? Spread32(k) : plainK16;
                 out = BlendPixels32<Mode>(dst, c, a16, k16);
                 if (twice) out = BlendPixels32<Mode>(out, c, a16, k16);
             }
@@ -809,8 +823,8 @@ private:
     // Rows this far on have their first depths and pixels fetched ahead: a run is only a few cache lines,
     // each row a new one, too irregular for the processor to see coming.
     static constexpr int64_t kAhead = 2;
-    const RenderTarget& t_;
-    const TriangleRows& tr_;
+    const RenderTarget t_;
+    const TriangleRows tr_;
     EdgeRows e0_, e1_, e2_;
     int64_t y_;
     bool writeDepth_;
