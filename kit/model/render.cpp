@@ -348,9 +348,46 @@ enum RunKind { kOpaquePlain, kPlain, kTextured, kEvenlyLit, kOpaqueEven };
 // run's fragments all pass (its test is q > 0 alone, below).
 enum RunTest { kTestStored, kTestCleared, kTestNone };
 
+// What stays the same along every run of a triangle without a texture, made once for all its rows: the blend
+// factors of its plain colour, and an evenly lit triangle's shaded colour (and an opaque one's pixels).
+struct PlainRuns4 {
+    __m128i k;
+    __m256i a16, k16, evenC;
+    __m128i evenPixels;
+};
+
+// Bytes R0..R3 G0..G3 B0..B3 to pixels 0x00RRGGBB.
+VQ_AVX2_INLINE __m128i ToPixels4()
+{
+    return _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
+}
+
+// A plain colour's red and green, four of each, in one register's 16-bit lanes, and its blue in another's.
+VQ_AVX2_INLINE void BaseChannels4(uint32_t base, __m128i* rg, __m128i* b0)
+{
+    const int16_t red = int16_t((base >> 16) & 0xFF), green = int16_t((base >> 8) & 0xFF), blue = int16_t(base & 0xFF);
+    *rg = _mm_setr_epi16(red, red, red, red, green, green, green, green);
+    *b0 = _mm_setr_epi16(blue, blue, blue, blue, 0, 0, 0, 0);
+}
+
+VQ_AVX2_INLINE PlainRuns4 MakePlainRuns4(const Shading& sh)
+{
+    const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
+    const __m128i even = _mm_set1_epi32(int32_t(sh.evenShade));
+    __m128i baseRG, baseB0;
+    BaseChannels4(sh.base, &baseRG, &baseB0);
+    PlainRuns4 p;
+    p.k = Mul255x(alpha, param);
+    p.a16 = Spread16(alpha);
+    p.k16 = Spread16(p.k);
+    p.evenC = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(sh.base))), Spread16(even)));
+    p.evenPixels = OpaquePixels4(baseRG, baseB0, ToPixels4(), even);
+    return p;
+}
+
 template <int Mode, int Kind, int Test>
 VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
-                                 float* depth, uint32_t* row)
+                                 const PlainRuns4& plain, float* depth, uint32_t* row)
 {
     // Each lane one pixel further on, by the scalar loop's own additions; then one attribute to a register.
     const __m256d a1 = _mm256_add_pd(start, step), a2 = _mm256_add_pd(a1, step), a3 = _mm256_add_pd(a2, step);
@@ -369,12 +406,9 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     const __m256i narrow = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
     const __m128i plainColour = _mm_set1_epi32(int32_t(sh.base));
-    const int16_t red = int16_t((sh.base >> 16) & 0xFF), green = int16_t((sh.base >> 8) & 0xFF),
-                  blue = int16_t(sh.base & 0xFF);
-    const __m128i baseRG = _mm_setr_epi16(red, red, red, red, green, green, green, green),
-                  baseB0 = _mm_setr_epi16(blue, blue, blue, blue, 0, 0, 0, 0);
-    // Bytes R0..R3 G0..G3 B0..B3 to pixels 0x00RRGGBB.
-    const __m128i toPixels = _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
+    __m128i baseRG, baseB0;
+    BaseChannels4(sh.base, &baseRG, &baseB0);
+    const __m128i toPixels = ToPixels4();
     // Read once: the stores below might otherwise be taken to change them.
     const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0, twice = sh.twice;
     const uint32_t evenShade = sh.evenShade;
@@ -383,12 +417,6 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     constexpr bool Fresh = Test != kTestStored;
     constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
-    // What stays the same along a run without a texture, made before it: the blend factors of its plain colour,
-    // and an evenly lit run's shaded colour (and an opaque one's pixels).
-    const __m128i plainK = Mul255x(alpha, param);
-    const __m256i plainA16 = Spread16(alpha), plainK16 = Spread16(plainK);
-    const __m256i evenC = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(plainColour), Spread16(_mm_set1_epi32(int32_t(evenShade)))));
-    const __m128i evenPixels = OpaquePixels4(baseRG, baseB0, toPixels, _mm_set1_epi32(int32_t(evenShade)));
     for (int64_t i = 0; i < n; i += 4, q = needQ ? Step4(q, dq) : q, zq = needZ ? Step4(zq, dz) : zq,
                  sq = !even ? Step4(sq, ds) : sq, uq = textured ? Step4(uq, du) : uq,
                  vq = textured ? Step4(vq, dv) : vq) {
@@ -424,7 +452,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
         if constexpr (opaque) {
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
-                                even ? evenPixels : OpaquePixels4(baseRG, baseB0, toPixels, s8));
+                                even ? plain.evenPixels : OpaquePixels4(baseRG, baseB0, toPixels, s8));
             if (writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
         } else {
             __m128i colour = plainColour, a = alpha;
@@ -446,7 +474,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
             }
             if (Kind != kEvenlyLit && writeDepth)
                 _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
-            const __m128i k = textured ? Mul255x(a, param) : plainK;
+            const __m128i k = textured ? Mul255x(a, param) : plain.k;
             const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
                                       : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
             __m128i out;
@@ -458,8 +486,10 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                 if (twice) out = AlphaMultiplyPixelsx(out, r, g, b, k);
             } else {
                 // The shaded colour and the blend with every channel of the four pixels in a 16-bit lane.
-                const __m256i c = Kind == kEvenlyLit ? evenC : Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
-                const __m256i a16 = textured ? Spread16(a) : plainA16, k16 = textured ? Spread16(k) : plainK16;
+                const __m256i c = Kind == kEvenlyLit
+                                      ? plain.evenC
+                                      : Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
+                const __m256i a16 = textured ? Spread16(a) : plain.a16, k16 = textured ? Spread16(k) : plain.k16;
                 out = BlendPixels16<Mode>(dst, c, a16, k16);
                 if (twice) out = BlendPixels16<Mode>(out, c, a16, k16);
             }
@@ -625,9 +655,27 @@ VQ_AVX512_INLINE bool SampleBilinear8(const Pixels& tex, __m512d u, __m512d v, _
 }
 
 // ShadeRunAvx2 eight pixels at a time; lanes past the run's end read and write nothing (masked loads and stores).
+// PlainRuns4 on eight lanes.
+struct PlainRuns8 {
+    __m256i k;
+    __m512i a16, k16, evenC;
+};
+
+VQ_AVX512_INLINE PlainRuns8 MakePlainRuns8(const Shading& sh)
+{
+    const __m256i alpha = _mm256_set1_epi32(int32_t(sh.alpha)), param = _mm256_set1_epi32(int32_t(sh.param));
+    PlainRuns8 p;
+    p.k = Mul255x8(alpha, param);
+    p.a16 = Spread32(alpha);
+    p.k16 = Spread32(p.k);
+    p.evenC = Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm256_set1_epi32(int32_t(sh.base))),
+                                           Spread32(_mm256_set1_epi32(int32_t(sh.evenShade)))));
+    return p;
+}
+
 template <int Mode, int Kind, int Test>
 VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
-                                   float* depth, uint32_t* row)
+                                   const PlainRuns8& plain, float* depth, uint32_t* row)
 {
     // The first four pixels as the four-lane loop sets them up; the next four are four of its steps on.
     const __m256d a1 = _mm256_add_pd(start, step), a2 = _mm256_add_pd(a1, step), a3 = _mm256_add_pd(a2, step);
@@ -659,10 +707,6 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
     constexpr bool Fresh = Test != kTestStored; // as in the four-lane loop
     constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
-    // As in the four-lane loop: what stays the same along a run without a texture, made before it.
-    const __m256i plainK = Mul255x8(alpha, param);
-    const __m512i plainA16 = Spread32(alpha), plainK16 = Spread32(plainK);
-    const __m512i evenC = Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(_mm256_set1_epi32(int32_t(evenShade)))));
     for (int64_t i = 0; i < n; i += 8, q = needQ ? Step8(q, dq) : q, zq = needZ ? Step8(zq, dz) : zq,
                  sq = !even ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
                  vq = textured ? Step8(vq, dv) : vq) {
@@ -687,7 +731,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
             s8 = _mm512_cvttpd_epi32(s);
         }
         if constexpr (opaque) {
-            const __m512i c = even ? evenC : Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(s8)));
+            const __m512i c = even ? plain.evenC : Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(s8)));
             _mm256_mask_storeu_epi32(row + i, pass, _mm256_or_si256(_mm512_cvtepi16_epi8(c), opaqueAlpha));
             if (writeDepth) _mm256_mask_storeu_ps(depth + i, pass, z);
         } else {
@@ -711,7 +755,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
             }
             if (Kind != kEvenlyLit && writeDepth)
                 _mm256_mask_storeu_ps(depth + i, _mm256_mask_cmpeq_epi32_mask(pass, a, byte), z);
-            const __m256i k = textured ? Mul255x8(a, param) : plainK;
+            const __m256i k = textured ? Mul255x8(a, param) : plain.k;
             const __m256i dst = _mm256_maskz_loadu_epi32(live, row + i);
             __m256i out;
             if constexpr (Mode == 11) {
@@ -721,8 +765,10 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                 out = AlphaMultiplyPixels8(dst, r, g, b, k);
                 if (twice) out = AlphaMultiplyPixels8(out, r, g, b, k);
             } else {
-                const __m512i c = Kind == kEvenlyLit ? evenC : Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(colour), Spread32(s8)));
-                const __m512i a16 = textured ? Spread32(a) : plainA16, k16 = textured ? Spread32(k) : plainK16;
+                const __m512i c = Kind == kEvenlyLit
+                                      ? plain.evenC
+                                      : Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(colour), Spread32(s8)));
+                const __m512i a16 = textured ? Spread32(a) : plain.a16, k16 = textured ? Spread32(k) : plain.k16;
                 out = BlendPixels32<Mode>(dst, c, a16, k16);
                 if (twice) out = BlendPixels32<Mode>(out, c, a16, k16);
             }
@@ -836,15 +882,19 @@ VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, const
                             const EdgeRows& e2, const Shading& sh, bool positive = false)
 {
     RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
-    // A copy no store can reach: what the rows make of it is made once, before them.
+    // A copy no store can reach, and what the rows make of it, made once before them.
     const Shading local = sh;
+    const PlainRuns4 plain = MakePlainRuns4(local);
     for (RowRun r; runs.Next(&r);) {
         if (r.fresh && Kind == kEvenlyLit && positive)
-            ShadeRunAvx2<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
+            ShadeRunAvx2<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+                                                r.depth, r.row);
         else if (r.fresh)
-            ShadeRunAvx2<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
+            ShadeRunAvx2<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+                                                   r.depth, r.row);
         else
-            ShadeRunAvx2<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
+            ShadeRunAvx2<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+                                                  r.depth, r.row);
     }
 }
 
@@ -853,15 +903,19 @@ VQ_AVX512 void RasterRowsAvx512(const RenderTarget& t, const TriangleRows& tr, c
                                 const EdgeRows& e1, const EdgeRows& e2, const Shading& sh, bool positive = false)
 {
     RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
-    // A copy no store can reach: what the rows make of it is made once, before them.
+    // A copy no store can reach, and what the rows make of it, made once before them.
     const Shading local = sh;
+    const PlainRuns8 plain = MakePlainRuns8(local);
     for (RowRun r; runs.Next(&r);) {
         if (r.fresh && Kind == kEvenlyLit && positive)
-            ShadeRunAvx512<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
+            ShadeRunAvx512<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+                                                  r.depth, r.row);
         else if (r.fresh)
-            ShadeRunAvx512<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
+            ShadeRunAvx512<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+                                                     r.depth, r.row);
         else
-            ShadeRunAvx512<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, r.depth, r.row);
+            ShadeRunAvx512<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+                                                    r.depth, r.row);
     }
 }
 #endif

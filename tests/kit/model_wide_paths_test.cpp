@@ -268,7 +268,8 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourAndEightPixelsAtATime)
 std::string TwoSidedSheetText()
 {
     constexpr int kCols = 7, kRows = 5;
-    std::string text = "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 2 {\n\"glow\" col(1.000 0.450 0.200 1.000)\n"
+    std::string text = "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 2 {\n"
+                       "\"glow\" col(1.000 0.450 0.200 1.000)\n"
                        "\"core\" col(0.300 0.600 1.000 1.000)\n}\nObject \"sheet\" {\nvertex " +
                        std::to_string((kCols + 1) * (kRows + 1)) + " {\n";
     for (int y = 0; y <= kRows; ++y)
@@ -281,7 +282,8 @@ std::string TwoSidedSheetText()
             const int a = y * (kCols + 1) + x, b = a + 1, c = b + kCols + 1, d = a + kCols + 1;
             const std::string m = " M(" + std::to_string((x + y) % 2) + ")";
             auto uv = [&](int v) {
-                return std::to_string(double(v % (kCols + 1)) * 0.4) + " " + std::to_string(double(v / (kCols + 1)) * 0.3);
+                return std::to_string(double(v % (kCols + 1)) * 0.4) + " " +
+                       std::to_string(double(v / (kCols + 1)) * 0.3);
             };
             const std::string front = "4 V(" + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
                                       " " + std::to_string(d) + ")" + m + " UV(" + uv(a) + " " + uv(b) + " " + uv(c) +
@@ -308,7 +310,8 @@ TEST_F(WideModelPaths, ATwoSidedSheetGivesTheBytesOfItsFacesDrawnOneByOne)
     ASSERT_EQ(sheet.data.meshes[0].triangleMaterial.size(), 7u * 5u * 4u);
     kit::model::PrepareModel(sheet);
     // The solid quad: across the sheet's middle, at its mean depth.
-    const std::string quadText = "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 1 {\n\"m\" col(0.2 0.9 0.3 1)\n}\n"
+    const std::string quadText = "Metasequoia Document\nFormat Text Ver 1.0\n"
+                                 "Material 1 {\n\"m\" col(0.2 0.9 0.3 1)\n}\n"
                                  "Object \"q\" {\nvertex 4 {\n-200 -120 -10\n220 -120 25\n220 130 25\n-200 130 -10\n}\n"
                                  "face 1 {\n4 V(0 1 2 3) M(0)\n}\n}\nEof\n";
     Model quad;
@@ -334,7 +337,9 @@ TEST_F(WideModelPaths, ATwoSidedSheetGivesTheBytesOfItsFacesDrawnOneByOne)
     kit::model::SetModelAvx512Allowed(true);
     const bool eightHere = kit::model::ModelAvx512Enabled();
     for (const Case& c : cases) {
-        sheet.data.materials[1].texture = c.texture == kNone ? nullptr : c.texture == kSolid ? solid : WideTestTexture();
+        sheet.data.materials[1].texture = c.texture == kNone    ? nullptr
+                                          : c.texture == kSolid ? solid
+                                                                : WideTestTexture();
         kit::model::PrepareModel(sheet); // settles which textures see through
         sheet.meshRate[0] = c.rate;
         for (size_t i = 0; i < sheet.materialBlend.size(); ++i) {
