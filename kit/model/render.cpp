@@ -804,8 +804,7 @@ inline bool CoveredRun(const TriangleRows& tr, const EdgeRows& e0, const EdgeRow
 #if defined(__x86_64__)
 // The covered runs of a triangle's rows one after another, each with its attributes at the run's first pixel.
 struct RowRun {
-    __m256d start; // q, zq, sq and uq
-    double vq;
+    double l0, l1, l2, f; // the weights of the corners at the row's first pixel, and the run's first step
     int64_t n;
     float* depth;
     uint32_t* row;
@@ -825,6 +824,19 @@ public:
         step_ = _mm256_setr_pd(tr.d.q, tr.d.zq, tr.d.sq, tr.d.uq);
     }
     VQ_AVX2_INLINE __m256d Step() const { return step_; }
+    // The attributes at a run's first pixel: the one-pixel loop's sums, q, zq, sq and uq side by side (made only
+    // for the runs that read them).
+    VQ_AVX2_INLINE __m256d Start(const RowRun& r) const
+    {
+        return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(r.l0), c0_),
+                                                         _mm256_mul_pd(_mm256_set1_pd(r.l1), c1_)),
+                                           _mm256_mul_pd(_mm256_set1_pd(r.l2), c2_)),
+                             _mm256_mul_pd(step_, _mm256_set1_pd(r.f)));
+    }
+    VQ_AVX2_INLINE double Vq(const RowRun& r) const
+    {
+        return textured ? r.l0 * tr_.v0.vq + r.l1 * tr_.v1.vq + r.l2 * tr_.v2.vq + tr_.d.vq * r.f : 0.0;
+    }
     // The next row's run; false after the last row.
     VQ_AVX2_INLINE bool Next(RowRun* r)
     {
@@ -832,16 +844,10 @@ public:
         for (; y_ <= tr.py2; ++y_, e0_.NextRow(), e1_.NextRow(), e2_.NextRow()) {
             int64_t first, last;
             if (!CoveredRun(tr, e0_, e1_, e2_, &first, &last)) continue;
-            const double l0 = double(e0_.Value() - tr.bias0) * tr.invArea,
-                         l1 = double(e1_.Value() - tr.bias1) * tr.invArea,
-                         l2 = double(e2_.Value() - tr.bias2) * tr.invArea;
-            const double f = double(first);
-            // The one-pixel loop's sums, four attributes side by side.
-            r->start = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(l0), c0_),
-                                                                 _mm256_mul_pd(_mm256_set1_pd(l1), c1_)),
-                                                   _mm256_mul_pd(_mm256_set1_pd(l2), c2_)),
-                                     _mm256_mul_pd(step_, _mm256_set1_pd(f)));
-            r->vq = textured ? l0 * tr.v0.vq + l1 * tr.v1.vq + l2 * tr.v2.vq + tr.d.vq * f : 0.0;
+            r->l0 = double(e0_.Value() - tr.bias0) * tr.invArea;
+            r->l1 = double(e1_.Value() - tr.bias1) * tr.invArea;
+            r->l2 = double(e2_.Value() - tr.bias2) * tr.invArea;
+            r->f = double(first);
             const int64_t x = tr.px1 + first;
             r->n = last - first + 1;
             r->row = t_.pixels->Row(t_.originY + int(y_)) + t_.originX + x;
@@ -886,14 +892,14 @@ VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, const
     const Shading local = sh;
     const PlainRuns4 plain = MakePlainRuns4(local);
     for (RowRun r; runs.Next(&r);) {
-        if (r.fresh && Kind == kEvenlyLit && positive)
-            ShadeRunAvx2<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+        if (r.fresh && Kind == kEvenlyLit && positive) // its fragments read no attribute
+            ShadeRunAvx2<Mode, Kind, kTestNone>(_mm256_setzero_pd(), runs.Step(), 0.0, tr.d.vq, r.n, local, plain,
                                                 r.depth, r.row);
         else if (r.fresh)
-            ShadeRunAvx2<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+            ShadeRunAvx2<Mode, Kind, kTestCleared>(runs.Start(r), runs.Step(), runs.Vq(r), tr.d.vq, r.n, local, plain,
                                                    r.depth, r.row);
         else
-            ShadeRunAvx2<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+            ShadeRunAvx2<Mode, Kind, kTestStored>(runs.Start(r), runs.Step(), runs.Vq(r), tr.d.vq, r.n, local, plain,
                                                   r.depth, r.row);
     }
 }
@@ -907,14 +913,14 @@ VQ_AVX512 void RasterRowsAvx512(const RenderTarget& t, const TriangleRows& tr, c
     const Shading local = sh;
     const PlainRuns8 plain = MakePlainRuns8(local);
     for (RowRun r; runs.Next(&r);) {
-        if (r.fresh && Kind == kEvenlyLit && positive)
-            ShadeRunAvx512<Mode, Kind, kTestNone>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+        if (r.fresh && Kind == kEvenlyLit && positive) // its fragments read no attribute
+            ShadeRunAvx512<Mode, Kind, kTestNone>(_mm256_setzero_pd(), runs.Step(), 0.0, tr.d.vq, r.n, local, plain,
                                                   r.depth, r.row);
         else if (r.fresh)
-            ShadeRunAvx512<Mode, Kind, kTestCleared>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+            ShadeRunAvx512<Mode, Kind, kTestCleared>(runs.Start(r), runs.Step(), runs.Vq(r), tr.d.vq, r.n, local, plain,
                                                      r.depth, r.row);
         else
-            ShadeRunAvx512<Mode, Kind, kTestStored>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, local, plain,
+            ShadeRunAvx512<Mode, Kind, kTestStored>(runs.Start(r), runs.Step(), runs.Vq(r), tr.d.vq, r.n, local, plain,
                                                     r.depth, r.row);
     }
 }
