@@ -51,6 +51,16 @@ void OnLauncherShown()
     SDL_PushEvent(&e);
 }
 
+int64_t gTitleNs = 0;
+
+// The first pass's pacing up to its flip: the title frame is on the window once the flip returns, and the
+// pass's wait to the end of its 17 ms period is not part of the start-up.
+void FlipAndStamp(int32_t)
+{
+    KitFlipScreen();
+    gTitleNs = NowNs();
+}
+
 // Prints "shown ok title" (steady-clock ns) on stdout; the parent reads them.
 int RunChild()
 {
@@ -61,9 +71,9 @@ int RunChild()
     const int64_t okNs = gShownNs;      // Return was pressed the moment the picture appeared
     if (SetUpGameKit() != 0) return 4;
     KitPumpMessages();
-    RunFramePass();
-    const int64_t titleNs = NowNs();
-    std::printf("%lld %lld %lld\n", (long long)gShownNs, (long long)okNs, (long long)titleNs);
+    RunFrameWork(FlipAndStamp);
+    if (gTitleNs == 0) return 5;
+    std::printf("%lld %lld %lld\n", (long long)gShownNs, (long long)okNs, (long long)gTitleNs);
     std::fflush(stdout);
     RunExitSequence();
     benchsupport::LeaveScratchGameFolder();

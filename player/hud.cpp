@@ -155,6 +155,8 @@ void LoadHud(int load)
         gShieldBreakX = 322;
         // The dialogue's faces come with a loading HUD (which also empties the panels of the last run).
         LoadFaceImages();
+        // The weapon panel's pictures came with the title's, and a run's start deletes every image.
+        LoadAmmoIcons();
     }
     gFullMapFrames = 0;
     gHitShake = 0;

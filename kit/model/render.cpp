@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__x86_64__)
@@ -68,6 +69,9 @@ struct Shading {
     uint32_t param = 255;
     bool writeDepth = true;
     uint32_t evenShade = 255; // the shade of every fragment of an evenly lit run
+    // The triangle stands for two draws of itself, one after the other: every fragment that passes blends twice.
+    // Only for draws that write no depth, so that the second meets the depths the first met.
+    bool twice = false;
 };
 
 struct Bounds {
@@ -132,10 +136,12 @@ inline void WriteFragment(const Shading& sh, uint32_t s8, float z, double u, dou
                    Mul255(colour & 0xFF, s8);
     if (sh.writeDepth && a == 255) *depth = z;
     uint32_t k = Mul255(a, sh.param);
-    if ((Mode == 0 || Mode == 1) && k == 255)
+    if ((Mode == 0 || Mode == 1) && k == 255) {
         *pixel = 0xFF000000u | rgb; // an opaque fragment replaces the pixel, as the formula gives
-    else
+    } else {
         *pixel = BlendPixel<Mode>(*pixel, rgb, a, k);
+        if (sh.twice) *pixel = BlendPixel<Mode>(*pixel, rgb, a, k);
+    }
 }
 
 // The attributes times q at one pixel of a row, and their change per pixel.
@@ -317,6 +323,15 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
     return true;
 }
 
+// Mul255 of a plain colour's three channels by four shades, in 16-bit lanes (products below 2^16): red and green
+// of the four pixels in one register, blue in another; then bytes back to opaque pixels.
+VQ_AVX2_INLINE __m128i OpaquePixels4(__m128i baseRG, __m128i baseB0, __m128i toPixels, __m128i s8)
+{
+    const __m128i s16 = _mm_packus_epi32(s8, s8);
+    const __m128i rg = Div255x16(_mm_mullo_epi16(baseRG, s16)), b0 = Div255x16(_mm_mullo_epi16(baseB0, s16));
+    return _mm_or_si128(_mm_shuffle_epi8(_mm_packus_epi16(rg, b0), toPixels), _mm_set1_epi32(int32_t(0xFF000000u)));
+}
+
 // A row's run four pixels at a time, the last group with only its leading lanes live: the depth test, the
 // division, the shade, the texel and the blend of the one-pixel loop, the same operations on four lanes.
 // `start` holds q, zq, sq and uq at the run's first pixel and `step` their change per pixel; vq and its step
@@ -328,10 +343,51 @@ VQ_AVX2_INLINE bool SampleBilinear4(const Pixels& tex, __m256d u, __m256d v, __m
 // its fragments need neither the division nor the shade. An evenly lit opaque run still divides, for its depths.
 enum RunKind { kOpaquePlain, kPlain, kTextured, kEvenlyLit, kOpaqueEven };
 
-// Fresh: every depth of the run is the cleared +inf, which the test takes without reading it.
-template <int Mode, int Kind, bool Fresh>
+// The depth test of a run's fragments. Cleared: every depth of the run is the cleared +inf, which the test takes
+// without reading it. None: besides, q is known to be above zero all over the triangle, so that an evenly lit
+// run's fragments all pass (its test is q > 0 alone, below).
+enum RunTest { kTestStored, kTestCleared, kTestNone };
+
+// What stays the same along every run of a triangle without a texture, made once for all its rows: the blend
+// factors of its plain colour, and an evenly lit triangle's shaded colour (and an opaque one's pixels).
+struct PlainRuns4 {
+    __m128i k;
+    __m256i a16, k16, evenC;
+    __m128i evenPixels;
+};
+
+// Bytes R0..R3 G0..G3 B0..B3 to pixels 0x00RRGGBB.
+VQ_AVX2_INLINE __m128i ToPixels4()
+{
+    return _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
+}
+
+// A plain colour's red and green, four of each, in one register's 16-bit lanes, and its blue in another's.
+VQ_AVX2_INLINE void BaseChannels4(uint32_t base, __m128i* rg, __m128i* b0)
+{
+    const int16_t red = int16_t((base >> 16) & 0xFF), green = int16_t((base >> 8) & 0xFF), blue = int16_t(base & 0xFF);
+    *rg = _mm_setr_epi16(red, red, red, red, green, green, green, green);
+    *b0 = _mm_setr_epi16(blue, blue, blue, blue, 0, 0, 0, 0);
+}
+
+VQ_AVX2_INLINE PlainRuns4 MakePlainRuns4(const Shading& sh)
+{
+    const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
+    const __m128i even = _mm_set1_epi32(int32_t(sh.evenShade));
+    __m128i baseRG, baseB0;
+    BaseChannels4(sh.base, &baseRG, &baseB0);
+    PlainRuns4 p;
+    p.k = Mul255x(alpha, param);
+    p.a16 = Spread16(alpha);
+    p.k16 = Spread16(p.k);
+    p.evenC = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(sh.base))), Spread16(even)));
+    p.evenPixels = OpaquePixels4(baseRG, baseB0, ToPixels4(), even);
+    return p;
+}
+
+template <int Mode, int Kind, int Test>
 VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
-                                 float* depth, uint32_t* row)
+                                 const PlainRuns4& plain, float* depth, uint32_t* row)
 {
     // Each lane one pixel further on, by the scalar loop's own additions; then one attribute to a register.
     const __m256d a1 = _mm256_add_pd(start, step), a2 = _mm256_add_pd(a1, step), a3 = _mm256_add_pd(a2, step);
@@ -350,20 +406,18 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     const __m256i narrow = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m128i alpha = _mm_set1_epi32(int32_t(sh.alpha)), param = _mm_set1_epi32(int32_t(sh.param));
     const __m128i plainColour = _mm_set1_epi32(int32_t(sh.base));
-    const int16_t red = int16_t((sh.base >> 16) & 0xFF), green = int16_t((sh.base >> 8) & 0xFF),
-                  blue = int16_t(sh.base & 0xFF);
-    const __m128i baseRG = _mm_setr_epi16(red, red, red, red, green, green, green, green),
-                  baseB0 = _mm_setr_epi16(blue, blue, blue, blue, 0, 0, 0, 0);
-    // Bytes R0..R3 G0..G3 B0..B3 to pixels 0x00RRGGBB.
-    const __m128i toPixels = _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
+    __m128i baseRG, baseB0;
+    BaseChannels4(sh.base, &baseRG, &baseB0);
+    const __m128i toPixels = ToPixels4();
     // Read once: the stores below might otherwise be taken to change them.
-    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
+    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0, twice = sh.twice;
     const uint32_t evenShade = sh.evenShade;
     // An evenly lit run needs zq only for the test, and against a cleared depth that only asks zq < +inf: true
     // of every fragment (the attributes stay finite), so the test is q > 0 alone.
-    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit);
+    constexpr bool Fresh = Test != kTestStored;
+    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
-    for (int64_t i = 0; i < n; i += 4, q = Step4(q, dq), zq = needZ ? Step4(zq, dz) : zq,
+    for (int64_t i = 0; i < n; i += 4, q = needQ ? Step4(q, dq) : q, zq = needZ ? Step4(zq, dz) : zq,
                  sq = !even ? Step4(sq, ds) : sq, uq = textured ? Step4(uq, du) : uq,
                  vq = textured ? Step4(vq, dv) : vq) {
         const bool whole = n - i >= 4;
@@ -372,7 +426,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         const __m128 stored4 = Fresh   ? _mm_set1_ps(INFINITY)
                                : whole ? _mm_loadu_ps(depth + i)
                                        : _mm_maskload_ps(depth + i, live);
-        __m256d pass = _mm256_cmp_pd(q, zero, _CMP_GT_OQ);
+        __m256d pass = needQ ? _mm256_cmp_pd(q, zero, _CMP_GT_OQ) : _mm256_castsi256_pd(_mm256_set1_epi32(-1));
         if constexpr (needZ)
             pass = _mm256_and_pd(pass, _mm256_cmp_pd(zq, _mm256_mul_pd(_mm256_cvtps_pd(stored4), q), _CMP_LT_OQ));
         if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
@@ -397,13 +451,8 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
         // The passing lanes' 64-bit masks narrowed to 32 bits.
         __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
         if constexpr (opaque) {
-            // Mul255 of the three channels in 16-bit lanes (products below 2^16): red and green of the four
-            // pixels in one register, blue in another; then bytes back to pixels.
-            const __m128i s16 = _mm_packus_epi32(s8, s8);
-            const __m128i rg = Div255x16(_mm_mullo_epi16(baseRG, s16)), b0 = Div255x16(_mm_mullo_epi16(baseB0, s16));
-            const __m128i rgb = _mm_shuffle_epi8(_mm_packus_epi16(rg, b0), toPixels);
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes,
-                                _mm_or_si128(rgb, _mm_set1_epi32(int32_t(0xFF000000u))));
+                                even ? plain.evenPixels : OpaquePixels4(baseRG, baseB0, toPixels, s8));
             if (writeDepth) _mm_maskstore_ps(depth + i, lanes, z);
         } else {
             __m128i colour = plainColour, a = alpha;
@@ -425,7 +474,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
             }
             if (Kind != kEvenlyLit && writeDepth)
                 _mm_maskstore_ps(depth + i, _mm_and_si128(lanes, _mm_cmpeq_epi32(a, byte)), z);
-            const __m128i k = Mul255x(a, param);
+            const __m128i k = textured ? Mul255x(a, param) : plain.k;
             const __m128i dst = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))
                                       : _mm_maskload_epi32(reinterpret_cast<const int*>(row + i), live);
             __m128i out;
@@ -434,10 +483,15 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
                 const __m128i g = Mul255x(_mm_and_si128(_mm_srli_epi32(colour, 8), byte), s8);
                 const __m128i b = Mul255x(_mm_and_si128(colour, byte), s8);
                 out = AlphaMultiplyPixelsx(dst, r, g, b, k);
+                if (twice) out = AlphaMultiplyPixelsx(out, r, g, b, k);
             } else {
                 // The shaded colour and the blend with every channel of the four pixels in a 16-bit lane.
-                const __m256i c = Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
-                out = BlendPixels16<Mode>(dst, c, Spread16(a), Spread16(k));
+                const __m256i c = Kind == kEvenlyLit
+                                      ? plain.evenC
+                                      : Div255x16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(colour), Spread16(s8)));
+                const __m256i a16 = textured ? Spread16(a) : plain.a16, k16 = textured ? Spread16(k) : plain.k16;
+                out = BlendPixels16<Mode>(dst, c, a16, k16);
+                if (twice) out = BlendPixels16<Mode>(out, c, a16, k16);
             }
             _mm_maskstore_epi32(reinterpret_cast<int*>(row + i), lanes, out);
         }
@@ -601,9 +655,27 @@ VQ_AVX512_INLINE bool SampleBilinear8(const Pixels& tex, __m512d u, __m512d v, _
 }
 
 // ShadeRunAvx2 eight pixels at a time; lanes past the run's end read and write nothing (masked loads and stores).
-template <int Mode, int Kind, bool Fresh>
+// PlainRuns4 on eight lanes.
+struct PlainRuns8 {
+    __m256i k;
+    __m512i a16, k16, evenC;
+};
+
+VQ_AVX512_INLINE PlainRuns8 MakePlainRuns8(const Shading& sh)
+{
+    const __m256i alpha = _mm256_set1_epi32(int32_t(sh.alpha)), param = _mm256_set1_epi32(int32_t(sh.param));
+    PlainRuns8 p;
+    p.k = Mul255x8(alpha, param);
+    p.a16 = Spread32(alpha);
+    p.k16 = Spread32(p.k);
+    p.evenC = Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm256_set1_epi32(int32_t(sh.base))),
+                                           Spread32(_mm256_set1_epi32(int32_t(sh.evenShade)))));
+    return p;
+}
+
+template <int Mode, int Kind, int Test>
 VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, double dvq, int64_t n, const Shading& sh,
-                                   float* depth, uint32_t* row)
+                                   const PlainRuns8& plain, float* depth, uint32_t* row)
 {
     // The first four pixels as the four-lane loop sets them up; the next four are four of its steps on.
     const __m256d a1 = _mm256_add_pd(start, step), a2 = _mm256_add_pd(a1, step), a3 = _mm256_add_pd(a2, step);
@@ -630,16 +702,17 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                   param = _mm256_set1_epi32(int32_t(sh.param)), plainColour = _mm256_set1_epi32(int32_t(sh.base));
     const __m256i opaqueAlpha = _mm256_set1_epi32(int32_t(0xFF000000u));
     const __m512i plainChannels = _mm512_cvtepu8_epi16(plainColour);
-    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0;
+    const bool writeDepth = sh.writeDepth, noAlpha = sh.alpha == 0, twice = sh.twice;
     const uint32_t evenShade = sh.evenShade;
-    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit); // as in the four-lane loop
+    constexpr bool Fresh = Test != kTestStored; // as in the four-lane loop
+    constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
-    for (int64_t i = 0; i < n; i += 8, q = Step8(q, dq), zq = needZ ? Step8(zq, dz) : zq,
+    for (int64_t i = 0; i < n; i += 8, q = needQ ? Step8(q, dq) : q, zq = needZ ? Step8(zq, dz) : zq,
                  sq = !even ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
                  vq = textured ? Step8(vq, dv) : vq) {
         const __mmask8 live = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
         const __m512d stored = Fresh ? _mm512_set1_pd(INFINITY) : _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
-        __mmask8 pass = _mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ);
+        __mmask8 pass = needQ ? _mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ) : live;
         if constexpr (needZ) pass = _mm512_mask_cmp_pd_mask(pass, zq, _mm512_mul_pd(stored, q), _CMP_LT_OQ);
         if (pass == 0) continue;
         __m512d inv = one;
@@ -658,7 +731,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
             s8 = _mm512_cvttpd_epi32(s);
         }
         if constexpr (opaque) {
-            const __m512i c = Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(s8)));
+            const __m512i c = even ? plain.evenC : Div255x32(_mm512_mullo_epi16(plainChannels, Spread32(s8)));
             _mm256_mask_storeu_epi32(row + i, pass, _mm256_or_si256(_mm512_cvtepi16_epi8(c), opaqueAlpha));
             if (writeDepth) _mm256_mask_storeu_ps(depth + i, pass, z);
         } else {
@@ -682,7 +755,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
             }
             if (Kind != kEvenlyLit && writeDepth)
                 _mm256_mask_storeu_ps(depth + i, _mm256_mask_cmpeq_epi32_mask(pass, a, byte), z);
-            const __m256i k = Mul255x8(a, param);
+            const __m256i k = textured ? Mul255x8(a, param) : plain.k;
             const __m256i dst = _mm256_maskz_loadu_epi32(live, row + i);
             __m256i out;
             if constexpr (Mode == 11) {
@@ -690,9 +763,14 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
                 const __m256i g = Mul255x8(_mm256_and_si256(_mm256_srli_epi32(colour, 8), byte), s8);
                 const __m256i b = Mul255x8(_mm256_and_si256(colour, byte), s8);
                 out = AlphaMultiplyPixels8(dst, r, g, b, k);
+                if (twice) out = AlphaMultiplyPixels8(out, r, g, b, k);
             } else {
-                const __m512i c = Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(colour), Spread32(s8)));
-                out = BlendPixels32<Mode>(dst, c, Spread32(a), Spread32(k));
+                const __m512i c = Kind == kEvenlyLit
+                                      ? plain.evenC
+                                      : Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(colour), Spread32(s8)));
+                const __m512i a16 = textured ? Spread32(a) : plain.a16, k16 = textured ? Spread32(k) : plain.k16;
+                out = BlendPixels32<Mode>(dst, c, a16, k16);
+                if (twice) out = BlendPixels32<Mode>(out, c, a16, k16);
             }
             _mm256_mask_storeu_epi32(row + i, pass, out);
         }
@@ -726,8 +804,7 @@ inline bool CoveredRun(const TriangleRows& tr, const EdgeRows& e0, const EdgeRow
 #if defined(__x86_64__)
 // The covered runs of a triangle's rows one after another, each with its attributes at the run's first pixel.
 struct RowRun {
-    __m256d start; // q, zq, sq and uq
-    double vq;
+    double l0, l1, l2, f; // the weights of the corners at the row's first pixel, and the run's first step
     int64_t n;
     float* depth;
     uint32_t* row;
@@ -747,6 +824,19 @@ public:
         step_ = _mm256_setr_pd(tr.d.q, tr.d.zq, tr.d.sq, tr.d.uq);
     }
     VQ_AVX2_INLINE __m256d Step() const { return step_; }
+    // The attributes at a run's first pixel: the one-pixel loop's sums, q, zq, sq and uq side by side (made only
+    // for the runs that read them).
+    VQ_AVX2_INLINE __m256d Start(const RowRun& r) const
+    {
+        return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(r.l0), c0_),
+                                                         _mm256_mul_pd(_mm256_set1_pd(r.l1), c1_)),
+                                           _mm256_mul_pd(_mm256_set1_pd(r.l2), c2_)),
+                             _mm256_mul_pd(step_, _mm256_set1_pd(r.f)));
+    }
+    VQ_AVX2_INLINE double Vq(const RowRun& r) const
+    {
+        return textured ? r.l0 * tr_.v0.vq + r.l1 * tr_.v1.vq + r.l2 * tr_.v2.vq + tr_.d.vq * r.f : 0.0;
+    }
     // The next row's run; false after the last row.
     VQ_AVX2_INLINE bool Next(RowRun* r)
     {
@@ -754,16 +844,10 @@ public:
         for (; y_ <= tr.py2; ++y_, e0_.NextRow(), e1_.NextRow(), e2_.NextRow()) {
             int64_t first, last;
             if (!CoveredRun(tr, e0_, e1_, e2_, &first, &last)) continue;
-            const double l0 = double(e0_.Value() - tr.bias0) * tr.invArea,
-                         l1 = double(e1_.Value() - tr.bias1) * tr.invArea,
-                         l2 = double(e2_.Value() - tr.bias2) * tr.invArea;
-            const double f = double(first);
-            // The one-pixel loop's sums, four attributes side by side.
-            r->start = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(l0), c0_),
-                                                                 _mm256_mul_pd(_mm256_set1_pd(l1), c1_)),
-                                                   _mm256_mul_pd(_mm256_set1_pd(l2), c2_)),
-                                     _mm256_mul_pd(step_, _mm256_set1_pd(f)));
-            r->vq = textured ? l0 * tr.v0.vq + l1 * tr.v1.vq + l2 * tr.v2.vq + tr.d.vq * f : 0.0;
+            r->l0 = double(e0_.Value() - tr.bias0) * tr.invArea;
+            r->l1 = double(e1_.Value() - tr.bias1) * tr.invArea;
+            r->l2 = double(e2_.Value() - tr.bias2) * tr.invArea;
+            r->f = double(first);
             const int64_t x = tr.px1 + first;
             r->n = last - first + 1;
             r->row = t_.pixels->Row(t_.originY + int(y_)) + t_.originX + x;
@@ -791,8 +875,8 @@ private:
     // Rows this far on have their first depths and pixels fetched ahead: a run is only a few cache lines,
     // each row a new one, too irregular for the processor to see coming.
     static constexpr int64_t kAhead = 2;
-    const RenderTarget& t_;
-    const TriangleRows& tr_;
+    const RenderTarget t_;
+    const TriangleRows tr_;
     EdgeRows e0_, e1_, e2_;
     int64_t y_;
     bool writeDepth_;
@@ -801,27 +885,43 @@ private:
 
 template <int Mode, int Kind>
 VQ_AVX2 void RasterRowsAvx2(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1,
-                            const EdgeRows& e2, const Shading& sh)
+                            const EdgeRows& e2, const Shading& sh, bool positive = false)
 {
     RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
+    // A copy no store can reach, and what the rows make of it, made once before them.
+    const Shading local = sh;
+    const PlainRuns4 plain = MakePlainRuns4(local);
     for (RowRun r; runs.Next(&r);) {
-        if (r.fresh)
-            ShadeRunAvx2<Mode, Kind, true>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+        if (r.fresh && Kind == kEvenlyLit && positive) // its fragments read no attribute
+            ShadeRunAvx2<Mode, Kind, kTestNone>(_mm256_setzero_pd(), runs.Step(), 0.0, tr.d.vq, r.n, local, plain,
+                                                r.depth, r.row);
+        else if (r.fresh)
+            ShadeRunAvx2<Mode, Kind, kTestCleared>(runs.Start(r), runs.Step(), runs.Vq(r), tr.d.vq, r.n, local, plain,
+                                                   r.depth, r.row);
         else
-            ShadeRunAvx2<Mode, Kind, false>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx2<Mode, Kind, kTestStored>(runs.Start(r), runs.Step(), runs.Vq(r), tr.d.vq, r.n, local, plain,
+                                                  r.depth, r.row);
     }
 }
 
 template <int Mode, int Kind>
 VQ_AVX512 void RasterRowsAvx512(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0,
-                                const EdgeRows& e1, const EdgeRows& e2, const Shading& sh)
+                                const EdgeRows& e1, const EdgeRows& e2, const Shading& sh, bool positive = false)
 {
     RowRuns<Kind == kTextured> runs(t, tr, e0, e1, e2, sh.writeDepth);
+    // A copy no store can reach, and what the rows make of it, made once before them.
+    const Shading local = sh;
+    const PlainRuns8 plain = MakePlainRuns8(local);
     for (RowRun r; runs.Next(&r);) {
-        if (r.fresh)
-            ShadeRunAvx512<Mode, Kind, true>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+        if (r.fresh && Kind == kEvenlyLit && positive) // its fragments read no attribute
+            ShadeRunAvx512<Mode, Kind, kTestNone>(_mm256_setzero_pd(), runs.Step(), 0.0, tr.d.vq, r.n, local, plain,
+                                                  r.depth, r.row);
+        else if (r.fresh)
+            ShadeRunAvx512<Mode, Kind, kTestCleared>(runs.Start(r), runs.Step(), runs.Vq(r), tr.d.vq, r.n, local, plain,
+                                                     r.depth, r.row);
         else
-            ShadeRunAvx512<Mode, Kind, false>(r.start, runs.Step(), r.vq, tr.d.vq, r.n, sh, r.depth, r.row);
+            ShadeRunAvx512<Mode, Kind, kTestStored>(runs.Start(r), runs.Step(), runs.Vq(r), tr.d.vq, r.n, local, plain,
+                                                    r.depth, r.row);
     }
 }
 #endif
@@ -843,6 +943,15 @@ inline bool EvenShade(const ScreenVertex& v0, const ScreenVertex& v1, const Scre
     auto rounded = [](double x) { return x >= 255.0 ? 255u : x > 0 ? uint32_t(x) : 0u; };
     *shade = rounded(lo);
     return rounded(hi) == *shade;
+}
+
+// Whether q stays above zero at every fragment of the triangle. Each fragment's q is a weighted mean of the
+// corners' (weights of at least zero, summing to one) moved only by the rounding of its sums, which `weights`
+// bounds as it does for EvenShade: far below the smallest corner's q, by a generous factor, leaves no doubt.
+inline bool PositiveQ(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, double weights)
+{
+    const double qMin = std::min({v0.q, v1.q, v2.q}), qMax = std::max({v0.q, v1.q, v2.q});
+    return qMin > 0 && weights < 1e12 && qMin > 4096.0 * std::numeric_limits<double>::epsilon() * weights * qMax;
 }
 
 template <int Mode>
@@ -903,10 +1012,15 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
                        invArea +
                    w + 2.0;
         };
-        if (((kind == kPlain && !sh.writeDepth) || kind == kOpaquePlain) && EvenShade(v0, v1, v2, weights(), &evenShade)) {
-            even = sh;
-            even.evenShade = evenShade;
-            kind = kind == kPlain ? kEvenlyLit : kOpaqueEven;
+        bool positive = false;
+        if ((kind == kPlain && !sh.writeDepth) || kind == kOpaquePlain) {
+            const double bound = weights();
+            if (EvenShade(v0, v1, v2, bound, &evenShade)) {
+                positive = PositiveQ(v0, v1, v2, bound);
+                even = sh;
+                even.evenShade = evenShade;
+                kind = kind == kPlain ? kEvenlyLit : kOpaqueEven;
+            }
         }
         const bool eight = ModelAvx512Enabled();
         switch (kind) {
@@ -927,8 +1041,8 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
             }
             break;
         case kEvenlyLit:
-            eight ? RasterRowsAvx512<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even)
-                  : RasterRowsAvx2<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even);
+            eight ? RasterRowsAvx512<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even, positive)
+                  : RasterRowsAvx2<Mode, kEvenlyLit>(t, tr, e0, e1, e2, even, positive);
             break;
         default:
             eight ? RasterRowsAvx512<Mode, kPlain>(t, tr, e0, e1, e2, sh)
@@ -1011,6 +1125,46 @@ void DrawTriangle(int mode, const RenderTarget& t, const ScreenVertex& a, const 
     TriangleDraw d{mode, t, a, b, c, sh};
     d.t.written = nullptr;
     PaintOrRecord(s, int(py1), int(py2) + 1, d);
+}
+
+// A whole triangle held back one draw. A two-sided sheet draws each face twice, the back face from corners of
+// its own on the very same spots; where the next draw is the same triangle again (the same corners in the same
+// order once both face the same way, the same shading) and neither writes depth, the second draw meets the
+// depths and blocks the first met and blends the same colour over the first one's result: one pass that blends
+// every fragment twice gives the same bytes.
+struct HeldTriangle {
+    bool held = false;
+    int mode = 0;
+    ScreenVertex v[3];
+    Shading sh;
+};
+
+static_assert(sizeof(ScreenVertex) == 8 * sizeof(double), "corners compare as bytes");
+
+// The corners in the order RasterTriangle draws them: turned to face the same way.
+void Oriented(const ScreenVertex* in, ScreenVertex* out)
+{
+    out[0] = in[0];
+    const bool flip = Edge(in[0], in[1], in[2].X, in[2].Y) < 0;
+    out[1] = in[flip ? 2 : 1];
+    out[2] = in[flip ? 1 : 2];
+}
+
+bool SameDraw(const HeldTriangle& h, int mode, const ScreenVertex* v, const Shading& sh)
+{
+    if (!h.held || h.sh.twice || h.mode != mode || h.sh.writeDepth || sh.writeDepth || h.sh.texture != sh.texture ||
+        h.sh.base != sh.base || h.sh.alpha != sh.alpha || h.sh.param != sh.param || h.sh.evenShade != sh.evenShade)
+        return false;
+    ScreenVertex o[3];
+    Oriented(v, o);
+    return std::memcmp(o, h.v, sizeof o) == 0;
+}
+
+void DrawHeld(HeldTriangle& h, const RenderTarget& t, const Bounds& clip)
+{
+    if (!h.held) return;
+    DrawTriangle(h.mode, t, h.v[0], h.v[1], h.v[2], h.sh, clip);
+    h.held = false;
 }
 
 Vec3 Cross(const Vec3& a, const Vec3& b)
@@ -1131,6 +1285,7 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
 
     const ModelData& d = model.data;
     const bool animated = !d.nodes.empty();
+    HeldTriangle held;
     if (animated) PoseNodes(model, model.animation, model.animationTime);
 
     for (size_t mi = 0; mi < d.meshes.size(); ++mi) {
@@ -1238,9 +1393,21 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
                     sv[c] = {screen[2 * corner[c]], screen[2 * corner[c] + 1], q, cv.z * q, cv.u * q, cv.v * q,
                              cv.shade * q, cv.shade};
                 }
-                DrawTriangle(mode, t, sv[0], sv[1], sv[2], sh, clip);
+                if (SameDraw(held, mode, sv, sh)) {
+                    held.sh.twice = true;
+                    DrawHeld(held, t, clip);
+                    continue;
+                }
+                DrawHeld(held, t, clip);
+                if (sh.writeDepth) {
+                    DrawTriangle(mode, t, sv[0], sv[1], sv[2], sh, clip);
+                } else { // it may have a twin next
+                    held = {true, mode, {}, sh};
+                    Oriented(sv, held.v);
+                }
                 continue;
             }
+            DrawHeld(held, t, clip);
 
             int n = 3, cur = 0;
             for (const Plane& plane : planes) {
@@ -1265,6 +1432,7 @@ void RenderModel(Model& model, const Projection& pr, const RenderTarget& t)
             for (int i = 1; i + 1 < n; ++i) DrawTriangle(mode, t, sv[0], sv[i], sv[i + 1], sh, clip);
         }
     }
+    DrawHeld(held, t, clip);
 }
 
 } // namespace kit::model

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,6 +257,138 @@ TEST_F(WideModelPaths, ModelDrawsGiveTheSameBytesFourAndEightPixelsAtATime)
             const Rendered eight = DrawSoup(m, pr, Lanes::Eight, layout);
             EXPECT_EQ(Differing(one.pixels, eight.pixels), 0) << "eight pixels at a time";
             EXPECT_EQ(Differing(one.depth, eight.depth), 0) << "eight pixels at a time, depths";
+        }
+    }
+}
+
+// A two-sided sheet as the loader gives it (each face twice, the back face with corners of its own on the same
+// spots), bumpy so that it dips behind a solid quad drawn first, and a few back faces starting from another
+// corner: drawn whole it gives the bytes of its triangles drawn one at a time, in every blend, see-through and
+// solid, plain and textured (with see-through texels and without), one, four and eight pixels at a time.
+std::string TwoSidedSheetText()
+{
+    constexpr int kCols = 7, kRows = 5;
+    std::string text = "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 2 {\n"
+                       "\"glow\" col(1.000 0.450 0.200 1.000)\n"
+                       "\"core\" col(0.300 0.600 1.000 1.000)\n}\nObject \"sheet\" {\nvertex " +
+                       std::to_string((kCols + 1) * (kRows + 1)) + " {\n";
+    for (int y = 0; y <= kRows; ++y)
+        for (int x = 0; x <= kCols; ++x)
+            text += std::to_string(x * 90 - 315) + " " + std::to_string(y * 80 - 200) + " " +
+                    std::to_string(((x * 7 + y * 3) % 5 - 2) * 30) + "\n";
+    text += "}\nface " + std::to_string(kCols * kRows * 2) + " {\n";
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kCols; ++x) {
+            const int a = y * (kCols + 1) + x, b = a + 1, c = b + kCols + 1, d = a + kCols + 1;
+            const std::string m = " M(" + std::to_string((x + y) % 2) + ")";
+            auto uv = [&](int v) {
+                return std::to_string(double(v % (kCols + 1)) * 0.4) + " " +
+                       std::to_string(double(v / (kCols + 1)) * 0.3);
+            };
+            const std::string front = "4 V(" + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
+                                      " " + std::to_string(d) + ")" + m + " UV(" + uv(a) + " " + uv(b) + " " + uv(c) +
+                                      " " + uv(d) + ")\n";
+            // Every fifth back face starts from another corner: the same spots, another order.
+            const int s = (x + 2 * y) % 5 == 0 ? 1 : 0;
+            const int back[4] = {a, d, c, b};
+            std::string face = "4 V(", uvs = " UV(";
+            for (int k = 0; k < 4; ++k) {
+                face += std::to_string(back[(k + s) % 4]) + (k < 3 ? " " : ")");
+                uvs += uv(back[(k + s) % 4]) + (k < 3 ? " " : ")\n");
+            }
+            text += front + face + m + uvs;
+        }
+    return text + "}\n}\nEof\n";
+}
+
+TEST_F(WideModelPaths, ATwoSidedSheetGivesTheBytesOfItsFacesDrawnOneByOne)
+{
+    const std::string sheetText = TwoSidedSheetText();
+    Model sheet;
+    ASSERT_TRUE(kit::model::ParseMqo(reinterpret_cast<const uint8_t*>(sheetText.data()), sheetText.size(), sheet.data));
+    ASSERT_EQ(sheet.data.meshes.size(), 1u);
+    ASSERT_EQ(sheet.data.meshes[0].triangleMaterial.size(), 7u * 5u * 4u);
+    kit::model::PrepareModel(sheet);
+    // The solid quad: across the sheet's middle, at its mean depth.
+    const std::string quadText = "Metasequoia Document\nFormat Text Ver 1.0\n"
+                                 "Material 1 {\n\"m\" col(0.2 0.9 0.3 1)\n}\n"
+                                 "Object \"q\" {\nvertex 4 {\n-200 -120 -10\n220 -120 25\n220 130 25\n-200 130 -10\n}\n"
+                                 "face 1 {\n4 V(0 1 2 3) M(0)\n}\n}\nEof\n";
+    Model quad;
+    ASSERT_TRUE(kit::model::ParseMqo(reinterpret_cast<const uint8_t*>(quadText.data()), quadText.size(), quad.data));
+    kit::model::PrepareModel(quad);
+
+    kit::model::Projection pr;
+    pr.centerX = 150, pr.centerY = 110;
+    enum Texture { kNone, kSeeThrough, kSolid };
+    struct Case {
+        int blend, param;
+        double rate; // the sheet's draw rate: below 1 it is see-through
+        Texture texture;
+    };
+    const Case cases[] = {{-1, 255, 0.6, kNone},      {-1, 255, 0.6, kSeeThrough}, {-1, 255, 1.0, kSeeThrough},
+                          {-1, 255, 1.0, kNone},      {-1, 255, 1.0, kSolid},      {0, 255, 1.0, kSolid},
+                          {1, 128, 1.0, kNone},       {2, 255, 0.8, kNone},        {2, 200, 1.0, kSeeThrough},
+                          {3, 180, 0.7, kNone},       {4, 255, 1.0, kNone},        {10, 160, 0.5, kSeeThrough},
+                          {11, 90, 0.7, kNone},       {0, 128, 1.0, kNone},        {1, 140, 0.9, kSeeThrough},
+                          {1, 100, 1.0, kSeeThrough}, {1, 100, 1.0, kSolid}};
+    auto solid = std::make_shared<kit::Pixels>(*WideTestTexture());
+    for (uint32_t& p : solid->px) p |= 0xFF000000u;
+    kit::model::SetModelAvx512Allowed(true);
+    const bool eightHere = kit::model::ModelAvx512Enabled();
+    for (const Case& c : cases) {
+        sheet.data.materials[1].texture = c.texture == kNone    ? nullptr
+                                          : c.texture == kSolid ? solid
+                                                                : WideTestTexture();
+        kit::model::PrepareModel(sheet); // settles which textures see through
+        sheet.meshRate[0] = c.rate;
+        for (size_t i = 0; i < sheet.materialBlend.size(); ++i) {
+            sheet.materialBlend[i] = c.blend;
+            sheet.materialParam[i] = c.param;
+        }
+        sheet.position = {400, 300, 0};
+        sheet.rotation = {0.5, -0.3, 0.2};
+        quad.position = sheet.position;
+        quad.rotation = sheet.rotation;
+        auto draw = [&](Lanes lanes, bool oneByOne) {
+            kit::SetCanvasAvx2Allowed(lanes != Lanes::One);
+            kit::model::SetModelAvx512Allowed(lanes == Lanes::Eight);
+            auto store = std::make_shared<kit::Pixels>(kNarrowStore.storeWidth, 230);
+            const std::vector<uint32_t> start = Background(store->px.size());
+            std::copy(start.begin(), start.end(), store->px.begin());
+            kit::model::RenderTarget t;
+            t.pixels = store.get();
+            t.originX = kNarrowStore.originX, t.originY = 7, t.width = 300, t.height = 220;
+            t.clipX1 = 3, t.clipY1 = 2, t.clipX2 = 297, t.clipY2 = 215;
+            t.depth = kit::model::DepthFor(store.get(), store, &t.written, &t.blocks);
+            kit::model::RenderModel(quad, pr, t);
+            if (oneByOne) {
+                const kit::model::Mesh whole = sheet.data.meshes[0];
+                kit::model::Mesh& mesh = sheet.data.meshes[0];
+                for (size_t k = 0; k < whole.triangleMaterial.size(); ++k) {
+                    mesh.triangles.assign(whole.triangles.begin() + 3 * k, whole.triangles.begin() + 3 * k + 3);
+                    mesh.triangleMaterial.assign(1, whole.triangleMaterial[k]);
+                    kit::model::RenderModel(sheet, pr, t);
+                }
+                mesh = whole;
+            } else {
+                kit::model::RenderModel(sheet, pr, t);
+            }
+            Rendered out;
+            out.pixels.assign(store->px.begin(), store->px.end());
+            out.depth.assign(t.depth, t.depth + store->px.size());
+            for (size_t i = 0; i < start.size(); ++i) out.changed += out.pixels[i] != start[i];
+            return out;
+        };
+        for (Lanes lanes : {Lanes::One, Lanes::Four, Lanes::Eight}) {
+            if (lanes == Lanes::Eight && !eightHere) continue;
+            SCOPED_TRACE(testing::Message() << "blend " << c.blend << " param " << c.param << " rate " << c.rate
+                                            << " texture " << int(c.texture) << ", lanes "
+                                            << (lanes == Lanes::One ? 1 : lanes == Lanes::Four ? 4 : 8));
+            const Rendered whole = draw(lanes, false), oneByOne = draw(lanes, true);
+            EXPECT_GT(whole.changed, 20000) << "the sheet covers most of the view";
+            EXPECT_EQ(Differing(whole.pixels, oneByOne.pixels), 0);
+            EXPECT_EQ(Differing(whole.depth, oneByOne.depth), 0);
         }
     }
 }

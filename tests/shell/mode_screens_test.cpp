@@ -406,4 +406,35 @@ TEST_F(ModeScreenTest, PracticeRunShowsItsModeAndDifficultyInGame)
     EXPECT_GT(red, 20);
 }
 
+TEST_F(ModeScreenTest, ARunStartedFromTheMenusHasTheWeaponPanelsPictures)
+{
+    // The title loads the weapon panel's pictures with its own, and the start of a run deletes every image:
+    // the stage start must bring them back, or the panel stays empty.
+    gStoryProgress = 6;
+    OpenList(kPracticeHeaderY);
+    ChooseAndWait(kPanelX, PracticeRowY(2));
+    ClickAt(kDifficultyX, DifficultyRowY(2));
+    for (int i = 0; i < 40 && gSceneId != SceneInGame; ++i) Pass();
+    ASSERT_EQ(gSceneId, SceneInGame);
+    Passes(3);
+    struct Picture {
+        const char* name;
+        ImageHandle handle;
+    };
+    const Picture pictures[] = {
+        {"Bullet_HMG2 0", gAmmoHmgFrameImages[0]},   {"Bullet_HMG2 1", gAmmoHmgFrameImages[1]},
+        {"Bullet_rifle 0", gAmmoRifleImages[0]},     {"Bullet_HMG3", gAmmoHmgLinkImage},
+        {"Bullet_shot2 1", gAmmoShotFrameImages[1]}, {"Blade_icon 2", gMeleeIconImages[2]},
+        {"Blade_icon03 1", gMeleeIcon03Images[1]},
+    };
+    for (const Picture& p : pictures) {
+        int w = 0, h = 0;
+        EXPECT_EQ(KitGetImageSize(p.handle, &w, &h), 0) << p.name << " is not loaded";
+    }
+    int w = 0, h = 0;
+    KitGetImageSize(gAmmoHmgFrameImages[0], &w, &h);
+    EXPECT_EQ(w, 58);
+    EXPECT_EQ(h, 44);
+}
+
 } // namespace

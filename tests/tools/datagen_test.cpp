@@ -615,6 +615,65 @@ TEST_F(GameDataTest, EnemyShotsAreWarmAndBrightPlayerShotsAnotherHue)
 }
 
 
+TEST_F(GameDataTest, WeaponPanelPicturesLeaveClearWhatTheHudShowsThroughThem)
+{
+    // Where the panel subtracts the rounds' figure (two 3x5 digits, 2 px either side of its x) from the frame
+    // beneath: the HMG's frame lies at (x, y + 1) under the figure at (x + 52, y + 2), the flak's at (x, y) under
+    // (x + 56, y + 2), the four-barrel gun at (x + 31, y + 1) under (x + 52, y + 2). The HMG's round strip is
+    // drawn whole at rest, so nothing may reach past its 58-px frame into the play area. The reload marks lie
+    // over a frame, which must show round them; the cylinder turns, so its corners stay clear.
+    struct Clear {
+        const char* path;
+        int cell, x, y, w, h;
+    };
+    std::vector<Clear> cases;
+    for (int cell : {0, 1}) {
+        cases.push_back({"RES\\sys\\Bullet_HMG2.png", cell, 50, 1, 7, 5});
+        cases.push_back({"RES\\sys\\Bullet_FlaKwak.png", cell, 54, 2, 7, 5});
+        cases.push_back({"RES\\sys\\Bullet_wakX.bmp", cell, 19, 1, 7, 5});
+    }
+    cases.push_back({"RES\\sys\\Bullet_HMG1.png", 0, 58, 0, 64, 10});
+    for (const char* mark : {"RES\\sys\\Bullet_reload.png", "RES\\sys\\Bullet_smgReload.png",
+                             "RES\\sys\\Bullet_shotReload.png"}) {
+        cases.push_back({mark, 0, 0, 0, 44, 3});
+        cases.push_back({mark, 0, 0, 41, 44, 3});
+        cases.push_back({mark, 0, 0, 0, 3, 44});
+        cases.push_back({mark, 0, 41, 0, 3, 44});
+    }
+    for (int corner = 0; corner < 4; ++corner)
+        cases.push_back({"RES\\sys\\Bullet_PythonSilinder.png", 0, corner % 2 * 31, corner / 2 * 31, 5, 5});
+
+    const uint32_t under = KitPackColor(255, 0, 255);
+    for (const Clear& c : cases) {
+        int w = 0, h = 0;
+        const std::vector<uint32_t> px = CellOver(c.path, c.cell, under, w, h);
+        ASSERT_FALSE(px.empty()) << c.path;
+        int painted = 0;
+        for (int y = c.y; y < c.y + c.h; ++y)
+            for (int x = c.x; x < c.x + c.w; ++x) painted += px[size_t(y) * size_t(w) + size_t(x)] != under;
+        EXPECT_EQ(painted, 0) << c.path << " cell " << c.cell << " paints " << painted << " pixels in " << c.w << "x"
+                              << c.h << " at " << c.x << "," << c.y;
+    }
+
+    // The rifle's round is drawn over the empty rifle: it must leave most of it to show.
+    int w = 0, h = 0;
+    const std::vector<uint32_t> round = CellOver("RES\\sys\\Bullet_rifle.png", 0, under, w, h);
+    const std::vector<uint32_t> rifle = CellOver("RES\\sys\\Bullet_rifle.png", 1, under, w, h);
+    const auto clear = [&](const std::vector<uint32_t>& px) { return std::count(px.begin(), px.end(), under); };
+    EXPECT_GT(clear(round), long(round.size()) * 3 / 4);
+    EXPECT_LT(clear(rifle), clear(round)) << "the empty rifle is the larger picture";
+
+    // A part charge of the LAY launcher is the bar cut from its left: every column carries charge, so the part
+    // shown grows with every unit.
+    const std::vector<uint32_t> bar = CellOver("RES\\sys\\ammo\\Bullet_LAY.png", 0, under, w, h);
+    for (int x = 0; x < w; ++x) {
+        int lit = 0;
+        for (int y = 0; y < h; ++y) lit += bar[size_t(y) * size_t(w) + size_t(x)] != under;
+        EXPECT_GE(lit, h - 2) << "column " << x << " of the LAY bar";
+    }
+}
+
+
 // ---- the generator -------------------------------------------------------------------------------------------
 
 TEST(Datagen, BuildWritesAContactSheetPerFolder)

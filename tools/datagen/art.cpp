@@ -950,6 +950,442 @@ void PaintCreditsBackdrop(Art& a)
 
 // ---- the dispatcher ------------------------------------------------------------------------------------------
 
+// ---- the weapon panel ----------------------------------------------------------------------------------------
+//
+// Each gun's frame is its outline in smoked glass over the light side panel, with the places its rounds take;
+// the rounds are drawn one per picture over it. What the HUD relies on: the frames leave the corner where the
+// rounds' figure is subtracted clear, the reload marks leave their edges clear so the frame shows round them,
+// and a round's picture holds the round alone (the HMG's round lies in the first 50 pixels of its strip, since
+// the HUD slides a 50-pixel window along the strip while the gun cools).
+
+constexpr Colour kBrass = Rgb(214, 170, 70);
+constexpr Colour kBrassLight = Rgb(255, 232, 150);
+constexpr Colour kBrassDark = Rgb(140, 100, 35);
+constexpr Colour kCopper = Rgb(196, 104, 58);
+constexpr Colour kCopperLight = Rgb(240, 168, 118);
+constexpr Colour kShellRed = Rgb(196, 36, 36);
+constexpr Colour kShellRedLight = Rgb(245, 105, 90);
+constexpr Colour kGunGlass = Rgb(34, 40, 52, 105);  // a gun's smoked outline fill
+constexpr Colour kGunEdge = Rgb(22, 24, 32, 235);
+constexpr Colour kGunRim = Rgb(150, 160, 178, 235);
+constexpr Colour kEmptyEdge = Rgb(225, 120, 30, 240); // a frame while its gun reloads
+constexpr Colour kSlot = Rgb(16, 18, 24, 150);        // where a round sits
+
+// A round lying along +x, its base at x: a brass case of `caseLen` (with a shoulder when `neck` is below 1)
+// and a bullet of colour `tip` to the point at x + len.
+void LyingRound(View v, double x, double y, double len, double h, double caseLen, double neck, Colour tip)
+{
+    const double cy = y + h / 2.0, shoulder = caseLen - (neck < 1.0 ? h * 0.7 : 0.0);
+    const double nh = h * neck / 2.0;
+    Polygon(v, {x, y, x + shoulder, y, x + caseLen, cy - nh, x + caseLen, cy + nh, x + shoulder, y + h, x, y + h},
+            kBrass);
+    Line(v, x + 0.8, y + h * 0.28, x + shoulder - 0.5, y + h * 0.28, std::max(0.8, h * 0.22), kBrassLight);
+    Line(v, x + 0.8, y + h - 0.6, x + shoulder - 0.5, y + h - 0.6, std::max(0.6, h * 0.15), kBrassDark);
+    FillDistance(
+        v, x + 1.5, y, x + 2.5, y + h,
+        [=](double px, double py) { return std::max(std::fabs(px - (x + 2.3)) - 0.45, std::fabs(py - cy) - h / 2.0); },
+        kBrassDark);
+    const double b = x + caseLen;
+    Polygon(v, {b - 0.3, cy - nh, b + (len - caseLen) * 0.45, cy - nh, x + len, cy, b + (len - caseLen) * 0.45, cy + nh,
+                b - 0.3, cy + nh},
+            tip);
+    Line(v, b, cy - nh * 0.45, b + (len - caseLen) * 0.5, cy - nh * 0.45, std::max(0.6, nh * 0.35),
+         Mix(tip, Rgb(255, 255, 255), 0.45));
+}
+
+// Pixel-drawn rounds for pictures a few pixels across, where shapes would blur to a smear: `rows` brass rows
+// from light to dark, the last `tipLen` columns the bullet, its point one row high.
+void TinyLyingRound(View v, int len, int rows, int tipLen, Colour tip)
+{
+    for (int yy = 0; yy < rows; ++yy) {
+        const double shade = rows == 1 ? 0.5 : double(yy) / (rows - 1);
+        const Colour body = shade < 0.34 ? kBrassLight : shade < 0.67 ? kBrass : kBrassDark;
+        const Colour point = shade < 0.34 ? Mix(tip, Rgb(255, 255, 255), 0.35) : shade < 0.67 ? tip : Scale(tip, 0.7);
+        FillRect(v, 0, yy, len - tipLen, 1, body);
+        const bool edgeRow = yy == 0 || yy == rows - 1;
+        FillRect(v, len - tipLen, yy, tipLen - (edgeRow ? 1 : 0), 1, point);
+    }
+    FillRect(v, 0, 0, 1, rows, kBrassDark); // the rim
+}
+
+// A standing round, point up, in a picture `w` wide: bullet rows [0, tipLen), then the case.
+void TinyStandingRound(View v, int w, int h, int tipLen, Colour caseColour, Colour tip)
+{
+    for (int xx = 0; xx < w; ++xx) {
+        const double shade = w == 1 ? 0.5 : double(xx) / (w - 1);
+        const double f = shade < 0.3 ? 1.35 : shade < 0.7 ? 1.0 : 0.7;
+        const bool edge = xx == 0 || xx == w - 1;
+        FillRect(v, xx, edge ? 2 : 0, 1, tipLen - (edge ? 2 : 0), Scale(tip, f));
+        FillRect(v, xx, tipLen, 1, h - tipLen, Scale(caseColour, f));
+    }
+    FillRect(v, 0, h - 2, w, 1, Scale(caseColour, 0.6)); // the extractor groove
+}
+
+// A red shotgun shell standing on its brass head.
+void Shell(View v, double x, double y, double w, double h)
+{
+    const double head = h * 0.26;
+    RoundRect(v, x, y, w, h - head + 1, 1.5, kShellRed);
+    Line(v, x + w * 0.3, y + 1.5, x + w * 0.3, y + h - head - 0.5, std::max(1.0, w * 0.18), kShellRedLight);
+    Line(v, x + 0.8, y + 1.0, x + w - 0.8, y + 1.0, 1.0, Scale(kShellRed, 0.6)); // the crimp
+    RoundRect(v, x, y + h - head, w, head, 0.8, kBrass);
+    FillRect(v, int(x), int(y + h - head), int(std::ceil(w)), 1, kBrassLight);
+    FillRect(v, int(x), int(y + h) - 1, int(std::ceil(w)), 1, kBrassDark);
+}
+
+// The smoked outline of a gun or an ammunition box: a filled polygon with a steel rim between dark edges, so it
+// reads on the light side panel and on the loadout's dark buttons alike (amber while reloading).
+void GunOutline(View v, const std::vector<double>& xy, bool reloading)
+{
+    Polygon(v, xy, kGunGlass);
+    const size_t n = xy.size() / 2;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            const Colour c = pass == 0 ? kGunEdge : reloading ? kEmptyEdge : kGunRim;
+            Line(v, xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], pass == 0 ? 2.6 : 1.0, c);
+        }
+    }
+}
+
+void GunRect(View v, double x, double y, double w, double h, bool reloading)
+{
+    GunOutline(v, {x, y, x + w, y, x + w, y + h, x, y + h}, reloading);
+}
+
+void Slot(View v, double x, double y, double w, double h)
+{
+    RoundRect(v, x, y, w, h, 1.5, kSlot);
+}
+
+// The reload mark: an amber arrow running round a dark disc, the frame clear round it.
+void PaintReloadMark(View v, double cx, double cy)
+{
+    Circle(v, cx, cy, 15, Rgb(16, 18, 24, 170));
+    constexpr double kR = 10.0, kT = 3.4, kFrom = -0.35 * kPi, kTo = 1.25 * kPi;
+    const Colour amber = Rgb(255, 190, 60);
+    FillDistance(
+        v, cx - kR - kT, cy - kR - kT, cx + kR + kT, cy + kR + kT,
+        [=](double px, double py) {
+            double a = std::atan2(py - cy, px - cx);
+            if (a < kFrom) a += 2 * kPi;
+            // Past either end of the arc, in pixels along the circle (negative inside it).
+            const double outside =
+                a > kTo ? std::min(a - kTo, kFrom + 2 * kPi - a) * kR : -std::min(a - kFrom, kTo - a) * kR;
+            return std::max(std::fabs(std::hypot(px - cx, py - cy) - kR) - kT / 2.0, outside);
+        },
+        amber);
+    // The head at the arrow's end, pointing on round the circle.
+    const double ex = cx + kR * std::cos(kTo), ey = cy + kR * std::sin(kTo);
+    const double tx = -std::sin(kTo), ty = std::cos(kTo); // the way the arrow runs
+    const double nx = std::cos(kTo), ny = std::sin(kTo);
+    Polygon(v, {ex + nx * 5.5, ey + ny * 5.5, ex - nx * 5.5, ey - ny * 5.5, ex + tx * 6.5, ey + ty * 6.5}, amber);
+}
+
+// A melee icon's tile, dark so the steel reads on the light panel.
+void MeleeTile(View v)
+{
+    RoundRect(v, 1, 1, v.w - 2, v.h - 2, 6, Rgb(26, 30, 40, 215));
+    RoundRect(v, 3, 3, v.w - 6, v.h - 6, 5, Rgb(44, 50, 66, 120));
+}
+
+constexpr Colour kSteel = Rgb(205, 214, 228);
+constexpr Colour kSteelDark = Rgb(120, 130, 150);
+constexpr Colour kGrip = Rgb(120, 70, 40);
+constexpr Colour kGold = Rgb(230, 185, 70);
+
+// A broad sword from the hilt at the lower left to the point at the upper right.
+void PaintBlade(View v)
+{
+    const double ax = 12, ay = 36, bx = 39, by = 9; // guard centre, point
+    const double ux = (bx - ax) / std::hypot(bx - ax, by - ay), uy = (by - ay) / std::hypot(bx - ax, by - ay);
+    const double nx = -uy, ny = ux;
+    const double w = 3.6;
+    Polygon(v, {ax + nx * w, ay + ny * w, bx - ux * 6 + nx * w, by - uy * 6 + ny * w, bx, by, bx - ux * 6 - nx * w,
+                by - uy * 6 - ny * w, ax - nx * w, ay - ny * w},
+            kSteel);
+    Line(v, ax + ux * 2, ay + uy * 2, bx - ux * 5, by - uy * 5, 1.2, kSteelDark); // the fuller
+    Line(v, ax + nx * 7, ay + ny * 7, ax - nx * 7, ay - ny * 7, 3.0, kGold);     // the guard
+    Line(v, ax - ux * 1.5, ay - uy * 1.5, ax - ux * 8, ay - uy * 8, 3.2, kGrip);
+    Circle(v, ax - ux * 9.5, ay - uy * 9.5, 2.4, kGold);
+}
+
+// A spear, long and thin, its leaf-shaped head at the upper right (or pointing right when `level`).
+void PaintLance(View v, bool level)
+{
+    const double ax = level ? 4 : 7, ay = level ? 26 : 41, bx = level ? 44 : 42, by = level ? 26 : 6;
+    const double len = std::hypot(bx - ax, by - ay), ux = (bx - ax) / len, uy = (by - ay) / len;
+    const double nx = -uy, ny = ux;
+    Line(v, ax, ay, bx - ux * 12, by - uy * 12, 2.6, kGrip);
+    const double hx = bx - ux * 13, hy = by - uy * 13;
+    Polygon(v, {hx, hy, hx + ux * 5 + nx * 3.6, hy + uy * 5 + ny * 3.6, bx, by, hx + ux * 5 - nx * 3.6,
+                hy + uy * 5 - ny * 3.6},
+            kSteel);
+    Line(v, hx + ux * 1, hy + uy * 1, bx - ux * 2, by - uy * 2, 1.0, kSteelDark);
+    Line(v, hx + nx * 3.5, hy + ny * 3.5, hx - nx * 3.5, hy - ny * 3.5, 2.0, kGold);
+    if (level)
+        for (int i = 0; i < 3; ++i) // the thrust
+            Line(v, 6 + 4 * i, 18 + 8 * i, 20 + 4 * i, 18 + 8 * i, 1.2, Rgb(150, 210, 255, 150 - 30 * i));
+}
+
+// A flanged mace, head at the upper right; `swinging` adds the arc of its swing.
+void PaintMace(View v, bool swinging)
+{
+    const double hx = 31, hy = 16;
+    if (swinging) Ring(v, 14, 34, 25, 2.0, Rgb(150, 210, 255, 110));
+    Line(v, 10, 40, hx - 3, hy + 3, 3.2, kGrip);
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * kPi / 4;
+        Polygon(v, {hx + std::cos(a) * 4 - std::sin(a) * 2.2, hy + std::sin(a) * 4 + std::cos(a) * 2.2,
+                    hx + std::cos(a) * 10.5, hy + std::sin(a) * 10.5, hx + std::cos(a) * 4 + std::sin(a) * 2.2,
+                    hy + std::sin(a) * 4 - std::cos(a) * 2.2},
+                kSteelDark);
+    }
+    Circle(v, hx, hy, 6.5, kSteel);
+    Circle(v, hx - 2, hy - 2, 2.2, Rgb(255, 255, 255, 200));
+    Circle(v, 9, 41, 2.4, kGold);
+}
+
+// Every picture of the weapon panel, the melee icons and the weapon-select frames; false for other names.
+bool PaintWeaponPanelArt(Art& a)
+{
+    View all(a.r);
+    const std::string& s = a.stem;
+    const int W = a.r.w(), H = a.r.h();
+    if (StartsWith(s, "Bullet_select")) {
+        StrokeRect(all, 0, 0, W, H, Is(a, "Bullet_selectWak3") ? Rgb(120, 255, 120) : Rgb(255, 230, 90), 3);
+        return true;
+    }
+    if (Is(a, "Bullet_reload") || Is(a, "Bullet_smgReload") || Is(a, "Bullet_shotReload")) {
+        PaintReloadMark(all, W / 2.0, H / 2.0);
+        return true;
+    }
+    // ---- rounds, shells and links
+    if (Is(a, "Bullet_HMG1")) {
+        LyingRound(all, 0, 2, 50, 6, 33, 0.62, kCopper);
+        return true;
+    }
+    if (Is(a, "Bullet_HMG3")) {
+        // One link of the belt, on the black the BMP keys out: a round's side over a steel link.
+        FillRect(all, 0, 0, 5, 1, kBrass);
+        FillRect(all, 5, 0, 1, 1, kCopper);
+        FillRect(all, 1, 1, 4, 1, Rgb(120, 124, 136));
+        return true;
+    }
+    if (Is(a, "Bullet_FlaK")) {
+        LyingRound(all, 0, 1, 22, 8, 12, 1.0, Rgb(110, 120, 70));
+        Polygon(all, {19, 3.2, 22, 5, 19, 6.8}, Rgb(220, 50, 40)); // the fuze
+        return true;
+    }
+    if (Is(a, "Bullet_smg1")) {
+        TinyLyingRound(all, 12, 3, 4, kCopper);
+        return true;
+    }
+    if (Is(a, "Bullet_StG")) {
+        TinyLyingRound(all, 16, 3, 5, kCopper);
+        return true;
+    }
+    if (Is(a, "Bullet_shot1")) {
+        Shell(all, 0.5, 0, 8, 20);
+        return true;
+    }
+    if (Is(a, "Bullet_BTL")) {
+        TinyStandingRound(all, 4, 34, 10, kBrass, kCopper);
+        return true;
+    }
+    if (Is(a, "Bullet_DGD")) {
+        // The black rounds: a gunmetal case and a violet point.
+        TinyStandingRound(all, 5, 30, 11, Rgb(120, 124, 142), Rgb(150, 70, 210));
+        return true;
+    }
+    if (Is(a, "Bullet_PoP")) {
+        Circle(all, 2.5, 2.5, 2.4, kBrassDark);
+        Circle(all, 2.2, 2.2, 1.7, kBrass);
+        FillRect(all, 1, 1, 1, 1, kBrassLight);
+        return true;
+    }
+    if (Is(a, "Bullet_Python")) {
+        // A round in its chamber seen from behind: the rim, the head and the primer.
+        Circle(all, 4.5, 4.5, 4.4, kBrassDark);
+        Circle(all, 4.5, 4.5, 3.5, kBrass);
+        Circle(all, 3.6, 3.6, 1.4, Rgb(255, 232, 150, 160));
+        Circle(all, 4.5, 4.5, 1.3, Rgb(190, 190, 200));
+        return true;
+    }
+    if (Is(a, "Bullet_HBTN")) {
+        LyingRound(all, 0, 0, 36, 5, 22, 1.0, Rgb(112, 118, 134));
+        FillRect(all, 25, 0, 2, 5, Rgb(230, 200, 40)); // the band of a high-explosive round
+        return true;
+    }
+    if (Is(a, "Bullet_LAY")) {
+        // One charge of the launcher: a glowing cell that the HUD cuts from the left for a part charge.
+        RoundRect(all, 0, 0, W, H, 1.5, Rgb(30, 150, 110));
+        FillRect(all, 1, 1, W - 2, 1, Rgb(120, 255, 200));
+        FillRect(all, 1, 2, W - 2, 1, Rgb(210, 255, 235));
+        return true;
+    }
+    if (Is(a, "Bullet_GRE")) {
+        // A 40 mm grenade lying in the launcher's breech (the picture is drawn 3 right and 2 down of the frame).
+        const double x = 7, y = 12, h = 16;
+        Polygon(all,
+                {x - 1, y - 1, x + 18, y - 1, x + 25, y + 3, x + 28.5, y + h / 2, x + 25, y + h - 3, x + 18, y + h + 1,
+                 x - 1, y + h + 1},
+                Rgb(40, 42, 52));
+        RoundRect(all, x, y, 9, h, 1, Rgb(170, 175, 185)); // the short case
+        FillRect(all, int(x), int(y), 1, int(h), Rgb(110, 115, 125));
+        Polygon(all,
+                {x + 8.5, y + 1, x + 18, y + 1, x + 24, y + 4, x + 27, y + h / 2, x + 24, y + h - 4, x + 18, y + h - 1,
+                 x + 8.5, y + h - 1},
+                Rgb(180, 160, 70));
+        FillRect(all, int(x + 12), int(y + 1), 2, int(h - 2), Rgb(230, 200, 40)); // the yellow band
+        Line(all, x + 10, y + 4, x + 22, y + 4, 1.6, Rgb(230, 215, 140));
+        return true;
+    }
+    if (Is(a, "Bullet_PythonSilinder")) {
+        // The revolver's cylinder, turned by the HUD about its centre; the chambers at 60-degree steps from the top.
+        const double c = W / 2.0;
+        Circle(all, c, c, 17.5, Rgb(70, 76, 88));
+        Circle(all, c - 1, c - 1, 15.5, Rgb(130, 138, 152));
+        for (int k = 0; k < 6; ++k) {
+            const double ang = k * kPi / 3 - kPi / 2;
+            Circle(all, c + 12 * std::cos(ang), c + 12 * std::sin(ang), 4.6, Rgb(22, 24, 30));
+        }
+        Circle(all, c, c, 3.0, Rgb(60, 64, 74));
+        Circle(all, c, c, 1.4, Rgb(170, 176, 190));
+        // The flutes between the chambers, cut out of the rim.
+        for (int k = 0; k < 6; ++k) {
+            const double f = k * kPi / 3 - kPi / 2 + kPi / 6;
+            const double fx = c + 17.8 * std::cos(f), fy = c + 17.8 * std::sin(f);
+            for (int yy = 0; yy < H; ++yy)
+                for (int xx = 0; xx < W; ++xx)
+                    if (std::hypot(xx + 0.5 - fx, yy + 0.5 - fy) < 2.6) a.r.Set(xx, yy, Rgb(0, 0, 0, 0));
+        }
+        return true;
+    }
+    // ---- frames: the gun's outline and the places of its rounds
+    if (Is(a, "Bullet_rifle")) {
+        // Cell 1 the empty rifle, cell 0 only the round in its chamber, drawn over it while loaded.
+        EachCell(a, [&](View v, int i, double) {
+            if (i == 1) {
+                GunOutline(v, {0, 27, 9, 19, 29, 17, 43, 18.5, 43, 21.5, 29, 23, 26, 27, 12, 27, 3, 34}, false);
+                Line(v, 22, 16, 25, 11, 1.6, kGunEdge); // the bolt handle
+                Slot(v, 10, 17.5, 26, 8);
+            } else {
+                LyingRound(v, 11, 18.5, 24, 6, 17, 0.6, kCopper);
+            }
+        });
+        return true;
+    }
+    if (Is(a, "Bullet_GREwak")) {
+        GunOutline(all, {2, 12, 38, 12, 38, 32, 22, 32, 18, 40, 12, 40, 14, 32, 2, 32}, false);
+        Slot(all, 8, 13, 28, 18);
+        return true;
+    }
+    if (Is(a, "Bullet_BTLwak")) {
+        // The clip of eight: a base plate and two side walls.
+        GunOutline(all, {1, 6, 3, 6, 3, 38, 41, 38, 41, 6, 43, 6, 43, 42, 1, 42}, false);
+        return true;
+    }
+    if (Is(a, "Bullet_smg2")) {
+        // A magazine, its feed lips at the top and a floor plate below (the StG's too).
+        GunOutline(all, {1, 1, 5, 1, 5, 3, 39, 3, 39, 1, 43, 1, 43, 41, 1, 41}, false);
+        FillRect(all, 0, 41, 44, 3, Rgb(40, 44, 54, 230));
+        return true;
+    }
+    if (Is(a, "Bullet_PythonWak")) {
+        // The revolver's frame round the cylinder, the barrel to the right.
+        GunOutline(all, {1, 8, 8, 1, 36, 1, 36, 13, 43, 13, 43, 19, 36, 19, 43, 43, 1, 43}, false);
+        Circle(all, 22, 22, 19.5, kSlot);
+        return true;
+    }
+    if (Is(a, "Bullet_VulcanWak")) {
+        // The feed chute of the rotary gun: the barrels' drum at the left, the chute's lips at the right.
+        GunOutline(all, {6, 2, 42, 2, 44, 0, 44, 44, 42, 42, 6, 42}, false);
+        Ellipse(all, 4, 22, 4, 21, Rgb(40, 44, 54, 200));
+        for (int y = 7; y < 40; y += 6) FillRect(all, 0, y, 3, 1, Rgb(150, 156, 170, 220));
+        return true;
+    }
+    if (Is(a, "Bullet_sawdOff")) {
+        // The break-open breech from the side: two shells' chambers and the hinge below.
+        GunOutline(all, {4, 6, 38, 6, 38, 34, 26, 38, 16, 38, 4, 34}, false);
+        Slot(all, 9, 11, 11, 22);
+        Slot(all, 23, 11, 11, 22);
+        Circle(all, 21, 37, 3, Rgb(60, 64, 76, 230));
+        return true;
+    }
+    if (Is(a, "Bullet_LAYwak")) {
+        // The launcher's charge: a cell with its terminal on top; the charges stack from the bottom.
+        FillRect(all, 16, 0, 12, 4, Rgb(40, 44, 54, 230));
+        GunOutline(all, {1, 4, 43, 4, 43, 43, 1, 43}, false);
+        Slot(all, 3, 6, 38, 36);
+        return true;
+    }
+    if (Is(a, "Bullet_HMG2")) {
+        // The ammunition box, its top right corner cut away for the figure; cell 1 empty while reloading.
+        EachCell(a, [&](View v, int i, double) {
+            GunOutline(v, {1, 1, 42, 1, 52, 11, 52, 43, 1, 43}, i == 1);
+            FillRect(v, 52, 24, 5, 16, i == 1 ? kEmptyEdge : Rgb(40, 44, 54, 220)); // the feed lip
+        });
+        return true;
+    }
+    if (Is(a, "Bullet_FlaKwak")) {
+        // Twin cannon: two breeches of three shells, each with its barrel pointing down to its muzzle flash.
+        EachCell(a, [&](View v, int i, double) {
+            GunOutline(v, {1, 1, 30, 1, 30, 36, 1, 36}, i == 1);
+            GunOutline(v, {31, 1, 44, 1, 60, 17, 60, 36, 31, 36}, i == 1);
+            GunRect(v, 11, 36, 6, 7, i == 1);
+            GunRect(v, 45, 36, 6, 7, i == 1);
+        });
+        return true;
+    }
+    if (Is(a, "Bullet_shot2")) {
+        // The shotgun's side saddle: its barrel along the top and four shell loops (an MG's belt box too).
+        EachCell(a, [&](View v, int i, double) {
+            GunOutline(v, {0, 2, 44, 2, 44, 7, 0, 7}, i == 1);
+            GunOutline(v, {1, 9, 43, 9, 43, 38, 1, 38}, i == 1);
+            for (int k = 0; k < 4; ++k) Slot(v, 2.5 + 10 * k, 11, 10, 22);
+        });
+        return true;
+    }
+    if (Is(a, "Bullet_wakX")) {
+        // The four-barrel gun on the black the BMP keys out, clear of the belt box that overlaps its left part;
+        // while reloading its barrels glow hot.
+        EachCell(a, [&](View v, int i, double) {
+            const Colour edge = Rgb(36, 38, 48);
+            const Colour barrel = i == 1 ? Rgb(200, 90, 36) : Rgb(92, 98, 112);
+            const Colour light = i == 1 ? Rgb(255, 170, 90) : Rgb(176, 184, 200);
+            FillRect(v, 13, 9, 17, 5, edge); // the muzzle clamp
+            FillRect(v, 14, 10, 15, 3, Rgb(84, 88, 102));
+            for (int k = 0; k < 4; ++k) {
+                FillRect(v, 13 + 4 * k, 14, 5, 17, edge);
+                FillRect(v, 14 + 4 * k, 14, 3, 17, barrel);
+                FillRect(v, 14 + 4 * k, 14, 1, 17, light);
+            }
+            FillRect(v, 11, 31, 19, 13, edge); // the receiver
+            FillRect(v, 12, 32, 17, 11, Rgb(84, 88, 102));
+            FillRect(v, 12, 32, 17, 1, Rgb(130, 136, 152));
+            FillRect(v, 16, 36, 9, 4, edge);
+        });
+        return true;
+    }
+    if (Is(a, "Blade_icon")) {
+        EachCell(a, [&](View v, int i, double) {
+            MeleeTile(v);
+            if (i == 0) PaintBlade(v);
+            else PaintLance(v, i == 2);
+        });
+        return true;
+    }
+    if (Is(a, "Blade_icon03")) {
+        EachCell(a, [&](View v, int i, double) {
+            MeleeTile(v);
+            PaintMace(v, i == 1);
+        });
+        return true;
+    }
+    return false;
+}
+
 void PaintByName(Art& a)
 {
     View all(a.r);
@@ -1402,32 +1838,7 @@ void PaintByName(Art& a)
         Shine(a, all, 128, 128, 126, Has(s, "red") ? Rgb(255, 60, 40, 230) : Rgb(80, 180, 255, 230), 1.6);
         return;
     }
-    if (StartsWith(s, "Bullet_") || StartsWith(s, "Blade_icon")) {
-        const Colour c = Hsv(HashName(s) % 360, 0.55, 0.95);
-        if (a.layout.cells > 0) {
-            EachCell(
-                a,
-                [&](View v, int i, double) {
-                    RoundRect(v, 1, 1, v.w - 2, v.h - 2, 4, WithAlpha(Scale(c, 0.5), 220));
-                    Label(View(a.r, v.x0 + 2, v.y0 + v.h / 2 - 7, v.w - 4, 14),
-                          s.substr(StartsWith(s, "Blade") ? 6 : 7), Rgb(255, 255, 255), false);
-                    TinyText(v, 2, 2, std::to_string(i), Rgb(255, 255, 255));
-                },
-                false);
-        } else if (Is(a, "Bullet_HMG1")) {
-            for (int x = 0; x < W; x += 6) RoundRect(all, x + 1, 1, 4, H - 2, 1.5, Rgb(230, 190, 80));
-        } else if (StartsWith(p, "RES\\sys\\Bullet_selectWak")) {
-            StrokeRect(all, 0, 0, W, H, Is(a, "Bullet_selectWak3") ? Rgb(120, 255, 120) : Rgb(255, 230, 90), 3);
-        } else if (W < 16 || H < 16) {
-            // a single round or link: too small for a label, a solid brass body
-            FillRect(all, 0, 0, W, H, Rgb(230, 190, 80));
-            if (W > 2 && H > 2) FillRect(all, 1, 1, W - 2, std::max(1, H / 3), Rgb(255, 235, 160));
-        } else {
-            RoundRect(all, 2, 2, W - 4, H - 4, 5, WithAlpha(c, 230));
-            Label(View(a.r, 2, H / 2 - 7, W - 4, 14), s.substr(7), Rgb(20, 20, 20), false);
-        }
-        return;
-    }
+    if (PaintWeaponPanelArt(a)) return;
     if (Is(a, "shotBar")) {
         EachCell(
             a, [&](View v, int i, double) { HorizontalGradient(v, Hsv(i * 50.0, 0.8, 1.0), Hsv(i * 50.0, 0.8, 0.4)); },
