@@ -17,6 +17,7 @@
 // time, i.e. a stage's own frames at most 17/30 ms.
 #include "fx/effects.h"
 #include "kit/kit.h"
+#include "kit/kit_internal.h"
 #include "kit/kit_test.h"
 #include "player/player.h"
 #include "services/services.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -78,7 +81,10 @@ void HoldUnitsOnScreen(int frame)
 
 struct Figures {
     std::string name;
-    double meanMs = 0;                // the lowest mean over the runs
+    double meanMs = 0;                // the lowest mean over the runs (the main thread's CPU)
+    double wallMeanMs = 0;            // the same on the wall clock
+    double allCpuMeanMs = 0;          // the CPU of every thread of the process (the draw threads too)
+    std::vector<double> fastestWallMs;
     double worstMs = 0;               // the single slowest frame of any run
     std::vector<double> fastestMs;    // frame by frame, the fastest of the runs
     int runs = 0;
@@ -88,15 +94,29 @@ struct Figures {
     {
         return fastestMs.empty() ? 0.0 : *std::max_element(fastestMs.begin(), fastestMs.end());
     }
+    double SustainedWorstWallMs() const
+    {
+        return fastestWallMs.empty() ? 0.0 : *std::max_element(fastestWallMs.begin(), fastestWallMs.end());
+    }
 };
 std::vector<Figures> gFigures; // in the order first run, for the goals table
 
-// The thread's own CPU time: a frame the machine's other work preempts is not counted as slow.
-double ThreadCpuMs()
+// The thread's own CPU time: a frame the machine's other work preempts is not counted as slow. The screen
+// is painted by the kit's draw threads as well, so the frame is also timed on the wall clock and by the CPU
+// of the whole process.
+double CpuMs(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+double ThreadCpuMs()
+{
+    return CpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+double WallMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Milliseconds per frame of the wall clock, and that as a share of the 17 ms frame budget.
@@ -116,13 +136,17 @@ public:
         : state_(state), name_(std::move(name)), runnerCase_(runnerCase)
     {
         frameMs_.reserve(size_t(state.max_iterations));
+        wallMs_.reserve(size_t(state.max_iterations));
     }
     template <class Fn> void Frame(Fn&& fn)
     {
         if (gLifeMax > 0) gLife = gLifeMax; // the player never falls
-        const double t = ThreadCpuMs();
+        const double t = ThreadCpuMs(), wall = WallMs(), all = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         fn();
+        kit::FlushScreenDraws(); // a frame whose flip was skipped still pays for its own pixels
         frameMs_.push_back(ThreadCpuMs() - t);
+        wallMs_.push_back(WallMs() - wall);
+        allCpuMs_ += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - all;
         if (gSceneId != SceneInGame && gSceneId != SceneEvent) leftStage_ = true;
     }
     ~FrameClock()
@@ -133,15 +157,30 @@ public:
             worst = std::max(worst, ms);
         }
         const double mean = frameMs_.empty() ? 0.0 : sum / double(frameMs_.size());
+        double wallSum = 0, wallWorst = 0;
+        for (double ms : wallMs_) {
+            wallSum += ms;
+            wallWorst = std::max(wallWorst, ms);
+        }
+        const double frames = std::max<double>(1.0, double(wallMs_.size()));
+        const double wallMean = wallSum / frames, allCpu = allCpuMs_ / frames;
         state_.counters["ms_per_frame"] = mean;
         state_.counters["worst_ms"] = worst;
         state_.counters["budget_share"] = mean / kFramePeriodMs;
+        state_.counters["wall_ms"] = wallMean;
+        state_.counters["wall_worst_ms"] = wallWorst;
+        state_.counters["all_cpu_ms"] = allCpu;
         auto it = std::find_if(gFigures.begin(), gFigures.end(), [&](const Figures& f) { return f.name == name_; });
         if (it == gFigures.end()) {
-            gFigures.push_back(Figures{name_, mean, worst, frameMs_, 1, leftStage_, runnerCase_});
+            gFigures.push_back(
+                Figures{name_, mean, wallMean, allCpu, wallMs_, worst, frameMs_, 1, leftStage_, runnerCase_});
             return;
         }
         it->meanMs = std::min(it->meanMs, mean);
+        it->wallMeanMs = std::min(it->wallMeanMs, wallMean);
+        it->allCpuMeanMs = std::min(it->allCpuMeanMs, allCpu);
+        for (size_t i = 0; i < wallMs_.size() && i < it->fastestWallMs.size(); ++i)
+            it->fastestWallMs[i] = std::min(it->fastestWallMs[i], wallMs_[i]);
         it->worstMs = std::max(it->worstMs, worst);
         it->leftStage = it->leftStage || leftStage_;
         ++it->runs;
@@ -154,7 +193,8 @@ private:
     std::string name_;
     bool runnerCase_;
     bool leftStage_ = false;
-    std::vector<double> frameMs_;
+    std::vector<double> frameMs_, wallMs_;
+    double allCpuMs_ = 0;
 };
 
 // {stage, whole unit table held on screen}
@@ -429,12 +469,15 @@ void BM_InGameFrameFullMap(benchmark::State& state)
 
 void PrintGoals()
 {
-    std::printf("\n%-44s %4s %9s %9s %9s   %s\n", "case", "runs", "mean ms", "sustained", "worst ms",
-                "goal (on the sustained worst)");
+    // Main thread CPU, then the wall clock (what a player waits for, the draw threads' work included) and
+    // the CPU of all threads; the goal is judged on the wall clock's sustained worst.
+    std::printf("\n%-44s %4s %9s %9s %9s %9s %9s %9s   %s\n", "case", "runs", "mean ms", "sustained", "worst ms",
+                "wall mean", "wall sust", "all cpu", "goal (on the wall's sustained worst)");
     for (const Figures& f : gFigures) {
-        const double sustained = f.SustainedWorstMs();
-        std::printf("%-44s %4d %9.3f %9.3f %9.3f   worst <= %.0f ms: %s", f.name.c_str(), f.runs, f.meanMs, sustained,
-                    f.worstMs, kFrameGoalMs, sustained <= kFrameGoalMs ? "met" : "NOT MET");
+        const double sustained = f.SustainedWorstMs(), wallSustained = f.SustainedWorstWallMs();
+        std::printf("%-44s %4d %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f   worst <= %.0f ms: %s", f.name.c_str(), f.runs,
+                    f.meanMs, sustained, f.worstMs, f.wallMeanMs, wallSustained, f.allCpuMeanMs, kFrameGoalMs,
+                    wallSustained <= kFrameGoalMs ? "met" : "NOT MET");
         if (f.runnerCase && f.meanMs > 0.0) {
             const double times = kFramePeriodMs / f.meanMs;
             std::printf(";  runner %.2f ms/frame, %.0fx real time (goal >= %.0fx): %s", f.meanMs, times, kRealTimeGoal,
@@ -655,6 +698,14 @@ BENCHMARK(BM_InGameFrameStage2Rival)->Arg(0)->Arg(120)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
+    // --draw-threads=N: the kit's screen painters (default the hardware's, at most four; 1 paints at once).
+    for (int i = 1; i < argc; ++i)
+        if (!std::strncmp(argv[i], "--draw-threads=", 15)) {
+            KitSetDrawThreads(std::atoi(argv[i] + 15));
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -231,6 +231,19 @@ Pixels& BackBuffer();
 // Back to the start-up state: blend none, colour scale 255, whole-screen clip, the back buffer as target
 // and black.
 void CanvasReset();
+// Paints every screen draw kept so far. Called wherever something may read the screen or change what a kept
+// draw reads: the present, captures and canvas reads, a new draw target, a write to or the end of an image.
+void FlushScreenDraws();
+// The same where a kept draw reads the store (a picture about to be drawn into or freed).
+void FlushScreenDrawsReading(const Pixels* store);
+// Threads that paint the screen; 1 paints every draw at once, on the caller's thread. 0 asks for the
+// default (the hardware's threads, at most four).
+int DrawThreads();
+void SetDrawThreads(int threads);
+// Rows per band of the screen's painters (0: the default); every height gives the same pixels.
+void SetPaintBandRows(int rows);
+void StartScreenDraws();
+void StopScreenDraws(); // paints what is kept, joins the threads and frees the command store
 // The pixel store and rectangle the next draw writes into (the back buffer or a drawable image).
 Pixels* TargetPixels(int* originX, int* originY, int* width, int* height);
 

@@ -44,7 +44,7 @@ struct KitSoundPreloadCounts {
 };
 KitSoundPreloadCounts KitTestSoundPreloadCounts();
 // The back buffer, 800x600 ARGB, row by row.
-const uint32_t* KitTestGetCanvas();
+const uint32_t* KitTestGetCanvas(); // the canvas with every draw so far painted: ask again after more draws
 // FNV-1a over the back buffer's RGB bytes.
 uint64_t KitTestHashCanvas();
 // Writes the back buffer as a PNG (for a person to look at). 0 or -1.
@@ -78,4 +78,9 @@ struct KitDrawRecord {
 };
 // Starts (1) or stops (0) keeping a list of draw calls; starting empties the list.
 void KitTestRecordDraws(int enabled);
+
+// Threads that paint the screen (0: the default, the hardware's threads up to four; 1: every draw painted at
+// once on the calling thread). The picture is the same for every number.
+void KitSetDrawThreads(int threads);
+int KitGetDrawThreads();
 const std::vector<KitDrawRecord>& KitTestDrawRecords();

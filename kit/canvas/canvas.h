@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <climits>
 #include <new>
+#include <type_traits>
 
 namespace kit {
 
@@ -113,6 +114,42 @@ using BlendRectFn = void (*)(uint32_t* dst, size_t dstStride, const uint32_t* sr
 BlendRowFn PickBlendRowReference(SourceKind kind, const Brush& brush);
 BlendRectFn PickBlendRectReference(SourceKind kind, const Brush& brush);
 
+// ---- screen draws (screen_draws.cpp) --------------------------------------------------------------------------
+
+// Draws onto the back buffer are kept in call order and painted at the next flush (FlushScreenDraws) by
+// several threads, each taking bands of rows and painting every command that reaches them with the clip
+// narrowed to the band. Every painter gives the same pixels wherever the clip cuts it, so the screen is the
+// same byte for byte as when each draw paints at once.
+constexpr int kMaxDrawThreads = 16;
+constexpr int kMaxPaintBands = 64;
+extern bool gRecordScreenDraws;      // more than one draw thread, the kit started
+extern const Pixels* gRecordedStore; // the back buffer
+inline bool RecordingScreenDraws(const Surface& surface)
+{
+    return gRecordScreenDraws && surface.store == gRecordedStore;
+}
+using PaintFn = void (*)(const void* command, const Surface& band);
+// Room for a command of `bytes` that may touch rows [y1, y2) of the surface.
+void* RecordScreenDraw(const Surface& surface, int y1, int y2, PaintFn paint, size_t bytes);
+// Keeps a store alive until the kept draws that read it are painted. Every kept draw's source is pinned, so
+// the pins also tell which stores kept draws read (FlushScreenDrawsReading).
+void PinForScreenDraws(const std::shared_ptr<Pixels>& store);
+// The band the calling thread paints, or -1 outside a flush's bands.
+int PaintingBand();
+// A command's Paint(surface) at once, or kept for the flush when the surface is the screen. A command holds
+// everything it reads by value (views, brush, geometry) and nothing that needs destroying.
+template <class Command>
+void PaintOrRecord(const Surface& surface, int y1, int y2, const Command& command)
+{
+    static_assert(std::is_trivially_copyable_v<Command> && std::is_trivially_destructible_v<Command>);
+    if (!RecordingScreenDraws(surface)) {
+        command.Paint(surface);
+        return;
+    }
+    PaintFn paint = [](const void* c, const Surface& band) { static_cast<const Command*>(c)->Paint(band); };
+    ::new (RecordScreenDraw(surface, y1, y2, paint, sizeof(Command))) Command(command);
+}
+
 // ---- regions -------------------------------------------------------------------------------------------------
 
 // One row's run [x1, x2) of a region; x0 is where the run of the whole region starts on the row (x1 unless
@@ -155,6 +192,8 @@ public:
     void ReplaceSide(int side, double x0, double y0, double x1, double y1);
     void NarrowRows(double yMin, double yMax);
     bool Empty() const { return empty_; }
+    // Rows [y1, y2) that may hold a pixel of it, whatever the clip.
+    void RowBounds(int* y1, int* y2) const;
     // Same pixels in every clip: the same edges in the same order.
     bool SameAs(const Region& other) const;
     uint64_t Hash() const;

@@ -11,6 +11,7 @@
 
 int KitCaptureScreen(int x1, int y1, int x2, int y2, ImageHandle image)
 {
+    kit::FlushScreenDraws();
     kit::Image* img = kit::GetImage(image);
     if (!img || !img->drawable || x2 <= x1 || y2 <= y1) return -1; // loaded pictures are shared, never written
     kit::Pixels* store = img->store.get();
@@ -34,6 +35,7 @@ int KitCaptureScreen(int x1, int y1, int x2, int y2, ImageHandle image)
 int KitSaveScreenshot(int x1, int y1, int x2, int y2, const char* fileName, int saveType, int, int, int)
 {
     if (!fileName || saveType != 0) return -1; // BMP is the only format the game saves
+    kit::FlushScreenDraws();
     const kit::Pixels& back = kit::BackBuffer();
     int left = std::max(x1, 0), top = std::max(y1, 0);
     int right = std::min(x2, back.w), bottom = std::min(y2, back.h);
@@ -76,11 +78,13 @@ int KitSaveScreenshot(int x1, int y1, int x2, int y2, const char* fileName, int 
 
 const uint32_t* KitTestGetCanvas()
 {
+    kit::FlushScreenDraws();
     return kit::BackBuffer().px.data();
 }
 
 uint64_t KitTestHashCanvas()
 {
+    kit::FlushScreenDraws();
     uint64_t hash = 0xcbf29ce484222325ull;
     for (uint32_t p : kit::BackBuffer().px) {
         for (int shift = 16; shift >= 0; shift -= 8) {
@@ -119,6 +123,7 @@ int WritePngRows(std::FILE* f, int w, int h, png_bytepp rows)
 int KitTestSaveCanvasPng(const char* hostPath)
 {
     if (!hostPath) return -1;
+    kit::FlushScreenDraws();
     const kit::Pixels& back = kit::BackBuffer();
     std::vector<uint8_t> rgb(size_t(back.w) * size_t(back.h) * 3);
     std::vector<png_bytep> rows(size_t(back.h));

@@ -26,6 +26,8 @@ int PrepareImageSource(const Image& image, bool transparent, ImageDraw* d)
     if (!CurrentSurface(&d->surface)) return 0;
     d->brush = CurrentBrush();
     d->source = DetachedFromSurface(d->source, d->surface);
+    // A kept screen draw keeps its picture alive: a text's composed run may be dropped before the flush.
+    if (RecordingScreenDraws(d->surface) && d->source.store == image.store.get()) PinForScreenDraws(image.store);
     return 1;
 }
 
@@ -35,6 +37,15 @@ int PrepareImageDraw(const Image& image, bool transparent, ImageDraw* d)
     const int ready = PrepareImageSource(image, transparent, d);
     return ready == 1 && d->brush.ChangesNothing() ? 0 : ready;
 }
+
+// A 1:1 draw as it paints, once its clear margins are left out.
+struct BlitDraw {
+    Brush brush;
+    SourceView source;
+    int64_t dx, dy, sx, sy, w, h;
+    bool mirror;
+    void Paint(const Surface& s) const;
+};
 
 // Source rectangle (sx, sy, w, h) of the view with its top-left on (dx, dy), 1:1; mirror flips it.
 void Blit(const ImageDraw& d, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w, int64_t h, bool mirror)
@@ -53,25 +64,33 @@ void Blit(const ImageDraw& d, int64_t dx, int64_t dy, int64_t sx, int64_t sy, in
         w = x2 - x1;
         h = y2 - y1;
     }
-    int64_t x1 = std::max<int64_t>(dx, s.clipX1), x2 = std::min<int64_t>(dx + w, s.clipX2);
-    int64_t y1 = std::max<int64_t>(dy, s.clipY1), y2 = std::min<int64_t>(dy + h, s.clipY2);
+    const int64_t x1 = std::max<int64_t>(dx, s.clipX1), x2 = std::min<int64_t>(dx + w, s.clipX2);
+    const int64_t y1 = std::max<int64_t>(dy, s.clipY1), y2 = std::min<int64_t>(dy + h, s.clipY2);
+    if (x1 >= x2 || y1 >= y2) return;
+    PaintOrRecord(s, int(y1), int(y2), BlitDraw{d.brush, d.source, dx, dy, sx, sy, w, h, mirror});
+}
+
+void BlitDraw::Paint(const Surface& s) const
+{
+    const int64_t x1 = std::max<int64_t>(dx, s.clipX1), x2 = std::min<int64_t>(dx + w, s.clipX2);
+    const int64_t y1 = std::max<int64_t>(dy, s.clipY1), y2 = std::min<int64_t>(dy + h, s.clipY2);
     if (x1 >= x2 || y1 >= y2) return;
     const int n = int(x2 - x1);
     // A store without an alpha channel holds 0xFF in every alpha byte: an opaque copy is a plain one.
-    const bool plainCopy = !mirror && d.brush.mode == BlendModeNone && d.source.kind == SourceKind::Opaque &&
-                           d.brush.scale.IsIdentity() && d.source.store && !d.source.store->hasAlpha;
+    const bool plainCopy = !mirror && brush.mode == BlendModeNone && source.kind == SourceKind::Opaque &&
+                           brush.scale.IsIdentity() && source.store && !source.store->hasAlpha;
     if (!mirror && !plainCopy) {
-        BlendRect(s.Row(int(y1)) + x1, s.stride, d.source.Row(int(sy + (y1 - dy))) + (sx + (x1 - dx)), d.source.stride,
-                  n, int(y2 - y1), d.source.kind, d.brush);
+        BlendRect(s.Row(int(y1)) + x1, s.stride, source.Row(int(sy + (y1 - dy))) + (sx + (x1 - dx)), source.stride,
+                  n, int(y2 - y1), source.kind, brush);
         return;
     }
     // Whole rows of a source as wide as the target: one run, which copies fastest as a single block.
-    if (plainCopy && s.stride == size_t(n) && d.source.stride == size_t(n)) {
-        CopyPixels(s.Row(int(y1)) + x1, d.source.Row(int(sy + (y1 - dy))) + (sx + (x1 - dx)), size_t(n) * size_t(y2 - y1));
+    if (plainCopy && s.stride == size_t(n) && source.stride == size_t(n)) {
+        CopyPixels(s.Row(int(y1)) + x1, source.Row(int(sy + (y1 - dy))) + (sx + (x1 - dx)), size_t(n) * size_t(y2 - y1));
         return;
     }
     for (int64_t y = y1; y < y2; ++y) {
-        const uint32_t* src = d.source.Row(int(sy + (y - dy)));
+        const uint32_t* src = source.Row(int(sy + (y - dy)));
         uint32_t* dst = s.Row(int(y)) + x1;
         if (plainCopy) {
             CopyPixels(dst, src + (sx + (x1 - dx)), size_t(n));
@@ -84,7 +103,7 @@ void Blit(const ImageDraw& d, int64_t dx, int64_t dy, int64_t sx, int64_t sy, in
             int m = std::min(kChunk, n - done);
             int64_t first = sx + w - 1 - (x1 + done - dx);
             for (int i = 0; i < m; ++i) reversed[i] = src[first - i];
-            BlendRow(dst + done, reversed, m, d.source.kind, d.brush);
+            BlendRow(dst + done, reversed, m, source.kind, brush);
         }
     }
 }
@@ -234,6 +253,23 @@ bool TriangleMap(const double* p, const double* t, TexMap* m)
 
 } // namespace
 
+// Up to kChunk one-pixel columns of a one-pixel-wide image, each with its own parameter.
+struct ColumnsDraw {
+    static constexpr int kChunk = 256;
+    Brush brush;
+    SourceView source;
+    int64_t y, x;
+    int n;
+    uint8_t strengths[kChunk];
+    void Paint(const Surface& s) const
+    {
+        const int64_t y1 = std::max<int64_t>(y, s.clipY1), y2 = std::min<int64_t>(y + source.h, s.clipY2);
+        if (y1 >= y2) return;
+        BlendColumns(s.Row(int(y1)) + x, s.stride, source.Row(int(y1 - y)), source.stride, n, int(y2 - y1), source.kind,
+                     brush, strengths);
+    }
+};
+
 void CanvasDrawImage(const Image& image, double x, double y, double cx, double cy, double sx, double sy, double angle,
                      bool transparent, bool mirror)
 {
@@ -300,13 +336,11 @@ int KitDrawImageColumns(int x, int y, ImageHandle image, int transparent, const 
     }
     const int64_t y1 = std::max<int64_t>(y, s.clipY1), y2 = std::min<int64_t>(int64_t(y) + d.source.h, s.clipY2);
     if (x1 >= x2 || y1 >= y2) return 0;
-    constexpr int kChunk = 256;
-    uint8_t strengths[kChunk];
+    constexpr int kChunk = kit::ColumnsDraw::kChunk;
     for (int64_t from = x1; from < x2; from += kChunk) {
-        const int n = int(std::min<int64_t>(kChunk, x2 - from));
-        for (int i = 0; i < n; ++i) strengths[i] = uint8_t(kit::ClampBlendParameter(params[from - x + i]));
-        kit::BlendColumns(s.Row(int(y1)) + from, s.stride, d.source.Row(int(y1 - y)), d.source.stride, n, int(y2 - y1),
-                          d.source.kind, d.brush, strengths);
+        kit::ColumnsDraw c{d.brush, d.source, y, from, int(std::min<int64_t>(kChunk, x2 - from)), {}};
+        for (int i = 0; i < c.n; ++i) c.strengths[i] = uint8_t(kit::ClampBlendParameter(params[from - x + i]));
+        kit::PaintOrRecord(s, int(y1), int(y2), c);
     }
     return 0;
 }

@@ -230,6 +230,10 @@ namespace {
 // again. The key holds everything the samples depend on, so a kept run gives the very same samples.
 class SampleCache {
 public:
+    static constexpr size_t kBudget = size_t(1) << 21; // samples, 8 MB
+    // A band's cache keeps a share of the budget: it holds only the band's rows of each draw.
+    explicit SampleCache(size_t budget = kBudget / 8) : budget_(budget) {}
+
     struct Key {
         uint64_t serial = 0;
         size_t offset = 0, stride = 0;
@@ -310,10 +314,10 @@ public:
 
     void Keep(const Key& key, const Region& region, Kept&& kept)
     {
-        if (kept.samples.size() > kBudget) return;
+        if (kept.samples.size() > budget_) return;
         total_ += kept.samples.size();
         // Oldest first out, until the new run fits.
-        while ((total_ > kBudget || entries_.size() >= kMaxEntries) && !entries_.empty()) {
+        while ((total_ > budget_ || entries_.size() >= kMaxEntries) && !entries_.empty()) {
             auto oldest = std::min_element(entries_.begin(), entries_.end(),
                                            [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
             total_ -= oldest->kept.samples.size();
@@ -332,7 +336,6 @@ public:
     }
 
 private:
-    static constexpr size_t kBudget = size_t(1) << 21; // samples, 8 MB
     static constexpr size_t kMaxEntries = 64;
     static constexpr int kSeen = 256; // draws seen lately, one slot per hash value's bits
 
@@ -355,6 +358,7 @@ private:
     // them without a look at the entries.
     bool Present(uint64_t hash) const { return (present_[(hash >> 6) % 4] >> (hash % 64)) & 1; }
 
+    size_t budget_;
     std::vector<Entry> entries_;
     size_t total_ = 0;
     uint64_t clock_ = 0;
@@ -362,10 +366,14 @@ private:
     uint64_t seen_[kSeen] = {};
 };
 
+// One cache for draws painted whole and one for each band of the screen's flush: a band's draws are cut to
+// the band (its clip is in the key), and each band is painted by one thread at a time.
 SampleCache& Cache()
 {
-    static SampleCache cache;
-    return cache;
+    static SampleCache whole(SampleCache::kBudget);
+    static SampleCache bands[kMaxPaintBands];
+    const int band = PaintingBand();
+    return band < 0 ? whole : bands[band];
 }
 
 } // namespace
@@ -433,8 +441,10 @@ thread_local std::vector<uint32_t> UnturnedRows::samples_;
 
 } // namespace
 
-void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
-                       bool bilinear, const Brush& brush, const Region* whole)
+namespace {
+
+void PaintSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
+                        bool bilinear, const Brush& brush, const Region* whole)
 {
     uint32_t samples[kChunk];
     const int64_t du = ToFixed(map.ux), dv = ToFixed(map.vx);
@@ -547,8 +557,34 @@ void DrawSampledRegion(const Surface& surface, const Region& region, const Sourc
     Cache().Keep(key, whole ? *whole : region, std::move(keeping));
 }
 
-void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,
-                    const Brush& brush)
+struct SampledRegionDraw {
+    Region region;
+    SourceView source;
+    TexMap map;
+    bool bilinear;
+    Brush brush;
+    void Paint(const Surface& surface) const { PaintSampledRegion(surface, region, source, map, bilinear, brush, nullptr); }
+};
+
+// A trimmed part of a region, which samples as the whole does.
+struct SampledPartDraw {
+    SampledRegionDraw part;
+    Region whole;
+    void Paint(const Surface& surface) const
+    {
+        PaintSampledRegion(surface, part.region, part.source, part.map, part.bilinear, part.brush, &whole);
+    }
+};
+
+struct BlitRegionDraw {
+    Region region;
+    SourceView source;
+    int64_t left, top;
+    Brush brush;
+    void Paint(const Surface& surface) const;
+};
+
+void BlitRegionDraw::Paint(const Surface& surface) const
 {
     region.ForEachSpan(surface, [&](int y, int x1, int x2) {
         int64_t sy = int64_t(y) - top;
@@ -559,9 +595,55 @@ void DrawBlitRegion(const Surface& surface, const Region& region, const SourceVi
     });
 }
 
+struct FillRegionDraw {
+    Region region;
+    uint32_t rgb;
+    Brush brush;
+    void Paint(const Surface& surface) const
+    {
+        region.ForEachSpan(surface, [&](int y, int x1, int x2) { FillRow(surface.Row(y) + x1, x2 - x1, rgb, brush); });
+    }
+};
+
+} // namespace
+
+void Region::RowBounds(int* y1, int* y2) const
+{
+    // Past the canvas's reach a row number only needs to lie beyond every clip.
+    constexpr double kFar = 1 << 30;
+    *y1 = int(std::clamp(std::floor(yMin_), -kFar, kFar));
+    *y2 = int(std::clamp(std::ceil(yMax_), -kFar, kFar));
+    if (empty_) *y2 = *y1;
+}
+
+void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
+                       bool bilinear, const Brush& brush, const Region* whole)
+{
+    if (region.Empty()) return;
+    int y1, y2;
+    region.RowBounds(&y1, &y2);
+    const SampledRegionDraw d{region, source, map, bilinear, brush};
+    if (whole)
+        PaintOrRecord(surface, y1, y2, SampledPartDraw{d, *whole});
+    else
+        PaintOrRecord(surface, y1, y2, d);
+}
+
+void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,
+                    const Brush& brush)
+{
+    if (region.Empty()) return;
+    int y1, y2;
+    region.RowBounds(&y1, &y2);
+    PaintOrRecord(surface, y1, y2, BlitRegionDraw{region, source, left, top, brush});
+}
+
 void FillRegion(const Surface& surface, const Region& region, uint32_t rgb, const Brush& brush)
 {
-    region.ForEachSpan(surface, [&](int y, int x1, int x2) { FillRow(surface.Row(y) + x1, x2 - x1, rgb, brush); });
+    if (region.Empty()) return;
+    int y1, y2;
+    region.RowBounds(&y1, &y2);
+    PaintOrRecord(surface, y1, y2, FillRegionDraw{region, rgb, brush});
 }
 
 } // namespace kit

@@ -3,6 +3,7 @@
 #include "kit/canvas/canvas.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kit {
@@ -128,9 +129,8 @@ void WalkThinLine(const ShapeDraw& d, const Plotter& plot, int64_t x1, int64_t y
     }
 }
 
-void ThinLine(const ShapeDraw& d, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+void PaintThinLine(const ShapeDraw& d, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 {
-    if (d.brush.param == 0 && d.brush.mode != BlendModeNone && d.brush.mode != BlendModeMultiply) return;
     const uint32_t c = d.brush.scale.Apply(d.rgb);
     switch (d.brush.mode) {
     case 0:
@@ -157,6 +157,26 @@ void ThinLine(const ShapeDraw& d, int64_t x1, int64_t y1, int64_t x2, int64_t y2
     default:
         break;
     }
+}
+
+struct ThinLineDraw {
+    ShapeDraw d;
+    int64_t x1, y1, x2, y2;
+    void Paint(const Surface& band) const
+    {
+        ShapeDraw cut = d;
+        cut.surface = band;
+        PaintThinLine(cut, x1, y1, x2, y2);
+    }
+};
+
+void ThinLine(const ShapeDraw& d, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+    if (d.brush.param == 0 && d.brush.mode != BlendModeNone && d.brush.mode != BlendModeMultiply) return;
+    if (x1 == x2 && y1 == y2) return;
+    const int64_t top = std::min(y1, y2), bottom = std::max(y1, y2) + 1;
+    PaintOrRecord(d.surface, int(std::max<int64_t>(top, INT_MIN)), int(std::min<int64_t>(bottom, INT_MAX)),
+                  ThinLineDraw{d, x1, y1, x2, y2});
 }
 
 // Thicker lines: a rectangle of the thickness centred on the line through the end pixels' centres, shifted
@@ -190,6 +210,61 @@ int64_t IntegerSqrt(int64_t n)
 constexpr int64_t kMaxRadius = int64_t(1) << 24;
 constexpr int kMaxThickness = 1 << 16;
 
+struct BoxDraw {
+    ShapeDraw d;
+    int x1, y1, x2, y2;
+    bool fill;
+    void Paint(const Surface& band) const
+    {
+        ShapeDraw cut = d;
+        cut.surface = band;
+        if (fill) {
+            int64_t top = std::max(y1, band.clipY1), bottom = std::min(y2, band.clipY2);
+            for (int64_t y = top; y < bottom; ++y) Run(cut, y, x1, x2);
+            return;
+        }
+        Run(cut, y1, x1, x2);
+        if (y2 - 1 > y1) Run(cut, int64_t(y2) - 1, x1, x2);
+        int64_t top = std::max<int64_t>(int64_t(y1) + 1, band.clipY1);
+        int64_t bottom = std::min<int64_t>(int64_t(y2) - 1, band.clipY2);
+        for (int64_t y = top; y < bottom; ++y) {
+            Run(cut, y, x1, int64_t(x1) + 1);
+            if (x2 - 1 > x1) Run(cut, y, int64_t(x2) - 1, x2);
+        }
+    }
+};
+
+struct CircleDraw {
+    ShapeDraw d;
+    int x, y, r;
+    bool fill;
+    int thickness;
+    // Pixel (px, py) is in when its squared distance from the centre pixel is at most r^2 + r, i.e. its
+    // centre is inside a circle of radius r + 1/2; an outline removes what is inside radius r - thickness.
+    void Paint(const Surface& band) const
+    {
+        ShapeDraw cut = d;
+        cut.surface = band;
+        const int64_t R = r;
+        const int64_t outer = R * R + R;
+        const int64_t innerR = fill ? -1 : R - thickness;
+        const int64_t inner = innerR >= 0 ? innerR * innerR + innerR : -1;
+        int64_t top = std::max<int64_t>(int64_t(y) - R, band.clipY1);
+        int64_t bottom = std::min<int64_t>(int64_t(y) + R + 1, band.clipY2);
+        for (int64_t py = top; py < bottom; ++py) {
+            int64_t dy = py - y;
+            int64_t reach = IntegerSqrt(outer - dy * dy);
+            if (inner < dy * dy) {
+                Run(cut, py, int64_t(x) - reach, int64_t(x) + reach + 1);
+                continue;
+            }
+            int64_t hole = IntegerSqrt(inner - dy * dy);
+            Run(cut, py, int64_t(x) - reach, int64_t(x) - hole);
+            Run(cut, py, int64_t(x) + hole + 1, int64_t(x) + reach + 1);
+        }
+    }
+};
+
 } // namespace
 } // namespace kit
 
@@ -199,19 +274,7 @@ int KitDrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill)
     kit::ShapeDraw d;
     if (!kit::PrepareShape(colour, &d)) return 0;
     if (x2 <= x1 || y2 <= y1) return 0;
-    if (fill) {
-        int64_t top = std::max(y1, d.surface.clipY1), bottom = std::min(y2, d.surface.clipY2);
-        for (int64_t y = top; y < bottom; ++y) kit::Run(d, y, x1, x2);
-        return 0;
-    }
-    kit::Run(d, y1, x1, x2);
-    if (y2 - 1 > y1) kit::Run(d, int64_t(y2) - 1, x1, x2);
-    int64_t top = std::max<int64_t>(int64_t(y1) + 1, d.surface.clipY1);
-    int64_t bottom = std::min<int64_t>(int64_t(y2) - 1, d.surface.clipY2);
-    for (int64_t y = top; y < bottom; ++y) {
-        kit::Run(d, y, x1, int64_t(x1) + 1);
-        if (x2 - 1 > x1) kit::Run(d, y, int64_t(x2) - 1, x2);
-    }
+    kit::PaintOrRecord(d.surface, y1, y2, kit::BoxDraw{d, x1, y1, x2, y2, fill != 0});
     return 0;
 }
 
@@ -234,25 +297,9 @@ int KitDrawCircle(int x, int y, int r, uint32_t colour, int fill, int thickness)
     if (r < 0 || r > kit::kMaxRadius || (!fill && thickness <= 0)) return -1;
     kit::ShapeDraw d;
     if (!kit::PrepareShape(colour, &d)) return 0;
-    // Pixel (px, py) is in when its squared distance from the centre pixel is at most r^2 + r, i.e. its
-    // centre is inside a circle of radius r + 1/2; an outline removes what is inside radius r - thickness.
-    const int64_t R = r;
-    const int64_t outer = R * R + R;
-    const int64_t innerR = fill ? -1 : R - thickness;
-    const int64_t inner = innerR >= 0 ? innerR * innerR + innerR : -1;
-    int64_t top = std::max<int64_t>(int64_t(y) - R, d.surface.clipY1);
-    int64_t bottom = std::min<int64_t>(int64_t(y) + R + 1, d.surface.clipY2);
-    for (int64_t py = top; py < bottom; ++py) {
-        int64_t dy = py - y;
-        int64_t reach = kit::IntegerSqrt(outer - dy * dy);
-        if (inner < dy * dy) {
-            kit::Run(d, py, int64_t(x) - reach, int64_t(x) + reach + 1);
-            continue;
-        }
-        int64_t hole = kit::IntegerSqrt(inner - dy * dy);
-        kit::Run(d, py, int64_t(x) - reach, int64_t(x) - hole);
-        kit::Run(d, py, int64_t(x) + hole + 1, int64_t(x) + reach + 1);
-    }
+    const int64_t top = int64_t(y) - r, bottom = int64_t(y) + r + 1;
+    kit::PaintOrRecord(d.surface, int(std::max<int64_t>(top, INT_MIN)), int(std::min<int64_t>(bottom, INT_MAX)),
+                       kit::CircleDraw{d, x, y, r, fill != 0, thickness});
     return 0;
 }
 
@@ -279,6 +326,7 @@ int KitDrawPixel(int x, int y, uint32_t colour)
     if (kit::drawLogOn) kit::LogDraw('X', x, y, {}, 1.0, 1.0, 0.0, 0, colour, 0);
     kit::ShapeDraw d;
     if (!kit::PrepareShape(colour, &d)) return 0;
-    kit::Run(d, y, x, int64_t(x) + 1);
+    if (y < d.surface.clipY1 || y >= d.surface.clipY2 || x < d.surface.clipX1 || x >= d.surface.clipX2) return 0;
+    kit::PaintOrRecord(d.surface, y, y + 1, kit::BoxDraw{d, x, y, x + 1, y + 1, true});
     return 0;
 }

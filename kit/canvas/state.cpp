@@ -22,6 +22,7 @@ Pixels& BackBuffer()
 
 void CanvasReset()
 {
+    FlushScreenDraws();
     State() = DrawState{};
     Pixels& back = BackBuffer();
     std::fill(back.px.begin(), back.px.end(), 0xFF000000u);
@@ -112,6 +113,20 @@ bool MakeSourceView(const Image& image, bool transparent, SourceView* out)
 SourceView DetachedFromSurface(const SourceView& source, const Surface& surface)
 {
     if (source.store != surface.store) return source;
+    if (RecordingScreenDraws(surface)) {
+        // The screen drawn onto itself: everything kept before it is painted first, and the kept draw reads
+        // a copy of its own that lives until it is painted.
+        FlushScreenDraws();
+        auto copy = std::make_shared<Pixels>(source.w, source.h, source.store->hasAlpha);
+        for (int y = 0; y < source.h; ++y)
+            std::memcpy(copy->Row(y), source.Row(y), size_t(source.w) * sizeof(uint32_t));
+        PinForScreenDraws(copy);
+        SourceView detached = source;
+        detached.origin = copy->px.data();
+        detached.stride = size_t(source.w);
+        detached.store = copy.get();
+        return detached;
+    }
     // Kept between draws so drawing an image onto itself allocates only the first time.
     static std::vector<uint32_t> copy;
     copy.resize(size_t(source.w) * size_t(source.h));
@@ -166,6 +181,8 @@ int KitSetDrawTarget(ImageHandle image)
     if (image != kKitBackBuffer) {
         kit::Image* img = kit::GetImage(image);
         if (!img || !img->drawable) return -1;
+        // Draws kept for the screen may read the new target, which is about to change.
+        kit::FlushScreenDrawsReading(img->store.get());
         w = img->w;
         h = img->h;
     }
@@ -186,6 +203,7 @@ int KitSetFilterMode(int mode)
 // The whole target, whatever the clip, and the model depth buffer under it.
 int KitClearScreen()
 {
+    kit::FlushScreenDraws();
     int ox, oy, w, h;
     kit::Pixels* p = kit::TargetPixels(&ox, &oy, &w, &h);
     if (w <= 0 || h <= 0) return 0;

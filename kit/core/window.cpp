@@ -217,6 +217,7 @@ int KitSetWindowScale(double scaleX, double)
 
 int KitSetScreenMode(int width, int height, int, int)
 {
+    kit::FlushScreenDraws();
     // The game draws an 800x600 screen; any other size is refused rather than half-supported.
     if (width != kKitScreenWidth || height != kKitScreenHeight) return -1;
     W().screenW = width;
@@ -296,6 +297,7 @@ int KitStartup()
     }
     w.started = true;
     kit::CanvasReset(); // every run starts from the same canvas state
+    kit::StartScreenDraws();
     // A new window's first picture costs many times what the next ones do. The copy into the window's own
     // pixels is made once here, unseen (nothing shows before a flip), so the first flip finds it ready.
     if (w.texture) {
@@ -310,6 +312,7 @@ int KitShutdown()
 {
     kit::WindowState& w = W();
     if (!w.started) return 0;
+    kit::StopScreenDraws();
     kit::TextShutdown();
     kit::SoundShutdown();
     kit::ModelsShutdown();
@@ -380,6 +383,7 @@ int KitSetSystemKeyLock(int, void*)
 
 int KitFlipScreen()
 {
+    kit::FlushScreenDraws();
     kit::WindowState& w = W();
     if (!w.started) return -1;
     if (!w.texture) return 0;

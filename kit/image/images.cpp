@@ -16,6 +16,7 @@ Image* GetImage(int handle)
 
 void ImagesShutdown()
 {
+    FlushScreenDraws();
     KitEndImagePreload();
     Images().Clear();
 }
@@ -57,6 +58,7 @@ int KitGetImageSize(ImageHandle image, int* w, int* h)
 
 int KitDeleteAllImages()
 {
+    kit::FlushScreenDraws(); // kept screen draws may read any of them
     kit::Images().Clear();
     if (kit::State().targetHandle != kKitBackBuffer) KitSetDrawTarget(kKitBackBuffer);
     return 0;

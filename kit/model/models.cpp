@@ -172,12 +172,15 @@ void DepthArea::Add(int ax1, int ay1, int ax2, int ay2)
 float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea** written, DepthBlocks** blocks)
 {
     auto& buffers = DepthBuffers();
+    // Kept screen triangles hold pointers into these: they are painted before the list or a buffer changes.
+    if (!std::all_of(buffers.begin(), buffers.end(), Live)) FlushScreenDraws();
     std::erase_if(buffers, [](const DepthBuffer& b) { return !Live(b); });
     for (DepthBuffer& b : buffers) {
         if (b.key != pixels) continue;
         bool same = b.ownerless ? !owner : (owner && !b.owner.owner_before(owner) && !owner.owner_before(b.owner));
         if (!same) continue;
         if (b.w != pixels->w || b.h != pixels->h) {
+            FlushScreenDraws();
             b.w = pixels->w;
             b.h = pixels->h;
             b.depth.assign(size_t(b.w) * size_t(b.h), INFINITY);
@@ -188,6 +191,7 @@ float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea*
         if (blocks) *blocks = &b.blocks;
         return b.depth.data();
     }
+    FlushScreenDraws();
     DepthBuffer b;
     b.key = pixels;
     b.owner = owner;
@@ -204,6 +208,7 @@ float* DepthFor(Pixels* pixels, const std::shared_ptr<Pixels>& owner, DepthArea*
 
 const float* FindDepth(const Pixels* pixels)
 {
+    FlushScreenDraws(); // kept screen triangles write depth
     for (const DepthBuffer& b : DepthBuffers())
         if (b.key == pixels && Live(b)) return b.depth.data();
     return nullptr;
@@ -218,6 +223,7 @@ void ClearAllDepth()
 
 void ClearModelDepth(const Pixels* target, int originX, int originY, int width, int height)
 {
+    FlushScreenDraws(); // kept screen triangles write depth
     for (DepthBuffer& b : DepthBuffers()) {
         if (b.key != target || !Live(b)) continue;
         int x1 = std::max(originX, 0), y1 = std::max(originY, 0);
@@ -294,6 +300,7 @@ ModelHandle KitLoadModelTexturesBeside(const char* path)
 
 int KitDeleteModel(ModelHandle model)
 {
+    kit::FlushScreenDraws(); // kept triangles read its textures
     return kit::DeleteModelHandle(model) ? 0 : -1;
 }
 

@@ -1074,8 +1074,8 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     }
 }
 
-void DrawTriangle(int mode, const RenderTarget& t, const ScreenVertex& a, const ScreenVertex& b,
-                  const ScreenVertex& c, const Shading& sh, const Bounds& clip)
+void PaintTriangle(int mode, const RenderTarget& t, const ScreenVertex& a, const ScreenVertex& b,
+                   const ScreenVertex& c, const Shading& sh, const Bounds& clip)
 {
     switch (mode) {
     case BlendModeNone: RasterTriangle<0>(t, a, b, c, sh, clip); break;
@@ -1086,6 +1086,45 @@ void DrawTriangle(int mode, const RenderTarget& t, const ScreenVertex& a, const 
     case BlendModeAlphaMultiply: RasterTriangle<11>(t, a, b, c, sh, clip); break;
     default: RasterTriangle<1>(t, a, b, c, sh, clip); break;
     }
+}
+
+// A triangle kept for the screen's flush. Its rows are painted band by band; the written area, which every
+// band would widen, is widened once as it is kept.
+struct TriangleDraw {
+    int mode;
+    RenderTarget t;
+    ScreenVertex a, b, c;
+    Shading sh;
+    void Paint(const Surface& band) const
+    {
+        PaintTriangle(mode, t, a, b, c, sh, Bounds{band.clipX1, band.clipY1, band.clipX2, band.clipY2});
+    }
+};
+
+void DrawTriangle(int mode, const RenderTarget& t, const ScreenVertex& a, const ScreenVertex& b,
+                  const ScreenVertex& c, const Shading& sh, const Bounds& clip)
+{
+    Surface s;
+    s.store = t.pixels;
+    s.clipX1 = clip.x1;
+    s.clipY1 = clip.y1;
+    s.clipX2 = clip.x2;
+    s.clipY2 = clip.y2;
+    if (!RecordingScreenDraws(s)) return PaintTriangle(mode, t, a, b, c, sh, clip);
+    // The pixels RasterTriangle covers: centres inside the triangle's box, cut to the clip.
+    if (Edge(a, b, c.X, c.Y) == 0) return;
+    const int64_t minX = std::min({a.X, b.X, c.X}), maxX = std::max({a.X, b.X, c.X});
+    const int64_t minY = std::min({a.Y, b.Y, c.Y}), maxY = std::max({a.Y, b.Y, c.Y});
+    const int64_t px1 = std::max<int64_t>(clip.x1, FloorDiv(minX - kSubpixel / 2 + kSubpixel - 1, kSubpixel));
+    const int64_t px2 = std::min<int64_t>(clip.x2 - 1, FloorDiv(maxX - kSubpixel / 2, kSubpixel));
+    const int64_t py1 = std::max<int64_t>(clip.y1, FloorDiv(minY - kSubpixel / 2 + kSubpixel - 1, kSubpixel));
+    const int64_t py2 = std::min<int64_t>(clip.y2 - 1, FloorDiv(maxY - kSubpixel / 2, kSubpixel));
+    if (px1 > px2 || py1 > py2) return;
+    if (sh.writeDepth && t.written)
+        t.written->Add(t.originX + int(px1), t.originY + int(py1), t.originX + int(px2) + 1, t.originY + int(py2) + 1);
+    TriangleDraw d{mode, t, a, b, c, sh};
+    d.t.written = nullptr;
+    PaintOrRecord(s, int(py1), int(py2) + 1, d);
 }
 
 // A whole triangle held back one draw. A two-sided sheet draws each face twice, the back face from corners of

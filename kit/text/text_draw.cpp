@@ -488,7 +488,10 @@ int DrawString(int x, int y, double sx, double sy, std::string_view text, uint32
         }
         view.store = cache.KeepRun(key);
         bool keeping = view.store != nullptr;
-        if (!keeping) view.store = sc.run;
+        if (!keeping) {
+            FlushScreenDrawsReading(sc.run.get()); // a kept screen draw may still read the scratch run
+            view.store = sc.run;
+        }
         Compose(sc.placed, layout.anyEdge, win, colour, edgeColour, *view.store);
         // A kept run never changes again: the canvas may keep what it samples from it, as from a loaded picture.
         view.store->settled = keeping;

@@ -165,13 +165,14 @@ TEST_F(EffectTest, ParticlesOfOneCellDifferInRotationByTheirIndex)
     SpawnParticleKind0Flag2(400.0, 300.0);
     fxtest::ClearCanvas();
     DrawParticles(0.0, 0.0);
-    const uint32_t* canvas = KitTestGetCanvas();
+    const uint32_t* canvas = KitTestGetCanvas(); // the canvas as of the call: asked for again after more draws
     std::vector<uint32_t> first(canvas, canvas + kKitScreenWidth * kKitScreenHeight);
     ResetParticles();
     gParticleNext = 1;
     SpawnParticleKind0Flag2(400.0, 300.0);
     fxtest::ClearCanvas();
     DrawParticles(0.0, 0.0);
+    canvas = KitTestGetCanvas();
     std::vector<uint32_t> second(canvas, canvas + kKitScreenWidth * kKitScreenHeight);
     EXPECT_GT(fxtest::LitPixels(370, 270, 430, 330), 50);
     EXPECT_NE(first, second);

@@ -519,6 +519,7 @@ TEST_F(ModelDepthClears, ClearsResetTheirRectangleAndNothingElse)
     auto draw = [&](double x, double y) {
         KitSetModelPosition(h, x, y, 0);
         ASSERT_EQ(KitDrawModel(h), 0);
+        kit::FlushScreenDraws(); // the depth is read here directly, not through the kit
         expected.assign(depth, depth + n);
     };
     auto clear = [&](int x, int y, int w, int hgt) {

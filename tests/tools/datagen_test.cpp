@@ -314,8 +314,8 @@ TEST_F(GameDataTest, NoImageOrStripCellIsBlank)
     // Drawn over black with the key, every picture and every cell must leave something on screen: a cut that
     // misses its art shows up here.
     std::string blank;
-    const uint32_t* canvas = KitTestGetCanvas();
     auto anyLit = [&](int w, int h) {
+        const uint32_t* canvas = KitTestGetCanvas();
         for (int y = 0; y < std::min(h, kKitScreenHeight); ++y) {
             for (int x = 0; x < std::min(w, kKitScreenWidth); ++x) {
                 if (canvas[size_t(y) * kKitScreenWidth + size_t(x)] & 0xFFFFFFu) return true;

@@ -68,6 +68,8 @@ void Help(std::FILE* out)
                  "                    VOrivur.dat) are then written there. Without it the run works on copies\n"
                  "                    in a scratch folder that is removed at the end, and the folder is left\n"
                  "                    as it was.\n"
+                 "  --draw-threads N  threads that paint the screen (default: the hardware's, at most 4;\n"
+                 "                    1 paints every draw at once); the frames are the same for every N\n"
                  "  --help            this text\n"
                  "\n"
                  "Input file: one entry per line, \"FRAME MOUSEX MOUSEY BUTTONS [KEY ...]\", '#' starts a comment.\n"
@@ -202,6 +204,7 @@ int main(int argc, char** argv)
     vqrunner::StageSetup setup;
     int frames = -1; // 600 for a run, the whole recording for a playback
     int every = 60;
+    int drawThreads = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -233,11 +236,12 @@ int main(int argc, char** argv)
         else if (!std::strcmp(arg, "--units")) number = &setup.extraUnits;
         else if (!std::strcmp(arg, "--frames")) number = &frames;
         else if (!std::strcmp(arg, "--every")) number = &every;
+        else if (!std::strcmp(arg, "--draw-threads")) number = &drawThreads;
         else return Usage();
         if (number && (!hasValue || !ReadNumber(argv[++i], *number))) return Usage();
     }
     if (setup.stage < 1 || setup.stage > 8 || setup.difficultyCode < 0 || setup.difficultyCode > 255 ||
-        frames < -1 || every < 1)
+        frames < -1 || every < 1 || drawThreads < 0 || drawThreads > 16)
         return Usage();
     // A playback works on its scratch folder's replay slot, never on the player's.
     if (!playPath.empty() && (!replayPath.empty() || inPlace)) return Usage();
@@ -290,6 +294,7 @@ int main(int argc, char** argv)
 
     KitStartOptions options{1, 1, 1};
     KitSetStartOptions(&options);
+    KitSetDrawThreads(drawThreads);
     if (KitStartup() != 0) {
         std::fprintf(stderr, "vq-run: the headless kit did not start\n");
         return 1;

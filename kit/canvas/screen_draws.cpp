@@ -1,0 +1,295 @@
+// Draws onto the screen, kept in call order and painted at the next flush by a few threads at once, each
+// painting whole bands of rows.
+#include "kit/canvas/canvas.h"
+#include "kit/kit_test.h"
+
+#include <algorithm>
+#include <sched.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace kit {
+
+bool gRecordScreenDraws = false;
+const Pixels* gRecordedStore = nullptr;
+
+namespace {
+
+// Two bands a thread by default, so a thread that finishes early takes another and a band crowded with sprites
+// does not hold the frame back. More bands repeat more of each draw's setting up (measured: four bands a thread
+// cost more CPU and no less time).
+int gChosenBandRows = 0; // 0: by the number of threads
+int gBandRows = kKitScreenHeight;
+int BandCount()
+{
+    return (kKitScreenHeight + gBandRows - 1) / gBandRows;
+}
+// Fewer draws than this are painted whole on this thread: waking the others would cost more.
+constexpr size_t kLeastForBands = 4;
+
+thread_local int tPaintBand = -1;
+
+struct Entry {
+    PaintFn paint;
+    size_t offset; // of the command in the store, in words
+    int y1, y2;    // the rows it may touch
+    Surface surface;
+};
+
+class Recorder {
+public:
+    void* Add(const Surface& surface, int y1, int y2, PaintFn paint, size_t bytes)
+    {
+        const size_t offset = words_;
+        words_ += (bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t);
+        if (store_.size() < words_) store_.resize(std::max(words_, store_.size() * 2));
+        entries_.push_back({paint, offset, std::max(y1, surface.clipY1), std::min(y2, surface.clipY2), surface});
+        return store_.data() + offset;
+    }
+    void Pin(const std::shared_ptr<Pixels>& store)
+    {
+        if (pins_.empty() || pins_.back() != store) pins_.push_back(store); // runs of one picture's draws
+    }
+    bool Reads(const Pixels* store) const
+    {
+        return std::any_of(pins_.begin(), pins_.end(), [store](const auto& pin) { return pin.get() == store; });
+    }
+    bool Empty() const { return entries_.empty(); }
+    size_t Count() const { return entries_.size(); }
+
+    // Every command that reaches rows [top, bottom), with its clip narrowed to them.
+    void PaintRows(int top, int bottom) const
+    {
+        for (const Entry& e : entries_) {
+            if (e.y2 <= top || e.y1 >= bottom) continue;
+            Surface band = e.surface;
+            band.clipY1 = std::max(band.clipY1, top);
+            band.clipY2 = std::min(band.clipY2, bottom);
+            if (!band.Empty()) e.paint(store_.data() + e.offset, band);
+        }
+    }
+    void PaintWhole() const
+    {
+        for (const Entry& e : entries_) e.paint(store_.data() + e.offset, e.surface);
+    }
+    // Kept for the next frame's commands: their storage is reused.
+    void Clear()
+    {
+        entries_.clear();
+        words_ = 0;
+        pins_.clear();
+    }
+    void Release()
+    {
+        Clear();
+        entries_.shrink_to_fit();
+        store_ = {};
+        pins_.shrink_to_fit();
+    }
+
+private:
+    std::vector<uint64_t> store_;
+    size_t words_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<std::shared_ptr<Pixels>> pins_; // every store a kept command reads, kept alive until it is painted
+};
+
+Recorder& Commands()
+{
+    static Recorder recorder;
+    return recorder;
+}
+
+// Workers that sleep until a flush hands them bands. A band is taken with its flush's number, so a worker
+// still leaving one flush never takes a band of the next.
+class PaintPool {
+public:
+    ~PaintPool() { Stop(); }
+
+    int Workers() const { return int(threads_.size()); }
+
+    void Start(int workers)
+    {
+        Stop();
+        stopping_.store(false);
+        // A worker waits from the flush number of its making: one that starts late still sees every flush after.
+        const uint32_t now = flush_.load();
+        for (int i = 0; i < workers; ++i) threads_.emplace_back([this, now] { Work(now); });
+    }
+
+    void Stop()
+    {
+        if (threads_.empty()) return;
+        stopping_.store(true);
+        flush_.fetch_add(1, std::memory_order_release);
+        flush_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+    void Paint(const Recorder& commands)
+    {
+        commands_ = &commands;
+        bands_.store(BandCount(), std::memory_order_relaxed);
+        done_.store(0, std::memory_order_relaxed);
+        const uint32_t flush = flush_.load(std::memory_order_relaxed) + 1;
+        ticket_.store(uint64_t(flush) << 32, std::memory_order_relaxed);
+        flush_.store(flush, std::memory_order_release);
+        flush_.notify_all();
+        PaintBands(flush);
+        for (int done = done_.load(std::memory_order_acquire); done < bands_; done = done_.load(std::memory_order_acquire))
+            done_.wait(done, std::memory_order_acquire);
+        commands_ = nullptr;
+    }
+
+private:
+    void Work(uint32_t seen)
+    {
+        for (;;) {
+            flush_.wait(seen, std::memory_order_acquire);
+            seen = flush_.load(std::memory_order_acquire);
+            if (stopping_.load()) return;
+            PaintBands(seen);
+        }
+    }
+
+    // Takes bands of this flush until none is left.
+    void PaintBands(uint32_t flush)
+    {
+        uint64_t ticket = ticket_.load(std::memory_order_acquire);
+        for (;;) {
+            if (uint32_t(ticket >> 32) != flush || int(uint32_t(ticket)) >= bands_) return;
+            if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel)) continue;
+            const int band = int(uint32_t(ticket));
+            tPaintBand = band;
+            commands_->PaintRows(band * gBandRows, std::min(kKitScreenHeight, (band + 1) * gBandRows));
+            tPaintBand = -1;
+            if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) done_.notify_one();
+            ticket = ticket_.load(std::memory_order_acquire);
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::atomic<uint32_t> flush_{0};
+    std::atomic<uint64_t> ticket_{0}; // the flush's number above, the next band below
+    std::atomic<int> done_{0};
+    std::atomic<bool> stopping_{false};
+    const Recorder* commands_ = nullptr;
+    std::atomic<int> bands_{0}; // read by a worker still leaving the flush before
+};
+
+PaintPool& Pool()
+{
+    static PaintPool pool;
+    return pool;
+}
+
+int gDrawThreads = 0; // 0: not chosen, the default
+bool gStarted = false;
+
+// The hardware threads this process may run on (a process held to fewer cores gets fewer painters), at most four.
+int DefaultDrawThreads()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int usable = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                            : int(std::thread::hardware_concurrency());
+    return std::clamp(usable, 1, 4);
+}
+
+void Rearm()
+{
+    gRecordScreenDraws = gStarted && DrawThreads() > 1;
+    gRecordedStore = &BackBuffer();
+}
+
+} // namespace
+
+int PaintingBand()
+{
+    return tPaintBand;
+}
+
+void* RecordScreenDraw(const Surface& surface, int y1, int y2, PaintFn paint, size_t bytes)
+{
+    return Commands().Add(surface, y1, y2, paint, bytes);
+}
+
+void PinForScreenDraws(const std::shared_ptr<Pixels>& store)
+{
+    if (gRecordScreenDraws && store) Commands().Pin(store);
+}
+
+void FlushScreenDrawsReading(const Pixels* store)
+{
+    if (store && Commands().Reads(store)) FlushScreenDraws();
+}
+
+void FlushScreenDraws()
+{
+    Recorder& commands = Commands();
+    if (commands.Empty()) return;
+    if (commands.Count() < kLeastForBands || DrawThreads() <= 1) {
+        commands.PaintWhole();
+    } else {
+        PaintPool& pool = Pool();
+        if (pool.Workers() != DrawThreads() - 1) pool.Start(DrawThreads() - 1);
+        const int bands = 2 * DrawThreads();
+        gBandRows = gChosenBandRows > 0 ? gChosenBandRows : (kKitScreenHeight + bands - 1) / bands;
+        pool.Paint(commands);
+    }
+    commands.Clear();
+}
+
+int DrawThreads()
+{
+    if (gDrawThreads > 0) return gDrawThreads;
+    static const int byDefault = DefaultDrawThreads(); // asked for at every flush: looked up once
+    return byDefault;
+}
+
+void SetDrawThreads(int threads)
+{
+    FlushScreenDraws();
+    gDrawThreads = std::clamp(threads, 0, kMaxDrawThreads);
+    if (Pool().Workers() > 0 && Pool().Workers() != DrawThreads() - 1) Pool().Stop();
+    Rearm();
+}
+
+void SetPaintBandRows(int rows)
+{
+    FlushScreenDraws();
+    // No more bands than the samplers keep caches for.
+    const int least = (kKitScreenHeight + kMaxPaintBands - 1) / kMaxPaintBands;
+    gChosenBandRows = rows <= 0 ? 0 : std::clamp(rows, least, kKitScreenHeight);
+}
+
+void StartScreenDraws()
+{
+    gStarted = true;
+    Rearm();
+}
+
+void StopScreenDraws()
+{
+    FlushScreenDraws();
+    gStarted = false;
+    Rearm();
+    Pool().Stop();
+    Commands().Release();
+}
+
+} // namespace kit
+
+void KitSetDrawThreads(int threads)
+{
+    kit::SetDrawThreads(threads);
+}
+
+int KitGetDrawThreads()
+{
+    return kit::DrawThreads();
+}
