@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -29,6 +30,15 @@ int BandCount()
 }
 // Fewer draws than this are painted whole on this thread: waking the others would cost more.
 constexpr size_t kLeastForBands = 4;
+// A light flush (the title's frame, most of a quiet stage's) is painted whole on this thread too: spread, it
+// costs more CPU in all (waking the painters, each band's share of every draw's setting up, rows moving between
+// the cores' caches) for a frame that is on time anyway. How heavy is judged by the recent flushes' painting
+// time (in bands, every thread's together): the heaviest of them, fading by a
+// tenth a flush, so that a light flush in the middle of a heavy frame (before a new draw target) does not make
+// the frame's heavy one paint alone. A number of threads a test or the runner chose is always used, so that
+// they paint in bands whatever the frame.
+constexpr double kLeastSpreadWorkMs = 2.0;
+double gRecentPaintWorkMs = 0.0;
 
 thread_local int tPaintBand = -1;
 
@@ -130,8 +140,10 @@ public:
         threads_.clear();
     }
 
-    void Paint(const Recorder& commands)
+    // Returns the bands' painting time in milliseconds, all threads together.
+    double Paint(const Recorder& commands)
     {
+        paintNs_.store(0, std::memory_order_relaxed);
         commands_ = &commands;
         bands_.store(BandCount(), std::memory_order_relaxed);
         done_.store(0, std::memory_order_relaxed);
@@ -143,6 +155,7 @@ public:
         for (int done = done_.load(std::memory_order_acquire); done < bands_; done = done_.load(std::memory_order_acquire))
             done_.wait(done, std::memory_order_acquire);
         commands_ = nullptr;
+        return double(paintNs_.load(std::memory_order_relaxed)) * 1e-6;
     }
 
 private:
@@ -165,7 +178,11 @@ private:
             if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel)) continue;
             const int band = int(uint32_t(ticket));
             tPaintBand = band;
+            const auto start = std::chrono::steady_clock::now();
             commands_->PaintRows(band * gBandRows, std::min(kKitScreenHeight, (band + 1) * gBandRows));
+            paintNs_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                                   .count(),
+                               std::memory_order_relaxed);
             tPaintBand = -1;
             if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) done_.notify_one();
             ticket = ticket_.load(std::memory_order_acquire);
@@ -176,6 +193,7 @@ private:
     std::atomic<uint32_t> flush_{0};
     std::atomic<uint64_t> ticket_{0}; // the flush's number above, the next band below
     std::atomic<int> done_{0};
+    std::atomic<int64_t> paintNs_{0}; // the bands' painting time, all threads together
     std::atomic<bool> stopping_{false};
     const Recorder* commands_ = nullptr;
     std::atomic<int> bands_{0}; // read by a worker still leaving the flush before
@@ -232,15 +250,20 @@ void FlushScreenDraws()
 {
     Recorder& commands = Commands();
     if (commands.Empty()) return;
-    if (commands.Count() < kLeastForBands || DrawThreads() <= 1) {
+    const bool light = gDrawThreads == 0 && gRecentPaintWorkMs < kLeastSpreadWorkMs;
+    double work = 0.0;
+    if (commands.Count() < kLeastForBands || DrawThreads() <= 1 || light) {
+        const auto start = std::chrono::steady_clock::now();
         commands.PaintWhole();
+        work = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     } else {
         PaintPool& pool = Pool();
         if (pool.Workers() != DrawThreads() - 1) pool.Start(DrawThreads() - 1);
         const int bands = 2 * DrawThreads();
         gBandRows = gChosenBandRows > 0 ? gChosenBandRows : (kKitScreenHeight + bands - 1) / bands;
-        pool.Paint(commands);
+        work = pool.Paint(commands);
     }
+    gRecentPaintWorkMs = std::max(work, gRecentPaintWorkMs * 0.9);
     commands.Clear();
 }
 
