@@ -9,11 +9,13 @@
 //   - BusyFrame: the heaviest frame the game can draw today, every load above at once (dark and fog zones
 //     round the player and the radar re-rendered every frame among them), on every stage.
 // Each case runs a fixed stretch of frames from the stage start, so that the worst frame is comparable from
-// one run to the next; times are the thread's CPU time (the machine may be shared). The player is kept alive
+// one run to the next; times are the main thread's CPU time (the machine may be shared), and beside them the
+// wall clock and the CPU of every thread (the kit's draw threads paint the screen; `--draw-threads=N` sets
+// how many, 1 paints each draw at once as on one core). The player is kept alive
 // (its life topped up before every frame), so that no stretch ends in the defeat sequence and its return to
 // the title. The stage cases and BusyFrame run three times each: the sustained worst is the worst over the
 // stretch of each frame's fastest run, which leaves out a frame the machine slowed once. Goals, printed beside
-// the figures: the heaviest in-game frame at most 4 ms on one core; the headless runner at least 30x real
+// the figures: the heaviest in-game frame at most 4 ms on the wall clock; the headless runner at least 30x real
 // time, i.e. a stage's own frames at most 17/30 ms.
 #include "fx/effects.h"
 #include "kit/kit.h"
