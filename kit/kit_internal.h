@@ -232,9 +232,10 @@ Pixels& BackBuffer();
 // and black.
 void CanvasReset();
 // Paints every screen draw kept so far. Called wherever something may read the screen or change what a kept
-// draw reads: the present, captures and canvas reads, a new draw target, a write to or the end of an image.
+// draw reads: the present, captures and canvas reads, a new draw target, a write to an image. (A picture
+// deleted needs none: every kept draw holds its source alive until it is painted.)
 void FlushScreenDraws();
-// The same where a kept draw reads the store (a picture about to be drawn into or freed).
+// The same where a kept draw reads the store (a picture about to be drawn into).
 void FlushScreenDrawsReading(const Pixels* store);
 // Threads that paint the screen; 1 paints every draw at once, on the caller's thread. 0 asks for the
 // default (the hardware's threads, at most four).

@@ -65,7 +65,6 @@ int KitDeleteHandle(KitHandle handle)
     if (!kit::SplitHandle(handle, &kind, &generation, &slot)) return -1;
     switch (kind) {
     case kit::HandleKind::Image:
-        if (kit::Image* img = kit::GetImage(handle)) kit::FlushScreenDrawsReading(img->store.get());
         if (!kit::Images().Remove(handle)) return -1;
         if (kit::State().targetHandle == handle) KitSetDrawTarget(kKitBackBuffer);
         return 0;

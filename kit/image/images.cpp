@@ -58,8 +58,7 @@ int KitGetImageSize(ImageHandle image, int* w, int* h)
 
 int KitDeleteAllImages()
 {
-    kit::FlushScreenDraws(); // kept screen draws may read any of them
-    kit::Images().Clear();
+    kit::Images().Clear(); // a kept screen draw keeps the picture it reads alive until it is painted
     if (kit::State().targetHandle != kKitBackBuffer) KitSetDrawTarget(kKitBackBuffer);
     return 0;
 }
