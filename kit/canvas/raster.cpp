@@ -605,6 +605,16 @@ struct FillRegionDraw {
     }
 };
 
+// A region's draw at once, or kept for the rows the region reaches.
+template <class Command>
+void PaintOrRecordRegion(const Surface& surface, const Region& region, const Command& command)
+{
+    if (region.Empty()) return;
+    int y1, y2;
+    region.RowBounds(&y1, &y2);
+    PaintOrRecord(surface, y1, y2, command);
+}
+
 } // namespace
 
 void Region::RowBounds(int* y1, int* y2) const
@@ -619,31 +629,22 @@ void Region::RowBounds(int* y1, int* y2) const
 void DrawSampledRegion(const Surface& surface, const Region& region, const SourceView& source, const TexMap& map,
                        bool bilinear, const Brush& brush, const Region* whole)
 {
-    if (region.Empty()) return;
-    int y1, y2;
-    region.RowBounds(&y1, &y2);
     const SampledRegionDraw d{region, source, map, bilinear, brush};
     if (whole)
-        PaintOrRecord(surface, y1, y2, SampledPartDraw{d, *whole});
+        PaintOrRecordRegion(surface, region, SampledPartDraw{d, *whole});
     else
-        PaintOrRecord(surface, y1, y2, d);
+        PaintOrRecordRegion(surface, region, d);
 }
 
 void DrawBlitRegion(const Surface& surface, const Region& region, const SourceView& source, int64_t left, int64_t top,
                     const Brush& brush)
 {
-    if (region.Empty()) return;
-    int y1, y2;
-    region.RowBounds(&y1, &y2);
-    PaintOrRecord(surface, y1, y2, BlitRegionDraw{region, source, left, top, brush});
+    PaintOrRecordRegion(surface, region, BlitRegionDraw{region, source, left, top, brush});
 }
 
 void FillRegion(const Surface& surface, const Region& region, uint32_t rgb, const Brush& brush)
 {
-    if (region.Empty()) return;
-    int y1, y2;
-    region.RowBounds(&y1, &y2);
-    PaintOrRecord(surface, y1, y2, FillRegionDraw{region, rgb, brush});
+    PaintOrRecordRegion(surface, region, FillRegionDraw{region, rgb, brush});
 }
 
 } // namespace kit
