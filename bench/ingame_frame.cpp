@@ -11,7 +11,9 @@
 // Each case runs a fixed stretch of frames from the stage start, so that the worst frame is comparable from
 // one run to the next; times are the main thread's CPU time (the machine may be shared), and beside them the
 // wall clock and the CPU of every thread (the kit's draw threads paint the screen; `--draw-threads=N` sets
-// how many, 1 paints each draw at once as on one core). The player is kept alive
+// how many, 1 paints each draw at once as on one core). Each frame is handed to the painters at its end, as the
+// flip hands it, and painted while the next frame runs: a frame's wall clock includes waiting for the one
+// before it wherever that one's painting takes longer than this one's update. The player is kept alive
 // (its life topped up before every frame), so that no stretch ends in the defeat sequence and its return to
 // the title. The stage cases and BusyFrame run three times each: the sustained worst is the worst over the
 // stretch of each frame's fastest run, which leaves out a frame the machine slowed once. Goals, printed beside
@@ -145,7 +147,7 @@ public:
         if (gLifeMax > 0) gLife = gLifeMax; // the player never falls
         const double t = ThreadCpuMs(), wall = WallMs(), all = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         fn();
-        kit::FlushScreenDraws(); // a frame whose flip was skipped still pays for its own pixels
+        kit::SubmitScreenDraws(); // as the flip: painted while the next frame runs, and paid for by it
         frameMs_.push_back(ThreadCpuMs() - t);
         wallMs_.push_back(WallMs() - wall);
         allCpuMs_ += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - all;

@@ -237,12 +237,24 @@ void CanvasReset();
 void FlushScreenDraws();
 // The same where a kept draw reads the store (a picture about to be drawn into).
 void FlushScreenDrawsReading(const Pixels* store);
+// Before a picture's store is written at once: where kept draws read it and nothing but the picture and the
+// kept draws hold it, the picture gets a copy to write into (the kept draws read the old store, which they
+// keep alive) and nothing waits for the painters; else as FlushScreenDrawsReading.
+void KeepStoreForWriting(std::shared_ptr<Pixels>& store);
 // Threads that paint the screen; 1 paints every draw at once, on the caller's thread. 0 asks for the
 // default (the hardware's threads, at most four).
 int DrawThreads();
 void SetDrawThreads(int threads);
 // Rows per band of the screen's painters (0: the default); every height gives the same pixels.
 void SetPaintBandRows(int rows);
+// Hands the kept screen draws to the painters and returns at once, so the game goes on with its next frame
+// while they paint (a light frame is painted at once instead). whenPainted (the present) runs on this thread
+// once they are painted: at the next flush or submit, or at FinishScreenPaint.
+void SubmitScreenDraws(void (*whenPainted)() = nullptr);
+// Finishes the frame handed to the painters: waiting for it, or only if it is painted already.
+void FinishScreenPaint(bool wait);
+// Forgets the draws kept and not yet handed over: a clear of the whole screen is about to hide them.
+void DropScreenDraws();
 void StartScreenDraws();
 void StopScreenDraws(); // paints what is kept, joins the threads and frees the command store
 // The pixel store and rectangle the next draw writes into (the back buffer or a drawable image).
@@ -313,6 +325,19 @@ void ImagesShutdown();
 // Models: the depth buffer under a cleared rectangle of a draw target (KitClearScreen), and the release of
 // every model and depth buffer at shutdown.
 void ClearModelDepth(const Pixels* target, int originX, int originY, int width, int height);
+// The same worked out now and filled later, row by row (the screen's clear is painted with its draws): the
+// written areas shrink now, the rows are filled by Fill. Returns how many buffers lie under the rectangle
+// and need filling, or -1 when more than `room` buffers would (nothing planned then).
+struct DepthClearRows {
+    float* depth = nullptr;
+    uint64_t* blocks = nullptr; // a row's written blocks
+    int stride = 0, shift = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0; // the part of the written area inside the clear
+    uint64_t touched = 0, inside = 0;   // the blocks of [x1, x2); those whose bits the clear takes away
+    void Fill(int fromRow, int toRow) const;
+};
+int PlanModelDepthClear(const Pixels* target, int originX, int originY, int width, int height,
+                        DepthClearRows* out, int room);
 void ModelsShutdown();
 
 // The kit's caches hash their keys one multiply a word; HashSpread finishes a hash so that its low bits, which

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,11 @@ public:
     {
         return std::any_of(pins_.begin(), pins_.end(), [store](const auto& pin) { return pin.get() == store; });
     }
+    // How many of the pins hold the store (each holds one reference to it).
+    long PinsOf(const Pixels* store) const
+    {
+        return long(std::count_if(pins_.begin(), pins_.end(), [store](const auto& pin) { return pin.get() == store; }));
+    }
     bool Empty() const { return entries_.empty(); }
     size_t Count() const { return entries_.size(); }
 
@@ -107,17 +113,32 @@ private:
     std::vector<std::shared_ptr<Pixels>> pins_; // every store a kept command reads, kept alive until it is painted
 };
 
+// Two stores: the frame handed to the painters (in flight) and the one being kept meanwhile.
+Recorder gRecorders[2];
+int gKeeping = 0;
+bool gInFlight = false;
+void (*gWhenPainted)() = nullptr; // the present waiting for the frame in flight
+
 Recorder& Commands()
 {
-    static Recorder recorder;
-    return recorder;
+    return gRecorders[gKeeping];
+}
+Recorder& InFlight()
+{
+    return gRecorders[gKeeping ^ 1];
 }
 
 // Workers that sleep until a flush hands them bands. A band is taken with its flush's number, so a worker
 // still leaving one flush never takes a band of the next.
+bool gPoolGone = false; // past the pool's end at exit: whatever is still flushed is painted on the caller's thread
+
 class PaintPool {
 public:
-    ~PaintPool() { Stop(); }
+    ~PaintPool()
+    {
+        Stop();
+        gPoolGone = true;
+    }
 
     int Workers() const { return int(threads_.size()); }
 
@@ -143,6 +164,13 @@ public:
     // Returns the bands' painting time in milliseconds, all threads together.
     double Paint(const Recorder& commands)
     {
+        Begin(commands);
+        return Finish();
+    }
+
+    // Hands the commands' bands to the workers and returns at once.
+    void Begin(const Recorder& commands)
+    {
         paintNs_.store(0, std::memory_order_relaxed);
         commands_ = &commands;
         bands_.store(BandCount(), std::memory_order_relaxed);
@@ -151,12 +179,21 @@ public:
         ticket_.store(uint64_t(flush) << 32, std::memory_order_relaxed);
         flush_.store(flush, std::memory_order_release);
         flush_.notify_all();
-        PaintBands(flush);
+    }
+
+    // Takes the bands still left, then waits for the ones the workers hold. Returns the bands' painting time in
+    // milliseconds, all threads together.
+    double Finish()
+    {
+        PaintBands(flush_.load(std::memory_order_relaxed));
         for (int done = done_.load(std::memory_order_acquire); done < bands_; done = done_.load(std::memory_order_acquire))
             done_.wait(done, std::memory_order_acquire);
         commands_ = nullptr;
         return double(paintNs_.load(std::memory_order_relaxed)) * 1e-6;
     }
+
+    // Every band of the flush begun is painted.
+    bool Done() const { return done_.load(std::memory_order_acquire) >= bands_.load(std::memory_order_relaxed); }
 
 private:
     void Work(uint32_t seen)
@@ -243,28 +280,119 @@ void PinForScreenDraws(const std::shared_ptr<Pixels>& store)
 
 void FlushScreenDrawsReading(const Pixels* store)
 {
-    if (store && Commands().Reads(store)) FlushScreenDraws();
+    if (store && (Commands().Reads(store) || (gInFlight && InFlight().Reads(store)))) FlushScreenDraws();
 }
+
+void KeepStoreForWriting(std::shared_ptr<Pixels>& store)
+{
+    if (!store) return;
+    const long pins = Commands().PinsOf(store.get()) + (gInFlight ? InFlight().PinsOf(store.get()) : 0);
+    if (pins == 0) return;
+    if (store.use_count() != pins + 1) {
+        FlushScreenDraws(); // shared with another picture or a model: both must see the write
+        return;
+    }
+    // The kept draws hold the old store alive and read it as it was; the picture is written in a copy.
+    auto copy = std::make_shared<Pixels>(*store);
+    copy->serial = NextPixelsSerial();
+    copy->settled = false;
+    store = std::move(copy);
+}
+
+namespace {
+
+void NotePaintWork(double ms)
+{
+    gRecentPaintWorkMs = std::max(ms, gRecentPaintWorkMs * 0.9);
+}
+
+// Waits for the frame in flight (painting what bands are left), then lets go of what it read and presents it.
+void FinishInFlight()
+{
+    if (!gInFlight) return;
+    NotePaintWork(Pool().Finish());
+    gInFlight = false;
+    InFlight().Clear();
+    if (auto present = std::exchange(gWhenPainted, nullptr)) present();
+}
+
+// Whether the kept commands are painted whole on this thread at once rather than in bands.
+bool PaintAtOnce(const Recorder& commands)
+{
+    const bool light = gDrawThreads == 0 && gRecentPaintWorkMs < kLeastSpreadWorkMs;
+    return commands.Count() < kLeastForBands || DrawThreads() <= 1 || light || gPoolGone;
+}
+
+void PaintWholeHere(Recorder& commands)
+{
+    const auto start = std::chrono::steady_clock::now();
+    commands.PaintWhole();
+    NotePaintWork(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    commands.Clear();
+}
+
+PaintPool& ReadyPool()
+{
+    PaintPool& pool = Pool();
+    if (pool.Workers() != DrawThreads() - 1) pool.Start(DrawThreads() - 1);
+    const int bands = 2 * DrawThreads();
+    gBandRows = gChosenBandRows > 0 ? gChosenBandRows : (kKitScreenHeight + bands - 1) / bands;
+    return pool;
+}
+
+} // namespace
 
 void FlushScreenDraws()
 {
+    FinishInFlight();
     Recorder& commands = Commands();
     if (commands.Empty()) return;
-    const bool light = gDrawThreads == 0 && gRecentPaintWorkMs < kLeastSpreadWorkMs;
-    double work = 0.0;
-    if (commands.Count() < kLeastForBands || DrawThreads() <= 1 || light) {
-        const auto start = std::chrono::steady_clock::now();
-        commands.PaintWhole();
-        work = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    } else {
-        PaintPool& pool = Pool();
-        if (pool.Workers() != DrawThreads() - 1) pool.Start(DrawThreads() - 1);
-        const int bands = 2 * DrawThreads();
-        gBandRows = gChosenBandRows > 0 ? gChosenBandRows : (kKitScreenHeight + bands - 1) / bands;
-        work = pool.Paint(commands);
+    if (PaintAtOnce(commands)) {
+        PaintWholeHere(commands);
+        return;
     }
-    gRecentPaintWorkMs = std::max(work, gRecentPaintWorkMs * 0.9);
+    NotePaintWork(ReadyPool().Paint(commands));
     commands.Clear();
+}
+
+void SubmitScreenDraws(void (*whenPainted)())
+{
+    FinishInFlight();
+    Recorder& commands = Commands();
+    if (!commands.Empty()) {
+        if (PaintAtOnce(commands)) {
+            PaintWholeHere(commands);
+        } else {
+            // The workers paint this frame while the game keeps the next one's draws in the other store. A frame
+            // still in flight when this thread ends (a program leaving main with no shutdown) is finished first:
+            // the exiting thread's thread-locals go before any static object the painters use.
+            struct FinishAtExit {
+                ~FinishAtExit()
+                {
+                    gWhenPainted = nullptr;
+                    FinishInFlight();
+                }
+            };
+            static thread_local FinishAtExit finishAtExit;
+            (void)finishAtExit;
+            ReadyPool().Begin(commands);
+            gInFlight = true;
+            gWhenPainted = whenPainted;
+            gKeeping ^= 1;
+            return;
+        }
+    }
+    if (whenPainted) whenPainted();
+}
+
+void FinishScreenPaint(bool wait)
+{
+    if (gInFlight && (wait || Pool().Done())) FinishInFlight();
+}
+
+void DropScreenDraws()
+{
+    Commands().Clear();
 }
 
 int DrawThreads()
@@ -302,7 +430,7 @@ void StopScreenDraws()
     gStarted = false;
     Rearm();
     Pool().Stop();
-    Commands().Release();
+    for (Recorder& commands : gRecorders) commands.Release();
 }
 
 } // namespace kit

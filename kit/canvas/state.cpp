@@ -200,13 +200,40 @@ int KitSetFilterMode(int mode)
     return 0;
 }
 
+namespace {
+
+// The screen's clear kept with its draws: each band fills its rows black and sets the model depths under them
+// back to far.
+struct ScreenClear {
+    kit::DepthClearRows depth[2];
+    int depths = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    void Paint(const kit::Surface& band) const
+    {
+        const int top = std::max(y1, band.clipY1), bottom = std::min(y2, band.clipY2);
+        for (int y = top; y < bottom; ++y) kit::FillPixels(band.Row(y) + x1, size_t(x2 - x1), 0xFF000000u);
+        for (int i = 0; i < depths; ++i) depth[i].Fill(top, bottom);
+    }
+};
+
+} // namespace
+
 // The whole target, whatever the clip, and the model depth buffer under it.
 int KitClearScreen()
 {
-    kit::FlushScreenDraws();
     int ox, oy, w, h;
     kit::Pixels* p = kit::TargetPixels(&ox, &oy, &w, &h);
     if (w <= 0 || h <= 0) return 0;
+    kit::Surface screen{p->Row(0), size_t(p->w), p->w, p->h, 0, 0, p->w, p->h, p};
+    ScreenClear clear{{}, 0, ox, oy, ox + w, oy + h};
+    if (kit::RecordingScreenDraws(screen) &&
+        (clear.depths = kit::PlanModelDepthClear(p, ox, oy, w, h, clear.depth, 2)) >= 0) {
+        // Nothing kept before a clear of the whole screen can show: it is dropped unpainted.
+        if (ox == 0 && oy == 0 && w == p->w && h == p->h) kit::DropScreenDraws();
+        kit::PaintOrRecord(screen, oy, oy + h, clear);
+        return 0;
+    }
+    kit::FlushScreenDraws();
     if (ox == 0 && w == p->w) {
         kit::FillPixels(p->Row(oy), size_t(w) * size_t(h), 0xFF000000u); // whole rows: one run
     } else {

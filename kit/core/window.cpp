@@ -331,6 +331,7 @@ int KitShutdown()
 
 int KitPumpMessages()
 {
+    kit::FinishScreenPaint(false); // a frame painted meanwhile is shown
     kit::WindowState& w = W();
     if (w.sdlVideo) {
         SDL_Event e;
@@ -381,14 +382,29 @@ int KitSetSystemKeyLock(int, void*)
     return 0;
 }
 
-int KitFlipScreen()
+namespace {
+
+void PresentBackBuffer()
 {
-    kit::FlushScreenDraws();
     kit::WindowState& w = W();
-    if (!w.started) return -1;
-    if (!w.texture) return 0;
+    if (!w.texture) return;
     kit::CopyBackBufferToWindow(w);
     SDL_RenderPresent(w.renderer);
+}
+
+} // namespace
+
+// The frame is handed to the kit's painters and shown once painted, as a graphics device shows a frame
+// after the program has gone on: the game's next frame starts meanwhile. It is shown at the latest when the
+// game sleeps, reads the screen or flips again.
+int KitFlipScreen()
+{
+    kit::WindowState& w = W();
+    if (!w.started) {
+        kit::FlushScreenDraws();
+        return -1;
+    }
+    kit::SubmitScreenDraws(PresentBackBuffer);
     return 0;
 }
 
@@ -416,11 +432,14 @@ void KitSleep(int ms)
 {
     gLastSleepRequestMs = ms;
     if (ms <= 0) return;
+    // The frame the painters still hold is shown first; the sleep ends when it would have without it.
+    const auto start = std::chrono::steady_clock::now();
+    kit::FinishScreenPaint(true);
     if (kit::Options().manualClock) {
         kit::AdvanceManualClock(ms);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
 }
 
 int KitGetLocalDateTime(KitDateTime* out)

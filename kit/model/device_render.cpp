@@ -459,7 +459,7 @@ int KitRenderModelLikeDevice(ModelHandle model, ImageHandle image, const KitDevi
     kit::model::Model* m = kit::model::GetModel(model);
     kit::Image* img = kit::GetImage(image);
     if (!m || !img || !img->store || !render) return -1;
-    kit::FlushScreenDrawsReading(img->store.get()); // kept screen draws may read the image it paints
+    kit::KeepStoreForWriting(img->store); // kept screen draws may read the image it paints
     kit::model::DeviceRender r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) r.world[i][j] = render->world[i][j];

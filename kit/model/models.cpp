@@ -221,48 +221,84 @@ void ClearAllDepth()
 
 } // namespace model
 
+namespace {
+
+// Works out the clear of one buffer under a rectangle and shrinks its written area at once; the fill itself
+// follows (DepthClearRows::Fill). False when the rectangle misses what draws wrote.
+bool PlanDepthClear(DepthBuffer& b, int originX, int originY, int width, int height, DepthClearRows* out)
+{
+    int x1 = std::max(originX, 0), y1 = std::max(originY, 0);
+    int x2 = std::min(originX + width, b.w), y2 = std::min(originY + height, b.h);
+    if (x1 >= x2 || y1 >= y2) return false;
+    model::DepthArea& d = b.written;
+    const model::DepthBlocks& k = b.blocks;
+    if (x1 == 0 && y1 == 0 && x2 == b.w && y2 == b.h) {
+        // The whole buffer: every written block, wherever the written area says. Kept screen draws dropped
+        // before a whole-screen clear (their own clear among them) leave written blocks the area no longer holds.
+        const uint64_t all = k.Touching(0, b.w);
+        *out = {b.depth.data(), b.blocks.rows.data(), b.w, k.shift, 0, 0, b.w, b.h, all, all};
+        d = {};
+        return true;
+    }
+    // Outside the written area every depth is +inf already: only the overlap is filled.
+    const int fx1 = std::max(x1, d.x1), fy1 = std::max(y1, d.y1);
+    const int fx2 = std::min(x2, d.x2), fy2 = std::min(y2, d.y2);
+    if (fx1 >= fx2 || fy1 >= fy2) return false;
+    // Of the overlap, only the written blocks of each row are filled. A block's bit clears where the part of
+    // it inside the written area lies inside the clear: its rest is +inf already.
+    const uint64_t touched = k.Touching(fx1, fx2);
+    *out = {b.depth.data(), b.blocks.rows.data(), b.w, k.shift, fx1, fy1, fx2, fy2, touched,
+            touched & ~(d.x1 < x1 ? k.Touching(d.x1, x1) : 0) & ~(d.x2 > x2 ? k.Touching(x2, d.x2) : 0)};
+    // The area shrinks where the clear spans it whole one way; a clear inside it leaves it as it was.
+    if (x1 <= d.x1 && x2 >= d.x2) {
+        if (y1 <= d.y1) d.y1 = std::max(d.y1, y2);
+        else if (y2 >= d.y2) d.y2 = std::min(d.y2, y1);
+    } else if (y1 <= d.y1 && y2 >= d.y2) {
+        if (x1 <= d.x1) d.x1 = std::max(d.x1, x2);
+        else if (x2 >= d.x2) d.x2 = std::min(d.x2, x1);
+    }
+    if (d.Empty()) d = {};
+    return true;
+}
+
+} // namespace
+
+void DepthClearRows::Fill(int fromRow, int toRow) const
+{
+    for (int y = std::max(fromRow, y1); y < std::min(toRow, y2); ++y) {
+        uint64_t dirty = blocks[size_t(y)] & touched;
+        blocks[size_t(y)] &= ~inside;
+        float* row = depth + size_t(y) * size_t(stride);
+        while (dirty) {
+            // One fill for each stretch of neighbouring written blocks.
+            const int first = std::countr_zero(dirty);
+            const int end = first + std::countr_one(dirty >> first);
+            dirty = end >= 64 ? 0 : dirty & (~uint64_t(0) << end);
+            const int from = std::max(x1, first << shift), to = std::min(x2, end << shift);
+            FillFloats(row + from, size_t(to - from), INFINITY);
+        }
+    }
+}
+
+int PlanModelDepthClear(const Pixels* target, int originX, int originY, int width, int height,
+                        DepthClearRows* out, int room)
+{
+    const auto under = [target](const DepthBuffer& b) { return b.key == target && Live(b); };
+    auto& buffers = DepthBuffers();
+    if (std::count_if(buffers.begin(), buffers.end(), under) > room) return -1;
+    int planned = 0;
+    for (DepthBuffer& b : buffers)
+        if (under(b) && PlanDepthClear(b, originX, originY, width, height, out + planned)) ++planned;
+    return planned;
+}
+
 void ClearModelDepth(const Pixels* target, int originX, int originY, int width, int height)
 {
     FlushScreenDraws(); // kept screen triangles write depth
     for (DepthBuffer& b : DepthBuffers()) {
-        if (b.key != target || !Live(b)) continue;
-        int x1 = std::max(originX, 0), y1 = std::max(originY, 0);
-        int x2 = std::min(originX + width, b.w), y2 = std::min(originY + height, b.h);
-        if (x1 >= x2 || y1 >= y2) continue;
-        // Outside the written area every depth is +inf already: only the overlap is filled.
-        model::DepthArea& d = b.written;
-        const int fx1 = std::max(x1, d.x1), fy1 = std::max(y1, d.y1);
-        const int fx2 = std::min(x2, d.x2), fy2 = std::min(y2, d.y2);
-        if (fx1 >= fx2 || fy1 >= fy2) continue;
-        // Of the overlap, only the written blocks of each row are filled. A block's bit clears where the part of
-        // it inside the written area lies inside the clear: its rest is +inf already.
-        model::DepthBlocks& k = b.blocks;
-        const int s = k.shift;
-        const uint64_t touched = k.Touching(fx1, fx2);
-        const uint64_t inside =
-            touched & ~(d.x1 < x1 ? k.Touching(d.x1, x1) : 0) & ~(d.x2 > x2 ? k.Touching(x2, d.x2) : 0);
-        for (int y = fy1; y < fy2; ++y) {
-            uint64_t dirty = k.rows[size_t(y)] & touched;
-            k.rows[size_t(y)] &= ~inside;
-            float* row = b.depth.data() + size_t(y) * size_t(b.w);
-            while (dirty) {
-                // One fill for each stretch of neighbouring written blocks.
-                const int first = std::countr_zero(dirty);
-                const int end = first + std::countr_one(dirty >> first);
-                dirty = end >= 64 ? 0 : dirty & (~uint64_t(0) << end);
-                const int from = std::max(fx1, first << s), to = std::min(fx2, end << s);
-                FillFloats(row + from, size_t(to - from), INFINITY);
-            }
-        }
-        // The area shrinks where the clear spans it whole one way; a clear inside it leaves it as it was.
-        if (x1 <= d.x1 && x2 >= d.x2) {
-            if (y1 <= d.y1) d.y1 = std::max(d.y1, y2);
-            else if (y2 >= d.y2) d.y2 = std::min(d.y2, y1);
-        } else if (y1 <= d.y1 && y2 >= d.y2) {
-            if (x1 <= d.x1) d.x1 = std::max(d.x1, x2);
-            else if (x2 >= d.x2) d.x2 = std::min(d.x2, x1);
-        }
-        if (d.Empty()) d = {};
+        DepthClearRows rows;
+        if (b.key == target && Live(b) && PlanDepthClear(b, originX, originY, width, height, &rows))
+            rows.Fill(rows.y1, rows.y2);
     }
 }
 

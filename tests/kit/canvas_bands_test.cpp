@@ -1,8 +1,11 @@
 // The screen painted by several threads: the same bytes as painting every draw at once, and every read of the
 // screen or write to a picture a kept draw reads sees the draws before it.
+#include "kit/model/model.h"
 #include "tests/kit/canvas_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace canvasbands {
@@ -219,6 +222,109 @@ TEST_F(CanvasBands, ReadsAndWritesSeeTheDrawsBeforeThem)
     KitDeleteHandle(red);
     KitDeleteHandle(board);
     KitDeleteHandle(grab);
+}
+
+// The game's own order: a frame handed to the painters at the flip is painted while the next is drawn, and
+// frames whose flip was skipped are cleared over. The screen, the depth under it and a picture drawn into while
+// a frame in flight still reads it come out as when every draw paints at once.
+TEST_F(CanvasBands, FramesPaintedWhileTheNextIsDrawnMatchDrawingAtOnce)
+{
+    struct Result {
+        std::vector<uint32_t> shown, screen, board; // the frame painted while the picture was drawn into; the last
+        std::vector<float> depth;
+    };
+    auto play = [](int threads) {
+        Result r;
+        KitSetDrawThreads(threads);
+        const Scene scene = MakeScene();
+        auto placeCube = [&](int x, double turn) {
+            KitSetPerspective(1.0471976);
+            KitSetCameraScreenCenter(400, 300);
+            KitSetModelScale(scene.cube, 7, 7, 7);
+            KitSetModelPosition(scene.cube, x, 40, 1500);
+            KitSetModelRotation(scene.cube, turn, 0.5, 0.1);
+            KitDrawModel(scene.cube);
+        };
+        // A picture the model is rendered into, device-style, before each frame that shows it.
+        const ImageHandle glow = KitCreateImage(120, 120);
+        auto renderGlow = [&](double turn) {
+            KitDeviceRender view{};
+            view.world[0][0] = std::cos(turn);
+            view.world[0][2] = -std::sin(turn);
+            view.world[1][1] = 1;
+            view.world[2][0] = std::sin(turn);
+            view.world[2][2] = std::cos(turn);
+            view.world[3][3] = 1;
+            view.eye[2] = -400;
+            view.up[1] = 1;
+            view.fovY = 0.6;
+            view.nearZ = 1;
+            view.farZ = 1000;
+            view.lightDirection[2] = 1;
+            view.ambient = 0.4;
+            EXPECT_EQ(KitRenderModelLikeDevice(scene.cube, glow, &view), 0);
+        };
+        DrawFrame(scene, 0);
+        KitFlipScreen();
+        DrawFrame(scene, 1);
+        KitFlipScreen();
+        // A frame with no read in it: it is still being painted when the next begins.
+        renderGlow(0.3);
+        KitClearScreen();
+        placeCube(-300, 0.4);
+        KitSetDrawBlendMode(BlendModeAlpha, 200);
+        for (int y = 0; y < kKitScreenHeight; y += 50) {
+            KitDrawRotatedImage(400, y, 2.0, 0.1 * y, scene.board, 0, 0);
+            KitDrawRotatedImage(150, y, 1.5, 0.1 * y, glow, 0, 0);
+        }
+        KitFlipScreen();
+        // The pictures it reads are drawn into and rendered into at once.
+        renderGlow(1.1);
+        KitSetDrawTarget(scene.board);
+        KitSetDrawBlendMode(BlendModeNone, 255);
+        KitDrawBox(0, 0, 96, 96, Rgb(0, 90, 200), 1);
+        KitSetDrawTarget(kKitBackBuffer);
+        r.shown = CanvasCopy();
+        // A frame whose flip is skipped (its cube elsewhere), then one with no cube at all.
+        KitClearScreen();
+        placeCube(300, 0.9);
+        KitDrawImage(20, 20, scene.board, 0);
+        KitClearScreen();
+        KitDrawImage(500, 400, scene.board, 0);
+        KitDrawImage(100, 100, glow, 0);
+        r.screen = CanvasCopy();
+        const float* depth = kit::model::FindDepth(&kit::BackBuffer());
+        if (depth) r.depth.assign(depth, depth + kKitScreenWidth * kKitScreenHeight);
+        const kit::Pixels& board = *kit::GetImage(scene.board)->store;
+        r.board = {board.px.begin(), board.px.end()};
+        DeleteScene(scene);
+        KitDeleteHandle(glow);
+        return r;
+    };
+    const Result once = play(1);
+    int lit = 0; // the rendered model, where the last frame shows its picture
+    for (int y = 100; y < 220; ++y)
+        for (int x = 100; x < 220; ++x) lit += (once.screen[size_t(y * kKitScreenWidth + x)] & 0xFFFFFFu) != 0;
+    ASSERT_GT(lit, 500);
+    ASSERT_EQ(once.depth.size(), size_t(kKitScreenWidth * kKitScreenHeight));
+    EXPECT_TRUE(std::all_of(once.depth.begin(), once.depth.end(), [](float d) { return std::isinf(d); }))
+        << "the last clear leaves every depth far";
+    for (int threads : {2, 4}) {
+        const Result kept = play(threads);
+        size_t badShown = 0, bad = 0;
+        for (size_t i = 0; i < once.screen.size(); ++i) {
+            badShown += kept.shown[i] != once.shown[i];
+            bad += kept.screen[i] != once.screen[i];
+        }
+        EXPECT_EQ(badShown, 0u) << threads << " threads: the frame painted while its picture was drawn into";
+        EXPECT_EQ(bad, 0u) << threads << " threads: the screen";
+        size_t badDepth = 0;
+        for (size_t i = 0; i < once.depth.size() && i < kept.depth.size(); ++i)
+            badDepth += std::memcmp(&kept.depth[i], &once.depth[i], sizeof(float)) != 0;
+        EXPECT_EQ(kept.depth.size(), once.depth.size());
+        EXPECT_EQ(badDepth, 0u) << threads << " threads: the depth under the screen";
+        EXPECT_EQ(kept.board, once.board) << threads << " threads: the picture drawn into";
+    }
 }
 
 // A bad handle answers as it does when drawing at once, and the kit starts again cleanly with its threads.

@@ -327,6 +327,8 @@ TEST_F(KitModelDraw, LoadingMakesTheScreensDepthAndClearingResetsOnlyItsRectangl
     EXPECT_GT(rightHalf, 0);
     EXPECT_LT(rightHalf, drawn);
     KitClearScreen();
+    // Asked for again, as every read must: the screen's clear may be painted with the screen's draws.
+    ASSERT_EQ(kit::model::FindDepth(&kit::BackBuffer()), depth);
     EXPECT_EQ(farCount(0, 0, kKitScreenWidth, kKitScreenHeight), kKitScreenWidth * kKitScreenHeight);
 }
 
