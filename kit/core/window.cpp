@@ -395,8 +395,9 @@ void PresentBackBuffer()
 } // namespace
 
 // The frame is handed to the kit's painters and shown once painted, as a graphics device shows a frame
-// after the program has gone on: the game's next frame starts meanwhile. It is shown at the latest when the
-// game sleeps, reads the screen or flips again.
+// after the program has gone on: the game's next frame starts meanwhile. It is shown on the game's thread by
+// the first call after the painting ends that looks at the clock, pumps messages or loads a picture, and at
+// the latest when the game sleeps, reads the screen or flips again.
 int KitFlipScreen()
 {
     kit::WindowState& w = W();
@@ -412,6 +413,7 @@ int KitFlipScreen()
 
 int KitGetMillis()
 {
+    kit::FinishScreenPaint(false); // a frame painted meanwhile is shown as soon as the game looks at the time
     kit::WindowState& w = W();
     if (kit::Options().manualClock) {
         // Every read moves the manual clock by 1 ms, so busy-waits end.

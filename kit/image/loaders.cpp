@@ -219,6 +219,7 @@ void FinishPreloadHere(Preload& preload)
 // Called by every load from a file: the pictures under way are finished before the load looks for its own.
 std::shared_ptr<Pixels> LoadPixels(const char* path, bool mirrored)
 {
+    FinishScreenPaint(false); // a frame painted while a stage loads is shown, not held until the load ends
     Preload& preload = Ahead();
     FinishPreloadHere(preload);
     if (!preload.active || !path) return ReadPixels(path, mirrored);
