@@ -437,7 +437,9 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
             pass = _mm256_and_pd(pass, _mm256_cmp_pd(zq, _mm256_mul_pd(_mm256_cvtps_pd(stored4), q), _CMP_LT_OQ));
         if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
         const int mask = _mm256_movemask_pd(pass);
-        if (mask == 0) continue;
+        // An evenly lit opaque run writes under its mask alone, its fragments being cheap: no branch on whether
+        // any lane passed, which changes from row to row too often to be foreseen.
+        if (Kind != kOpaqueEven && mask == 0) continue;
         __m256d inv = one;
         __m128 z = _mm_setzero_ps();
         __m128i s8 = _mm_set1_epi32(int32_t(evenShade));
@@ -732,7 +734,7 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
         const __m512d stored = Fresh ? _mm512_set1_pd(INFINITY) : _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
         __mmask8 pass = needQ ? _mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ) : live;
         if constexpr (needZ) pass = _mm512_mask_cmp_pd_mask(pass, zq, _mm512_mul_pd(stored, q), _CMP_LT_OQ);
-        if (pass == 0) continue;
+        if (Kind != kOpaqueEven && pass == 0) continue; // as in the four-lane loop
         __m512d inv = one;
         __m256 z = _mm256_setzero_ps();
         __m256i s8 = _mm256_set1_epi32(int32_t(evenShade));
