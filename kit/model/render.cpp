@@ -674,6 +674,7 @@ VQ_AVX512_INLINE bool SampleBilinear8(const Pixels& tex, __m512d u, __m512d v, _
 struct PlainRuns8 {
     __m256i k;
     __m512i a16, k16, evenC;
+    __m128i evenPixels4, baseRG, baseB0; // for the short opaque runs: four evenly lit pixels, the channels
 };
 
 VQ_AVX512_INLINE PlainRuns8 MakePlainRuns8(const Shading& sh)
@@ -685,7 +686,36 @@ VQ_AVX512_INLINE PlainRuns8 MakePlainRuns8(const Shading& sh)
     p.k16 = Spread32(p.k);
     p.evenC = Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm256_set1_epi32(int32_t(sh.base))),
                                            Spread32(_mm256_set1_epi32(int32_t(sh.evenShade)))));
+    p.evenPixels4 = _mm256_castsi256_si128(
+        _mm256_or_si256(_mm512_cvtepi16_epi8(p.evenC), _mm256_set1_epi32(int32_t(0xFF000000u))));
+    BaseChannels4(sh.base, &p.baseRG, &p.baseB0);
     return p;
+}
+
+// An opaque run of at most four pixels: the eight-lane loop's one step on four lanes, its division half as wide
+// (half the rows of a crowded model layer are this short). q, zq and sq at the four pixels.
+template <int Kind, int Test>
+VQ_AVX512_INLINE void ShortOpaqueRun(__m256d q, __m256d zq, __m256d sq, int64_t n, bool writeDepth,
+                                     const PlainRuns8& plain, float* depth, uint32_t* row)
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __mmask8 live = __mmask8((1u << n) - 1);
+    const __m256d stored = Test != kTestStored ? _mm256_set1_pd(INFINITY) : _mm256_cvtps_pd(_mm_maskz_loadu_ps(live, depth));
+    __mmask8 pass = _mm256_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ);
+    pass = _mm256_mask_cmp_pd_mask(pass, zq, _mm256_mul_pd(stored, q), _CMP_LT_OQ);
+    if (Kind != kOpaqueEven && pass == 0) return;
+    const __m256d inv = _mm256_div_pd(one, q);
+    const __m128 z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
+    __m128i pixels = plain.evenPixels4;
+    if constexpr (Kind == kOpaquePlain) {
+        const __m256d shade = _mm256_mul_pd(sq, inv);
+        const __m256d s = _mm256_min_pd(
+            _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
+            _mm256_set1_pd(255.0));
+        pixels = OpaquePixels4(plain.baseRG, plain.baseB0, ToPixels4(), _mm256_cvttpd_epi32(s));
+    }
+    _mm_mask_storeu_epi32(row, pass, pixels);
+    if (writeDepth) _mm_mask_storeu_ps(depth, pass, z);
 }
 
 template <int Mode, int Kind, int Test>
@@ -703,6 +733,9 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
     const __m256d dq4 = _mm256_set1_pd(d[0]), dz4 = _mm256_set1_pd(d[1]), ds4 = _mm256_set1_pd(d[2]),
                   du4 = _mm256_set1_pd(d[3]), dv4 = _mm256_set1_pd(dvq);
     constexpr bool textured = Kind == kTextured; // without a texture, u and v are never read
+    if constexpr (Kind == kOpaqueEven || Kind == kOpaquePlain) {
+        if (n <= 4) return ShortOpaqueRun<Kind, Test>(q4, zq4, sq4, n, sh.writeDepth, plain, depth, row);
+    }
     const bool upper = n > 4;
     __m512d q = Lanes8(q4, dq4, upper), zq = Lanes8(zq4, dz4, upper), sq = Lanes8(sq4, ds4, upper);
     __m512d uq = _mm512_setzero_pd(), vq = _mm512_setzero_pd();
