@@ -30,6 +30,14 @@ public:
         rowRem_ = dn - rowQuot_ * divisor_;
     }
     int64_t Value() const { return e_; }
+    // What is carried from row to row, for walkers that step several edges at once.
+    int64_t Step() const { return step_; }
+    int64_t RowStep() const { return rowStep_; }
+    int64_t Quotient() const { return quot_; }
+    int64_t Remainder() const { return rem_; }
+    int64_t RowQuotient() const { return rowQuot_; }
+    int64_t RowRemainder() const { return rowRem_; }
+    int64_t Divisor() const { return divisor_; }
     // Narrows [first, last] to the steps i of this row where e + step * i > 0 (leaves first > last where none).
     void Narrow(int64_t* first, int64_t* last) const
     {

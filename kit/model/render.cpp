@@ -417,9 +417,15 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
     constexpr bool Fresh = Test != kTestStored;
     constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
-    for (int64_t i = 0; i < n; i += 4, q = needQ ? Step4(q, dq) : q, zq = needZ ? Step4(zq, dz) : zq,
-                 sq = !even ? Step4(sq, ds) : sq, uq = textured ? Step4(uq, du) : uq,
-                 vq = textured ? Step4(vq, dv) : vq) {
+    for (int64_t i = 0; i < n; i += 4) {
+        // Stepped on only where another group follows: most runs are one group, and the steps of the last
+        // would be work thrown away.
+        if (i > 0) {
+            if constexpr (needQ) q = Step4(q, dq);
+            if constexpr (needZ) zq = Step4(zq, dz);
+            if constexpr (!even) sq = Step4(sq, ds);
+            if constexpr (textured) uq = Step4(uq, du), vq = Step4(vq, dv);
+        }
         const bool whole = n - i >= 4;
         // Lanes past the run's end read and write nothing.
         const __m128i live = whole ? _mm_set1_epi32(-1) : _mm_cmpgt_epi32(_mm_set1_epi32(int32_t(n - i)), laneIndex);
@@ -431,7 +437,9 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
             pass = _mm256_and_pd(pass, _mm256_cmp_pd(zq, _mm256_mul_pd(_mm256_cvtps_pd(stored4), q), _CMP_LT_OQ));
         if (!whole) pass = _mm256_and_pd(pass, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(live)));
         const int mask = _mm256_movemask_pd(pass);
-        if (mask == 0) continue;
+        // An evenly lit opaque run writes under its mask alone, its fragments being cheap: no branch on whether
+        // any lane passed, which changes from row to row too often to be foreseen.
+        if (Kind != kOpaqueEven && mask == 0) continue;
         __m256d inv = one;
         __m128 z = _mm_setzero_ps();
         __m128i s8 = _mm_set1_epi32(int32_t(evenShade));
@@ -513,6 +521,13 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
 VQ_AVX512_INLINE __m512d Join(__m256d low, __m256d high)
 {
     return _mm512_insertf64x4(_mm512_castpd256_pd512(low), high, 1);
+}
+
+// Eight lanes from the first four, the next four four steps on; where the run ends within the first four, the
+// others are never read and stay 0.
+VQ_AVX512_INLINE __m512d Lanes8(__m256d first4, __m256d d, bool upper)
+{
+    return upper ? Join(first4, Step4(first4, d)) : _mm512_zextpd256_pd512(first4);
 }
 
 VQ_AVX512_INLINE __m512d Step8(__m512d a, __m512d d)
@@ -659,6 +674,7 @@ VQ_AVX512_INLINE bool SampleBilinear8(const Pixels& tex, __m512d u, __m512d v, _
 struct PlainRuns8 {
     __m256i k;
     __m512i a16, k16, evenC;
+    __m128i evenPixels4, baseRG, baseB0; // for the short opaque runs: four evenly lit pixels, the channels
 };
 
 VQ_AVX512_INLINE PlainRuns8 MakePlainRuns8(const Shading& sh)
@@ -670,7 +686,36 @@ VQ_AVX512_INLINE PlainRuns8 MakePlainRuns8(const Shading& sh)
     p.k16 = Spread32(p.k);
     p.evenC = Div255x32(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm256_set1_epi32(int32_t(sh.base))),
                                            Spread32(_mm256_set1_epi32(int32_t(sh.evenShade)))));
+    p.evenPixels4 = _mm256_castsi256_si128(
+        _mm256_or_si256(_mm512_cvtepi16_epi8(p.evenC), _mm256_set1_epi32(int32_t(0xFF000000u))));
+    BaseChannels4(sh.base, &p.baseRG, &p.baseB0);
     return p;
+}
+
+// An opaque run of at most four pixels: the eight-lane loop's one step on four lanes, its division half as wide
+// (half the rows of a crowded model layer are this short). q, zq and sq at the four pixels.
+template <int Kind, int Test>
+VQ_AVX512_INLINE void ShortOpaqueRun(__m256d q, __m256d zq, __m256d sq, int64_t n, bool writeDepth,
+                                     const PlainRuns8& plain, float* depth, uint32_t* row)
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __mmask8 live = __mmask8((1u << n) - 1);
+    const __m256d stored = Test != kTestStored ? _mm256_set1_pd(INFINITY) : _mm256_cvtps_pd(_mm_maskz_loadu_ps(live, depth));
+    __mmask8 pass = _mm256_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ);
+    pass = _mm256_mask_cmp_pd_mask(pass, zq, _mm256_mul_pd(stored, q), _CMP_LT_OQ);
+    if (Kind != kOpaqueEven && pass == 0) return;
+    const __m256d inv = _mm256_div_pd(one, q);
+    const __m128 z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
+    __m128i pixels = plain.evenPixels4;
+    if constexpr (Kind == kOpaquePlain) {
+        const __m256d shade = _mm256_mul_pd(sq, inv);
+        const __m256d s = _mm256_min_pd(
+            _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
+            _mm256_set1_pd(255.0));
+        pixels = OpaquePixels4(plain.baseRG, plain.baseB0, ToPixels4(), _mm256_cvttpd_epi32(s));
+    }
+    _mm_mask_storeu_epi32(row, pass, pixels);
+    if (writeDepth) _mm_mask_storeu_ps(depth, pass, z);
 }
 
 template <int Mode, int Kind, int Test>
@@ -688,12 +733,16 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
     const __m256d dq4 = _mm256_set1_pd(d[0]), dz4 = _mm256_set1_pd(d[1]), ds4 = _mm256_set1_pd(d[2]),
                   du4 = _mm256_set1_pd(d[3]), dv4 = _mm256_set1_pd(dvq);
     constexpr bool textured = Kind == kTextured; // without a texture, u and v are never read
-    __m512d q = Join(q4, Step4(q4, dq4)), zq = Join(zq4, Step4(zq4, dz4)), sq = Join(sq4, Step4(sq4, ds4));
+    if constexpr (Kind == kOpaqueEven || Kind == kOpaquePlain) {
+        if (n <= 4) return ShortOpaqueRun<Kind, Test>(q4, zq4, sq4, n, sh.writeDepth, plain, depth, row);
+    }
+    const bool upper = n > 4;
+    __m512d q = Lanes8(q4, dq4, upper), zq = Lanes8(zq4, dz4, upper), sq = Lanes8(sq4, ds4, upper);
     __m512d uq = _mm512_setzero_pd(), vq = _mm512_setzero_pd();
     if constexpr (textured) {
         const __m256d vq4 = Walk(vq0, dvq);
-        uq = Join(uq4, Step4(uq4, du4));
-        vq = Join(vq4, Step4(vq4, dv4));
+        uq = Lanes8(uq4, du4, upper);
+        vq = Lanes8(vq4, dv4, upper);
     }
     const __m512d dq = _mm512_set1_pd(d[0]), dz = _mm512_set1_pd(d[1]), ds = _mm512_set1_pd(d[2]),
                   du = _mm512_set1_pd(d[3]), dv = _mm512_set1_pd(dvq);
@@ -707,14 +756,18 @@ VQ_AVX512_INLINE void ShadeRunAvx512(__m256d start, __m256d step, double vq0, do
     constexpr bool Fresh = Test != kTestStored; // as in the four-lane loop
     constexpr bool needZ = !(Fresh && Kind == kEvenlyLit), needQ = !(Test == kTestNone && Kind == kEvenlyLit);
     constexpr bool even = Kind == kEvenlyLit || Kind == kOpaqueEven, opaque = Kind == kOpaquePlain || Kind == kOpaqueEven;
-    for (int64_t i = 0; i < n; i += 8, q = needQ ? Step8(q, dq) : q, zq = needZ ? Step8(zq, dz) : zq,
-                 sq = !even ? Step8(sq, ds) : sq, uq = textured ? Step8(uq, du) : uq,
-                 vq = textured ? Step8(vq, dv) : vq) {
+    for (int64_t i = 0; i < n; i += 8) {
+        if (i > 0) { // as in the four-lane loop
+            if constexpr (needQ) q = Step8(q, dq);
+            if constexpr (needZ) zq = Step8(zq, dz);
+            if constexpr (!even) sq = Step8(sq, ds);
+            if constexpr (textured) uq = Step8(uq, du), vq = Step8(vq, dv);
+        }
         const __mmask8 live = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
         const __m512d stored = Fresh ? _mm512_set1_pd(INFINITY) : _mm512_cvtps_pd(_mm256_maskz_loadu_ps(live, depth + i));
         __mmask8 pass = needQ ? _mm512_mask_cmp_pd_mask(live, q, zero, _CMP_GT_OQ) : live;
         if constexpr (needZ) pass = _mm512_mask_cmp_pd_mask(pass, zq, _mm512_mul_pd(stored, q), _CMP_LT_OQ);
-        if (pass == 0) continue;
+        if (Kind != kOpaqueEven && pass == 0) continue; // as in the four-lane loop
         __m512d inv = one;
         __m256 z = _mm256_setzero_ps();
         __m256i s8 = _mm256_set1_epi32(int32_t(evenShade));
@@ -801,86 +854,172 @@ inline bool CoveredRun(const TriangleRows& tr, const EdgeRows& e0, const EdgeRow
     return *first <= *last;
 }
 
+// Edge values stay this far inside what the row walk below converts to doubles exactly.
+constexpr double kRowWalkLimit = 1125899906842624.0; // 2^50
+
+// Whether every edge value the rows of a triangle reach stays inside kRowWalkLimit (always so for triangles cut
+// to the guard band; the others take the one-pixel loop).
+inline bool RowWalkFits(const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1, const EdgeRows& e2)
+{
+    const double w = double(tr.px2 - tr.px1) + 1.0, h = double(tr.py2 - tr.py1) + 1.0;
+    auto fits = [&](const EdgeRows& e) {
+        return std::fabs(double(e.Value())) + 2.0 + std::fabs(double(e.Step())) * w +
+                   std::fabs(double(e.RowStep())) * h <
+               kRowWalkLimit;
+    };
+    return fits(e0) && fits(e1) && fits(e2);
+}
+
 #if defined(__x86_64__)
 // The covered runs of a triangle's rows one after another, each with its attributes at the run's first pixel.
 struct RowRun {
-    double l0, l1, l2, f; // the weights of the corners at the row's first pixel, and the run's first step
+    __m256d l; // the weights of the corners at the row's first pixel, in lanes 0 to 2
+    double f;  // the run's first step
     int64_t n;
     float* depth;
     uint32_t* row;
     bool fresh; // no draw has written the run's depths since they were cleared
 };
 
+// Whole numbers of less than 2^51 in size to doubles, exactly (AVX2 converts no 64-bit lanes): put in the low
+// bits of 2^52 + 2^51, whose last place is worth 1, and that number taken off again.
+VQ_AVX2_INLINE __m256d ExactDoubles(__m256i x)
+{
+    const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(x, _mm256_castpd_si256(magic))), magic);
+}
+
+VQ_AVX2_INLINE __m256i Max64(__m256i a, __m256i b)
+{
+    return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(b, a));
+}
+
+VQ_AVX2_INLINE __m256i Min64(__m256i a, __m256i b)
+{
+    return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b));
+}
+
+// The three edges ride side by side in one register's lanes (the fourth idle), each carried from row to row as
+// EdgeRows carries it: a row's run starts at the largest first step of the edges that rise along the row and
+// ends at the smallest last step of those that fall, found with no branch on which edge is which.
 template <bool textured>
 class RowRuns {
 public:
     VQ_AVX2_INLINE RowRuns(const RenderTarget& t, const TriangleRows& tr, const EdgeRows& e0, const EdgeRows& e1,
                            const EdgeRows& e2, bool writeDepth)
-        : t_(t), tr_(tr), e0_(e0), e1_(e1), e2_(e2), y_(tr.py1), writeDepth_(writeDepth)
+        : tr_(tr), y_(tr.py1), py2_(tr.py2), writeDepth_(writeDepth)
     {
+        e_ = _mm256_setr_epi64x(e0.Value(), e1.Value(), e2.Value(), 0);
+        quot_ = _mm256_setr_epi64x(e0.Quotient(), e1.Quotient(), e2.Quotient(), 0);
+        rem_ = _mm256_setr_epi64x(e0.Remainder(), e1.Remainder(), e2.Remainder(), 0);
+        rowStep_ = _mm256_setr_epi64x(e0.RowStep(), e1.RowStep(), e2.RowStep(), 0);
+        rowQuot_ = _mm256_setr_epi64x(e0.RowQuotient(), e1.RowQuotient(), e2.RowQuotient(), 0);
+        rowRem_ = _mm256_setr_epi64x(e0.RowRemainder(), e1.RowRemainder(), e2.RowRemainder(), 0);
+        divisor_ = _mm256_setr_epi64x(e0.Divisor(), e1.Divisor(), e2.Divisor(), 1);
+        lastRem_ = _mm256_sub_epi64(divisor_, _mm256_set1_epi64x(1));
+        bias_ = _mm256_setr_epi64x(tr.bias0, tr.bias1, tr.bias2, 0);
+        auto sign = [](const EdgeRows& e, int s) { return e.Step() * s > 0 || (s == 0 && e.Step() == 0) ? -1 : 0; };
+        rising_ = _mm256_setr_epi64x(sign(e0, 1), sign(e1, 1), sign(e2, 1), 0);
+        falling_ = _mm256_setr_epi64x(sign(e0, -1), sign(e1, -1), sign(e2, -1), 0);
+        level_ = _mm256_setr_epi64x(sign(e0, 0), sign(e1, 0), sign(e2, 0), 0);
+        width_ = _mm256_set1_epi64x(tr.px2 - tr.px1);
+        invArea_ = _mm256_set1_pd(tr.invArea);
         c0_ = _mm256_setr_pd(tr.v0.q, tr.v0.zq, tr.v0.sq, tr.v0.uq);
         c1_ = _mm256_setr_pd(tr.v1.q, tr.v1.zq, tr.v1.sq, tr.v1.uq);
         c2_ = _mm256_setr_pd(tr.v2.q, tr.v2.zq, tr.v2.sq, tr.v2.uq);
         step_ = _mm256_setr_pd(tr.d.q, tr.d.zq, tr.d.sq, tr.d.uq);
+        pixels_ = t.pixels->px.data();
+        depth_ = t.depth;
+        stride_ = size_t(t.pixels->w);
+        offset_ = size_t(t.originY + int(tr.py1)) * stride_ + size_t(t.originX) + size_t(tr.px1);
+        blocks_ = t.blocks;
+        blockRow_ = size_t(t.originY + int(tr.py1));
+        left_ = t.originX + int(tr.px1);
     }
     VQ_AVX2_INLINE __m256d Step() const { return step_; }
     // The attributes at a run's first pixel: the one-pixel loop's sums, q, zq, sq and uq side by side (made only
     // for the runs that read them).
     VQ_AVX2_INLINE __m256d Start(const RowRun& r) const
     {
-        return _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(r.l0), c0_),
-                                                         _mm256_mul_pd(_mm256_set1_pd(r.l1), c1_)),
-                                           _mm256_mul_pd(_mm256_set1_pd(r.l2), c2_)),
-                             _mm256_mul_pd(step_, _mm256_set1_pd(r.f)));
+        const __m256d l0 = _mm256_permute4x64_pd(r.l, 0x00), l1 = _mm256_permute4x64_pd(r.l, 0x55),
+                      l2 = _mm256_permute4x64_pd(r.l, 0xAA);
+        return _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(l0, c0_), _mm256_mul_pd(l1, c1_)), _mm256_mul_pd(l2, c2_)),
+            _mm256_mul_pd(step_, _mm256_set1_pd(r.f)));
     }
     VQ_AVX2_INLINE double Vq(const RowRun& r) const
     {
-        return textured ? r.l0 * tr_.v0.vq + r.l1 * tr_.v1.vq + r.l2 * tr_.v2.vq + tr_.d.vq * r.f : 0.0;
+        if constexpr (!textured) return 0.0;
+        alignas(32) double l[4];
+        _mm256_store_pd(l, r.l);
+        return l[0] * tr_.v0.vq + l[1] * tr_.v1.vq + l[2] * tr_.v2.vq + tr_.d.vq * r.f;
     }
     // The next row's run; false after the last row.
     VQ_AVX2_INLINE bool Next(RowRun* r)
     {
-        const TriangleRows& tr = tr_;
-        for (; y_ <= tr.py2; ++y_, e0_.NextRow(), e1_.NextRow(), e2_.NextRow()) {
-            int64_t first, last;
-            if (!CoveredRun(tr, e0_, e1_, e2_, &first, &last)) continue;
-            r->l0 = double(e0_.Value() - tr.bias0) * tr.invArea;
-            r->l1 = double(e1_.Value() - tr.bias1) * tr.invArea;
-            r->l2 = double(e2_.Value() - tr.bias2) * tr.invArea;
+        for (; y_ <= py2_; NextRow()) {
+            // The idle lane offers 0 and the row's width, which bound every run anyway; a level edge not above
+            // zero leaves the row empty.
+            const __m256i firsts = _mm256_and_si256(_mm256_sub_epi64(quot_, _mm256_set1_epi64x(-1)), rising_);
+            const __m256i dead = _mm256_and_si256(level_, _mm256_cmpgt_epi64(_mm256_set1_epi64x(1), e_));
+            const __m256i lasts = _mm256_or_si256(_mm256_blendv_epi8(width_, quot_, falling_), dead);
+            const __m256i f2 = Max64(firsts, _mm256_permute4x64_epi64(firsts, 0x4E));
+            const __m256i l2 = Min64(lasts, _mm256_permute4x64_epi64(lasts, 0x4E));
+            const int64_t first = _mm_cvtsi128_si64(_mm256_castsi256_si128(Max64(f2, _mm256_shuffle_epi32(f2, 0x4E))));
+            const int64_t last = _mm_cvtsi128_si64(_mm256_castsi256_si128(Min64(l2, _mm256_shuffle_epi32(l2, 0x4E))));
+            if (first > last) continue;
+            r->l = _mm256_mul_pd(ExactDoubles(_mm256_sub_epi64(e_, bias_)), invArea_);
             r->f = double(first);
-            const int64_t x = tr.px1 + first;
             r->n = last - first + 1;
-            r->row = t_.pixels->Row(t_.originY + int(y_)) + t_.originX + x;
-            r->depth = t_.depth + size_t(t_.originY + int(y_)) * size_t(t_.pixels->w) + size_t(t_.originX) + size_t(x);
+            r->row = pixels_ + offset_ + size_t(first);
+            r->depth = depth_ + offset_ + size_t(first);
             r->fresh = false;
-            if (t_.blocks) {
-                const int sx = t_.originX + int(x);
-                uint64_t& written = t_.blocks->rows[size_t(t_.originY + int(y_))];
-                const uint64_t touched = t_.blocks->Touching(sx, sx + int(r->n));
+            if (blocks_) {
+                const int sx = left_ + int(first);
+                uint64_t& written = blocks_->rows[blockRow_];
+                const uint64_t touched = blocks_->Touching(sx, sx + int(r->n));
                 r->fresh = (written & touched) == 0;
                 if (writeDepth_) written |= touched;
             }
-            if (y_ + kAhead <= tr.py2) {
-                const size_t ahead = size_t(kAhead) * size_t(t_.pixels->w);
+            if (y_ + kAhead <= py2_) {
+                const size_t ahead = size_t(kAhead) * stride_;
                 _mm_prefetch(reinterpret_cast<const char*>(r->depth + ahead), _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char*>(r->row + ahead), _MM_HINT_T0);
             }
-            ++y_, e0_.NextRow(), e1_.NextRow(), e2_.NextRow();
+            NextRow();
             return true;
         }
         return false;
     }
 
 private:
+    // EdgeRows::NextRow on the three lanes.
+    VQ_AVX2_INLINE void NextRow()
+    {
+        ++y_;
+        offset_ += stride_;
+        ++blockRow_;
+        e_ = _mm256_add_epi64(e_, rowStep_);
+        quot_ = _mm256_add_epi64(quot_, rowQuot_);
+        rem_ = _mm256_add_epi64(rem_, rowRem_);
+        const __m256i over = _mm256_cmpgt_epi64(rem_, lastRem_);
+        rem_ = _mm256_sub_epi64(rem_, _mm256_and_si256(over, divisor_));
+        quot_ = _mm256_sub_epi64(quot_, over);
+    }
+
     // Rows this far on have their first depths and pixels fetched ahead: a run is only a few cache lines,
     // each row a new one, too irregular for the processor to see coming.
     static constexpr int64_t kAhead = 2;
-    const RenderTarget t_;
-    const TriangleRows tr_;
-    EdgeRows e0_, e1_, e2_;
-    int64_t y_;
+    const TriangleRows& tr_;
+    int64_t y_, py2_;
     bool writeDepth_;
-    __m256d c0_, c1_, c2_, step_;
+    __m256i e_, quot_, rem_, rowStep_, rowQuot_, rowRem_, divisor_, lastRem_, bias_, rising_, falling_, level_, width_;
+    __m256d invArea_, c0_, c1_, c2_, step_;
+    uint32_t* pixels_;
+    float* depth_;
+    size_t stride_, offset_, blockRow_;
+    DepthBlocks* blocks_;
+    int left_;
 };
 
 template <int Mode, int Kind>
@@ -995,7 +1134,7 @@ void RasterTriangle(const RenderTarget& t, ScreenVertex v0, ScreenVertex v1, Scr
     EdgeRows e1(Edge(v2, v0, cx, cy) + tr.bias1, stepX1, (v0.X - v2.X) * kSubpixel);
     EdgeRows e2(Edge(v0, v1, cx, cy) + tr.bias2, stepX2, (v1.X - v0.X) * kSubpixel);
 #if defined(__x86_64__)
-    if (CanvasAvx2Enabled()) {
+    if (CanvasAvx2Enabled() && RowWalkFits(tr, e0, e1, e2)) {
         // A plain colour that replaces the pixel needs neither the destination nor the blend.
         int kind = sh.texture ? kTextured : kPlain;
         if constexpr (Mode == 0 || Mode == 1)
