@@ -336,6 +336,8 @@ struct DepthClearRows {
     uint64_t touched = 0, inside = 0;   // the blocks of [x1, x2); those whose bits the clear takes away
     void Fill(int fromRow, int toRow) const;
 };
+// Whether model draws keep a depth buffer for the store.
+bool HasModelDepth(const Pixels* target);
 int PlanModelDepthClear(const Pixels* target, int originX, int originY, int width, int height,
                         DepthClearRows* out, int room);
 void ModelsShutdown();

@@ -181,8 +181,10 @@ int KitSetDrawTarget(ImageHandle image)
     if (image != kKitBackBuffer) {
         kit::Image* img = kit::GetImage(image);
         if (!img || !img->drawable) return -1;
-        // Draws kept for the screen may read the new target, which is about to change.
-        kit::FlushScreenDrawsReading(img->store.get());
+        // Draws kept for the screen may read the new target, which is about to change: it gets a copy of its
+        // own to be drawn into, unless model draws keep a depth buffer for its store (a copy would lose it).
+        if (kit::HasModelDepth(img->store.get())) kit::FlushScreenDrawsReading(img->store.get());
+        else kit::KeepStoreForWriting(img->store);
         w = img->w;
         h = img->h;
     }
@@ -233,7 +235,10 @@ int KitClearScreen()
         kit::PaintOrRecord(screen, oy, oy + h, clear);
         return 0;
     }
-    kit::FlushScreenDraws();
+    // A picture drawn into was given a store of its own when it became the target; the screen waits for
+    // the draws kept for it.
+    if (p == &kit::BackBuffer()) kit::FlushScreenDraws();
+    else kit::FlushScreenDrawsReading(p);
     if (ox == 0 && w == p->w) {
         kit::FillPixels(p->Row(oy), size_t(w) * size_t(h), 0xFF000000u); // whole rows: one run
     } else {

@@ -292,9 +292,15 @@ int PlanModelDepthClear(const Pixels* target, int originX, int originY, int widt
     return planned;
 }
 
+bool HasModelDepth(const Pixels* target)
+{
+    const auto& buffers = DepthBuffers();
+    return std::any_of(buffers.begin(), buffers.end(), [target](const DepthBuffer& b) { return b.key == target; });
+}
+
 void ClearModelDepth(const Pixels* target, int originX, int originY, int width, int height)
 {
-    FlushScreenDraws(); // kept screen triangles write depth
+    if (target == &BackBuffer()) FlushScreenDraws(); // kept screen triangles write the screen's depth
     for (DepthBuffer& b : DepthBuffers()) {
         DepthClearRows rows;
         if (b.key == target && Live(b) && PlanDepthClear(b, originX, originY, width, height, &rows))

@@ -281,8 +281,9 @@ TEST_F(CanvasBands, FramesPaintedWhileTheNextIsDrawnMatchDrawingAtOnce)
         // The pictures it reads are drawn into and rendered into at once.
         renderGlow(1.1);
         KitSetDrawTarget(scene.board);
+        KitClearScreen();
         KitSetDrawBlendMode(BlendModeNone, 255);
-        KitDrawBox(0, 0, 96, 96, Rgb(0, 90, 200), 1);
+        KitDrawBox(0, 30, 96, 70, Rgb(0, 90, 200), 1);
         KitSetDrawTarget(kKitBackBuffer);
         r.shown = CanvasCopy();
         // A frame whose flip is skipped (its cube elsewhere), then one with no cube at all.
