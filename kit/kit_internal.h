@@ -325,7 +325,9 @@ void ImagesShutdown();
 // Models: the depth buffer under a cleared rectangle of a draw target (KitClearScreen), and the release of
 // every model and depth buffer at shutdown.
 void ClearModelDepth(const Pixels* target, int originX, int originY, int width, int height);
-// The same worked out now and filled later, row by row (the screen's clear is painted with its draws): the
+// Whether model draws keep a depth buffer for the store.
+bool HasModelDepth(const Pixels* target);
+// The same clear worked out now and filled later, row by row (the screen's clear is painted with its draws): the
 // written areas shrink now, the rows are filled by Fill. Returns how many buffers lie under the rectangle
 // and need filling, or -1 when more than `room` buffers would (nothing planned then).
 struct DepthClearRows {
@@ -336,8 +338,6 @@ struct DepthClearRows {
     uint64_t touched = 0, inside = 0;   // the blocks of [x1, x2); those whose bits the clear takes away
     void Fill(int fromRow, int toRow) const;
 };
-// Whether model draws keep a depth buffer for the store.
-bool HasModelDepth(const Pixels* target);
 int PlanModelDepthClear(const Pixels* target, int originX, int originY, int width, int height,
                         DepthClearRows* out, int room);
 void ModelsShutdown();

@@ -128,10 +128,10 @@ Recorder& InFlight()
     return gRecorders[gKeeping ^ 1];
 }
 
-// Workers that sleep until a flush hands them bands. A band is taken with its flush's number, so a worker
-// still leaving one flush never takes a band of the next.
 bool gPoolGone = false; // past the pool's end at exit: whatever is still flushed is painted on the caller's thread
 
+// Workers that sleep until a flush hands them bands. A band is taken with its flush's number, so a worker
+// still leaving one flush never takes a band of the next.
 class PaintPool {
 public:
     ~PaintPool()

@@ -216,6 +216,7 @@ const float* FindDepth(const Pixels* pixels)
 
 void ClearAllDepth()
 {
+    FlushScreenDraws(); // kept screen draws hold pointers into the buffers
     DepthBuffers().clear();
 }
 
