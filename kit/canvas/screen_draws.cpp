@@ -64,10 +64,6 @@ public:
     {
         if (pins_.empty() || pins_.back() != store) pins_.push_back(store); // runs of one picture's draws
     }
-    bool Reads(const Pixels* store) const
-    {
-        return std::any_of(pins_.begin(), pins_.end(), [store](const auto& pin) { return pin.get() == store; });
-    }
     // How many of the pins hold the store (each holds one reference to it).
     long PinsOf(const Pixels* store) const
     {
@@ -159,13 +155,6 @@ public:
         flush_.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
-    }
-
-    // Returns the bands' painting time in milliseconds, all threads together.
-    double Paint(const Recorder& commands)
-    {
-        Begin(commands);
-        return Finish();
     }
 
     // Hands the commands' bands to the workers and returns at once.
@@ -278,15 +267,25 @@ void PinForScreenDraws(const std::shared_ptr<Pixels>& store)
     if (gRecordScreenDraws && store) Commands().Pin(store);
 }
 
+namespace {
+
+// The kept draws' pins on the store, the frame in flight's with the frame being kept.
+long KeptPinsOf(const Pixels* store)
+{
+    return Commands().PinsOf(store) + (gInFlight ? InFlight().PinsOf(store) : 0);
+}
+
+} // namespace
+
 void FlushScreenDrawsReading(const Pixels* store)
 {
-    if (store && (Commands().Reads(store) || (gInFlight && InFlight().Reads(store)))) FlushScreenDraws();
+    if (store && KeptPinsOf(store) > 0) FlushScreenDraws();
 }
 
 void KeepStoreForWriting(std::shared_ptr<Pixels>& store)
 {
     if (!store) return;
-    const long pins = Commands().PinsOf(store.get()) + (gInFlight ? InFlight().PinsOf(store.get()) : 0);
+    const long pins = KeptPinsOf(store.get());
     if (pins == 0) return;
     if (store.use_count() != pins + 1) {
         FlushScreenDraws(); // shared with another picture or a model: both must see the write
@@ -342,19 +341,6 @@ PaintPool& ReadyPool()
 
 } // namespace
 
-void FlushScreenDraws()
-{
-    FinishInFlight();
-    Recorder& commands = Commands();
-    if (commands.Empty()) return;
-    if (PaintAtOnce(commands)) {
-        PaintWholeHere(commands);
-        return;
-    }
-    NotePaintWork(ReadyPool().Paint(commands));
-    commands.Clear();
-}
-
 void SubmitScreenDraws(void (*whenPainted)())
 {
     FinishInFlight();
@@ -383,6 +369,13 @@ void SubmitScreenDraws(void (*whenPainted)())
         }
     }
     if (whenPainted) whenPainted();
+}
+
+// Handed over and waited for at once: painted by every thread, the calling one too.
+void FlushScreenDraws()
+{
+    SubmitScreenDraws();
+    FinishInFlight();
 }
 
 void FinishScreenPaint(bool wait)
