@@ -204,8 +204,8 @@ int KitSetFilterMode(int mode)
 
 namespace {
 
-// The screen's clear kept with its draws: each band fills its rows black and sets the model depths under them
-// back to far.
+// A target's clear, kept with the screen's draws or painted at once: it fills its rows black (a band's rows,
+// for the screen) and sets the model depths under them back to far.
 struct ScreenClear {
     kit::DepthClearRows depth[2];
     int depths = 0;
@@ -227,23 +227,25 @@ int KitClearScreen()
     kit::Pixels* p = kit::TargetPixels(&ox, &oy, &w, &h);
     if (w <= 0 || h <= 0) return 0;
     kit::Surface screen{p->Row(0), size_t(p->w), p->w, p->h, 0, 0, p->w, p->h, p};
+    const bool kept = kit::RecordingScreenDraws(screen);
+    // Cleared at once, the target waits for what kept draws still do with it. A picture drawn into was given a
+    // store of its own when it became the target, so it waits only where they read it.
+    if (!kept) {
+        if (p == &kit::BackBuffer()) kit::FlushScreenDraws();
+        else kit::FlushScreenDrawsReading(p);
+    }
     ScreenClear clear{{}, 0, ox, oy, ox + w, oy + h};
-    if (kit::RecordingScreenDraws(screen) &&
-        (clear.depths = kit::PlanModelDepthClear(p, ox, oy, w, h, clear.depth, 2)) >= 0) {
-        // Nothing kept before a clear of the whole screen can show: it is dropped unpainted.
-        if (ox == 0 && oy == 0 && w == p->w && h == p->h) kit::DropScreenDraws();
-        kit::PaintOrRecord(screen, oy, oy + h, clear);
+    clear.depths = kit::PlanModelDepthClear(p, ox, oy, w, h, clear.depth, 2);
+    if (clear.depths < 0) {
+        // More depth buffers under it than a kept clear carries: everything is painted, then cleared at once.
+        kit::FlushScreenDraws();
+        clear.depths = 0;
+        clear.Paint(screen);
+        kit::ClearModelDepth(p, ox, oy, w, h);
         return 0;
     }
-    // A picture drawn into was given a store of its own when it became the target; the screen waits for
-    // the draws kept for it.
-    if (p == &kit::BackBuffer()) kit::FlushScreenDraws();
-    else kit::FlushScreenDrawsReading(p);
-    if (ox == 0 && w == p->w) {
-        kit::FillPixels(p->Row(oy), size_t(w) * size_t(h), 0xFF000000u); // whole rows: one run
-    } else {
-        for (int y = 0; y < h; ++y) kit::FillPixels(p->Row(oy + y) + ox, size_t(w), 0xFF000000u);
-    }
-    kit::ClearModelDepth(p, ox, oy, w, h);
+    // Nothing kept before a clear of the whole screen can show: it is dropped unpainted.
+    if (kept && ox == 0 && oy == 0 && w == p->w && h == p->h) kit::DropScreenDraws();
+    kit::PaintOrRecord(screen, oy, oy + h, clear);
     return 0;
 }
