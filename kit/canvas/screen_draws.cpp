@@ -170,11 +170,11 @@ public:
         flush_.notify_all();
     }
 
-    // Takes the bands still left, then waits for the ones the workers hold. Returns the bands' painting time in
-    // milliseconds, all threads together.
-    double Finish()
+    // Takes the bands still left (unless `help` is false: the workers paint them all), then waits for the ones the
+    // workers hold. Returns the bands' painting time in milliseconds, all threads together.
+    double Finish(bool help = true)
     {
-        PaintBands(flush_.load(std::memory_order_relaxed));
+        if (help) PaintBands(flush_.load(std::memory_order_relaxed));
         for (int done = done_.load(std::memory_order_acquire); done < bands_; done = done_.load(std::memory_order_acquire))
             done_.wait(done, std::memory_order_acquire);
         commands_ = nullptr;
@@ -305,11 +305,12 @@ void NotePaintWork(double ms)
     gRecentPaintWorkMs = std::max(ms, gRecentPaintWorkMs * 0.9);
 }
 
-// Waits for the frame in flight (painting what bands are left), then lets go of what it read and presents it.
-void FinishInFlight()
+// Waits for the frame in flight (painting what bands are left, unless `help` is false), then lets go of what it
+// read and presents it.
+void FinishInFlight(bool help = true)
 {
     if (!gInFlight) return;
-    NotePaintWork(Pool().Finish());
+    NotePaintWork(Pool().Finish(help));
     gInFlight = false;
     InFlight().Clear();
     if (auto present = std::exchange(gWhenPainted, nullptr)) present();
@@ -339,6 +340,29 @@ PaintPool& ReadyPool()
     return pool;
 }
 
+// The workers paint the kept draws while the game keeps the next ones in the other store.
+void HandOver(void (*whenPainted)())
+{
+    ReadyPool().Begin(Commands());
+    gInFlight = true;
+    gWhenPainted = whenPainted;
+    gKeeping ^= 1;
+}
+
+// A frame still in flight when the thread that handed it over ends (a program leaving main with no shutdown) is
+// finished first: the exiting thread's thread-locals go before any static object the painters use. The workers
+// paint it, and the draws kept after it, alone: this thread's own painting scratch may be gone already.
+struct FinishAtExit {
+    ~FinishAtExit()
+    {
+        gWhenPainted = nullptr;
+        FinishInFlight(false);
+        if (Commands().Empty()) return;
+        HandOver(nullptr);
+        FinishInFlight(false);
+    }
+};
+
 } // namespace
 
 void SubmitScreenDraws(void (*whenPainted)())
@@ -349,22 +373,9 @@ void SubmitScreenDraws(void (*whenPainted)())
         if (PaintAtOnce(commands)) {
             PaintWholeHere(commands);
         } else {
-            // The workers paint this frame while the game keeps the next one's draws in the other store. A frame
-            // still in flight when this thread ends (a program leaving main with no shutdown) is finished first:
-            // the exiting thread's thread-locals go before any static object the painters use.
-            struct FinishAtExit {
-                ~FinishAtExit()
-                {
-                    gWhenPainted = nullptr;
-                    FinishInFlight();
-                }
-            };
             static thread_local FinishAtExit finishAtExit;
             (void)finishAtExit;
-            ReadyPool().Begin(commands);
-            gInFlight = true;
-            gWhenPainted = whenPainted;
-            gKeeping ^= 1;
+            HandOver(whenPainted);
             return;
         }
     }

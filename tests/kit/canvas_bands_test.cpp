@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -329,6 +330,36 @@ TEST_F(CanvasBands, FramesPaintedWhileTheNextIsDrawnMatchDrawingAtOnce)
 }
 
 // A bad handle answers as it does when drawing at once, and the kit starts again cleanly with its threads.
+// A program that leaves main with a frame still being painted and draws kept after it, with no shutdown (the
+// benchmarks do): it ends cleanly. This thread paints a frame of its own once the painters have one, so its
+// painting scratch is made after what finishes the frame at exit, and is gone by then.
+TEST_F(CanvasBands, LeavingWithAFrameInFlightEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            KitSetDrawThreads(4);
+            const Scene scene = MakeScene();
+            auto heavyFrame = [&](int pass) { // scaled, unturned, nearest: sampled through each thread's scratch
+                KitClearScreen();
+                KitSetFilterMode(0);
+                KitSetDrawBlendMode(BlendModeAlpha, 200);
+                for (int i = 0; i < 400; ++i)
+                    KitDrawRotatedImage(i * 37 % 800 + pass, i * 53 % 600, 4.0 + 0.1 * pass, 0.0, scene.photo, 0, 0);
+            };
+            heavyFrame(0);
+            KitFlipScreen();
+            KitClearScreen();
+            KitDrawRotatedImage(400, 300, 3.0, 0.0, scene.photo, 0, 0); // few draws: painted on this thread
+            KitFlipScreen();
+            heavyFrame(1);
+            KitFlipScreen();
+            KitDrawRotatedImage(200, 100, 2.0, 0.0, scene.photo, 0, 0); // kept, never flipped
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(CanvasBands, ReturnValuesAndRestartsMatchDrawingAtOnce)
 {
     auto answers = [] {
