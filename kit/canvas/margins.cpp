@@ -4,6 +4,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kit {
 namespace {
 
@@ -54,24 +58,56 @@ private:
         uint64_t lastUse = 0;
     };
 
+    // The rows with a solid texel are found from the top and the bottom; between them only the columns outside
+    // the box so far are looked at, from each end of the row inwards.
     static TexelBox Measure(const SourceView& source)
     {
         const uint32_t mask = source.kind == SourceKind::Keyed ? 0x00FFFFFFu : 0xFF000000u;
-        TexelBox box{source.w, source.h, 0, 0};
-        for (int y = 0; y < source.h; ++y) {
+        const int w = source.w, h = source.h;
+        int y1 = 0;
+        while (y1 < h && FirstSolid(source.Row(y1), 0, w, mask) == w) ++y1;
+        if (y1 == h) return {};
+        int y2 = h;
+        while (FirstSolid(source.Row(y2 - 1), 0, w, mask) == w) --y2; // row y1 stops it
+        int x1 = w, x2 = 0;
+        for (int y = y1; y < y2; ++y) {
             const uint32_t* row = source.Row(y);
-            int first = 0;
-            while (first < source.w && !(row[first] & mask)) ++first;
-            if (first == source.w) continue;
-            int last = source.w - 1;
-            while (!(row[last] & mask)) --last;
-            box.x1 = std::min(box.x1, first);
-            box.x2 = std::max(box.x2, last + 1);
-            box.y1 = std::min(box.y1, y);
-            box.y2 = y + 1;
+            x1 = FirstSolid(row, 0, x1, mask);
+            x2 = AfterLastSolid(row, x2, w, mask);
         }
-        if (box.Empty()) box = {};
-        return box;
+        return {x1, y1, x2, y2};
+    }
+
+    // The first texel of [from, to) with a bit of `mask` set, or `to`.
+    static int FirstSolid(const uint32_t* row, int from, int to, uint32_t mask)
+    {
+        int x = from;
+#if defined(__SSE2__)
+        const __m128i bits = _mm_set1_epi32(int(mask)), zero = _mm_setzero_si128();
+        for (; x + 4 <= to; x += 4) {
+            const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), bits);
+            const int clear = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, zero)));
+            if (clear != 0xF) return x + __builtin_ctz(unsigned(~clear));
+        }
+#endif
+        while (x < to && !(row[x] & mask)) ++x;
+        return x;
+    }
+
+    // One past the last texel of [from, to) with a bit of `mask` set, or `from`.
+    static int AfterLastSolid(const uint32_t* row, int from, int to, uint32_t mask)
+    {
+        int x = to;
+#if defined(__SSE2__)
+        const __m128i bits = _mm_set1_epi32(int(mask)), zero = _mm_setzero_si128();
+        for (; x - 4 >= from; x -= 4) {
+            const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 4)), bits);
+            const int clear = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, zero)));
+            if (clear != 0xF) return x - 4 + 32 - __builtin_clz(unsigned(~clear & 0xF));
+        }
+#endif
+        while (x > from && !(row[x - 1] & mask)) --x;
+        return x;
     }
 
     std::array<Slot, kSets * kWays> slots_{};

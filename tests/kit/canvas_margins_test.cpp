@@ -148,6 +148,38 @@ TEST_F(CanvasMargins, SkippingClearMarginsChangesNoPixel)
     EXPECT_GT(draws, 1000);
 }
 
+// The box a draw keeps to is the smallest holding every solid texel: each cell's margins, a cell's lone texel on
+// its border, the strip's box across its cells, and none for a clear cell.
+TEST_F(CanvasMargins, TheSolidBoxIsTheSmallestHoldingEverySolidTexel)
+{
+    struct Case {
+        int x, w;          // the view's columns in the strip
+        kit::TexelBox box; // in the view's own texels
+    };
+    const Case cases[] = {{0, kCell, {7, 3, kCell - 4, kCell - 9}},
+                          {kCell, kCell, {0, 0, kCell, kCell}},
+                          {2 * kCell, kCell, {0, 3, kCell - 4, kCell - 9}},
+                          {3 * kCell, kCell, {}},
+                          {0, 4 * kCell, {7, 0, 2 * kCell + kCell - 4, kCell}},
+                          {2 * kCell + 1, 2 * kCell - 1, {6, 3, kCell - 5, kCell - 9}}};
+    for (bool alpha : {true, false}) {
+        const ImageHandle strip = LoadStrip(alpha);
+        ASSERT_GT(strip, 0);
+        for (const Case& c : cases) {
+            const ImageHandle view = KitCreateSubImage(c.x, 0, c.w, kCell, strip);
+            kit::SourceView source;
+            ASSERT_TRUE(kit::MakeSourceView(*kit::GetImage(view), true, &source));
+            kit::TexelBox box;
+            ASSERT_TRUE(kit::FindSolidBox(source, &box));
+            using Corners = std::array<int, 4>;
+            EXPECT_EQ((Corners{box.x1, box.y1, box.x2, box.y2}), (Corners{c.box.x1, c.box.y1, c.box.x2, c.box.y2}))
+                << (alpha ? "alpha" : "keyed") << " strip, columns " << c.x << " + " << c.w;
+            KitDeleteHandle(view);
+        }
+        KitDeleteHandle(strip);
+    }
+}
+
 // Upright part draws and 1:1 draws skip the margins as well, mirrored or not, also where the part cuts
 // into the box of solid texels or lies wholly in a margin.
 TEST_F(CanvasMargins, UprightPartsOfCellsChangeNoPixel)
