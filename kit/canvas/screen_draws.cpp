@@ -4,6 +4,7 @@
 #include "kit/kit_test.h"
 
 #include <algorithm>
+#include <array>
 #include <sched.h>
 
 #include <atomic>
@@ -157,12 +158,19 @@ public:
         threads_.clear();
     }
 
-    // Hands the commands' bands to the workers and returns at once.
+    // Hands the commands' bands to the workers and returns at once. The bands that took longest last time are
+    // taken first: frames change little from one to the next, and a heavy band begun last would hold the frame
+    // back while the other threads have nothing left to take.
     void Begin(const Recorder& commands)
     {
         paintNs_.store(0, std::memory_order_relaxed);
         commands_ = &commands;
-        bands_.store(BandCount(), std::memory_order_relaxed);
+        const int bands = BandCount();
+        if (bands != bands_.load(std::memory_order_relaxed)) bandNs_.fill(0);
+        for (int i = 0; i < bands; ++i) order_[size_t(i)] = i;
+        std::stable_sort(order_.begin(), order_.begin() + bands,
+                         [this](int a, int b) { return bandNs_[size_t(a)] > bandNs_[size_t(b)]; });
+        bands_.store(bands, std::memory_order_relaxed);
         done_.store(0, std::memory_order_relaxed);
         const uint32_t flush = flush_.load(std::memory_order_relaxed) + 1;
         ticket_.store(uint64_t(flush) << 32, std::memory_order_relaxed);
@@ -202,13 +210,14 @@ private:
         for (;;) {
             if (uint32_t(ticket >> 32) != flush || int(uint32_t(ticket)) >= bands_) return;
             if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel)) continue;
-            const int band = int(uint32_t(ticket));
+            const int band = order_[uint32_t(ticket)];
             tPaintBand = band;
             const auto start = std::chrono::steady_clock::now();
             commands_->PaintRows(band * gBandRows, std::min(kKitScreenHeight, (band + 1) * gBandRows));
-            paintNs_.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                                   .count(),
-                               std::memory_order_relaxed);
+            const int64_t ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+            bandNs_[size_t(band)] = ns;
+            paintNs_.fetch_add(ns, std::memory_order_relaxed);
             tPaintBand = -1;
             if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) done_.notify_one();
             ticket = ticket_.load(std::memory_order_acquire);
@@ -223,6 +232,8 @@ private:
     std::atomic<bool> stopping_{false};
     const Recorder* commands_ = nullptr;
     std::atomic<int> bands_{0}; // read by a worker still leaving the flush before
+    std::array<int, kMaxPaintBands> order_{};     // the bands in the order they are taken
+    std::array<int64_t, kMaxPaintBands> bandNs_{}; // each band's painting time at the last flush that painted it
 };
 
 PaintPool& Pool()
