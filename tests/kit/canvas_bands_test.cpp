@@ -329,7 +329,6 @@ TEST_F(CanvasBands, FramesPaintedWhileTheNextIsDrawnMatchDrawingAtOnce)
     }
 }
 
-// A bad handle answers as it does when drawing at once, and the kit starts again cleanly with its threads.
 // A program that leaves main with a frame still being painted and draws kept after it, with no shutdown (the
 // benchmarks do): it ends cleanly. This thread paints a frame of its own once the painters have one, so its
 // painting scratch is made after what finishes the frame at exit, and is gone by then.
@@ -360,6 +359,7 @@ TEST_F(CanvasBands, LeavingWithAFrameInFlightEndsCleanly)
         testing::ExitedWithCode(0), "");
 }
 
+// A bad handle answers as it does when drawing at once, and the kit starts again cleanly with its threads.
 TEST_F(CanvasBands, ReturnValuesAndRestartsMatchDrawingAtOnce)
 {
     auto answers = [] {
