@@ -11,6 +11,10 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -434,6 +438,26 @@ void CopyStringMove(void* to, const void* from, size_t bytes)
 #endif
 }
 
+// Stores that go around the cache, 16 bytes at a time (SDL's own opaque blit copies so): no line of the target is
+// read first, so a copy larger than the cache moves fewer bytes.
+void CopyAroundCache(void* to, const void* from, size_t bytes)
+{
+#if defined(__SSE2__)
+    auto* d = static_cast<__m128i*>(to);
+    const auto* s = static_cast<const __m128i*>(from);
+    size_t n = bytes / 16;
+    if ((reinterpret_cast<uintptr_t>(d) & 15) == 0) {
+        for (size_t i = 0; i < n; ++i) _mm_stream_si128(d + i, _mm_loadu_si128(s + i));
+        _mm_sfence();
+    } else {
+        n = 0;
+    }
+    std::memcpy(static_cast<char*>(to) + n * 16, static_cast<const char*>(from) + n * 16, bytes - n * 16);
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+
 void RunCopyFloor(benchmark::State& state, void (*copy)(void*, const void*, size_t))
 {
     SetUpFixture();
@@ -470,17 +494,19 @@ public:
         std::printf("\n%-22s %12s %12s %9s   %s\n", "draw kind", "canvas", "sdl", "speed-up", "goal");
         for (const Kind& k : kKinds) Row(k.name, std::string("Canvas/") + k.name, std::string("Sdl/") + k.name);
         Row("BusyFrame", "Canvas/BusyFrame", "Sdl/BusyFrame");
-        auto library = secondsPerIteration_.find("Floor/LibraryCopy"), move = secondsPerIteration_.find("Floor/StringMove");
+        auto library = secondsPerIteration_.find("Floor/LibraryCopy"), move = secondsPerIteration_.find("Floor/StringMove"),
+             around = secondsPerIteration_.find("Floor/AroundCache");
         auto canvasCopy = secondsPerIteration_.find("Canvas/OpaqueBackground");
         auto sdlCopy = secondsPerIteration_.find("Sdl/OpaqueBackground");
         if (library != secondsPerIteration_.end() && move != secondsPerIteration_.end() &&
-            canvasCopy != secondsPerIteration_.end() && sdlCopy != secondsPerIteration_.end()) {
-            const double floor = std::min(library->second, move->second);
+            around != secondsPerIteration_.end() && canvasCopy != secondsPerIteration_.end() &&
+            sdlCopy != secondsPerIteration_.end()) {
+            const double floor = std::min({library->second, move->second, around->second});
             std::printf("\nthe same picture's bytes moved with no drawing code: %.1f us (C library %.1f us, string move "
-                        "%.1f us); the canvas's opaque copy takes %.2fx that, and no copy can beat SDL by more than %.2fx "
-                        "on this machine\n",
-                        floor * 1e6, library->second * 1e6, move->second * 1e6, canvasCopy->second / floor,
-                        sdlCopy->second / floor);
+                        "%.1f us, stores around the cache %.1f us); the canvas's opaque copy takes %.2fx that, and no "
+                        "copy can beat SDL by more than %.2fx on this machine\n",
+                        floor * 1e6, library->second * 1e6, move->second * 1e6, around->second * 1e6,
+                        canvasCopy->second / floor, sdlCopy->second / floor);
         }
         auto it = secondsPerIteration_.find("Canvas/BusyFrame");
         if (it != secondsPerIteration_.end())
@@ -520,6 +546,9 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond)
         ->ComputeStatistics("min", fastest);
     benchmark::RegisterBenchmark("Floor/StringMove", RunCopyFloor, CopyStringMove)
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark("Floor/AroundCache", RunCopyFloor, CopyAroundCache)
         ->Unit(benchmark::kMicrosecond)
         ->ComputeStatistics("min", fastest);
     benchmark::RegisterBenchmark("Canvas/BusyFrame", RunCanvas, CanvasBusyFrame)
