@@ -362,6 +362,17 @@ VQ_AVX2_INLINE __m128i ToPixels4()
     return _mm_setr_epi8(8, 4, 0, -1, 9, 5, 1, -1, 10, 6, 2, -1, 11, 7, 3, -1);
 }
 
+// Four lanes' shades as bytes in 32-bit lanes: shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0, as a
+// clamp of shade * 255 + 0.5 to [0, 255] (a NaN shade takes the clamp's 0: max gives its second operand).
+VQ_AVX2_INLINE __m128i ShadeBytes4(__m256d shade)
+{
+    const __m256d s = _mm256_min_pd(
+        _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)),
+                      _mm256_setzero_pd()),
+        _mm256_set1_pd(255.0));
+    return _mm256_cvttpd_epi32(s);
+}
+
 // A plain colour's red and green, four of each, in one register's 16-bit lanes, and its blue in another's.
 VQ_AVX2_INLINE void BaseChannels4(uint32_t base, __m128i* rg, __m128i* b0)
 {
@@ -447,15 +458,7 @@ VQ_AVX2_INLINE void ShadeRunAvx2(__m256d start, __m256d step, double vq0, double
             inv = _mm256_div_pd(one, q);
             z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
         }
-        if constexpr (!even) {
-            const __m256d shade = _mm256_mul_pd(sq, inv);
-            // shade >= 1 ? 255 : shade > 0 ? trunc(shade * 255 + 0.5) : 0, as a clamp of shade * 255 + 0.5 to
-            // [0, 255] (a NaN shade takes the clamp's 0: max gives its second operand).
-            const __m256d s = _mm256_min_pd(
-                _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
-                _mm256_set1_pd(255.0));
-            s8 = _mm256_cvttpd_epi32(s);
-        }
+        if constexpr (!even) s8 = ShadeBytes4(_mm256_mul_pd(sq, inv));
         // The passing lanes' 64-bit masks narrowed to 32 bits.
         __m128i lanes = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(pass), narrow));
         if constexpr (opaque) {
@@ -707,13 +710,8 @@ VQ_AVX512_INLINE void ShortOpaqueRun(__m256d q, __m256d zq, __m256d sq, int64_t 
     const __m256d inv = _mm256_div_pd(one, q);
     const __m128 z = _mm256_cvtpd_ps(_mm256_mul_pd(zq, inv));
     __m128i pixels = plain.evenPixels4;
-    if constexpr (Kind == kOpaquePlain) {
-        const __m256d shade = _mm256_mul_pd(sq, inv);
-        const __m256d s = _mm256_min_pd(
-            _mm256_max_pd(_mm256_add_pd(_mm256_mul_pd(shade, _mm256_set1_pd(255.0)), _mm256_set1_pd(0.5)), zero),
-            _mm256_set1_pd(255.0));
-        pixels = OpaquePixels4(plain.baseRG, plain.baseB0, ToPixels4(), _mm256_cvttpd_epi32(s));
-    }
+    if constexpr (Kind == kOpaquePlain)
+        pixels = OpaquePixels4(plain.baseRG, plain.baseB0, ToPixels4(), ShadeBytes4(_mm256_mul_pd(sq, inv)));
     _mm_mask_storeu_epi32(row, pass, pixels);
     if (writeDepth) _mm_mask_storeu_ps(depth, pass, z);
 }
