@@ -421,9 +421,10 @@ void RunSdl(benchmark::State& state, void (*draw)())
     }
 }
 
-// The floor under every whole-picture copy: the same bytes moved between two buffers of the canvas's size with no
-// drawing code at all, by the C library's copy and (on x86) by one string move, whichever is faster. SDL's time
-// over it is the most any canvas could gain on the kind.
+// The opaque copy's bytes moved between two buffers of the picture's size with no drawing code at all: by the C
+// library's copy, by one string move (on x86) and by stores that go around the cache. They are printed beside the
+// canvas's and SDL's copies of the same picture, as measured: how much of a copy's time is the moving of its bytes.
+// They bound nothing (a copy into a target the next draws read again may gain from keeping it in the cache).
 void CopyLibrary(void* to, const void* from, size_t bytes)
 {
     std::memcpy(to, from, bytes);
@@ -494,20 +495,7 @@ public:
         std::printf("\n%-22s %12s %12s %9s   %s\n", "draw kind", "canvas", "sdl", "speed-up", "goal");
         for (const Kind& k : kKinds) Row(k.name, std::string("Canvas/") + k.name, std::string("Sdl/") + k.name);
         Row("BusyFrame", "Canvas/BusyFrame", "Sdl/BusyFrame");
-        auto library = secondsPerIteration_.find("Floor/LibraryCopy"), move = secondsPerIteration_.find("Floor/StringMove"),
-             around = secondsPerIteration_.find("Floor/AroundCache");
-        auto canvasCopy = secondsPerIteration_.find("Canvas/OpaqueBackground");
-        auto sdlCopy = secondsPerIteration_.find("Sdl/OpaqueBackground");
-        if (library != secondsPerIteration_.end() && move != secondsPerIteration_.end() &&
-            around != secondsPerIteration_.end() && canvasCopy != secondsPerIteration_.end() &&
-            sdlCopy != secondsPerIteration_.end()) {
-            const double floor = std::min({library->second, move->second, around->second});
-            std::printf("\nthe same picture's bytes moved with no drawing code: %.1f us (C library %.1f us, string move "
-                        "%.1f us, stores around the cache %.1f us); the canvas's opaque copy takes %.2fx that, and no "
-                        "copy can beat SDL by more than %.2fx on this machine\n",
-                        floor * 1e6, library->second * 1e6, move->second * 1e6, around->second * 1e6,
-                        canvasCopy->second / floor, sdlCopy->second / floor);
-        }
+        CopyRows();
         auto it = secondsPerIteration_.find("Canvas/BusyFrame");
         if (it != secondsPerIteration_.end())
             std::printf("\nsynthetic busy draw list: %.2f ms, %.1f %% of the 17 ms frame budget (the game's heaviest "
@@ -516,6 +504,28 @@ public:
     }
 
 private:
+    // The opaque copy of the same picture by the canvas and by SDL, and its bytes moved with no drawing code, each
+    // with SDL's time over it. Figures only: which is fastest changes from machine to machine and run to run.
+    void CopyRows()
+    {
+        const char* const rows[][2] = {
+            {"Canvas/OpaqueBackground", "canvas's opaque copy"},
+            {"Sdl/OpaqueBackground", "SDL's opaque copy"},
+            {"Floor/LibraryCopy", "C library copy"},
+            {"Floor/StringMove", "string move"},
+            {"Floor/AroundCache", "stores around the cache"},
+        };
+        auto sdl = secondsPerIteration_.find("Sdl/OpaqueBackground");
+        if (sdl == secondsPerIteration_.end()) return;
+        std::printf("\nthe opaque copy of one picture, and the same bytes moved with no drawing code (last three):\n");
+        std::printf("%-26s %12s %14s\n", "copy", "time", "SDL's over it");
+        for (const auto& row : rows) {
+            auto it = secondsPerIteration_.find(row[0]);
+            if (it == secondsPerIteration_.end() || it->second <= 0.0) continue;
+            std::printf("%-26s %9.1f us %13.2fx\n", row[1], it->second * 1e6, sdl->second / it->second);
+        }
+    }
+
     // Speed-up: SDL's time over the canvas's for the same draw list.
     void Row(const char* name, const std::string& canvas, const std::string& sdl)
     {
