@@ -424,7 +424,7 @@ void RunSdl(benchmark::State& state, void (*draw)())
 // The opaque copy's bytes moved between two buffers of the picture's size with no drawing code at all: by the C
 // library's copy, by one string move (on x86) and by stores that go around the cache. They are printed beside the
 // canvas's and SDL's copies of the same picture, as measured: how much of a copy's time is the moving of its bytes.
-// They bound nothing (a copy into a target the next draws read again may gain from keeping it in the cache).
+// They are no bound on a copy: on some machines the canvas's copy is faster than all three.
 void CopyLibrary(void* to, const void* from, size_t bytes)
 {
     std::memcpy(to, from, bytes);
