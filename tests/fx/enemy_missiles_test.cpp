@@ -412,6 +412,40 @@ TEST_F(MissileTest, ATimedMissileIsDodgedOnceThePointBehindItPassesThePlayer)
     }
 }
 
+TEST_F(MissileTest, ATimedMissileIsDodgedWhenThePointTwoHundredFortyPxBehindItIsWithinTwoHundredOfThePlayer)
+{
+    // The point behind the missile lies `offset` px from the player at `bearing`; any heading.
+    struct Case {
+        double heading, bearing, offset;
+        bool dodged;
+    } cases[] = {
+        {0.0, kGamePi, 199.0, true},   {0.0, kGamePi, 201.0, false}, // past the player, flying on
+        {0.0, 0.0, 199.0, true},       {0.0, 0.0, 201.0, false},     // flying away the other side
+        {2.0, 3.6, 199.0, true},       {2.0, 3.6, 201.0, false},
+        {-2.5, 0.3, 199.0, true},      {-2.5, 0.3, 201.0, false},
+    };
+    for (const Case& c : cases) {
+        ResetEnemyMissiles(0);
+        gAvoidCount[0] = 0;
+        const double bx = gPlayer.worldX + c.offset * std::cos(c.bearing);
+        const double by = gPlayer.worldY + c.offset * std::sin(c.bearing);
+        const double x = bx + 240.0 * std::cos(c.heading), y = by + 240.0 * std::sin(c.heading);
+        const double distance = std::hypot(x - gPlayer.worldX, y - gPlayer.worldY);
+        EnemyMissile& m = Place(0, MissileGuidanceNone, distance, std::atan2(y - gPlayer.worldY, x - gPlayer.worldX),
+                                c.heading);
+        ASSERT_EQ(m.onScreen, 1);
+        m.timed = 1;
+        m.lifeFrames = 301; // a fourth frame once the update took its frame off
+        Update();
+        const std::string what = "heading " + std::to_string(c.heading) + ", " + std::to_string(c.offset) + " px";
+        EXPECT_EQ(m.active == 0, c.dodged) << what;
+        EXPECT_EQ(gAvoidCount[0], c.dodged ? 1 : 0) << what;
+        if (!c.dodged) {
+            EXPECT_EQ(m.timed, 2) << what;
+        }
+    }
+}
+
 TEST_F(MissileTest, TheWarningListHoldsTheMissilesNotFlyingAway)
 {
     // Unguided, so that the headings stay as placed.

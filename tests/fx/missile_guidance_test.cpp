@@ -190,6 +190,44 @@ TEST_F(MissileTest, OfTwoBasicMissilesThatKeepMissingOnlyTheFirstCoastsAtOnce)
     EXPECT_NEAR(std::hypot(a.velocityX, a.velocityY), 6.0 + 27 * 0.015, 1e-12);
 }
 
+TEST_F(MissileTest, ACoastingMissileHoldsItsFlagBeyond240PxOffCourseAndEndsTheCoastBackOnCourse)
+{
+    // With the flag: it rises by 2 while the player is more than 240 px off and the error above 1.1, and
+    // drops to 0 above 51. Without it: back within 0.1 of the player on screen, the coast ends. The speed is
+    // s + (30 - flag) x 0.015 and the heading keeps turning by the rate it had.
+    struct Case {
+        const char* what;
+        double distance; // east of the player
+        double error;    // heading error toward the player
+        uint8_t flag;
+        uint8_t flagAfter;
+        bool coastEnds;
+    } cases[] = {
+        {"241 px, 1.2 off", 241.0, 1.2, 1, 3, false},
+        {"240 px, 1.2 off", 240.0, 1.2, 1, 1, false},
+        {"241 px, 1.0 off", 241.0, 1.0, 1, 1, false},
+        {"241 px, 1.12 off", 241.0, 1.12, 1, 3, false},
+        {"241 px, 1.08 off", 241.0, 1.08, 1, 1, false},
+        {"the flag rises to 51 and holds", 300.0, 2.0, 49, 51, false},
+        {"the flag rises past 51 and drops", 300.0, 2.0, 50, 0, false},
+        {"no flag, 0.09 off on screen", 300.0, 0.09, 0, 0, true},
+        {"no flag, 0.11 off on screen", 300.0, 0.11, 0, 0, false},
+        {"no flag, 0.09 off out of sight", 1500.0, 0.09, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        ResetEnemyMissiles(0);
+        EnemyMissile& m = Place(0, 0, c.distance, 0.0, kGamePi - c.error);
+        m.launchKind = 60;
+        m.straightCounter = c.flag;
+        m.speedParam = 0.02;
+        GuideEnemyMissile(0);
+        EXPECT_EQ(m.straightCounter, c.flagAfter) << c.what;
+        EXPECT_EQ(m.launchKind, c.coastEnds ? 0 : 60) << c.what;
+        EXPECT_NEAR(m.heading, kGamePi - c.error + 0.02, 1e-12) << c.what;
+        EXPECT_NEAR(std::hypot(m.velocityX, m.velocityY), 6.0 + (30 - c.flagAfter) * 0.015, 1e-12) << c.what;
+    }
+}
+
 TEST_F(MissileTest, ASplitterSplitsOncePerCooldownAcrossAllSplitters)
 {
     gUnits[2].alive = 1;

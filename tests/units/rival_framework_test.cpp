@@ -8,6 +8,7 @@
 #include "units/units_local.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -249,6 +250,61 @@ TEST_F(RivalFrameworkTest, RecoilEndsAfter31FramesAndAContactRecoilCounterDashes
             EXPECT_EQ(Pilot().recoilTimer, 0);
             EXPECT_EQ(Pilot().pilotKind, 0);
         }
+    }
+}
+
+TEST_F(RivalFrameworkTest, ALungeRunsAtSevenThenSlowsBySixteenHundredthsAFrameAndEndsCappedAt6Point2)
+{
+    // A lunge sets pose 36: poses 36..31 hold speed 7, poses 30..11 take 0.16 each, 10..1 keep the speed, and
+    // at 0 the rival is free again with its speed capped at 6.2.
+    struct Case {
+        const char* what;
+        int pose;        // 0: a lunge starts it
+        double speed;    // before the first step, when no lunge
+        std::vector<double> speeds; // after each step
+        double endSpeed; // once the pose reaches 0
+    };
+    std::vector<double> lunge(6, 7.0);
+    for (int k = 1; k <= 20; ++k) lunge.push_back(7.0 - 0.16 * k);
+    for (int k = 0; k < 10; ++k) lunge.push_back(7.0 - 0.16 * 20);
+    const Case cases[] = {
+        {"a lunge", 0, 0.0, lunge, 3.8},
+        {"pose 31 still holds 7", 31, 9.0, {7.0, 6.84}, -1.0},
+        {"pose 11 is the last to slow", 12, 5.0, {4.84, 4.68, 4.68}, -1.0},
+        {"at 0 a fast rival is held to 6.2", 2, 6.3, {6.3, 6.2}, 6.2},
+        {"at 0 a slower one keeps its speed", 2, 6.1, {6.1, 6.1}, 6.1},
+    };
+    for (const Case& c : cases) {
+        UnitRecord& u = PlaceRival(5000.0, 5000.0, 50);
+        if (c.pose == 0) {
+            StartRivalLunge(kRival, kPilot);
+            ASSERT_EQ(Pilot().poseCode, 36);
+        } else {
+            Pilot().poseCode = int8_t(c.pose);
+            Pilot().pilotKind = 1;
+            u.speed = c.speed;
+        }
+        for (size_t k = 0; k < c.speeds.size(); ++k) {
+            StepRivalPilot(kRival, kPilot, 6, 60, 0);
+            EXPECT_NEAR(u.speed, c.speeds[k], 1e-9) << c.what << " step " << k + 1;
+        }
+        if (c.endSpeed < 0.0) continue;
+        EXPECT_EQ(Pilot().poseCode, 0) << c.what;
+        EXPECT_EQ(Pilot().pilotKind, 0) << c.what;
+        EXPECT_EQ(Pilot().blinkMode, -1) << c.what;
+        EXPECT_NEAR(u.speed, c.endSpeed, 1e-9) << c.what;
+    }
+
+    // A knock-back leaves at 20 and loses 13 % a frame for the first 19 frames of its recoil, then coasts.
+    UnitRecord& u = PlaceRival(5000.0, 5000.0, 50);
+    KnockBackRivalFrom(kRival, kPilot, 0.0, 0);
+    double speed = 20.0;
+    for (int frame = 1; frame <= 25; ++frame) {
+        if (frame < 20) speed *= 0.87;
+        const double x = u.worldX;
+        RunRivalRecoilAndCounter(kRival, kPilot, 1);
+        EXPECT_NEAR(u.speed, speed, 1e-9) << "recoil frame " << frame;
+        EXPECT_NEAR(u.worldX - x, speed, 1e-9) << "it moves its speed, no speed factor, frame " << frame;
     }
 }
 
