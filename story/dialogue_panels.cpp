@@ -86,8 +86,9 @@ void DrawMessagePanel(int x, int y, int slot)
 
     if (record.noiseFlag != 0) {
         // the radio noise over a partner's portrait, drawn from the game's generator
+        // the band leaves one row clear between the portrait and the box on either side
         const int top = right ? y + kPanelHeight + 1 : y - kPortraitHeight;
-        const int bottom = top + kPortraitHeight;
+        const int bottom = top + kPortraitHeight - 1;
         const uint32_t grey = KitPackColor(205, 205, 205);
         KitSetDrawBlendMode(BlendModeAlpha, 100 + KitGetRandom(100));
         KitDrawBox(x, top, x + kPanelWidth, bottom, grey, 1);
