@@ -183,7 +183,7 @@ void DrawEventCase(int id)
         break;
     case EventStage6Finale:
         if (gUnits[123].variant == 1) DrawWrappingBackgroundStrip();
-        DrawEventDarkening(gCameraCenterX, gCameraCenterY);
+        DrawEventDarkening(ox, oy);
         DrawUnits(cycle, ox, oy);
         DrawAvatar(0.0, gEventFlags[4], ox, oy);
         DrawMeteorActorModel(ox, oy);
@@ -198,7 +198,7 @@ void DrawEventCase(int id)
         DrawEffects(ox, oy);
         break;
     case EventStage4Second:
-        DrawEventDarkening(gCameraCenterX, gCameraCenterY);
+        DrawEventDarkening(ox, oy);
         DrawUnits(cycle, ox, oy);
         DrawAvatar(0.0, gEventFlags[4], ox, oy);
         DrawEffects(ox, oy);
@@ -666,7 +666,7 @@ void RunEventScene()
     if (gEventFade == kEventFadeEnd) EndEventScene(id);
 }
 
-void DrawEventDarkening(double cameraX, double cameraY)
+void DrawEventDarkening(double originX, double originY)
 {
     const int c1 = gEventCounters[1];
     const int c3 = gEventCounters[3];
@@ -676,8 +676,8 @@ void DrawEventDarkening(double cameraX, double cameraY)
         KitSetDrawBlendMode(BlendModeNone, 0);
     }
     if (gStageNumber == 4) SpawnFragment(0, 0, gPlayer.worldX + 240.0, gPlayer.worldY);
-    DrawMagicCircleModelAt(0, TruncToInt(gPlayer.worldX + 240.0 - cameraX), gMagicCircleMeshRate,
-                           TruncToInt(gPlayer.worldY - cameraY + 48.0), c3 * -0.03, 1.0);
+    DrawMagicCircleModelAt(0, TruncToInt(gPlayer.worldX + 240.0 - originX), gMagicCircleMeshRate,
+                           TruncToInt(gPlayer.worldY - originY + 48.0), c3 * -0.03, 1.0);
 }
 
 void DrawEventModel(double originX, double originY)

@@ -316,7 +316,7 @@ extern EventClickWords gEventClickWords;
 int TakeEventClickWord();
 
 void SetupEventScene(int eventId);
-void DrawEventDarkening(double cameraX, double cameraY);
+void DrawEventDarkening(double originX, double originY);
 void DrawEventModel(double originX, double originY);
 // The update cases of the scene's events with names of their own, and their helpers.
 void UpdateEvent5Companion();

@@ -5,12 +5,15 @@
 #include "tests/stage/stage_world_support.h"
 
 #include "fx/effects.h"
+#include "kit/model/model.h"
 #include "stage/stage_scripts.h"
+#include "tests/support/draw_records.h"
 #include "story/story.h"
 #include "units/units.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -75,6 +78,42 @@ protected:
         EXPECT_TRUE(f.quickPan) << what;
         EXPECT_NEAR(f.aim.x, x, 1e-6) << what;
         EXPECT_NEAR(f.aim.y, y, 1e-6) << what;
+    }
+
+    // The darkening of events 6 and 41 in the frame just drawn: the black veil over the play field at twice
+    // the darkness counter (none while it is 0), and the magic circle 240 px right of and 48 px below the
+    // player on screen, turned by the counter c3.
+    static void ExpectDarkeningDrawn(const std::string& what)
+    {
+        const int c1 = gEventCounters[1];
+        std::vector<KitDrawRecord> veils;
+        for (const KitDrawRecord& r : vqtest::KindDraws('B'))
+            if (r.x == 100 && r.y == 20 && r.more[0] == 700 && r.more[1] == 580) veils.push_back(r);
+        if (c1 == 0) {
+            EXPECT_TRUE(veils.empty()) << what;
+        } else {
+            ASSERT_EQ(veils.size(), 1u) << what;
+            EXPECT_EQ(veils[0].colour, 0u) << what;
+            EXPECT_EQ(veils[0].fill, 1) << what;
+            EXPECT_EQ(veils[0].blendMode, BlendModeAlpha) << what;
+            EXPECT_EQ(veils[0].blendParam, 2 * c1) << what;
+        }
+
+        // where the frame left the circle, against the circle drawn by hand at the player + (240, 48) on screen
+        // (that second draw lands on the canvas too: a frame to look at is saved before this)
+        const ModelHandle circle = gMagicCircleModels[0];
+        ASSERT_GT(circle, 0) << what;
+        const kit::model::Model drawn = *kit::model::GetModel(circle);
+        const double viewX = gCameraCenterX - 400.0;
+        const double viewY = gCameraCenterY - 300.0;
+        const int x = int(gPlayer.worldX + 240.0 - viewX);
+        const int y = int(gPlayer.worldY - viewY + 48.0);
+        DrawMagicCircleModelAt(0, x, gMagicCircleMeshRate, y, gEventCounters[3] * -0.03, 1.0);
+        const kit::model::Model& expected = *kit::model::GetModel(circle);
+        EXPECT_EQ(drawn.position.x, expected.position.x) << what << ": screen x " << x;
+        EXPECT_EQ(drawn.position.y, expected.position.y) << what << ": screen y " << y;
+        EXPECT_EQ(drawn.rotation.y, expected.rotation.y) << what;
+        EXPECT_EQ(drawn.scale.x, expected.scale.x) << what;
     }
 
     static const PilotRecord& PilotOf(int unit)
@@ -593,6 +632,271 @@ TEST_F(EventKeyFrameTest, Event71OpeningTurnAndTheModelsFlight)
         ExpectAim(f, model.x - (600 - c1) * 2 * std::cos(1.0), model.y - (600 - c1) * 2 * std::sin(1.0),
                   "flight " + std::to_string(n));
     }
+}
+
+// Events 6 and 41 darken the play field as their dialogue asks: the veil follows the darkness counter, and the
+// magic circle stands beside the player on screen, not in the corner of the view. A darkened frame of each is
+// written as PNG beside the test output for a person to look at.
+TEST_F(EventKeyFrameTest, TheDarkeningVeilsThePlayFieldAndPutsTheCircleBesideThePlayer)
+{
+    vqtest::DrawRecording draws;
+    BeginEvent(4, EventStage4Second);
+    for (int n = 0; n < 75; ++n) Step(); // the veil of the scene's opening has cleared
+    RunMessageScript(902); // the gems are spent: the collapse begins
+    ASSERT_EQ(gEventFlags[1], 1);
+    for (int n = 0; n < 3; ++n) {
+        draws.Restart();
+        Step();
+        ExpectDarkeningDrawn("event 41 before the darkness, frame " + std::to_string(n));
+    }
+    EXPECT_EQ(gEventCounters[1], 0);
+    RunMessageScript(903); // the screen darkens
+    ASSERT_EQ(gEventFlags[1], 3);
+    for (int c1 = 1; c1 <= 125; ++c1) {
+        draws.Restart();
+        Step();
+        ASSERT_EQ(gEventCounters[1], std::min(c1, 120)) << "the darkness holds at 120";
+        if (c1 == 20) KitTestSaveCanvasPng((dir_ + "/event41_darkening.png").c_str());
+        if (c1 == 1 || c1 == 64 || c1 == 125) ExpectDarkeningDrawn("event 41, darkness " + std::to_string(c1));
+    }
+
+    BeginEvent(6, EventStage6Finale);
+    for (int n = 0; n < 75; ++n) Step(); // the veil of the scene's opening has cleared
+    RunMessageScript(1901);
+    ASSERT_EQ(gEventFlags[2], 1);
+    Step();
+    const int c1 = gEventCounters[1];
+    for (int c3 = 1; c3 <= 40; ++c3) {
+        draws.Restart();
+        Step();
+        ASSERT_EQ(gEventCounters[1], c1 + c3);
+        if (c3 == 40) KitTestSaveCanvasPng((dir_ + "/event6_darkening.png").c_str());
+        if (c3 == 1 || c3 == 40) ExpectDarkeningDrawn("event 6, c3 " + std::to_string(c3));
+    }
+}
+
+// Event 41, the gem strikes: the first pass strikes nothing; passes 1 to 3 strike the gem of smallest x, of
+// largest x and of smallest y other than the second, one bolt a frame from c0 12 on, from the gem to 600 px
+// from it toward the rival; each pass ends past c0 48 with a pan to the next gem, the last to the rival. Then
+// the rival casts three bolts a frame from 100 px out toward its three points, and after c0 48 turns toward
+// pi and eases toward x 9040.
+TEST_F(EventKeyFrameTest, Event41StrikesTheGemsInTurnThenTheRivalCastsItsLightning)
+{
+    BeginEvent(4, EventStage4Second);
+    const UnitRecord& r1 = gUnits[1];
+    std::vector<int> gems;
+    for (int i = 0; i < kUnitCount; ++i)
+        if (gUnits[i].alive && gUnits[i].behaviourType == UnitTypeBigGem) gems.push_back(i);
+    ASSERT_GE(gems.size(), 3u) << "the stage's gems are still on the field";
+    auto pick = [&](auto better, int exclude) {
+        int best = -1;
+        for (int i : gems)
+            if (i != exclude && (best < 0 || better(gUnits[i], gUnits[best]))) best = i;
+        return best;
+    };
+    int struck[4] = {-1, -1, -1, -1};
+    struck[1] = pick([](const UnitRecord& u, const UnitRecord& b) { return u.worldX < b.worldX; }, -1);
+    struck[2] = pick([](const UnitRecord& u, const UnitRecord& b) { return u.worldX > b.worldX; }, -1);
+    struck[3] = pick([](const UnitRecord& u, const UnitRecord& b) { return u.worldY < b.worldY; }, struck[2]);
+
+    auto bolt = [](int back) -> const LightningBolt& {
+        return gLightningBolts[(gLightningBoltNext + kLightningBoltCount - back) % kLightningBoltCount];
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int c0 = 1; c0 <= 49; ++c0) {
+            const uint8_t next = gLightningBoltNext;
+            const Frame f = Step();
+            const std::string at = "pass " + std::to_string(pass) + " c0 " + std::to_string(c0);
+            ASSERT_EQ(gEventFlags[0], c0 == 49 ? pass + 1 : pass) << at;
+            const bool strikes = pass > 0 && c0 >= 12;
+            ASSERT_EQ(gLightningBoltNext != next, strikes) << at;
+            if (strikes) {
+                const UnitRecord& gem = gUnits[struck[pass]];
+                const double a = Toward(gem.worldX, gem.worldY, r1.worldX, r1.worldY);
+                EXPECT_EQ(bolt(1).x1, gem.worldX) << at;
+                EXPECT_EQ(bolt(1).y1, gem.worldY) << at;
+                EXPECT_NEAR(bolt(1).x2, gem.worldX + 600 * std::cos(a), 1e-9) << at;
+                EXPECT_NEAR(bolt(1).y2, gem.worldY + 600 * std::sin(a), 1e-9) << at;
+            }
+            if (c0 == 49 && pass < 3) {
+                ExpectAim(f, gUnits[struck[pass + 1]].worldX, gUnits[struck[pass + 1]].worldY, at);
+            } else if (c0 == 49) {
+                ExpectAim(f, r1.worldX, r1.worldY, at);
+            }
+        }
+    }
+
+    for (int c0 = 1; c0 <= 60; ++c0) {
+        const double angle = r1.steerTargetY;
+        const double x = r1.worldX;
+        Step();
+        const std::string at = "casting c0 " + std::to_string(c0);
+        EXPECT_EQ(gShieldSparkleTimer, 30) << at;
+        if (c0 > 48) {
+            EXPECT_NEAR(r1.steerTargetY, Turned(angle, kGamePi, 0.1), 1e-12) << at;
+            EXPECT_NEAR(r1.worldX, x + 0.1 * (9040 - x), 1e-9) << at;
+        } else {
+            EXPECT_EQ(r1.steerTargetY, angle) << at;
+            EXPECT_EQ(r1.worldX, x) << at;
+        }
+        const Point ends[3] = {{9000, r1.worldY - 500}, {9600, 9200}, {8400, 9200}};
+        for (int k = 0; k < 3; ++k) {
+            const LightningBolt& b = bolt(3 - k);
+            const double a = Toward(r1.worldX, r1.worldY, ends[k].x, ends[k].y);
+            EXPECT_NEAR(b.x1, r1.worldX + 100 * std::cos(a), 1e-9) << at << " bolt " << k;
+            EXPECT_NEAR(b.y1, r1.worldY + 100 * std::sin(a), 1e-9) << at << " bolt " << k;
+            EXPECT_EQ(b.x2, ends[k].x) << at << " bolt " << k;
+            EXPECT_EQ(b.y2, ends[k].y) << at << " bolt " << k;
+        }
+    }
+}
+
+// Event 41, the collapse the dialogue drives: the player set down at (6500, 11300) and the camera sent there;
+// the big effect started by hand at c3 32; the darkness rising to 120 from the line that sets flag 1 to 3 and
+// the slow pan 100 px right of the player at c0 64; the darkness lifting by 2 from flag 7; the effect told to
+// finish at c0 32 after flag 8; from flag 10 the rumble held, the camera shaking about the rival every 5th
+// frame (up to 32 px either way and up to 64 px above), and past c2 256 the rival hurled up 24 px a frame,
+// spinning 0.95 a frame.
+TEST_F(EventKeyFrameTest, Event41CollapseFollowsItsLines)
+{
+    BeginEvent(4, EventStage4Second);
+    const UnitRecord& r1 = gUnits[1];
+    const EffectSlot& big = gEffectSlots[kEffectSlotBigSpecial];
+    for (int n = 0; n < 5; ++n) Step();
+    RunMessageScript(902);
+    const Frame start = Step();
+    EXPECT_EQ(gPlayer.worldX, 6500.0);
+    EXPECT_EQ(gPlayer.worldY, 11300.0);
+    EXPECT_EQ(gPlayer.facing, 0.0);
+    EXPECT_EQ(gShields[0].anchorX, 6500.0);
+    EXPECT_EQ(gShields[0].anchorY, 11300.0);
+    EXPECT_EQ(gEventFlags[1], 2);
+    EXPECT_EQ(gEventFlags[4], 1);
+    EXPECT_EQ(gEventCounters[3], 1);
+    ExpectAim(start, 6500, 11300, "the collapse begins");
+    for (int c3 = 2; c3 <= 32; ++c3) {
+        Step();
+        ASSERT_EQ(gEventCounters[3], c3);
+        EXPECT_EQ(big.effectType == EffectTypeBigSpecial, c3 == 32) << "c3 " << c3;
+    }
+    EXPECT_EQ(big.worldX, 6500.0);
+    EXPECT_EQ(big.worldY, 11300.0);
+    EXPECT_EQ(big.angle, 0.0);
+    EXPECT_EQ(big.frame, 6283);
+    EXPECT_EQ(big.alphaParam, 0);
+    EXPECT_EQ(big.scale, 1.0);
+    EXPECT_EQ(big.paramA, 200);
+    EXPECT_EQ(gEventFlags[4], 0);
+
+    RunMessageScript(903);
+    for (int c0 = 0; c0 <= 130; ++c0) {
+        const Frame f = Step();
+        ASSERT_EQ(gEventCounters[0], c0);
+        ASSERT_EQ(gEventCounters[1], std::min(c0 + 1, 120)) << "c0 " << c0;
+        EXPECT_EQ(f.slowPan, c0 == 64) << "c0 " << c0;
+        if (c0 == 64) {
+            EXPECT_NEAR(f.aim.x, gPlayer.worldX + 100, 1e-6);
+            EXPECT_NEAR(f.aim.y, gPlayer.worldY, 1e-6);
+        }
+    }
+    RunMessageScript(925);
+    ASSERT_EQ(gEventFlags[1], 7);
+    for (int n = 1; n <= 10; ++n) {
+        Step();
+        ASSERT_EQ(gEventCounters[1], 120 - 2 * n);
+    }
+    RunMessageScript(930);
+    ASSERT_EQ(gEventFlags[1], 8);
+    Step();
+    EXPECT_EQ(gEventFlags[1], 9);
+    EXPECT_EQ(gEventCounters[0], 0);
+    for (int c0 = 1; c0 <= 32; ++c0) {
+        Step();
+        EXPECT_EQ(big.effectType == 0 || big.alphaParam == 1, c0 == 32) << "c0 " << c0;
+    }
+
+    RunMessageScript(931);
+    ASSERT_EQ(gEventFlags[1], 10);
+    const Frame rumble = Step();
+    EXPECT_EQ(gEventFlags[1], 11);
+    EXPECT_EQ(gRumbleStopCountdown, 100);
+    ExpectAim(rumble, r1.worldX, r1.worldY, "the rumble begins");
+    EXPECT_EQ(gEventCounters[2], 1) << "the rumble's frame counts";
+    for (int c2 = 2; c2 <= 300; ++c2) {
+        const double x = r1.worldX;
+        const double y = r1.worldY;
+        const double angle = r1.steerTargetY;
+        const Frame f = Step();
+        const std::string at = "c2 " + std::to_string(c2);
+        ASSERT_EQ(gEventCounters[2], c2);
+        const bool shake = (c2 - 1) % 5 == 0; // c0 restarted on the rumble's frame
+        EXPECT_EQ(f.quickPan, shake) << at;
+        if (shake) {
+            // aimed before the rival climbs this frame
+            EXPECT_GE(f.aim.x, x - 32 - 1e-6) << at;
+            EXPECT_LE(f.aim.x, x + 32 + 1e-6) << at;
+            EXPECT_GE(f.aim.y, y - 64 - 1e-6) << at;
+            EXPECT_LE(f.aim.y, y + 1e-6) << at;
+        }
+        ASSERT_EQ(r1.worldY, y - (c2 > 256 ? 24.0 : 0.0)) << at;
+        ASSERT_NEAR(r1.steerTargetY, angle + (c2 > 256 ? 0.95 : 0.0), 1e-12) << at;
+    }
+}
+
+// Event 59's late camera: once the dialogue raises flag 2 the counter c3 runs; at 33 the zoom goes back up to
+// 1.0, and from 34 the camera follows the rival, one pixel further below it each frame.
+TEST_F(EventKeyFrameTest, Event59LateCameraSettlesBelowTheRival)
+{
+    BeginEvent(5, EventStage5TargetDown);
+    const UnitRecord& r1 = gUnits[1];
+    for (int n = 0; n < 10; ++n) Step();
+    EXPECT_EQ(gEventCounters[3], 0) << "nothing runs before the line";
+    RunMessageScript(1527);
+    ASSERT_EQ(gEventFlags[2], 1);
+    for (int c3 = 1; c3 <= 60; ++c3) {
+        const Frame f = Step();
+        const std::string at = "c3 " + std::to_string(c3);
+        ASSERT_EQ(gEventCounters[3], c3);
+        EXPECT_EQ(gEventZoomMode == 1, c3 == 33) << at;
+        if (c3 > 33) ExpectAim(f, r1.worldX, r1.worldY + c3 - 33, at);
+    }
+}
+
+// Event 71's volley flies in slow motion: once the line raises flag 3 to 2 the volley is launched and the
+// player's missiles are stepped on every 3rd scene frame while the frame count mod 150 is at most 60, every
+// 2nd while it is 61..120 and every 4th above that.
+TEST_F(EventKeyFrameTest, Event71VolleyStepsInItsSlowMotionRhythm)
+{
+    BeginEvent(7, EventStage7);
+    for (int n = 0; n < 10; ++n) Step();
+    RunMessageScript(3816);
+    RunMessageScript(3824);
+    ASSERT_EQ(gEventFlags[3], 2);
+    Step();
+    EXPECT_EQ(gEventFlags[3], 3);
+    EXPECT_EQ(gEventCounters[3], 1);
+    auto launched = [] {
+        int n = 0;
+        for (const PlayerMissile& m : gPlayerMissiles) n += m.state != 0;
+        return n;
+    };
+    ASSERT_GT(launched(), 0) << "the volley is in the air";
+    int stepped = 0;
+    int checked = 0;
+    for (int n = 0; n < 320; ++n) {
+        static unsigned char before[sizeof gPlayerMissiles];
+        std::memcpy(before, gPlayerMissiles, sizeof before);
+        Step();
+        const int t = gEventFrames % 150;
+        const int every = t <= 60 ? 3 : t <= 120 ? 2 : 4;
+        const bool moved = std::memcmp(before, gPlayerMissiles, sizeof before) != 0;
+        if (launched() == 0) break;
+        ASSERT_EQ(moved, gEventFrames % every == 0) << "scene frame " << gEventFrames << " (mod 150: " << t << ")";
+        stepped += moved;
+        checked = gEventFrames;
+    }
+    EXPECT_GT(stepped, 20);
+    EXPECT_GT(checked, 150) << "every part of the rhythm was seen";
 }
 
 } // namespace

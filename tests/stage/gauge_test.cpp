@@ -172,6 +172,64 @@ TEST_F(GaugeTest, AFreePickupDriftsOutThenFollowsTheScreen)
     EXPECT_NEAR(gGaugePickups[0].x, x1 + 9.7, 1e-9) << "from countdown 78 only the screen's motion";
 }
 
+// Where each kind of pickup stands: a released one 40 px out from the player along its angle, drifting 3 px a
+// frame outward for its first 12 frames, then still, then 6 px a frame over its last 11; one circling the
+// player or a unit 60 px out from it; the gift at record 1 on the far side of record 1 from the player.
+TEST_F(GaugeTest, PickupsAppearWhereTheirAnchorPutsThem)
+{
+    const double a = 2.0; // up and to the left: both axes count
+    const double c = std::cos(a), s = std::sin(a);
+    AddGaugeChargeForHit(5, 1, 0, a);
+    const GaugePickup& p = gGaugePickups[0];
+    ASSERT_EQ(p.anchor, kGaugePickupAnchorFree);
+    EXPECT_DOUBLE_EQ(p.x, 1000.0 + 40.0 * c);
+    EXPECT_DOUBLE_EQ(p.y, 2000.0 + 40.0 * s);
+    double out = 40.0;
+    for (int countdown = 89; countdown >= 1; --countdown) {
+        UpdateGaugePickups();
+        ASSERT_EQ(p.countdown, countdown);
+        out += countdown >= 79 ? 3.0 : countdown < 12 ? 6.0 : 0.0;
+        ASSERT_NEAR(p.x, 1000.0 + out * c, 1e-9) << "countdown " << countdown;
+        ASSERT_NEAR(p.y, 2000.0 + out * s, 1e-9) << "countdown " << countdown;
+    }
+    EXPECT_NEAR(out, 40.0 + 11 * 3.0 + 11 * 6.0, 1e-9);
+
+    struct Case {
+        const char* what;
+        int32_t anchor;
+        double x, y; // the anchor's point
+    } cases[] = {
+        {"circling the player", kGaugePickupAnchorPlayer, 1000.0, 2000.0},
+        {"circling unit 7", 7, -350.0, 4100.0},
+        {"circling unit 123, the last", 123, 800.0, -60.0},
+    };
+    gUnits[7].worldX = -350.0;
+    gUnits[7].worldY = 4100.0;
+    gUnits[123].worldX = 800.0;
+    gUnits[123].worldY = -60.0;
+    for (const Case& k : cases) {
+        FreeGaugePickups();
+        GaugePickup& q = gGaugePickups[0];
+        q.anchor = k.anchor;
+        q.kind = 0;
+        q.countdown = 30;
+        q.angle = a;
+        UpdateGaugePickups();
+        EXPECT_DOUBLE_EQ(q.x, k.x + 60.0 * c) << k.what;
+        EXPECT_DOUBLE_EQ(q.y, k.y + 60.0 * s) << k.what;
+    }
+
+    FreeGaugePickups();
+    gUnits[1].worldX = 1300.0;
+    gUnits[1].worldY = 1600.0;
+    SpawnGaugePickupAtRecord1();
+    const double toward = std::atan2(1600.0 - 2000.0, 1300.0 - 1000.0);
+    EXPECT_NEAR(gGaugePickups[0].angle, toward, 1e-6) << "the angle from the player toward record 1";
+    UpdateGaugePickups();
+    EXPECT_NEAR(gGaugePickups[0].x, 1300.0 + 60.0 * std::cos(toward), 1e-4);
+    EXPECT_NEAR(gGaugePickups[0].y, 1600.0 + 60.0 * std::sin(toward), 1e-4);
+}
+
 TEST_F(GaugeTest, AFlatPickupCirclingThePlayerStaysWhileTheFireIsOff)
 {
     for (uint8_t fire : {uint8_t(0), uint8_t(1)}) {

@@ -1,4 +1,4 @@
-// The placement lists and wave tables of stages 1, 2, 3, 4, 6 and 8, row by row: each stage is begun as a run
+// The placement lists and wave tables of stages 1 to 6 and 8, row by row: each stage is begun as a run
 // begins it, and the unit table is compared with the list (order, type, position, heading, route, target,
 // and which units sleep); then the stage's script is ticked and what it sends is compared with its table.
 #include "tests/stage/stage_world_support.h"
@@ -470,6 +470,72 @@ TEST_F(PlacementTest, StageFourFogHasEachZoneAndRingOfItsTable)
         EXPECT_EQ(z.radius, want[k].r) << "zone " << k;
         EXPECT_DOUBLE_EQ(z.zoneScale, 1.2 * want[k].r) << "zone " << k;
     }
+}
+
+// ---- stage 5 -----------------------------------------------------------------------------------------------
+
+// The rivals sleep in the fixed records; the targets, the missile tanks and the gunners stand where the list
+// puts them; the reserves that come by route (1, 2 and 3) and the chain sleep until the hook wakes them.
+TEST_F(PlacementTest, StageFivePlacesEveryRowOfItsListAndPutsTheRoutedReservesToSleep)
+{
+    Begin(5, 1);
+    EXPECT_EQ(gUnits[1].behaviourType, UnitTypeRivalB);
+    EXPECT_EQ(gUnits[1].worldX, 5000.0);
+    EXPECT_EQ(gUnits[1].worldY, 6000.0);
+    EXPECT_EQ(gUnits[1].scoreValue, 0);
+    EXPECT_EQ(gUnits[1].sizeClass, 0);
+    for (int i = 0; i <= 3; ++i) EXPECT_EQ(gUnits[i].alive, 0) << "record " << i;
+
+    // trio tanks: (x, y) + 200 along k x 0.666 pi
+    std::vector<Row> trios;
+    auto trio = [&](double x, double y, int n, int target) {
+        for (int k = 0; k < n; ++k)
+            trios.push_back({UnitTypeTrioTank, x + 200 * std::cos(k * 0.666 * kGamePi),
+                             y + 200 * std::sin(k * 0.666 * kGamePi), 1, target});
+    };
+    trio(11500, 5800, 1, 1);
+    trio(10500, 11800, 1, 1);
+    trio(7500, 12800, 1, 1);
+    trio(4500, 10300, 3, 0);
+    trio(12500, 13800, 3, 0);
+    ExpectRows(trios, RecordsOf({UnitTypeTrioTank}), "trio tanks");
+
+    ExpectRows({{UnitTypeMissileTank, 9000, 9000, 1, 0},
+                {UnitTypeMissileTank, 9400, 7200, 1, 0},
+                {UnitTypeMissileTank, 9100, 11200, 1, 0},
+                {UnitTypeMissileTank, 5000, 14000, 1, 0},
+                {UnitTypeMissileTank, -100, 200, 0, 0, 1},
+                {UnitTypeMissileTank, -100, 200, 0, 0, 2}},
+               RecordsOf({UnitTypeMissileTank}), "missile tanks");
+
+    std::vector<Row> wisps;
+    AddRow(wisps, UnitTypeTailedWisp, 135, 78, 1, 1, -1, 1);
+    AddRow(wisps, UnitTypeTailedWisp, -100, 18, 1, 1, 1, 0);
+    AddRow(wisps, UnitTypeTailedWisp, -100, 18, 1, 1, 2, 0);
+    ExpectRows(wisps, RecordsOf({UnitTypeTailedWisp}), "tailed wisps");
+
+    std::vector<Row> gunners;
+    AddRow(gunners, UnitTypeTailedWispGunner, 100, 100, 1, 0, -1, 1);
+    ExpectRows(gunners, RecordsOf({UnitTypeTailedWispGunner}), "gunners");
+
+    ExpectRows({{UnitTypeDashingWisp, 8000, 11000, 1, 0},
+                {UnitTypeDashingWisp, 14000, 10000, 1, 0},
+                {UnitTypeDashingWisp, 14000, 16100, 0, 0, 3}},
+               RecordsOf({UnitTypeDashingWisp}), "dashing wisps");
+    ExpectRows({{UnitTypeBrond, 14000, 16000, 0, 1, 3}}, RecordsOf({UnitTypeBrond}), "the arm-wielder");
+
+    std::vector<Row> chests;
+    for (auto [x, y] : {std::pair{12600, 14000}, {8000, 7900}, {9000, 8900}, {6000, 12900}, {4500, 9900}})
+        chests.push_back({UnitTypeChest, double(x), double(y), 1, 0});
+    ExpectRows(chests, RecordsOf({UnitTypeChest}), "chests");
+
+    std::vector<Row> chain;
+    for (int k = 0; k < 4; ++k) chain.push_back({UnitTypeChain, 20000, 0, 0, 0, -1, kAny});
+    ExpectRows(chain, RecordsOf({UnitTypeChain}), "chain");
+
+    ExpectRoute(1, {{9000, 9000}, {6000, 8000}});
+    ExpectRoute(2, {{10000, 8000}, {11000, 5000}});
+    ExpectRoute(3, {{11000, 11000}});
 }
 
 // ---- stage 6 -----------------------------------------------------------------------------------------------
