@@ -5,6 +5,9 @@
 #include "kit/kit.h"
 #include "kit/kit_test.h"
 #include "services/asset_layouts.h"
+#include "services/services.h"
+#include "shell/shell.h"
+#include "stage/stage.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
@@ -673,6 +676,166 @@ TEST_F(GameDataTest, WeaponPanelPicturesLeaveClearWhatTheHudShowsThroughThem)
     }
 }
 
+
+// The canvas as a copy, without its alpha byte.
+std::vector<uint32_t> CanvasCopy()
+{
+    const uint32_t* canvas = KitTestGetCanvas();
+    std::vector<uint32_t> px(canvas, canvas + size_t(kKitScreenWidth) * kKitScreenHeight);
+    for (uint32_t& p : px) p &= 0xFFFFFFu;
+    return px;
+}
+
+void ClearCanvas(uint32_t colour)
+{
+    KitSetDrawBlendMode(BlendModeNone, 255);
+    KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, colour, 1);
+}
+
+TEST_F(GameDataTest, MagicCirclesLeaveWhatStandsInThemInSight)
+{
+    // A portal's circle opens at size 3 and settles at size 1, at full opacity, about the point the player and
+    // the arriving unit stand on: drawn over black and over white, how far each pixel moves between the two
+    // is how much of what lies under it still shows.
+    LoadAllModels();
+    gCameraZoom = 1.0;
+    for (int variant : {0, 1}) {
+        for (double size : {3.0, 1.0}) {
+            SCOPED_TRACE("variant " + std::to_string(variant) + " size " + std::to_string(size));
+            ClearCanvas(KitPackColor(0, 0, 0));
+            DrawMagicCircleModel(variant, 400, 1.0, 300, size);
+            const std::vector<uint32_t> overBlack = CanvasCopy();
+            ClearCanvas(KitPackColor(255, 255, 255));
+            DrawMagicCircleModel(variant, 400, 1.0, 300, size);
+            const std::vector<uint32_t> overWhite = CanvasCopy();
+            int drawn = 0, hidden = 0;
+            double least = 1.0, leastAtCentre = 1.0;
+            for (size_t i = 0; i < overBlack.size(); ++i) {
+                const Rgb8 b = Unpack(overBlack[i]), w = Unpack(overWhite[i]);
+                const double shows = std::min({w.r - b.r, w.g - b.g, w.b - b.b}) / 255.0;
+                drawn += overBlack[i] != 0;
+                hidden += shows < 0.4;
+                least = std::min(least, shows);
+                const int x = int(i % kKitScreenWidth), y = int(i / kKitScreenWidth);
+                if (std::hypot(x - 400, y - 300) <= 16) leastAtCentre = std::min(leastAtCentre, shows);
+            }
+            EXPECT_GT(drawn, 4000) << "the circle shows";
+            EXPECT_GT(least, 0.2) << "a part of the circle is solid";
+            // Only a few lines' worth of the screen, under a twentieth, shows less than 40 % of what lies beneath.
+            EXPECT_LT(hidden, kKitScreenWidth * kKitScreenHeight / 20) << hidden << " pixels mostly hidden";
+            EXPECT_GT(leastAtCentre, 0.95) << "the ship at the centre is covered";
+        }
+    }
+    FreeAllModels();
+}
+
+// Where the hint text lies (the hint table's text and icon places; the icon sits at y - 10), drawn white with its
+// shadow over black, and the hint icon added at its place: no pixel of the icon may fall on a letter.
+TEST_F(GameDataTest, HintIconLeavesTheHintTextClear)
+{
+    CreateMenuFonts();
+    const ImageHandle icon = KitLoadImage("UDT\\tutoliMOJI.bmp");
+    ASSERT_GT(icon, 0);
+    struct Case {
+        const char* text;
+        int textX, iconX;
+    };
+    for (const Case& c : {Case{"宝箱の破壊は", 300, 294}, Case{"マウスの方向に　　　で急加速", 280, 264},
+                          Case{"で全体マップを開き、敵を探す", 300, 254}, Case{"ミサイルロックオン完了", 290, 284},
+                          Case{"(長押し)はシールドによる体当たり攻撃", 270, 224},
+                          Case{"マウスが近い。　　　は剣攻撃となる", 250, 244},
+                          Case{"で エイムアシストをしながら", 300, 254}, Case{"シールドがつかんだものは", 280, 274},
+                          Case{"赤い光点", 410, 404}}) {
+        const std::string text = ToShiftJis(c.text);
+        const int y = 330;
+        ClearCanvas(0);
+        KitDrawScaledText(c.textX + 1, y + 1, 1.0, 0.6, text.c_str(), KitPackColor(255, 255, 255), gMenuFont20);
+        KitDrawScaledText(c.textX, y, 1.0, 0.6, text.c_str(), KitPackColor(255, 255, 255), gMenuFont20);
+        const std::vector<uint32_t> letters = CanvasCopy();
+        ClearCanvas(0);
+        KitSetDrawBlendMode(BlendModeAdd, 255);
+        KitDrawImage(c.iconX, y - 10, icon, 1);
+        KitSetDrawBlendMode(BlendModeNone, 0);
+        const std::vector<uint32_t> mark = CanvasCopy();
+        int lit = 0, covered = 0;
+        for (size_t i = 0; i < mark.size(); ++i) {
+            lit += mark[i] != 0;
+            covered += mark[i] != 0 && letters[i] != 0;
+        }
+        EXPECT_GT(lit, 40) << c.text << ": the icon shows";
+        EXPECT_EQ(covered, 0) << c.text << ": the icon lies on " << covered << " pixels of the letters";
+    }
+    KitDeleteHandle(icon);
+}
+
+// A perk's row: its icon at (600, y), its name from (602, y) in the 12-pixel menu font, drawn over the icon.
+TEST_F(GameDataTest, PerkIconsLeaveTheirNamesClear)
+{
+    CreateMenuFonts();
+    const char* const names[] = {"LR-Missile",      "Earth Armour",   "Sibylla of Emperor", "Alchemist",
+                                 "Eye of Gorgon",   "Limited World",  "Dragoon Pz.Lay",     "Terror in Depth",
+                                 "Healer",          "Imperators Feast", "Pyromancer",       "SuperNova",
+                                 "Radius",          "HE.A.T.ammo",    "Cluster Flare"};
+    ImageHandle icons[16];
+    ASSERT_EQ(LoadImageStripByLayout("UDT\\ammo\\TITLEperk.png", icons, 0), 0);
+    std::set<uint32_t> colours;
+    for (int perk = 0; perk < 15; ++perk) {
+        const int y = 360;
+        ClearCanvas(0);
+        KitDrawText(602, y, names[perk], KitPackColor(255, 255, 255), gMenuFont12);
+        const std::vector<uint32_t> letters = CanvasCopy();
+        ClearCanvas(0);
+        KitDrawImage(600, y, icons[perk], 1);
+        const std::vector<uint32_t> mark = CanvasCopy();
+        int lit = 0, covered = 0;
+        for (size_t i = 0; i < mark.size(); ++i) {
+            lit += mark[i] != 0;
+            covered += mark[i] != 0 && letters[i] != 0;
+        }
+        EXPECT_GE(lit, 16) << names[perk] << ": the icon shows";
+        EXPECT_EQ(covered, 0) << names[perk] << ": the icon lies on " << covered << " pixels of the name";
+        colours.insert(mark[size_t(y + 8) * kKitScreenWidth + 600]);
+    }
+    EXPECT_EQ(colours.size(), 15u) << "each perk has a colour of its own";
+    for (ImageHandle h : icons) KitDeleteHandle(h);
+}
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+double RelativeLuminance(Rgb8 c)
+{
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double ContrastRatio(Rgb8 a, Rgb8 b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(GameDataTest, CreditsBackdropUnderItsVeilGivesTheWhiteRowsTheirBestContrast)
+{
+    // The roll lays white at alpha 128 over its picture and writes white rows on that: even over black the
+    // veil leaves white letters only 3.95:1, so the picture must take as little as it can from that.
+    const ImageHandle backdrop = KitLoadImage("PA090\\endingEND.png");
+    ASSERT_GT(backdrop, 0);
+    ClearCanvas(0);
+    KitDrawImage(0, 0, backdrop, 0);
+    KitSetDrawBlendMode(BlendModeAlpha, 128);
+    KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, KitPackColor(255, 255, 255), 1);
+    KitSetDrawBlendMode(BlendModeNone, 0);
+    const std::vector<uint32_t> px = CanvasCopy();
+    KitDeleteHandle(backdrop);
+    // Where the rows stand: from the header at y 40 to the last provider at y 540 and its letters below.
+    int weak = 0, counted = 0;
+    for (int y = 40; y < 580; ++y)
+        for (int x = 100; x < 700; ++x, ++counted)
+            weak += ContrastRatio(Unpack(px[size_t(y) * kKitScreenWidth + size_t(x)]), {255, 255, 255}) < 3.8;
+    EXPECT_LT(weak, counted / 200) << weak << " of " << counted << " pixels give white rows less than 3.8:1";
+}
 
 // ---- the generator -------------------------------------------------------------------------------------------
 

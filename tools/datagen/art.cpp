@@ -539,19 +539,96 @@ void PaintBooster(Art& a)
 
 // ---- faces, portraits and standing pictures ------------------------------------------------------------------
 
+// How a speaker's hair falls: each speaker is told apart by hair colour and cut, as a face is.
+enum class Hair { Short, Long, Tails, Helmet, Bun, Crown, Hood, Cap, Bob };
+
 struct Speaker {
     const char* prefix;
     uint32_t colour;
-    const char* initials;
-    int firstIndex; // FaceIndex of picture 01
+    const char* initials; // the labelled variant's
+    int firstIndex;       // FaceIndex of picture 01
+    Hair hair;
 };
 
 constexpr Speaker kSpeakers[] = {
-    {"Lion_face", 0xE04030, "LI", 0}, {"Lise_face", 0x3C78F0, "LS", 6},   {"Aka_face", 0xC01040, "AK", 12},
-    {"General", 0xA07040, "GE", 18},  {"PLUSsan", 0xE0B030, "PS", 19},    {"PLUS_face", 0xE0B030, "PL", 20},
-    {"emp_face", 0x9050C0, "EM", 24}, {"Vilen_face", 0x6080A0, "VI", 27}, {"Corona_face", 0xA050E0, "CO", 30},
-    {"faceYado", 0x50B060, "YA", 36}, {"kino_face", 0xF09020, "KI", 42},  {"syro_face", 0x207040, "SY", 48},
+    {"Lion_face", 0xE04030, "LI", 0, Hair::Short},     {"Lise_face", 0x3C78F0, "LS", 6, Hair::Long},
+    {"Aka_face", 0xC01040, "AK", 12, Hair::Tails},     {"General", 0xA07040, "GE", 18, Hair::Helmet},
+    {"PLUSsan", 0xE0B030, "PS", 19, Hair::Bun},        {"PLUS_face", 0xE0B030, "PL", 20, Hair::Bun},
+    {"emp_face", 0x9050C0, "EM", 24, Hair::Crown},     {"Vilen_face", 0x6080A0, "VI", 27, Hair::Hood},
+    {"Corona_face", 0xA050E0, "CO", 30, Hair::Long},   {"faceYado", 0x50B060, "YA", 36, Hair::Hood},
+    {"kino_face", 0xF09020, "KI", 42, Hair::Cap},      {"syro_face", 0x207040, "SY", 48, Hair::Bob},
 };
+
+// A face looking toward +x, drawn without writing: the right panel shows it mirrored, and a mirrored face
+// still reads as the same person where mirrored letters would not.
+void DrawSpeakerFace(View v, const Speaker& sp, int expression)
+{
+    const Colour hair = Hex(sp.colour), dark = Scale(hair, 0.55), skin = Rgb(250, 222, 196);
+    const double cx = 90, cy = 100;
+    // Behind the head.
+    switch (sp.hair) {
+    case Hair::Long:
+        RoundRect(v, cx - 58, cy - 50, 116, 122, 40, Outline());
+        RoundRect(v, cx - 55, cy - 47, 110, 116, 38, hair);
+        break;
+    case Hair::Tails:
+        for (double side : {-1.0, 1.0}) {
+            Ellipse(v, cx + side * 66, cy + 6, 18, 40, Outline());
+            Ellipse(v, cx + side * 66, cy + 6, 15, 37, hair);
+        }
+        break;
+    case Hair::Bun:
+        Circle(v, cx - 8, cy - 66, 23, Outline());
+        Circle(v, cx - 8, cy - 66, 20, hair);
+        break;
+    case Hair::Hood:
+        Circle(v, cx, cy - 4, 70, Outline());
+        Circle(v, cx, cy - 4, 67, dark);
+        break;
+    default: break;
+    }
+    // Head and the hair over it.
+    Ellipse(v, cx + 2, cy + 6, 47, 55, Outline());
+    Ellipse(v, cx + 2, cy + 6, 44, 52, skin);
+    Ellipse(v, cx, cy - 30, 52, 34, Outline());
+    Ellipse(v, cx, cy - 30, 49, 31, hair);
+    Polygon(v, {cx - 46, cy - 30, cx + 50, cy - 30, cx + 40, cy - 8, cx + 14, cy - 18, cx - 10, cy - 6, cx - 44, cy - 10},
+            hair);
+    switch (sp.hair) {
+    case Hair::Short:
+        for (int i = 0; i < 4; ++i)
+            Polygon(v, {cx - 40 + i * 22.0, cy - 50, cx - 22 + i * 22.0, cy - 52, cx - 26 + i * 22.0, cy - 76}, hair);
+        break;
+    case Hair::Helmet:
+        Ellipse(v, cx, cy - 36, 56, 34, Outline());
+        Ellipse(v, cx, cy - 36, 53, 31, Rgb(96, 104, 90));
+        FillRect(v, int(cx - 56), int(cy - 22), 112, 10, Rgb(60, 64, 56));
+        break;
+    case Hair::Crown:
+        Polygon(v, {cx - 34, cy - 52, cx + 34, cy - 52, cx + 38, cy - 86, cx + 18, cy - 64, cx, cy - 92, cx - 18, cy - 64,
+                    cx - 38, cy - 86},
+                Rgb(240, 200, 70));
+        break;
+    case Hair::Cap:
+        Ellipse(v, cx, cy - 40, 72, 38, Outline());
+        Ellipse(v, cx, cy - 40, 69, 35, hair);
+        for (double dx : {-36.0, 0.0, 34.0}) Circle(v, cx + dx, cy - 50 + std::fabs(dx) * 0.3, 9, Rgb(255, 244, 220));
+        break;
+    case Hair::Bob:
+        for (double side : {-1.0, 1.0}) RoundRect(v, cx + side * 46 - 12, cy - 30, 24, 74, 10, hair);
+        break;
+    default: break;
+    }
+    // Eyes toward the side it looks to, a mouth that changes with the expression.
+    for (double ex : {cx - 12.0, cx + 24.0}) {
+        Ellipse(v, ex, cy + 8, 8, 11, Rgb(255, 255, 255));
+        Ellipse(v, ex + 3, cy + 9, 5, 8, dark);
+        Circle(v, ex + 4, cy + 6, 2, Rgb(255, 255, 255));
+    }
+    const double smile = (expression % 3 - 1) * 6.0;
+    Line(v, cx - 4, cy + 34 + smile * 0.3, cx + 10, cy + 37 + smile, 3, Outline());
+    Line(v, cx + 10, cy + 37 + smile, cx + 24, cy + 34 + smile * 0.3, 3, Outline());
+}
 
 void PaintFace(Art& a)
 {
@@ -580,18 +657,15 @@ void PaintFace(Art& a)
                                                                         : sp.firstIndex + number - 1;
         const Colour c = Hex(sp.colour);
         Circle(v, 90, 90, 88, Outline());
-        Circle(v, 90, 90, 85, Scale(c, 0.8));
-        Circle(v, 90, 90, 70, Mix(c, Rgb(255, 255, 255), 0.25));
-        FitText(v, 20, 32, 140, 80, sp.initials, 80, Rgb(255, 255, 255), Outline());
+        Circle(v, 90, 90, 85, Mix(Scale(c, 0.45), Rgb(40, 44, 60), 0.5));
         if (LabelledArt()) {
+            Circle(v, 90, 90, 70, Mix(c, Rgb(255, 255, 255), 0.25));
+            FitText(v, 20, 32, 140, 80, sp.initials, 80, Rgb(255, 255, 255), Outline());
             Text(v, 90, 150, std::string("#").append(std::to_string(index)), 26, Rgb(255, 255, 255), Align::Centre, Outline());
             // Expression number along the rim.
             TinyText(v, 84, 8, std::to_string(number), Rgb(255, 255, 255), 2);
         } else {
-            // A mouth that changes with the expression.
-            const double smile = (number % 3 - 1) * 8.0;
-            Line(v, 66, 138 + smile * 0.3, 90, 142 + smile, 4, Outline());
-            Line(v, 90, 142 + smile, 114, 138 + smile * 0.3, 4, Outline());
+            DrawSpeakerFace(v, sp, number);
         }
         // A notch on the side the face looks to.
         FacingNotch(v, 168, 90, 9, Rgb(255, 255, 255));
@@ -937,15 +1011,18 @@ void PaintEndingScene(Art& a, int number)
     }
 }
 
-// The closing picture behind the credits: a night over the hills, dark enough that the white lines drawn over
-// its light veil still read.
+// The closing picture behind the credits: a night over the hills, as near black as a night gets, since the
+// credits' white lines sit on it under a half-white veil and every bit of light in it is taken from them.
 void PaintCreditsBackdrop(Art& a)
 {
     View v(a.r);
-    VerticalGradient(v, Rgb(6, 8, 24), Rgb(20, 24, 48));
-    Stars(v, 70, 420, 0xC2ED17u);
-    Hill(v, 470, 30, 0.5, Rgb(12, 14, 20));
-    Hill(v, 530, 20, 2.4, Rgb(6, 8, 12));
+    VerticalGradient(v, Rgb(0, 0, 2), Rgb(2, 3, 8));
+    for (int i = 0; i < 40; ++i) {
+        const double x = Noise2(i, 1, 0xC2ED17u) * v.w, y = Noise2(i, 2, 0xC2ED17u) * 420;
+        Circle(v, x, y, 0.8 + Noise2(i, 3, 0xC2ED17u), Rgb(150, 160, 200, 40 + int(Noise2(i, 4, 0xC2ED17u) * 50)));
+    }
+    Hill(v, 470, 30, 0.5, Rgb(5, 5, 9));
+    Hill(v, 530, 20, 2.4, Rgb(1, 1, 3));
 }
 
 // ---- the dispatcher ------------------------------------------------------------------------------------------
@@ -1528,8 +1605,10 @@ void PaintByName(Art& a)
         EachCell(
             a,
             [&](View v, int i, double) {
-                Circle(v, 8, 8, 7.5, Hsv(i * 23.0, 0.7, 0.9));
-                TinyText(v, i >= 10 ? 2 : 6, 5, std::to_string(i), Rgb(0, 0, 0));
+                // The name is drawn 2 px in, over the icon, and its letters reach the icon's second column: the icon
+                // is a coloured tab down the first column that turns along the bottom row, under the letters.
+                FillRect(v, 0, 0, 1, v.h, Hsv(i * 23.0, 0.75, 1.0));
+                FillRect(v, 1, v.h - 1, 5, 1, Hsv(i * 23.0, 0.75, 1.0));
             },
             false);
         return;
@@ -1870,8 +1949,13 @@ void PaintByName(Art& a)
         return;
     }
     if (Is(a, "tutoliMOJI")) {
-        RoundRect(all, 2, 2, W - 4, H - 4, 6, Rgb(60, 60, 160));
-        Label(View(a.r, 4, 6, W - 8, 20), "?", Rgb(255, 255, 255), false);
+        // The hint's text starts 6 px in and 10 px down, and its letters take the next 14 rows: the mark keeps to
+        // the column left of them and the rows above, a lit "i" and a line that leads into the text.
+        const Colour glow = Rgb(90, 150, 255);
+        Circle(all, 2.5, 3.5, 2.5, Rgb(200, 230, 255), Paint::Add);
+        FillRect(all, 1, 8, 3, 22, glow);
+        FillRect(all, 2, 9, 1, 20, Rgb(200, 230, 255));
+        Line(all, 7, 5.5, W - 1, 5.5, 1.5, Rgb(60, 100, 190), Paint::Add);
         return;
     }
     if (Is(a, "indicater")) {

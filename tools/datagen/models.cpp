@@ -89,6 +89,8 @@ struct Mesh {
 struct Material {
     std::string name;
     double r, g, b;
+    double a = 1.0;
+    double diffuse = 0.8, ambient = 0.6, emissive = 0.2;
 };
 
 struct Model {
@@ -184,17 +186,16 @@ void FlatRing(Mesh& m, double rInner, double rOuter, int segments, double z, int
     }
 }
 
-// A flat star (points, inner and outer radius) in the x-y plane, both sides.
-void FlatStar(Mesh& m, int points, double rInner, double rOuter, double z, int material)
+// A flat stroke of width w from (x0, y0) to (x1, y1) in the x-y plane, both sides.
+void FlatStroke(Mesh& m, double x0, double y0, double x1, double y1, double w, double z, int material)
 {
-    const int centre = m.Add({0, 0, z});
-    const int base = int(m.vertices.size());
-    for (int i = 0; i < points * 2; ++i) {
-        const double a = kPi * i / points + kPi / 2;
-        const double r = (i % 2) ? rInner : rOuter;
-        m.Add({r * std::cos(a), r * std::sin(a), z});
-    }
-    for (int i = 0; i < points * 2; ++i) m.TwoSided(centre, base + i, base + (i + 1) % (points * 2), material);
+    const double len = std::hypot(x1 - x0, y1 - y0);
+    if (len <= 0) return;
+    const double nx = -(y1 - y0) / len * w / 2, ny = (x1 - x0) / len * w / 2;
+    const int a = m.Add({x0 + nx, y0 + ny, z}), b = m.Add({x1 + nx, y1 + ny, z});
+    const int c = m.Add({x1 - nx, y1 - ny, z}), d = m.Add({x0 - nx, y0 - ny, z});
+    m.TwoSided(a, b, c, material);
+    m.TwoSided(a, c, d, material);
 }
 
 // One piece of the meteor drum: a wedge of a rough cylinder between two angles and two heights.
@@ -248,8 +249,8 @@ std::string WriteMqo(const Model& model)
          "\tpich 0.5236\r\n\tortho 0\r\n\tzoom2 5.0000\r\n\tamb 0.250 0.250 0.250\r\n}\r\n";
     Append(s, "Material %d {\r\n", int(model.materials.size()));
     for (const Material& m : model.materials) {
-        Append(s, "\t\"%s\" col(%.3f %.3f %.3f 1.000) dif(0.800) amb(0.600) emi(0.200) spc(0.100) power(5.00)\r\n",
-               m.name.c_str(), m.r, m.g, m.b);
+        Append(s, "\t\"%s\" col(%.3f %.3f %.3f %.3f) dif(%.3f) amb(%.3f) emi(%.3f) spc(0.100) power(5.00)\r\n",
+               m.name.c_str(), m.r, m.g, m.b, m.a, m.diffuse, m.ambient, m.emissive);
     }
     s += "}\r\n";
     for (const Mesh& mesh : model.meshes) {
@@ -312,15 +313,36 @@ Model BookModel(double w, double h, double d, Material cover)
     return m;
 }
 
-Model MagicCircleModel(Material glow)
+// A circle of light: thin lit lines over a faint halo, so whatever stands in it stays in sight. Drawn at size 1
+// the outer ring is about 130 px across the radius, at the opening size 3 about 390. Mesh 0 is the rings, mesh
+// 1 the star: the two the game fades.
+Model MagicCircleModel(double r, double g, double b)
 {
+    auto mix = [](double c, double k) { return c + (1.0 - c) * k; };
+    // Lit by themselves; every face has a twin on its back that blends again.
+    const Material line{"line", mix(r, 0.7), mix(g, 0.7), mix(b, 0.7), 0.3, 0.0, 0.0, 1.0};
+    const Material halo{"halo", r, g, b, 0.07, 0.0, 0.0, 1.0};
     Model m;
-    m.materials = {glow, {"core", 1.0, 1.0, 1.0}};
+    m.materials = {line, halo};
     m.meshes.push_back(Mesh{"ring", {}, {}});
     m.meshes.push_back(Mesh{"star", {}, {}});
-    FlatRing(m.meshes[0], 260, 300, 48, 0, 0);
-    FlatRing(m.meshes[0], 180, 195, 48, 0, 0);
-    FlatStar(m.meshes[1], 5, 90, 240, -1, 1);
+    Mesh& rings = m.meshes[0];
+    FlatRing(rings, 176, 222, 64, 0, 1);
+    FlatRing(rings, 196, 201, 64, 0, 0);
+    FlatRing(rings, 167, 170, 64, 0, 0);
+    // Marks between the two rings, long and short in turn.
+    for (int i = 0; i < 36; ++i) {
+        const double a = 2 * kPi * i / 36, inner = i % 2 ? 177 : 174, outer = i % 2 ? 186 : 192;
+        FlatStroke(rings, inner * std::cos(a), inner * std::sin(a), outer * std::cos(a), outer * std::sin(a), 3, 0, 0);
+    }
+    Mesh& star = m.meshes[1];
+    FlatRing(star, 30, 50, 32, 0, 1);
+    FlatRing(star, 39, 42, 32, 0, 0);
+    // A five-pointed star of lines, point to point, clear of the rings so no three lines cross.
+    for (int i = 0; i < 5; ++i) {
+        const double a0 = kPi / 2 + 2 * kPi * i / 5, a1 = a0 + 4 * kPi / 5;
+        FlatStroke(star, 158 * std::cos(a0), 158 * std::sin(a0), 158 * std::cos(a1), 158 * std::sin(a1), 3, 0, 0);
+    }
     return m;
 }
 
@@ -602,8 +624,8 @@ void AddModelJobs(std::vector<AssetJob>& jobs)
     });
     AddMqo(jobs, "RES\\gra\\obj\\BIGhon.mqo", [] { return BookModel(320, 420, 90, {"cover", 0.5, 0.15, 0.15}); });
     AddMqo(jobs, "RES\\gra\\obj\\SMALLhon.mqo", [] { return BookModel(200, 260, 50, {"cover", 0.15, 0.25, 0.5}); });
-    AddMqo(jobs, "RES\\gra\\obj\\MAHOUjin.mqo", [] { return MagicCircleModel({"glow", 1.0, 0.45, 0.2}); });
-    AddMqo(jobs, "RES\\gra\\obj\\MAHOUjin_blue.mqo", [] { return MagicCircleModel({"glow", 0.3, 0.6, 1.0}); });
+    AddMqo(jobs, "RES\\gra\\obj\\MAHOUjin.mqo", [] { return MagicCircleModel(1.0, 0.45, 0.2); });
+    AddMqo(jobs, "RES\\gra\\obj\\MAHOUjin_blue.mqo", [] { return MagicCircleModel(0.3, 0.6, 1.0); });
     AddMqo(jobs, "RES\\gra\\obj\\greenSphere01.mqo", [] { return SphereModel({"green", 0.3, 1.0, 0.4}, 200); });
     AddMqo(jobs, "RES\\gra\\obj\\greenSphere02.mqo", [] { return SphereModel({"green", 0.5, 1.0, 0.6}, 240); });
     AddMqo(jobs, "RES\\gra\\obj\\greenSphere03.mqo", [] { return SphereModel({"green", 0.2, 0.8, 0.3}, 160); });
