@@ -36,6 +36,7 @@ constexpr const char kVerticalFace[] = "@\x82l\x82r \x83S\x83V\x83" "b\x83N";
 constexpr const char kCaptionFace[] = "\x82\xb5\x82\xcb\x82\xab\x82\xe1\x82\xd5\x82\xb5\x82\xe5\x82\xf1";
 constexpr const char kCaptionFontFile[] = "PA090\\cinecaption2.28.ttf";
 constexpr int kFontTypeAntialiased = 2;
+constexpr int kFontTypeAntialiasedEdge = 3;
 
 // "Click to switch", "Fixed weapon", "Difficulty -".
 constexpr const char kFooterClickToSwitch[] = "\x83N\x83\x8a\x83" "b\x83N\x82\xc5\x90\xd8\x82\xe8\x91\xd6\x82\xa6";
@@ -275,7 +276,7 @@ void CreateMenuFonts()
     gVerticalFont20 = KitCreateFont(kVerticalFace, 20, 1, kFontTypeAntialiased);
     // The caption face ships with the data and must be known before its fonts are made.
     KitAddPrivateFont(kCaptionFontFile);
-    gCaptionFont36 = KitCreateFont(kCaptionFace, 36, 4, kFontTypeAntialiased, 4, -6);
+    gCaptionFont36 = KitCreateFont(kCaptionFace, 36, 4, kFontTypeAntialiasedEdge, 4, -6);
     gCaptionFont16 = KitCreateFont(kCaptionFace, 16, 4, kFontTypeAntialiased);
     gCaptionFont14 = KitCreateFont(kCaptionFace, 14, 4, kFontTypeAntialiased);
 

@@ -12,6 +12,7 @@
 #include "units/units.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -296,6 +297,38 @@ TEST_F(EndingTest, TheEndingAndTheCreditsOnScreen)
             blue += (c & 0xFF) > ((c >> 16) & 0xFF) + 30 ? 1 : 0;
         }
     EXPECT_GT(blue, 100);
+
+    // The caption face's black edge is what carries the letters over the white-washed picture: from a letter's full
+    // colour, the darkest of the next three pixels outward stands at least 7:1 against it (the wash alone gives
+    // about 2:1). Counters narrower than that, where the scaled edges of two strokes blend, are left out.
+    auto luminance = [](uint32_t c) {
+        auto lin = [](uint32_t v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin((c >> 16) & 0xFF) + 0.7152 * lin((c >> 8) & 0xFF) + 0.0722 * lin(c & 0xFF);
+    };
+    auto at = [&](int x, int y) { return canvas[y * kKitScreenWidth + x]; };
+    auto letter = [&](int x, int y) { return (at(x, y) & 0xFF) >= 240 && ((at(x, y) >> 16) & 0xFF) >= 150; };
+    int steps = 0, weak = 0;
+    for (int y = 200; y < 270; ++y)
+        for (int x = 240; x < 560; ++x) {
+            if (!letter(x, y)) continue;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                if (letter(x + dx, y + dy)) continue;
+                bool counter = false;
+                double outside = 1.0;
+                for (int k = 1; k <= 5; ++k) {
+                    counter = counter || letter(x + k * dx, y + k * dy);
+                    if (k <= 3) outside = std::min(outside, luminance(at(x + k * dx, y + k * dy)));
+                }
+                if (counter) continue;
+                ++steps;
+                weak += (luminance(at(x, y)) + 0.05) / (outside + 0.05) < 7.0;
+            }
+        }
+    ASSERT_GT(steps, 200) << "the thanks row is on screen";
+    EXPECT_LT(weak, steps / 10) << weak << " of " << steps << " letter edges stand out less than 7:1";
 }
 
 TEST_F(EndingTest, TheVeilClearsAndTheFirstPageComesAtFrame180)
