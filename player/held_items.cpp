@@ -287,7 +287,7 @@ int SwingHeldItem(int stateTimer, int reach, int offset, int knock, double radiu
         if (target >= 0) {
             const UnitRecord& u = gUnits[target];
             const double d = PointDistance(s.worldX, s.worldY, u.worldX, u.worldY);
-            const double a = AngleToPoint(s.worldX, s.worldY, u.worldX, u.worldY);
+            const double a = AngleFromTo(s.worldX, s.worldY, u.worldX, u.worldY);
             lungeX = 0.05 * d * std::cos(a);
             lungeY = 0.05 * d * std::sin(a);
         }
