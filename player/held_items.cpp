@@ -20,7 +20,6 @@
 #include <numbers>
 
 UnitRecord gHeldItem;
-uint8_t gHeldItemStrikeOverride;
 uint8_t gSwordBreakCount;
 uint8_t gHeldItemPanelCounter;
 
@@ -120,13 +119,17 @@ void UseSword(int stateTimer)
 {
     UnitRecord& h = gHeldItem;
     h.aiCounter = uint8_t(std::min(100, h.aiCounter + 4));
-    gHeldItemStrikeOverride = 1;
+    gArmourPierce = 1;
     const SwingShape& w = kSwordSwing;
     const int hit = SwingHeldItem(stateTimer, w.reach, w.offset, w.knock, w.radiusScale, w.turn, w.factor);
-    if (stateTimer > 90) gHeldItemStrikeOverride = 0;
+    if (stateTimer > 90) gArmourPierce = 0;
     if (!hit) return;
     ApplySwordWear(h.deathMarker);
-    if (!gHeldItem.alive) return;
+    if (!gHeldItem.alive) {
+        // A broken sword ends its swing here; its edge must not outlive it.
+        gArmourPierce = 0;
+        return;
+    }
     for (const MarkerSlot& slot : gMarkerSlots) {
         if (slot.kind != 0) continue;
         SpawnRingExplosion(6, slot.x, slot.y, slot.angle);
@@ -145,7 +148,7 @@ int FindLungeTarget()
     for (int i = 0; i < kUnitCount; ++i) {
         const UnitRecord& u = gUnits[i];
         if (!u.alive || !u.onScreen || u.hitPoints <= 0 || u.targetClass >= 2 || u.typeParam <= 0) continue;
-        if (!gHeldItemStrikeOverride && (u.behaviourType == UnitTypeBigGem || u.armourPercent >= 80)) continue;
+        if (!gArmourPierce && (u.behaviourType == UnitTypeBigGem || u.armourPercent >= 80)) continue;
         const double d = PointDistance(px, py, u.worldX, u.worldY);
         if (d < bestDistance) {
             bestDistance = d;
@@ -287,7 +290,7 @@ int SwingHeldItem(int stateTimer, int reach, int offset, int knock, double radiu
         if (target >= 0) {
             const UnitRecord& u = gUnits[target];
             const double d = PointDistance(s.worldX, s.worldY, u.worldX, u.worldY);
-            const double a = AngleToPoint(s.worldX, s.worldY, u.worldX, u.worldY);
+            const double a = AngleFromTo(s.worldX, s.worldY, u.worldX, u.worldY);
             lungeX = 0.05 * d * std::cos(a);
             lungeY = 0.05 * d * std::sin(a);
         }
@@ -501,7 +504,7 @@ void DropHeldItem()
         // The gem and the sword are never lost: they fall back into the field as units.
         SpawnDroppedGemOrSword(h.behaviourType, 6.0, h.worldX, h.worldY,
                                gShields[0].angle);
-        gHeldItemStrikeOverride = 0;
+        gArmourPierce = 0;
         gHeldItem = UnitRecord{};
         return;
     }
@@ -604,7 +607,7 @@ void ResetCarrySystem()
     ResetImpactMarks();
     gHeldItemPanelCounter = 0;
     gSwordBreakCount = 0;
-    gHeldItemStrikeOverride = 0;
+    gArmourPierce = 0;
     ResetSwingTrail(0, 0.0, 0.0);
 }
 

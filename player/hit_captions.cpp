@@ -185,9 +185,15 @@ void PostUnitCaption(int kind, int unitRow)
 void DrawHitIndicators()
 {
     const bool advance = gPaused == 0;
+    // The rows stand where the full map opens; there they would cover it, so they only count down.
+    const bool hidden = gFullMapFrames != 0;
     for (int k = 0; k < 3; ++k) {
         int16_t& frames = gHitIndicatorFrames[k];
         if (frames <= 0) continue;
+        if (hidden) {
+            if (advance) --frames;
+            continue;
+        }
         const int row = HitIndicatorBodyHit + k;
         // Fading out over its last frames.
         if (frames < kIndicatorFadeFrames) KitSetDrawBlendMode(BlendModeAlpha, frames * 256 / kIndicatorFadeFrames);

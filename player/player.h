@@ -188,9 +188,6 @@ enum HeldItemKind : uint8_t {
 extern UnitRecord gHeldItem;
 constexpr int kThrownObjectCount = 4;
 extern UnitRecord gThrownObjects[kThrownObjectCount];
-// Set while a held item strikes: every unit then counts as unarmoured.
-extern uint8_t gHeldItemStrikeOverride;
-
 extern uint8_t gSwordBreakCount;      // sword breaks this stage (the sword card's lines follow it)
 extern uint8_t gHeldItemPanelCounter; // the held-item panel's opening, 0..30
 
@@ -344,7 +341,7 @@ extern uint8_t gSlashQuadNext; // the next record written, 0..39
 extern ImageHandle gSlashImages[8]; // force.png
 extern ImageHandle gGearImages[3];  // gear_circle02.png, one per character
 
-extern uint8_t gArmourPierce;  // 1 while the held item's swing cuts through armour
+extern uint8_t gArmourPierce;  // 1 while the sword's swing runs: armour then turns no blade, shot or strike
 extern uint8_t gRivalSwingHit; // 1 once the rival's current swing has hit or been parried
 
 // ---- Guns, shots, lock-on and missiles ---------------------------------------------------------------------

@@ -420,7 +420,7 @@ void ShotImpactEffect(int record)
 int ShotArmourResponse(int unit, double x, double y, double angle)
 {
     UnitRecord* u = UnitAt(unit);
-    if (!u || gHeldItemStrikeOverride) return 0;
+    if (!u || gArmourPierce) return 0;
     if (u->behaviourType == UnitTypeBigGem) {
         const double a = AngleDifference(angle, AngleToPoint(u->worldX, u->worldY, x, y));
         AddKnockback(unit, 8, angle + a * 0.5);

@@ -320,7 +320,7 @@ int ThrowHeldItemAsThrown()
     t.steerTargetY = 0.0;
     for (int k = 0; k < 32; ++k) t.historyX[k] = t.historyY[k] = t.historyHeading[k] = 0.0;
     gHeldItem = UnitRecord{};
-    gHeldItemStrikeOverride = 0;
+    gArmourPierce = 0;
     return index;
 }
 

@@ -545,7 +545,7 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gLifeBarWidth), VQ_GLOBAL(gMagic), VQ_GLOBAL(gMagicMax), VQ_GLOBAL(gHitStun), VQ_GLOBAL(gHitShake),
     VQ_GLOBAL(gDefeatTimer), VQ_GLOBAL(gShieldBreakCount), VQ_GLOBAL(gRefillBonus), VQ_GLOBAL(gNoShieldBleed),
     VQ_GLOBAL(gSkipNextIndicator), VQ_GLOBAL(gFullMapZoneScale),
-    VQ_POOL(gHeldItem, kUnitFields), VQ_POOL(gThrownObjects, kUnitFields), VQ_GLOBAL(gHeldItemStrikeOverride),
+    VQ_POOL(gHeldItem, kUnitFields), VQ_POOL(gThrownObjects, kUnitFields),
     VQ_POOL(gShields, kShieldFields), VQ_GLOBAL(gShieldStates), VQ_GLOBAL(gShieldStateTimers),
     VQ_POOL(gShieldTargets, kShieldTargetFields), VQ_POOL(gShieldHitCircles, kHitCircleFields),
     VQ_GLOBAL(gShieldGuarding), VQ_GLOBAL(gShieldBusy), VQ_GLOBAL(gShieldShotReady), VQ_GLOBAL(gShieldHistory),

@@ -169,7 +169,7 @@ void ShiftUnitHistory(int unit)
 int ClassifyUnitArmour(int unit)
 {
     const UnitRecord* u = UnitAt(unit);
-    if (!u || gHeldItemStrikeOverride) return 0;
+    if (!u || gArmourPierce) return 0;
     if (u->behaviourType == UnitTypeBigGem) return 2;
     return u->armourPercent > 79 ? 1 : 0;
 }

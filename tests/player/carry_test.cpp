@@ -39,6 +39,37 @@ protected:
         gHeldItem.worldY = 1000.0;
     }
 
+    // The ramming shield takes up a unit of the type lying at it; nothing else is in the unit table.
+    static void GrabUnitOfType(int type, int maxHitPoints)
+    {
+        for (UnitRecord& u : gUnits) u = UnitRecord{};
+        UnitRecord& u = gUnits[20];
+        u.alive = 1;
+        u.behaviourType = uint8_t(type);
+        u.hitPoints = u.maxHitPoints = int16_t(maxHitPoints);
+        u.worldX = gShields[0].worldX + 10.0;
+        u.worldY = gShields[0].worldY;
+        GrabUnitWithShield(20);
+    }
+
+    // A unit the swing can cut but will not lunge at (target class 2), of hit radius 1, at a distance along an
+    // angle from the shield.
+    static UnitRecord& Mark(int i, double angle, double along, int hitPoints)
+    {
+        UnitRecord& u = gUnits[i];
+        u = UnitRecord{};
+        u.alive = 1;
+        u.onScreen = 1;
+        u.targetClass = 2;
+        u.typeParam = 1;
+        u.hitPoints = u.maxHitPoints = int16_t(hitPoints);
+        u.parentUnit = u.followUnit = u.shipPartIndex = u.pilotIndex = u.routeIndex = -1;
+        u.drawKind = 1;
+        u.worldX = gShields[0].worldX + along * std::cos(angle);
+        u.worldY = gShields[0].worldY + along * std::sin(angle);
+        return u;
+    }
+
     static int CountUnitsOfType(int type)
     {
         int n = 0;
@@ -157,6 +188,59 @@ TEST_F(CarryTest, TheSwordWearsOnlyAfterTheEventsFirst150Frames)
     ApplySwordWear(1);
     EXPECT_EQ(gHeldItem.alive, 1);
     EXPECT_EQ(gHeldItem.hitPoints, 1) << "held at 1 once the keeper is gone";
+}
+
+// At the strike (frame 26 of the held state) the last of the eleven blades points along the shield: it starts
+// 100 px x the kind's radius scale out and reaches the kind's length further. A unit on its line is cut up to
+// that tip and not a pixel past it.
+TEST_F(CarryTest, EachSwungKindReachesItsOwnLengthAtTheStrike)
+{
+    const struct {
+        const char* what;
+        int type;
+        int tip;    // 100 x radius scale + reach
+        int damage; // the kind's durability value
+    } cases[] = {
+        {"bayonet: 100 x 0.6 + 80", 15, 140, 80},
+        {"hasira: 100 + 100", 37, 200, 70},
+        {"sword: 100 + 240", 42, 340, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCarrySystem();
+        GrabUnitOfType(c.type, 1000);
+        UnitRecord& reached = Mark(30, 0.0, c.tip, 5000);
+        UnitRecord& beyond = Mark(31, 0.0, c.tip + 1, 5000);
+        for (int t = 1; t <= 25; ++t) UseHeldItem(t);
+        EXPECT_EQ(reached.hitPoints, 5000) << "nothing before the strike";
+        UseHeldItem(26);
+        EXPECT_EQ(reached.hitPoints, 5000 - c.damage);
+        EXPECT_EQ(beyond.hitPoints, 5000);
+        EXPECT_EQ(gHeldItem.deathMarker, 1) << "one hit in this swing";
+    }
+}
+
+// The sword's swing: its glow rises by 4 a frame to 100; at the strike the blades are tried in order from
+// shield angle - 2.5 in steps of 0.25, the first one that cuts deals 2000 and every later one half that; each
+// blade that cut wears 500 once the sword event has run past 150 frames.
+TEST_F(CarryTest, TheSwordsFirstBladeCutsWholeAndTheRestHalf)
+{
+    GrabUnitOfType(42, 400);
+    ASSERT_EQ(gHeldItem.behaviourType, HeldItemKindSword);
+    gSwordEventFrames = 151;
+    UnitRecord& fifth = Mark(30, -2.5 + 0.25 * 5, 250.0, 30000);
+    UnitRecord& last = Mark(31, 0.0, 250.0, 30000);
+    UnitRecord& between = Mark(32, -2.5 + 0.25 * 7.5, 250.0, 30000); // 60 px off blades 7 and 8
+    for (int t = 1; t <= 10; ++t) UseHeldItem(t);
+    EXPECT_EQ(gHeldItem.aiCounter, 40);
+    for (int t = 11; t <= 25; ++t) UseHeldItem(t);
+    EXPECT_EQ(gHeldItem.aiCounter, 100);
+    UseHeldItem(26);
+    EXPECT_EQ(fifth.hitPoints, 30000 - 2000);
+    EXPECT_EQ(last.hitPoints, 30000 - 1000);
+    EXPECT_EQ(between.hitPoints, 30000);
+    EXPECT_EQ(gHeldItem.deathMarker, 2);
+    EXPECT_EQ(gHeldItem.hitPoints, 9999 - 2 * 500);
 }
 
 TEST_F(CarryTest, OutsideWearBreaksAnItemButNeverTheGemOrSwordNorASwingingItem)

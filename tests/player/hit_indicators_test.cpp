@@ -130,4 +130,47 @@ TEST_F(HitIndicatorTest, ABodyHitAndAShieldHitReplaceEachOtherAndTheSkipFlagTake
     EXPECT_TRUE(DrawnRows()[1] != empty) << "the next one lights";
 }
 
+// Holding the full-map key opens the map over the rows' place (375..675 across, 55..355 down): while it is
+// open, growing or closing no row is drawn, not over the map nor in the 25 px past its right edge, and a lit
+// row goes on counting down its 396 frames. Once the map has closed the row shows again.
+TEST_F(HitIndicatorTest, TheFullMapHidesTheRowsWhileTheyCountDown)
+{
+    DamagePlayerShield(AttackTypeBullet, 0.0);
+    ASSERT_EQ(gHitIndicatorFrames[2], 396);
+    const std::vector<uint32_t> lit = CellAlone(4, 5);
+    const std::vector<uint32_t> empty = Empty();
+    // The row's columns past the map's right edge, 675..699.
+    auto pastTheMap = [](const std::vector<uint32_t>& region) {
+        std::vector<uint32_t> out;
+        for (int j = 0; j < 8; ++j)
+            for (int i = 675 - kColumnX; i < 135; ++i) out.push_back(region[size_t(j * 135 + i)]);
+        return out;
+    };
+    ASSERT_NE(pastTheMap(lit), pastTheMap(empty));
+
+    // Whole frames with the key held open the map; each one is then drawn once more on a cleared screen.
+    int counted = 0;
+    KitTestSetKey(gActionKeys[KeyActionFullMap], 1);
+    while (gFullMapFrames < 16) {
+        Frame(430, 280);
+        const std::vector<uint32_t> row = DrawnRows()[2];
+        counted += 2;
+        EXPECT_EQ(pastTheMap(row), pastTheMap(empty)) << "opening, " << int(gFullMapFrames);
+        EXPECT_NE(row, lit) << "opening, " << int(gFullMapFrames);
+    }
+    const std::vector<uint32_t> row = DrawnRows()[2];
+    ++counted;
+    EXPECT_EQ(pastTheMap(row), pastTheMap(empty)) << "open";
+    EXPECT_NE(row, lit) << "open";
+    EXPECT_EQ(gHitIndicatorFrames[2], 396 - counted) << "counted down while hidden";
+
+    KitTestSetKey(gActionKeys[KeyActionFullMap], 0);
+    while (gFullMapFrames > 0) {
+        Frame(430, 280);
+        ++counted;
+    }
+    EXPECT_EQ(gHitIndicatorFrames[2], 396 - counted);
+    EXPECT_EQ(DrawnRows()[2], lit) << "shown again once the map has closed";
+}
+
 } // namespace

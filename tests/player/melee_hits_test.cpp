@@ -124,11 +124,11 @@ TEST_F(MeleeHitsTest, ArmourWithALivingParentTurnsTheBlade)
         {"80 % armour", 0, 80, 100, 0, 0, true, 10.0, 24},
         {"a big gem, perk 3", UnitTypeBigGem, 0, 100, 0, 1, true, 8.0, 12},
         {"a big gem, parent dead", UnitTypeBigGem, 0, 0, 0, 0, false, 0.0, 0},
-        {"a big gem, armour pierced", UnitTypeBigGem, 0, 100, 1, 0, false, 0.0, 0},
+        {"a big gem, the sword swinging", UnitTypeBigGem, 0, 100, 1, 0, false, 0.0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gArmourPierce = c.pierce;
+        if (c.pierce) SwingTheSwordTo(1); // the sword's swing runs while the blade cuts
         gGaugePerks[3] = c.perk;
         gPlayerKnockback = KnockbackStep{};
         gMeleeSpin = 0;
@@ -154,6 +154,74 @@ TEST_F(MeleeHitsTest, ArmourWithALivingParentTurnsTheBlade)
         }
         EXPECT_LT(u.hitPoints, 1000) << "the blow lands either way";
     }
+}
+
+// The sword taken up by the shield and swung through the held state's frames: at the strike (frame 26) its
+// blade meets an 80 % armoured part whose parent lives. It cuts: no throw-back, the hit counted, the gauge
+// charged; the part was the lunge's target. From frame 91 armour turns blades again.
+TEST_F(MeleeHitsTest, TheSwordsSwingCutsAnArmouredPartAndStopsPiercingWhenItEnds)
+{
+    ShieldRecord& s = gShields[0];
+    s.worldX = s.anchorX = kCamX;
+    s.worldY = s.anchorY = kCamY;
+    s.angle = s.anchorAngle = 0.0;
+    gShieldTargets[0] = ShieldTarget{kCamX, kCamY, 0.0, 0};
+    UnitRecord& parent = PlaceUnit(10, kCamX - 400.0, kCamY, 20, 5000); // far from the lunge point
+    UnitRecord& part = PlaceUnit(0, kCamX + 250.0, kCamY, 10, 1000);
+    part.armourPercent = 80;
+    part.parentUnit = 10;
+    part.scoresWhenDamaged = 1;
+    const int32_t charge = gGaugeCharge;
+    ResetMarkerSlots();
+
+    SwingTheSwordTo(25);
+    EXPECT_EQ(part.hitPoints, 1000) << "nothing before the strike";
+    EXPECT_EQ(gArmourPierce, 1);
+    UseHeldItem(26);
+    EXPECT_EQ(gPlayerKnockback.frames, 0) << "the player is not thrown back";
+    EXPECT_EQ(part.countdownB, 0);
+    EXPECT_EQ(parent.groupFlag, 0);
+    EXPECT_EQ(part.hitPoints, 600) << "one blade of 2000, 80 % of it kept off by the armour";
+    EXPECT_EQ(gHeldItem.deathMarker, 1) << "the swing counts its hit";
+    EXPECT_EQ(gGaugeCharge - charge, 360) << "a cut charges the gauge: the 1000 hit points it could take x 0.36";
+    EXPECT_EQ(gMarkerSlots[0].kind, 0);
+    EXPECT_EQ(gMarkerSlots[0].unit, 0);
+    EXPECT_DOUBLE_EQ(gShieldTargets[0].x, kCamX + 125.0) << "the lunge: 10 x 0.05 x 250 px toward the part";
+
+    for (int t = 27; t <= 90; ++t) UseHeldItem(t);
+    EXPECT_EQ(gArmourPierce, 1) << "on through frame 90";
+    UseHeldItem(91);
+    EXPECT_EQ(gArmourPierce, 0);
+
+    // The combo blade now meets the same part's armour and is turned.
+    part.countdownB = 0;
+    gMeleeSpin = 0;
+    UnitRecord& plate = UnitAtScreen(1, 460, 300, 10, 1000);
+    plate.armourPercent = 80;
+    plate.parentUnit = 10;
+    UpdateMeleeBladeHits();
+    EXPECT_EQ(gPlayerKnockback.frames, 24);
+    EXPECT_EQ(gMeleeSpin, 0);
+}
+
+// A sword that breaks on a strike ends its swing then and there: nothing pierces armour after it.
+TEST_F(MeleeHitsTest, ABrokenSwordLeavesNoPiercingBehind)
+{
+    ShieldRecord& s = gShields[0];
+    s.worldX = s.anchorX = kCamX;
+    s.worldY = s.anchorY = kCamY;
+    s.angle = s.anchorAngle = 0.0;
+    gShieldTargets[0] = ShieldTarget{kCamX, kCamY, 0.0, 0};
+    UnitRecord& keeper = PlaceUnit(20, kCamX - 600.0, kCamY, 20, 5000);
+    gStageCounters[4] = 20;
+    for (int i = 0; i < 5; ++i) PlaceUnitAlong(i, kCamX, kCamY, -0.25 * i, 250.0, 10, 30000);
+    SwingTheSwordTo(25);
+    gHeldItem.hitPoints = 1000; // worn down by earlier strikes: two blades' wear breaks it
+    gSwordEventFrames = 151;
+    UseHeldItem(26);
+    EXPECT_EQ(gHeldItem.alive, 0) << "broken while its keeper " << keeper.hitPoints << " lives";
+    EXPECT_EQ(gSwordBreakCount, 1);
+    EXPECT_EQ(gArmourPierce, 0);
 }
 
 TEST_F(MeleeHitsTest, AnArmedRivalClashesInsteadOfBeingCut)

@@ -270,6 +270,48 @@ TEST_F(PoseTest, OutsideTheMapTheDrainFollowsItsSchedule)
     EXPECT_EQ(gShield, shield);
 }
 
+// Outside the map the drain first breaks the shield; from then on it takes life instead, on the same
+// schedule: one on odd ticks up to frame 95, nothing but the shake to frame 177, then two a frame. Life at 0
+// starts the defeat, which ends the drain with combat.
+TEST_F(PoseTest, OutsideTheMapTheDrainBreaksTheShieldThenTakesLifeIntoDefeat)
+{
+    BeginWith(0);
+    ASSERT_EQ(gLife, 800) << "Lisette's full life";
+    int f = 0;
+    auto outside = [&f] {
+        ++f;
+        gSixFrameTick = uint8_t(f % 6);
+        gHitShake = 0;
+        CheckOutOfArea(-10.0, 500.0);
+    };
+    while (gShieldRecovery == 0 && f < 1000) outside();
+    ASSERT_GT(gShieldRecovery, 0) << "the drain broke the shield";
+    EXPECT_EQ(gLife, 800) << "not a point of life while the shield stood";
+
+    CheckOutOfArea(500.0, 500.0); // back inside: the count starts again
+    f = 0;
+    int life = 800;
+    while (gDefeatTimer == 0 && f < 1000) {
+        outside();
+        const bool drained = f > 95 || f % 2 == 1;
+        life -= f <= 95 ? (f % 2) : f <= 177 ? 0 : 2;
+        ASSERT_EQ(gLife, life) << "frame " << f;
+        ASSERT_EQ(gHitShake, drained ? 4 : 0) << "frame " << f;
+        ASSERT_EQ(gHitStun, 0) << "a broken shield is not stunned, frame " << f;
+        if (gLife > 0) {
+            ASSERT_EQ(gDefeatTimer, 0) << "frame " << f;
+        }
+    }
+    // 800 - 48 odd frames up to 95, then two a frame from 178: 0 at frame 177 + 376.
+    EXPECT_EQ(f, 553);
+    EXPECT_EQ(gLife, 0);
+    EXPECT_EQ(gDefeatTimer, 1);
+    EXPECT_EQ(gEnemyFireEnabled, 0);
+    EXPECT_EQ(gPlayerPoseCode, 29);
+    outside();
+    EXPECT_EQ(gLife, 0) << "no drain once combat is off";
+}
+
 TEST_F(PoseTest, TheKnockbackIsAddedToTheStepAndDecaysInItsLastTwentyFrames)
 {
     BeginWith(0);

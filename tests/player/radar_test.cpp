@@ -256,6 +256,63 @@ TEST_F(RadarTest, EdgeArrowsReachTo50RadarScalesAndShrinkBeyond340Pixels)
     }
 }
 
+// The HUD's jam level: above 0 the radar shows its second backdrop, from 10 on no unit marker is drawn in the
+// play area. The jamming noise counts 52 above its level and replaces the darkness's: a green box at alpha
+// 4n + 15 over the radar (besides two random scan lines).
+TEST_F(RadarTest, JammingSwapsTheBackdropHidesTheMarkersFrom10AndOutshinesTheDark)
+{
+    const ImageHandle backdrop = gRadarImages[0], jammed = gRadar2Image, marker = gTargetSquareImages[0],
+                      noise = gRadarNoiseImage;
+    const uint32_t plainColour = KitPackColor(30, 60, 90), jammedColour = KitPackColor(90, 20, 40);
+    gRadarImages[0] = SolidImage(100, 100, plainColour);
+    gRadar2Image = SolidImage(100, 100, jammedColour);
+    gTargetSquareImages[0] = SolidImage(8, 8, KitPackColor(255, 0, 0));
+    gRadarNoiseImage = -1; // the noise picture's random place is not what this looks at
+    KitSetDrawTarget(gRadarImage);
+    KitClearScreen();
+    KitSetDrawTarget(kKitBackBuffer);
+    gCameraFollowUnit = -1;
+    Unit(0, 100.0, 0.0); // on screen at (500, 300)
+    BuildUnitArrowList();
+
+    const struct {
+        int jam, radarNoise, darkness;
+        bool jammedBackdrop, marker;
+        int boxAlpha; // 0: no box
+    } cases[] = {
+        {0, 0, 0, false, true, 0},  {1, 0, 0, true, true, 0},     {9, 0, 0, true, true, 0},
+        {10, 0, 0, true, false, 0}, {0, 0, 10, false, true, 55},  {0, 1, 10, false, true, 227},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "jam " << c.jam << ", noise " << c.radarNoise << ", dark " << c.darkness);
+        // The radar's column at x 580 as it should look.
+        KitClearScreen();
+        KitDrawImage(575, 55, c.jammedBackdrop ? gRadar2Image : gRadarImages[0], 1);
+        if (c.boxAlpha) {
+            KitSetDrawBlendMode(BlendModeAlpha, c.boxAlpha);
+            KitDrawBox(575, 55, 675, 155, KitPackColor(0, 255, 0), 1);
+            KitSetDrawBlendMode(BlendModeNone, 0);
+        }
+        std::vector<uint32_t> expected;
+        for (int y = 55; y < 155; ++y) expected.push_back(Pixel(580, y));
+
+        KitClearScreen();
+        gRadarNoise = uint8_t(c.radarNoise);
+        gDarknessLevel = uint8_t(c.darkness);
+        DrawRadar(575, 55, c.jam, 0);
+        int differing = 0;
+        for (int y = 55; y < 155; ++y) differing += Pixel(580, y) != expected[size_t(y - 55)] ? 1 : 0;
+        EXPECT_LE(differing, c.boxAlpha ? 2 : 0) << "at most the two scan lines differ";
+        EXPECT_EQ(Pixel(500, 300) != 0u, c.marker);
+    }
+    gRadarNoise = 0;
+    gDarknessLevel = 0;
+    gRadarImages[0] = backdrop;
+    gRadar2Image = jammed;
+    gTargetSquareImages[0] = marker;
+    gRadarNoiseImage = noise;
+}
+
 // Holding the full-map key swaps the radar for the map. The key is not in the replay, so a run must end in the
 // same game state, generators included, whether it was held or not: here with the radar's noise running in a
 // dark zone, the draw that takes random numbers.

@@ -83,13 +83,13 @@ TEST_F(ShieldStrikesTest, SwingDamageByCharacterAndTheArmourItSkips)
     };
     const Case cases[] = {
         {0, 0, 0, 0, 850},   {1, 0, 0, 0, 920},  {2, 0, 0, 0, 910},
-        // Armour of 79 % is cut (and keeps 79 % of the blow off: 968.5 left); 80 % needs the held item's pierce.
+        // Armour of 79 % is cut (and keeps 79 % of the blow off: 968.5 left); 80 % only while the sword swings.
         {0, UnitTypeBigGem, 0, 0, 1000}, {0, 0, 80, 0, 1000}, {0, 0, 79, 0, 968},
         {0, UnitTypeBigGem, 0, 1, 850},  {0, 0, 80, 1, 970},
     };
     for (const Case& c : cases) {
         gPlayerCharacter = uint8_t(c.character);
-        gArmourPierce = c.pierce;
+        if (c.pierce) SwingTheSwordTo(1);
         UnitRecord& u = PlaceUnitAlong(0, kSx, kSy, blade, 50.0, 10, 1000);
         u.behaviourType = c.type;
         u.armourPercent = c.armour;

@@ -30,7 +30,6 @@ protected:
         gPlayer.screenY = 300;
         gPlayerKnockback = KnockbackStep{};
         gInvulnerableTicks = 0;
-        gArmourPierce = 0;
         for (uint8_t& perk : gGaugePerks) perk = 0;
     }
 
@@ -52,6 +51,23 @@ protected:
         u.drawKind = 1;
         return u;
     }
+
+    // Unless it is already held, the sword lying at shield 0 is grabbed by the ramming shield; then the held
+    // state swings it through frames 1..t.
+    static void SwingTheSwordTo(int t)
+    {
+        if (!gHeldItem.alive) {
+            UnitRecord& sword = PlaceUnit(kSwordRecord, gShields[0].worldX, gShields[0].worldY, 20, 400);
+            sword.behaviourType = 42;
+            const ShieldHitCircle circle = gShieldHitCircles[0];
+            gShieldHitCircles[0].radius = 70.0;
+            GrabUnitWithShield(kSwordRecord);
+            gShieldHitCircles[0] = circle;
+        }
+        ASSERT_EQ(gHeldItem.behaviourType, HeldItemKindSword);
+        for (int frame = 1; frame <= t; ++frame) UseHeldItem(frame);
+    }
+    static constexpr int kSwordRecord = 123;
 
     // A unit at distance `along` from (x, y) in direction `angle`.
     static UnitRecord& PlaceUnitAlong(int i, double x, double y, double angle, double along, int radius, int hp)

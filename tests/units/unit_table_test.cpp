@@ -1,6 +1,7 @@
 // The unit table: reset values, the reservation of records by slot class, stage preparation and the small
 // shared routines.
 #include "player/player.h"
+#include "player/player_local.h"
 #include "stage/stage.h"
 #include "units/units_local.h"
 
@@ -260,9 +261,27 @@ TEST_F(UnitTableTest, ArmourClassesForTheShield)
     EXPECT_EQ(ClassifyUnitArmour(2), 0);
     u.behaviourType = UnitTypeBigGem;
     EXPECT_EQ(ClassifyUnitArmour(2), 2);
-    gHeldItemStrikeOverride = 1;
-    EXPECT_EQ(ClassifyUnitArmour(2), 0);
-    gHeldItemStrikeOverride = 0;
+
+    // The sword lying at the ramming shield is taken up and swung: armour counts for nothing until the swing
+    // ends after its frame 90.
+    UnitRecord& sword = gUnits[3];
+    sword.alive = 1;
+    sword.behaviourType = 42;
+    sword.hitPoints = 400;
+    sword.worldX = gShields[0].worldX;
+    sword.worldY = gShields[0].worldY;
+    gShieldRecovery = 0;
+    gShieldStates[0] = ShieldStateIdle;
+    gShieldHitCircles[0].radius = 70.0;
+    GrabUnitWithShield(3);
+    ASSERT_EQ(gHeldItem.behaviourType, HeldItemKindSword);
+    for (int t = 1; t <= 90; ++t) {
+        UseHeldItem(t);
+        ASSERT_EQ(ClassifyUnitArmour(2), 0) << "frame " << t;
+    }
+    UseHeldItem(91);
+    EXPECT_EQ(ClassifyUnitArmour(2), 2);
+    ResetCarrySystem();
 }
 
 TEST_F(UnitTableTest, SizeClassOneOnEveryRingMember)
