@@ -434,7 +434,7 @@ void UpdateThrownObject(int index)
         for (const MarkerSlot& slot : gMarkerSlots) {
             UnitRecord* u = slot.kind == 0 ? UnitAt(slot.unit) : nullptr;
             if (!u) continue;
-            const double a = AngleToPoint(t.worldX, t.worldY, u->worldX, u->worldY);
+            const double a = AngleFromTo(t.worldX, t.worldY, u->worldX, u->worldY);
             u->worldX += 8.0 * std::cos(a);
             u->worldY += 8.0 * std::sin(a);
             if (u->behaviourType == UnitTypeRubble && u->hitPoints > 0) {

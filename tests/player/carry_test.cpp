@@ -428,6 +428,26 @@ TEST_F(CarryTest, AStoneGroupFliesSevenStonesUntilFrame300)
     EXPECT_EQ(t.alive, 0);
 }
 
+TEST_F(CarryTest, AShotStoneKnocksTheUnitsItStrikesAwayFromItself)
+{
+    Hold(HeldItemKindGareki, 50);
+    ThrowHeldItemAsShot();
+    const int i = (gThrownNext + kThrownObjectCount - 1) % kThrownObjectCount;
+    UnitRecord& t = gThrownObjects[i];
+    ASSERT_EQ(t.behaviourType, 4);
+    while (t.stateTimer < 44) UpdateThrownObject(i); // carried, then aimed
+    // Its first step in flight lands it on p; a unit 20 px to its side is struck there and pushed 8 px further out.
+    const double px = t.worldX + t.velocityX, py = t.worldY + t.velocityY;
+    const double side = std::atan2(t.velocityY, t.velocityX) + 1.5707963;
+    UnitRecord& u = Mark(40, 0.0, 0.0, 1000);
+    u.worldX = px + 20.0 * std::cos(side);
+    u.worldY = py + 20.0 * std::sin(side);
+    UpdateThrownObject(i);
+    ASSERT_LT(u.hitPoints, 1000) << "the stone struck the unit";
+    EXPECT_NEAR(u.worldX, px + 28.0 * std::cos(side), 1e-6);
+    EXPECT_NEAR(u.worldY, py + 28.0 * std::sin(side), 1e-6);
+}
+
 TEST_F(CarryTest, AnImpactMarkGrowsStrikesFadesAndEnds)
 {
     SpawnImpactMark(24, 5000.0, 5000.0, 0.0);
