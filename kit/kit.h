@@ -339,8 +339,8 @@ int KitFileRename(const char* from, const char* to);
 int KitReportAssetProblem(const char* path, const char* reason);
 // Forgets which assets were reported (a new run).
 void KitResetAssetProblems();
-// Why the last failed KitFileOpen, KitWriteFileAtomic, KitWriteFileInPlace or KitFileRename failed, in
-// words (ASCII), or "" after a success.
+// Why the last failed KitFileOpen, KitMakeDirectory, KitWriteFileAtomic, KitWriteFileInPlace or KitFileRename
+// failed, in words (ASCII), or "" after a success.
 const char* KitLastFileError();
 
 // ---------------------------------------------------------------------------------------------------------

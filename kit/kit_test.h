@@ -56,6 +56,8 @@ const char* KitTestFontFilePath(const char* face);
 const char* KitTestLastMessageText();
 const char* KitTestLastMessageCaption();
 int KitTestMessageBoxCount();
+// The lines a message box lays a Shift-JIS text out in, as UTF-8.
+std::vector<std::string> KitTestMessageBoxLines(const char* text);
 // Draws the picture of a message box for a Shift-JIS text at the back buffer's top-left, with its size.
 int KitTestDrawMessageBox(const char* text, int okPressed, int* width, int* height);
 

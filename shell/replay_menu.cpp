@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 int32_t gReplayChosenEntry;
 int32_t gReplayHoverEntry = -1;
@@ -32,6 +33,12 @@ constexpr const char kTitlePrompt[] =
 constexpr const char kTitleCharsNote[] = "\x94\xbc\x8ap\x89p\x90\x94\x82\xcc\x82\xdd\x8eg\x82\xa6\x82\xdc\x82\xb7";
 constexpr const char kTitleEnterNote[] = "Enter\x82\xc5\x93\xfc\x97\xcd\x8a\xae\x97\xb9";
 constexpr const char kScoreLabel[] = "\x83X\x83R\x83" "A:";
+// "リプレイを保存できませんでした"
+constexpr const char kSaveFailedNotice[] = "\x83\x8a\x83v\x83\x8c\x83" "C\x82\xf0\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc"
+                                           "\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd";
+
+// Why the last save failed, as the save screen shows it under the list.
+char gSaveFailedReason[256];
 
 constexpr int kAskFadeFrames = kReplayAskFadeFrames;
 constexpr int kAskSaveScreen = kReplaySaveScreenStep;
@@ -154,6 +161,14 @@ bool RunExitFade()
     return true;
 }
 
+// Under the list, in its own letters: every failed save is told there, also the ones no message box repeats.
+void DrawSaveFailedNotice()
+{
+    const uint32_t colour = KitPackColor(255, 170, 170);
+    for (const auto& [text, y] : {std::pair<const char*, int>{kSaveFailedNotice, 342}, {gSaveFailedReason, 362}})
+        ListText(400 - KitGetTextWidth(text, -1, gMenuFont20) / 2, y, text, colour);
+}
+
 void CloseTitleField()
 {
     if (gReplayTitleInput >= 0) KitDeleteTextInput(gReplayTitleInput);
@@ -182,11 +197,11 @@ void SaveToChosenSlot()
         // keeps its old replay.
         gReplaySaveFailed = 1;
         PlaySe(gSeCansel);
-        char name[32], text[160];
+        char name[32];
         ReplaySlotFileName(slot, name, sizeof name);
-        std::snprintf(text, sizeof text, "%s could not be saved (%s).", name,
-                      KitLastFileError()[0] ? KitLastFileError() : "the replay stream could not be read");
-        TellSaveProblemOnce(name, text);
+        std::snprintf(gSaveFailedReason, sizeof gSaveFailedReason, "%s could not be saved (%s).", name,
+                      ReplaySaveProblem());
+        TellSaveProblemOnce(name, gSaveFailedReason); // once a run per slot; the screen tells every time
         return;
     }
     gReplaySaveFailed = 0;
@@ -361,6 +376,7 @@ void RunReplaySaveScreen()
     DrawShadedPanel(10, 390, 780, 190);
     DrawGlowText(50, 26, kReplaySaveHeading, HeadingGreen(), 255);
     if (gReplayTitleInput < 0) {
+        if (gReplaySaveFailed) DrawSaveFailedNotice();
         const int clicked = DrawReplayList(1); // its right click plays the cancel sound
         if (clicked >= 0 && clicked < 20) {
             gReplayTitleInput = KitCreateTextInput(12, 0, 1, 0, 0);

@@ -12,8 +12,10 @@
 #include "units/units.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 ReplayFrame gReplayFrames[kReplayFrameCount];
 int32_t gStageFrameCounts[10];
@@ -38,6 +40,16 @@ constexpr const char kCorruptReplayMessage[] =
 // Set when a stage's frames could not be appended to the stream: the run's replay has a hole, so saving it
 // must not claim success.
 bool gReplayStreamLost;
+// Why the stream first lost frames, and why the last save failed ("" after a success). The first failure is
+// the one the player can mend; the later ones it causes (a stream file that was never made cannot be read)
+// would only mislead.
+std::string gReplayStreamProblem;
+std::string gReplaySaveProblem;
+
+void NoteProblem(std::string& problem, const char* path, const char* reason)
+{
+    if (problem.empty()) problem = std::string(path) + ": " + (reason && reason[0] ? reason : "not written");
+}
 
 // The stream bytes of one append: every recorded frame and the marker.
 uint8_t gAppendBytes[(kReplayFrameCount + 1) * kReplayRecordSize];
@@ -166,6 +178,7 @@ void ResetReplayRecording()
     ClearReplayBuffer();
     KitFileDelete(kReplayTempFileName);
     gReplayStreamLost = false;
+    gReplayStreamProblem.clear();
 }
 
 void StoreStageFrameCount(int frames, int resultArgument, int stageOffset)
@@ -175,14 +188,18 @@ void StoreStageFrameCount(int frames, int resultArgument, int stageOffset)
     StoreStageResult(gStageNumber + stageOffset, resultArgument);
 }
 
-int AppendStageToReplayTemp(int nextStage)
+namespace {
+
+// Appends the buffer and the marker of the next stage to the stream. 1 when the stream could not be opened
+// (nothing written, the buffer kept), -1 when it was written in part, 0 when whole; `problem` gets the cause.
+int WriteStageToStream(int nextStage, std::string& problem)
 {
     // A fresh install may lack the folder; without it every frame of the run would be lost.
-    KitMakeDirectory(kReplayFolderName);
+    if (KitMakeDirectory(kReplayFolderName) != 0) NoteProblem(problem, kReplayFolderName, KitLastFileError());
     FILE* f = KitFileOpen(kReplayTempFileName, "ab");
     if (!f) {
-        gReplayStreamLost = true;
-        return -1;
+        NoteProblem(problem, kReplayTempFileName, KitLastFileError());
+        return 1;
     }
     PlacePendingEventClickWords();
     int count = 0;
@@ -199,8 +216,11 @@ int AppendStageToReplayTemp(int nextStage)
         bytes += kReplayRecordSize;
     }
     bool ok = std::fwrite(gAppendBytes, 1, bytes, f) == bytes;
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) gReplayStreamLost = true;
+    if (!ok) NoteProblem(problem, kReplayTempFileName, std::strerror(errno));
+    if (std::fclose(f) != 0) {
+        ok = false;
+        NoteProblem(problem, kReplayTempFileName, std::strerror(errno));
+    }
 
     // The header holds stages 0..9 only; a later stage has no snapshot to keep.
     if (!full && nextStage >= 0 && nextStage <= 9) {
@@ -211,6 +231,23 @@ int AppendStageToReplayTemp(int nextStage)
     }
     ClearReplayBuffer();
     return ok ? 0 : -1;
+}
+
+void MarkStreamLost(const std::string& problem)
+{
+    gReplayStreamLost = true;
+    if (gReplayStreamProblem.empty()) gReplayStreamProblem = problem;
+}
+
+} // namespace
+
+int AppendStageToReplayTemp(int nextStage)
+{
+    std::string problem;
+    if (WriteStageToStream(nextStage, problem) == 0) return 0;
+    // At a stage start the buffer is cleared next: whatever did not reach the stream is gone.
+    MarkStreamLost(problem);
+    return -1;
 }
 
 // ---- slot files ------------------------------------------------------------------------------------------------
@@ -305,33 +342,63 @@ void DecodeListWeaponCode(int code, int entry)
 
 int WriteReplayFile(int slot)
 {
-    if (slot < 1 || slot > 20) return -1;
+    gReplaySaveProblem.clear();
+    if (slot < 1 || slot > 20) {
+        gReplaySaveProblem = "there is no such slot";
+        return -1;
+    }
     uint8_t header[kReplayStreamOffset];
     BuildReplayHeader(header);
-    // the frames of the stage in progress go to the stream first
-    const int flushed = AppendStageToReplayTemp(gReplayLastStoredStage + 1);
+    // The frames of the stage in progress go to the stream first. A stream that cannot be opened takes none of
+    // them: they stay in the buffer for another try.
+    std::string problem;
+    const int flushed = WriteStageToStream(gReplayLastStoredStage + 1, problem);
+    if (flushed < 0) MarkStreamLost(problem);
+    if (gReplayStreamLost) {
+        gReplaySaveProblem = gReplayStreamProblem;
+        return -1;
+    }
+    if (flushed != 0) {
+        gReplaySaveProblem = problem;
+        return -1;
+    }
 
     // One byte more than a slot can hold is enough to know the stream is too long.
     constexpr size_t kStreamLimit = kReplayFileReadLimit - kReplayStreamOffset;
     std::vector<uint8_t> stream;
-    const bool read = ReadWholeFile(kReplayTempFileName, kStreamLimit + 1, stream);
-    if (flushed != 0 || gReplayStreamLost || !read) return -1;
+    if (!ReadWholeFile(kReplayTempFileName, kStreamLimit + 1, stream)) {
+        NoteProblem(gReplaySaveProblem, kReplayTempFileName,
+                    KitLastFileError()[0] ? KitLastFileError() : "could not be read back");
+        return -1;
+    }
     char name[32];
     ReplaySlotFileName(slot, name, sizeof name);
     if (stream.size() > kStreamLimit) {
         // Cut short, it would load as a replay that ends early: nothing is saved, and the player is told why.
+        gReplaySaveProblem = "the run is longer than a replay file can hold";
         char text[160];
-        std::snprintf(text, sizeof text, "%s could not be saved (the run is longer than a replay file can hold).",
-                      name);
+        std::snprintf(text, sizeof text, "%s could not be saved (%s).", name, gReplaySaveProblem.c_str());
         TellSaveProblemOnce(name, text);
         return -1;
     }
 
     std::vector<uint8_t> file(header, header + kReplayStreamOffset);
     file.insert(file.end(), stream.begin(), stream.end());
-    KitMakeDirectory(kReplayFolderName);
+    if (KitMakeDirectory(kReplayFolderName) != 0) {
+        NoteProblem(gReplaySaveProblem, kReplayFolderName, KitLastFileError());
+        return -1;
+    }
     // Built beside the slot and renamed over it: a failed save leaves the slot's old replay whole.
-    return KitWriteFileAtomic(name, file.data(), file.size()) == 0 ? 0 : -1;
+    if (KitWriteFileAtomic(name, file.data(), file.size()) != 0) {
+        gReplaySaveProblem = KitLastFileError()[0] ? KitLastFileError() : "it could not be written";
+        return -1;
+    }
+    return 0;
+}
+
+const char* ReplaySaveProblem()
+{
+    return gReplaySaveProblem.c_str();
 }
 
 bool ReadReplayEntryFile(int entry, std::vector<uint8_t>& out)

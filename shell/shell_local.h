@@ -143,6 +143,9 @@ constexpr int kReplayHeaderSnapshots = 186; // 10 x 7 bytes
 
 // "Replay/Rre%02d.rpl" for slot 1..20.
 void ReplaySlotFileName(int slot, char* out, size_t outSize);
+// Why the last WriteReplayFile failed, in words, naming the file when it is not the slot's ("" after a
+// success): the first failure of the save, or the one that lost the run's frames before it.
+const char* ReplaySaveProblem();
 // The slot file's header as the game state gives it now (date included).
 void BuildReplayHeader(uint8_t header[kReplayStreamOffset]);
 // Fills entry from a file's first bytes. False (entry left cleared) for a short file, another magic, or

@@ -638,9 +638,11 @@ int KitMakeDirectory(const char* path)
 {
     if (!path) return -1;
     std::string host = kit::HostPath(path);
-    if (::mkdir(host.c_str(), 0755) == 0) return 0;
+    int error = ::mkdir(host.c_str(), 0755) == 0 ? 0 : errno;
     struct stat st;
-    return (errno == EEXIST && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 0 : -1;
+    if (error == EEXIST) error = ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    kit::NoteFileResult(error == 0, error);
+    return error == 0 ? 0 : -1;
 }
 
 int KitWriteFileAtomic(const char* path, const void* data, size_t size)

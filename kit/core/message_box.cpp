@@ -46,35 +46,52 @@ size_t CharLength(const std::string& s, size_t at)
     return lead && at + 1 < s.size() ? 2 : 1;
 }
 
-// Lines at the text's own breaks, and wherever a line would grow wider than the box allows (between
-// characters: the messages are Japanese, without spaces to break at).
+// Lines at the text's own breaks, and wherever a line would grow wider than the box allows: at a space
+// (English is broken between words), or next to a Japanese character, which may be broken anywhere. Only a
+// word wider than the whole box is broken inside.
 Layout MakeLayout(const std::string& text, FontHandle font)
 {
     Layout l;
-    size_t start = 0;
     int widest = 0;
-    auto width = [&](const std::string& s) { return KitGetTextWidth(s.c_str(), int(s.size()), font); };
-    while (start <= text.size()) {
+    auto push = [&](std::string line) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        widest = std::max(widest, KitGetTextWidth(line.c_str(), int(line.size()), font));
+        l.lines.push_back(std::move(line));
+    };
+    struct Char {
+        size_t at, size;
+        bool wide, space;
+    };
+    std::vector<Char> chars;
+    for (size_t start = 0; start <= text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string current;
-        for (size_t i = 0; i < line.size();) {
-            const size_t n = CharLength(line, i);
-            std::string next = current + line.substr(i, n);
-            if (!current.empty() && width(next) > kMaxTextWidth) {
-                widest = std::max(widest, width(current));
-                l.lines.push_back(current);
-                current = line.substr(i, n);
-            } else {
-                current = std::move(next);
-            }
-            i += n;
-        }
-        widest = std::max(widest, width(current));
-        l.lines.push_back(current);
         start = end + 1;
+        chars.clear();
+        for (size_t i = 0; i < line.size(); i += chars.back().size)
+            chars.push_back({i, CharLength(line, i), CharLength(line, i) == 2, line[i] == ' '});
+        auto from = [&](size_t first, size_t last) { // characters first..last-1
+            const size_t a = first < chars.size() ? chars[first].at : line.size();
+            const size_t b = last < chars.size() ? chars[last].at : line.size();
+            return line.substr(a, b - a);
+        };
+        size_t first = 0, lastBreak = 0; // the line's first character, and where it may end (0: nowhere yet)
+        for (size_t k = 0; k < chars.size(); ++k) {
+            if (k > first && !chars[k].space && (chars[k].wide || chars[k - 1].wide)) lastBreak = k;
+            const std::string candidate = from(first, k + 1);
+            if (k > first && !chars[k].space &&
+                KitGetTextWidth(candidate.c_str(), int(candidate.size()), font) > kMaxTextWidth) {
+                const size_t cut = lastBreak > first ? lastBreak : k;
+                push(from(first, cut));
+                first = cut;
+                while (first < k && chars[first].space) ++first;
+                lastBreak = 0;
+            }
+            if (chars[k].space) lastBreak = k + 1;
+        }
+        push(from(first, chars.size()));
     }
     l.width = std::max(kMinWidth, widest + 2 * kMargin);
     l.height = kMargin + int(l.lines.size()) * kLineHeight + kMargin + kButtonH + 14;
@@ -160,6 +177,7 @@ bool ShowWindowBox(const std::string& sjisText, const std::string& utf8Caption)
     // The box's own events stay out of the game window's message pump; the quit the game may post later is
     // not among them.
     kit::CloseModalWindow(window, kit::ModalDrain::InputAndWindow);
+    kit::GiveKeyboardBackToGameWindow();
     return true;
 }
 
@@ -192,6 +210,16 @@ const char* KitTestLastMessageCaption()
 int KitTestMessageBoxCount()
 {
     return gLast.count;
+}
+
+std::vector<std::string> KitTestMessageBoxLines(const char* text)
+{
+    FontHandle font = KitCreateFont("", kFontHeight, -1, 2);
+    const Layout l = MakeLayout(text ? text : "", font > 0 ? font : kKitDefaultFont);
+    if (font > 0) KitDeleteHandle(font);
+    std::vector<std::string> lines;
+    for (const std::string& line : l.lines) lines.push_back(kit::SjisToUtf8(line));
+    return lines;
 }
 
 int KitTestDrawMessageBox(const char* text, int okPressed, int* width, int* height)

@@ -48,6 +48,9 @@ ModalEnd RunModalWindow(SDL_Window* window, const ModalWindow& modal);
 enum class ModalVideo { LetGo, KeepForGame };
 // Closes the window, sweeps its events as `drain` says and lets SDL's video go, or keeps it as `video` says.
 void CloseModalWindow(SDL_Window* window, ModalDrain drain, ModalVideo video = ModalVideo::LetGo);
+// Hands the keyboard back to the game's window (when it is open) after a modal window over it closed: without
+// a window manager nothing else does, and the game would hear no key until it was clicked.
+void GiveKeyboardBackToGameWindow();
 // Lets go of the video a modal window kept for the game; KitStartup calls it once it holds the video itself.
 void ReleaseKeptVideo();
 

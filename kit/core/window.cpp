@@ -114,6 +114,14 @@ void ApplyWindowMode()
 
 } // namespace
 
+void GiveKeyboardBackToGameWindow()
+{
+    SDL_Window* window = W().window;
+    if (!window) return;
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+}
+
 StartOptions& Options()
 {
     static StartOptions options;

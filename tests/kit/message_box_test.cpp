@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,55 @@ TEST_F(KitMessageBoxTest, TheBoxCarriesItsTextInTheKitsFontAndWrapsLongLines)
     ASSERT_EQ(KitTestDrawMessageBox((message + "\n" + message).c_str(), 0, &w3, &h3), 0);
     EXPECT_EQ(w3, w);
     EXPECT_EQ(h3, h + 22);
+}
+
+// The game's own English messages break between words; Japanese breaks between any two characters; only a
+// word wider than the box breaks inside it.
+TEST_F(KitMessageBoxTest, LongLinesBreakBetweenWordsAndAnywhereInJapanese)
+{
+    const std::string english =
+        "setting.ini could not be used (it is shorter than the game writes it). Nothing in it is lost: it was kept "
+        "as setting.ini.bad, and a new setting.ini was started.";
+    std::vector<std::string> lines = KitTestMessageBoxLines(english.c_str());
+    ASSERT_GE(lines.size(), 2u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_NE(line.front(), ' ') << line;
+        EXPECT_NE(line.back(), ' ') << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, english) << "every break is at a space, and only the space is dropped";
+    // Each line is full: with the next line's first word it would be wider than the box's 520 px of text.
+    const FontHandle font = KitCreateFont("", 16, -1, 2);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string longer = lines[i] + " " + lines[i + 1].substr(0, lines[i + 1].find(' '));
+        EXPECT_GT(KitGetTextWidth(longer.c_str(), -1, font), 520) << longer;
+        EXPECT_LE(KitGetTextWidth(lines[i].c_str(), -1, font), 520) << lines[i];
+    }
+
+    // Japanese with English in it: a break may fall next to any Japanese character, never inside a word.
+    const std::string mixed = kit::Utf8ToSjis(
+        "RES.vudファイルが破損しているか、見つかりません。RES.vudファイルが破損しているか、見つかりません。"
+        "archive_key.txtの一行目を確かめてください。");
+    lines = KitTestMessageBoxLines(mixed.c_str());
+    ASSERT_GE(lines.size(), 2u);
+    joined.clear();
+    for (const std::string& line : lines) joined += line;
+    EXPECT_EQ(joined, kit::SjisToUtf8(mixed));
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.rfind("vud", 0), 0u) << "RES.vud is one word: " << line;
+        EXPECT_NE(line.rfind("key.txt", 0), 0u) << line;
+    }
+
+    // A word wider than the box: broken where it must be, nothing lost.
+    const std::string path(120, 'x');
+    lines = KitTestMessageBoxLines(("see " + path).c_str());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "see") << "the long word starts a line of its own";
+    joined.clear();
+    for (size_t i = 1; i < lines.size(); ++i) joined += lines[i];
+    EXPECT_EQ(joined, path);
 }
 
 } // namespace

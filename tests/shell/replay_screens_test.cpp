@@ -5,6 +5,7 @@
 #include "kit/kit_test.h"
 #include "shell/shell_local.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -225,6 +226,119 @@ TEST_F(ReplayScreensTest, ASaveThatCannotBeWrittenStaysUntilARightClickLeaves)
     EXPECT_FALSE(std::filesystem::exists("Replay/Rtemp")) << "the run's stream is let go";
     EXPECT_LE(PassUntil(SceneTitle, 60), 30);
     EXPECT_EQ(gSceneId, SceneTitle);
+}
+
+// The save screen's texts drawn in one pass.
+std::vector<std::string> TextsDrawnInAPass()
+{
+    KitTestRecordDraws(1);
+    RunFramePass();
+    std::vector<std::string> texts;
+    for (const KitDrawRecord& r : KitTestDrawRecords())
+        if (r.kind == 'T') texts.push_back(r.text);
+    KitTestRecordDraws(0);
+    return texts;
+}
+
+bool Drawn(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A Replay folder the save cannot write into: the message names the first failure, not the ones it causes (a
+// stream file never made cannot be read back either), and every failed try is told on the save screen, the
+// second one too, which no box repeats. Put right, the same run saves whole. A plain file in the folder's
+// place refuses everyone; a folder without write permission refuses all but root. Two runs in one sitting.
+TEST_F(ReplayScreensTest, AFailedSaveIsToldByItsFirstCauseOnTheSaveScreenEveryTime)
+{
+    // "リプレイを保存できませんでした"
+    const std::string notice = "\x83\x8a\x83v\x83\x8c\x83" "C\x82\xf0\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc"
+                               "\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd";
+    // Each run saves into a slot of its own: a box is shown once a sitting for each slot.
+    const struct {
+        const char* name;
+        int slot;
+        std::function<void()> refuse, putRight;
+        const char* cause;
+    } cases[] = {
+        {"a plain file in the folder's place", 2, [] { std::ofstream("Replay") << "not a folder"; },
+         [] { std::filesystem::remove("Replay"); }, "Replay: Not a directory"},
+        {"a folder without write permission", 3,
+         [] {
+             std::filesystem::create_directories("Replay");
+             std::filesystem::permissions("Replay", std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
+         },
+         [] {
+             std::filesystem::permissions("Replay", std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::add);
+         },
+         "Replay/Rtemp: Permission denied"},
+    };
+    auto trySave = [](int slot) {
+        ClickAt(200, 96 + 24 * (slot - 1) + 10);
+        ASSERT_GE(gReplayTitleInput, 0);
+        KitTestTypeText("X");
+        KitTestSetKey(kEnter, 1);
+        Pass(); // the pass ends with the message pump, which confirms the field
+        KitTestSetKey(kEnter, 0);
+        Pass();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.refuse();
+        if (std::ofstream(std::string("Replay/probe"))) {
+            std::filesystem::remove("Replay/probe");
+            c.putRight();
+            continue; // root writes into any folder: only the plain file refuses it
+        }
+        PlayRunToTheQuestion();
+        ClickAt(325, 330); // yes
+        Passes(20);
+        ASSERT_EQ(gReplayAskFrames, kReplaySaveScreenStep);
+        ASSERT_FALSE(Drawn(TextsDrawnInAPass(), notice)) << "nothing to tell before a try";
+
+        const int boxes = KitTestMessageBoxCount();
+        trySave(c.slot);
+        EXPECT_EQ(KitTestMessageBoxCount(), boxes + 1);
+        const std::string slotFile = "Replay/Rre0" + std::to_string(c.slot) + ".rpl";
+        const std::string told = slotFile + " could not be saved (" + c.cause + ").";
+        EXPECT_EQ(KitTestLastMessageText(), told);
+        std::vector<std::string> texts = TextsDrawnInAPass();
+        EXPECT_TRUE(Drawn(texts, notice));
+        EXPECT_TRUE(Drawn(texts, told)) << "in the box's words";
+
+        // The second try: no second box for the slot, but the screen says it again.
+        ClickAt(200, 96 + 24 * (c.slot - 1) + 10);
+        ASSERT_GE(gReplayTitleInput, 0);
+        EXPECT_FALSE(Drawn(TextsDrawnInAPass(), notice)) << "the title field is in front";
+        ClickAt(400, 300, 2); // closes the field
+        trySave(c.slot);
+        EXPECT_EQ(KitTestMessageBoxCount(), boxes + 1);
+        texts = TextsDrawnInAPass();
+        EXPECT_TRUE(Drawn(texts, notice)) << "the second failure is shown";
+        EXPECT_TRUE(Drawn(texts, told));
+        SaveFrame("replay_save_failed");
+        EXPECT_EQ(gReplayAskFrames, kReplaySaveScreenStep) << "still on the save screen";
+
+        // Put right, the same run saves with every frame it played.
+        c.putRight();
+        trySave(c.slot);
+        EXPECT_EQ(gFadeMode, 1);
+        const std::vector<uint8_t> saved = vqtest::ReadBytes(slotFile);
+        ASSERT_GT(saved.size(), 300u);
+        // Every frame of stage 1 up to its stored count, then stage 2's marker.
+        const int frames = shelltest::Le32At(saved, 146 + 4);
+        ASSERT_GT(frames, 0);
+        const size_t records = (saved.size() - 300) / 8;
+        ASSERT_GT(records, size_t(frames));
+        for (size_t i = 0; i + 1 < records; ++i) ASSERT_GE(int16_t(saved[300 + 8 * i] | saved[301 + 8 * i] << 8), 0);
+        EXPECT_EQ(shelltest::Le32At(saved, saved.size() - 4), -2);
+        EXPECT_LE(PassUntil(SceneTitle, 60), 40);
+        ASSERT_EQ(gSceneId, SceneTitle);
+        std::filesystem::remove_all("Replay");
+        Passes(20);
+    }
 }
 
 // Two runs in one sitting, with a saved replay fast-forwarded to its end between them: the question comes

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -174,6 +175,46 @@ TEST_F(RunnerTest, AStoryStagePlaysBackInAFreshProcessWithTheRecordedDigestAtEve
     EXPECT_NE(notReplay.output.find("is no replay"), std::string::npos) << notReplay.output;
 }
 
+// The line's game frame number.
+int LineFrame(const std::string& line)
+{
+    return std::atoi(line.c_str() + 6);
+}
+
+// Paused at pass 300 by the pause key and left paused: the passes after it are no game frames, and the run's
+// lines, at every interval, end where its playback ends, on its last game frame.
+TEST_F(RunnerTest, ARunEndingOnPausedPassesEndsOnItsLastGameFrameAsItsPlaybackDoes)
+{
+    const fs::path game = GameFolder();
+    const fs::path input = dir_ / "input.txt";
+    std::ofstream(input) << "0 550 300 1\n"
+                            "100 400 450 1\n"
+                            "200 250 300 1\n"
+                            "300 400 150 1 1\n"
+                            "302 400 150 1\n";
+    const std::string data = "--data '" + game.string() + "' --units 30";
+    const fs::path replay = dir_ / "run.rpl";
+    const std::string run = data + " --story --stage 2 --frames 306 --input '" + input.string() + "'";
+    const RunResult every1 = RunRunner(run + " --every 1 --save-replay '" + replay.string() + "'");
+    ASSERT_EQ(every1.status, 0) << every1.output;
+    const std::vector<std::string> lines = DigestLines(every1.output);
+    ASSERT_FALSE(lines.empty());
+    for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(LineFrame(lines[i]), int(i) + 1) << lines[i];
+    ASSERT_LT(lines.size(), 306u) << "the run ends on paused passes";
+    const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --stage 2 --every 1");
+    ASSERT_EQ(played.status, 0) << played.output;
+    EXPECT_EQ(DigestLines(played.output), lines);
+
+    // A last game frame off the interval is still the last line, with the digest it had.
+    const RunResult every7 = RunRunner(run + " --every 7");
+    ASSERT_EQ(every7.status, 0) << every7.output;
+    const std::vector<std::string> sparse = DigestLines(every7.output);
+    ASSERT_FALSE(sparse.empty());
+    EXPECT_EQ(sparse.back(), lines.back());
+    ASSERT_NE(LineFrame(lines.back()) % 7, 0) << "the case needs a last frame between two intervals";
+    for (size_t i = 0; i + 1 < sparse.size(); ++i) EXPECT_EQ(sparse[i], lines[size_t(7 * (i + 1) - 1)]);
+}
+
 TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
 {
     RunResult r = RunRunner("--help");
@@ -182,6 +223,13 @@ TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
          {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place", "--play-replay FILE"})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     EXPECT_EQ(RunRunner("--stage 9").status, 2);
+    // The story's stages are 1..7: its stage 8 would be recorded as a survival run.
+    r = RunRunner("--story --stage 8");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("the story has no stage 8"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("digest"), std::string::npos) << r.output;
+    EXPECT_EQ(RunRunner("--story --stage 7 --frames 1").status, 0);
+    EXPECT_EQ(RunRunner("--stage 8 --frames 1").status, 0) << "survival";
     EXPECT_EQ(RunRunner("--frames").status, 2);
     EXPECT_EQ(RunRunner("--bogus").status, 2);
     EXPECT_EQ(RunRunner("--play-replay a.rpl --save-replay b.rpl").status, 2);

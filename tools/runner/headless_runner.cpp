@@ -2,6 +2,7 @@
 #include "tools/runner/headless_runner.h"
 
 #include "archive/archive.h"
+#include "kit/kit_internal.h"
 #include "kit/kit_test.h"
 #include "player/player.h"
 #include "shell/shell.h"
@@ -247,6 +248,35 @@ uint64_t PlayedStateDigest()
 void CapturePlayedState(StateSnapshot& out)
 {
     AsPlayed([&] { CaptureStateSnapshot(out); });
+}
+
+void KeepGameFrame(KeptGameFrame& frame, bool picture)
+{
+    CapturePlayedState(frame.state);
+    frame.canvas.clear();
+    if (picture) {
+        const uint32_t* canvas = KitTestGetCanvas();
+        frame.canvas.assign(canvas, canvas + size_t(kKitScreenWidth) * kKitScreenHeight);
+    }
+    frame.kept = true;
+}
+
+void AsKeptGameFrame(const KeptGameFrame& frame, const std::function<void()>& what)
+{
+    StateSnapshot present;
+    CaptureStateSnapshot(present);
+    std::vector<uint32_t> picture;
+    kit::Pixels& back = kit::BackBuffer();
+    if (!frame.canvas.empty()) {
+        KitTestGetCanvas(); // every kept draw painted before the picture is swapped
+        picture.assign(back.px.begin(), back.px.end());
+        std::copy(frame.canvas.begin(), frame.canvas.end(), back.px.begin());
+    }
+    // The kept state is already as play reads it: the played digest of it is its own.
+    RestoreStateSnapshot(frame.state);
+    what();
+    RestoreStateSnapshot(present);
+    if (!picture.empty()) std::copy(picture.begin(), picture.end(), back.px.begin());
 }
 
 void PlaceStandInUnits(int count)

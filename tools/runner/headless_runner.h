@@ -6,6 +6,7 @@
 #include "shell/state_digest.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,17 @@ bool InEventScene();
 // behind and a playback never steps. A run and its playback give the same value at every game frame.
 uint64_t PlayedStateDigest();
 void CapturePlayedState(StateSnapshot& out);
+
+// A game frame's state as play reads it (CapturePlayedState) and, when asked, its picture: what a run's last
+// line stands for when the passes after that frame were paused ones.
+struct KeptGameFrame {
+    bool kept = false;
+    StateSnapshot state;
+    std::vector<uint32_t> canvas; // empty unless the picture was kept
+};
+void KeepGameFrame(KeptGameFrame& frame, bool picture);
+// Runs `what` with the kept frame's state (and picture) in place of the present ones, then puts those back.
+void AsKeptGameFrame(const KeptGameFrame& frame, const std::function<void()>& what);
 
 // Wisps of draw kind 0 on a ring around the camera centre, in the first free records.
 void PlaceStandInUnits(int count);

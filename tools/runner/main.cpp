@@ -51,7 +51,7 @@ void Help(std::FILE* out)
                  "  --every K         digest (and shot) interval in game frames (default 60)\n"
                  "  --shots DIR       also write the drawn frame with each digest line as DIR/frame_FFFFFF.png\n"
                  "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
-                 "  --snapshot FILE   write the state snapshot of the last frame (every digest field's bytes, for\n"
+                 "  --snapshot FILE   write the state snapshot of the last game frame (every digest field's bytes, for\n"
                  "                    naming the fields that differ from another run of the same build)\n"
                  "  --save-replay FILE  end the stage after the run as leaving it from the pause menu does and\n"
                  "                    write its replay, recorded by the game itself, to FILE (the stand-in\n"
@@ -85,6 +85,8 @@ void Help(std::FILE* out)
                  "for a bad command line.\n",
                  VQ_RUNNER_DEFAULT_DATA);
 }
+
+constexpr int kLastStoryStage = 7;
 
 int Usage()
 {
@@ -243,6 +245,14 @@ int main(int argc, char** argv)
     if (setup.stage < 1 || setup.stage > 8 || setup.difficultyCode < 0 || setup.difficultyCode > 255 ||
         frames < -1 || every < 1 || drawThreads < 0 || drawThreads > 16)
         return Usage();
+    // The story ends with stage 7; its run at stage 8 would be recorded as a survival replay and play back
+    // as one.
+    if (setup.storyMode && setup.stage > kLastStoryStage && playPath.empty()) {
+        std::fprintf(stderr, "vq-run: the story has no stage %d (its stages are 1..%d); stage 8 is survival: run "
+                             "it without --story\n",
+                     setup.stage, kLastStoryStage);
+        return 2;
+    }
     // A playback works on its scratch folder's replay slot, never on the player's.
     if (!playPath.empty() && (!replayPath.empty() || inPlace)) return Usage();
     // A playback ends with its recording; the bound only stops one whose event scene waits for ever.
@@ -323,6 +333,21 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     int ran = 0;
     int gameFrames = 0;
+    int printed = 0; // the game frame of the last line
+    auto printLine = [&] {
+        printed = gameFrames;
+        std::printf("frame %d digest %016" PRIx64 "\n", gameFrames, vqrunner::PlayedStateDigest());
+        if (shotsPath.empty()) return true;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", gameFrames);
+        if (KitTestSaveCanvasPng((shotsPath / name).c_str()) == 0) return true;
+        std::fprintf(stderr, "vq-run: cannot write %s\n", (shotsPath / name).c_str());
+        return false;
+    };
+    // A run that ends on paused passes ends, as its playback does, on its last game frame: that frame is kept
+    // until the next one shows whether its line and snapshot are still due.
+    vqrunner::KeptGameFrame kept;
+    const bool keepSnapshot = !snapshotPath.empty();
     for (int f = 0; f < frames && !(playing && vqrunner::ReplayRunOver()); ++f) {
         input.ApplyForFrame(f);
         bool gameFrame = false;
@@ -330,26 +355,27 @@ int main(int argc, char** argv)
         ran = f + 1;
         if (gameFrame) ++gameFrames;
         const bool last = quit || ran == frames || (playing && vqrunner::ReplayRunOver());
-        if ((gameFrame && gameFrames % every == 0) || last) {
-            std::printf("frame %d digest %016" PRIx64 "\n", gameFrames, vqrunner::PlayedStateDigest());
-            if (!shotsPath.empty()) {
-                char name[32];
-                std::snprintf(name, sizeof name, "frame_%06d.png", gameFrames);
-                if (KitTestSaveCanvasPng((shotsPath / name).c_str()) != 0) {
-                    std::fprintf(stderr, "vq-run: cannot write %s\n", (shotsPath / name).c_str());
-                    status = 1;
-                    break;
-                }
-            }
+        bool ok = true;
+        if (gameFrame) {
+            if (gameFrames % every == 0 || last) ok = printLine();
+            const bool linePending = printed != gameFrames;
+            if (linePending || keepSnapshot) vqrunner::KeepGameFrame(kept, linePending && !shotsPath.empty());
+        } else if (last && printed != gameFrames && kept.kept) {
+            vqrunner::AsKeptGameFrame(kept, [&] { ok = printLine(); });
+        }
+        if (!ok) {
+            status = 1;
+            break;
         }
         if (quit) {
             std::fprintf(stderr, "vq-run: the game closed its window at frame %d\n", ran);
             break;
         }
     }
-    if (!snapshotPath.empty()) {
-        StateSnapshot snapshot;
-        vqrunner::CapturePlayedState(snapshot);
+    if (keepSnapshot) {
+        StateSnapshot present;
+        if (!kept.kept) vqrunner::CapturePlayedState(present);
+        const StateSnapshot& snapshot = kept.kept ? kept.state : present;
         std::ofstream out(snapshotPath, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(snapshot.bytes.data()), std::streamsize(snapshot.bytes.size()));
         if (!out) {
