@@ -11,6 +11,9 @@
 #include "stage/stage.h"
 #include "story/story.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 constexpr int kLeftControl = 29;
@@ -382,6 +385,120 @@ protected:
         return frames;
     }
 };
+
+// The stage's goal reached by its own logic at this stage frame of stage 1 (as a stage timer running out
+// reaches it), in the run and in its playback alike.
+constexpr int kGoalStageFrame = 320;
+void ReachTheGoalOfStageOne()
+{
+    if (gStageNumber == 1 && gStageFrame == kGoalStageFrame && gStageClearFrame < 0 &&
+        (gSceneId == SceneInGame || gSceneId == SceneReplay))
+        ResetAndCheckStageGoal();
+}
+
+// Watching a story replay that goes on past a stage clear leaves the player's own loadout alone, in the
+// settings file and in play, whether the list or the title's demo started it.
+class ReplayKeepsTheLoadoutTest : public ReplaySceneTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // The player's saved loadout: Corona; weapon codes 4, 5 and 7 (no third digit, so a save writes them
+    // back as they are); melee choices 3, 0 and 2 packed as 35.
+    static constexpr uint8_t kPlayerLoadout[5] = {2, 4, 5, 7, 35};
+
+    static void WritePlayersSettings()
+    {
+        uint8_t image[kSettingsFileSize];
+        BuildDefaultSettingsImage(image);
+        std::copy(std::begin(kPlayerLoadout), std::end(kPlayerLoadout), image + kSettingsCharacter);
+        image[kSettingsDemoIdleSeconds] = uint8_t(int8_t(-4)); // the demos walk the saved replays
+        std::ofstream(kSettingsFileName, std::ios::binary).write(reinterpret_cast<const char*>(image), sizeof image);
+    }
+
+    static std::vector<uint8_t> SavedLoadout()
+    {
+        std::ifstream in(kSettingsFileName, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() < size_t(kSettingsFileSize)) return {};
+        return {bytes.begin() + kSettingsCharacter, bytes.begin() + kSettingsMeleePacked + 1};
+    }
+
+    // A story run of Lisette: stage 1 cleared, its tally clicked on, stage 2 played into combat, left from
+    // the pause menu and kept in slot 1.
+    static void RecordAStoryRunAcrossAClear()
+    {
+        vqrunner::StageSetup setup;
+        setup.stage = 1;
+        setup.storyMode = 1;
+        setup.character = 0;
+        vqrunner::StartRun(setup);
+        int pass = 0;
+        for (; gSceneId != SceneStageClear && pass < 800; ++pass) {
+            ApplyRecordingInput(pass);
+            ReachTheGoalOfStageOne();
+            vqrunner::RunOneFrame();
+        }
+        KitTestSetKey(kLeftControl, 0);
+        KitTestSetKey(kDashKey, 0);
+        ASSERT_EQ(gSceneId, SceneStageClear) << "stage 1 was cleared";
+        for (int i = 0; i < 300 && gSceneId == SceneStageClear; ++i) ClickAt(400, 300);
+        ASSERT_EQ(gSceneId, SceneInGame);
+        ASSERT_EQ(gStageNumber, 2);
+        for (int i = 0; i < 1000 && !(gSceneId == SceneInGame && gStageFrame >= 300); ++i) Pass(400, 300, i % 2);
+        LeaveFromThePauseMenu();
+        KeepInSlotOne();
+    }
+};
+
+TEST_P(ReplayKeepsTheLoadoutTest, AStoryReplayPastAStageClearLeavesThePlayersLoadout)
+{
+    const bool demo = GetParam();
+    WritePlayersSettings();
+    OpenTheTitle();
+    RecordAStoryRunAcrossAClear();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(gReplayList[0].character, 0);
+
+    // The game started again: the title reads the player's own loadout.
+    OpenTheTitle();
+    ASSERT_EQ(gPlayerCharacter, 2);
+    if (demo) {
+        for (int idle = 0; gSceneId == SceneTitle && idle < 400; ++idle) Pass(700, 150);
+        ASSERT_EQ(gPlaybackMode, 1);
+    } else {
+        PlayFromTheList(1);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_EQ(gSceneId, SceneReplay);
+    ASSERT_EQ(gStageNumber, 1);
+    EXPECT_EQ(gPlayerCharacter, 0) << "the replay plays with its own loadout";
+
+    // The playback clears stage 1, the viewer clicks the tally on, stage 2 plays to its end; then the list
+    // (or the title after the demo) comes back.
+    bool playedStageTwo = false;
+    for (int pass = 0; pass < 4000 && (gSceneId == SceneReplay || gSceneId == SceneStageClear ||
+                                       gSceneId == SceneEvent); ++pass) {
+        ReachTheGoalOfStageOne();
+        if (gSceneId == SceneStageClear) ClickAt(400, 300);
+        else Pass(13 + pass % 700, 590 - pass % 500);
+        playedStageTwo = playedStageTwo || (gSceneId == SceneReplay && gStageNumber == 2);
+    }
+    // The demo ends at its tally; a replay from the list goes on to the next stage.
+    EXPECT_EQ(playedStageTwo, !demo);
+    EXPECT_EQ(gSceneId, demo ? SceneTitle : SceneReplayList);
+
+    EXPECT_EQ(SavedLoadout(), std::vector<uint8_t>(std::begin(kPlayerLoadout), std::end(kPlayerLoadout)));
+    EXPECT_EQ(gPlayerCharacter, 2);
+    const int mainShots[3] = {1, 2, 1}, shieldShots[3] = {1, 1, 2}, melee[3] = {3, 0, 2};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(gMainShotChoice[c], mainShots[c]) << "character " << c;
+        EXPECT_EQ(gShieldShotChoice[c], shieldShots[c]) << "character " << c;
+        EXPECT_EQ(gMeleeChoice[c], melee[c]) << "character " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTheListAndTheDemo, ReplayKeepsTheLoadoutTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Demo" : "List");
+                         });
 
 TEST_F(ReplaySceneTest, FastForwardPacesAtThreeMillisecondsAndTheRecordingsEndLeadsBack)
 {
