@@ -386,6 +386,81 @@ protected:
     }
 };
 
+// A pause opened with the pause key on the frame where the stage posts its opening dialogue, held open,
+// closed with the key again: the run is kept and played back from the list, and every game frame of the
+// playback digests as its recording did, those after the pause included.
+class PauseAtTheOpeningDialogueTest : public ReplaySceneTest,
+                                      public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(PauseAtTheOpeningDialogueTest, PlaysBackAsRecorded)
+{
+    constexpr int kOpeningDialogueFrame = 359;
+    const auto [stage, storyMode] = GetParam();
+    OpenTheTitle();
+    vqrunner::StageSetup setup;
+    setup.stage = stage;
+    setup.storyMode = storyMode;
+    vqrunner::StartRun(setup);
+    std::vector<uint64_t> recorded;
+    std::vector<StateSnapshot> states;
+    bool paused = false;
+    for (int pass = 0; pass < 1500 && !(gSceneId == SceneInGame && gStageFrame >= 440); ++pass) {
+        ApplyRecordingInput(pass);
+        KitTestSetKey(kDashKey, 0);
+        if (!paused && gSceneId == SceneInGame && gStageFrame == kOpeningDialogueFrame) {
+            // the pause key, held a pass, the question open for a while, the key again: the pause closes
+            KitTestSetKey(kPauseKey, 1);
+            Pass(400, 300);
+            KitTestSetKey(kPauseKey, 0);
+            ASSERT_EQ(gPaused, 1) << "the pause opens at stage frame " << gStageFrame;
+            paused = true;
+            for (int i = 0; i < 10; ++i) Pass(400, 300);
+            KitTestSetKey(kPauseKey, 1);
+            Pass(400, 300);
+            KitTestSetKey(kPauseKey, 0);
+            for (int i = 0; i < 60 && gPaused; ++i) Pass(400, 300);
+            ASSERT_EQ(gPaused, 0);
+            ASSERT_EQ(gStageFrame, kOpeningDialogueFrame) << "a paused pass does not move the stage on";
+            continue;
+        }
+        bool gameFrame = false;
+        vqrunner::RunOneFrame(gameFrame);
+        if (!gameFrame) continue;
+        recorded.push_back(PlayDigest());
+        states.emplace_back();
+        CapturePlayedState(states.back());
+    }
+    KitTestSetKey(kLeftControl, 0);
+    ASSERT_TRUE(paused);
+    LeaveFromThePauseMenu();
+    KeepInSlotOne();
+    ASSERT_FALSE(HasFatalFailure());
+
+    PlayFromTheList(stage);
+    ASSERT_FALSE(HasFatalFailure());
+    const int frames = gStageFrameCounts[stage];
+    ASSERT_GT(frames, kOpeningDialogueFrame + 8);
+    ASSERT_LE(size_t(frames), recorded.size());
+    for (int f = 0; f < frames; ++f) {
+        bool gameFrame = false;
+        vqrunner::RunOneFrame(gameFrame);
+        ASSERT_TRUE(gameFrame);
+        if (PlayDigest() == recorded[f]) continue;
+        StateSnapshot now;
+        CapturePlayedState(now);
+        std::string text;
+        for (const std::string& line : DescribeStateDifferences(states[f], now)) text += "\n  " + line;
+        FAIL() << "the playback parts from its recording at game frame " << f + 1 << ":" << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStageInBothModes, PauseAtTheOpeningDialogueTest,
+                         ::testing::Combine(::testing::Range(1, 8), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& param) {
+                             return "Stage" + std::to_string(std::get<0>(param.param)) +
+                                    (std::get<1>(param.param) ? "Story" : "Select");
+                         });
+
 // The stage's goal reached by its own logic at this stage frame of stage 1 (as a stage timer running out
 // reaches it), in the run and in its playback alike.
 constexpr int kGoalStageFrame = 320;
