@@ -343,6 +343,54 @@ TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
     EXPECT_TRUE(text.empty()) << "the new run differs at its 60th frame:" << text;
 }
 
+// Other play on easy (its fast rounds are tracers) among stage 4's RADIUS units, Lisette's twin shield gun
+// firing up to the moment the run is left from the pause menu: every stage then starts, and runs its first
+// frames, as it does in a fresh process.
+TEST_F(ReplayFromTheListTest, EveryStageStartsAfterOtherPlayAsInAFreshProcess)
+{
+    constexpr int kFrames = 40;
+    auto startAndRun = [](int stage, StateSnapshot& out) {
+        vqrunner::StageSetup setup;
+        setup.stage = stage;
+        vqrunner::StartRun(setup);
+        for (int pass = 0; pass < kFrames; ++pass) Pass(400 + pass, 300 - pass);
+        CapturePlayedState(out);
+    };
+    std::vector<StateSnapshot> fresh(9);
+    for (int stage = 1; stage <= 8; ++stage) {
+        ASSERT_TRUE(RestoreStateSnapshot(ingametest::PristineState::snapshot));
+        KitSetCRandState(1);
+        startAndRun(stage, fresh[stage]);
+    }
+
+    gFadeMode = 0;
+    InitFrontEnd();
+    for (int i = 0; i < 50; ++i) Pass(700, 150);
+    vqrunner::StageSetup other;
+    other.stage = 4;
+    other.difficultyCode = DifficultyEasy;
+    vqrunner::StartRun(other);
+    for (int pass = 0; pass < 1500 && gSceneId == SceneInGame; ++pass) {
+        ApplyRecordingInput(pass);
+        const int x = 400 + int(200 * std::cos(pass * 0.03)), y = 300 + int(200 * std::sin(pass * 0.03));
+        KitTestSetMouse(x, y, pass % 3 == 0 ? 4 : 1); // the gun and, with the middle button, the shield gun
+        vqrunner::RunOneFrame();
+    }
+    KitTestSetKey(kLeftControl, 0);
+    KitTestSetKey(kDashKey, 0);
+    ASSERT_GT(gBarrelFlash[0] + gBarrelFlash[1], 0) << "the twin shield gun's barrel flash is lit when the run is left";
+    LeaveFromThePauseMenu();
+    DiscardTheReplay();
+
+    for (int stage = 1; stage <= 8; ++stage) {
+        StateSnapshot again;
+        startAndRun(stage, again);
+        std::string text;
+        for (const std::string& line : DescribeStateDifferences(fresh[stage], again)) text += "\n  " + line;
+        EXPECT_TRUE(text.empty()) << "stage " << stage << " after other play, at its frame " << kFrames << ":" << text;
+    }
+}
+
 // The playback scene's own rules, each on a replay the game saved from a run and started as the player
 // starts it: the title's REPLAY, slot 1 and the stage's row, or the title's idle time for the demo.
 class ReplaySceneTest : public ReplayFromTheListTest {
