@@ -349,14 +349,19 @@ TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
 TEST_F(ReplayFromTheListTest, EveryStageStartsAfterOtherPlayAsInAFreshProcess)
 {
     constexpr int kFrames = 40;
-    auto startAndRun = [](int stage, StateSnapshot& out) {
+    // Each of the stage's first frames (what the first frame rebuilds before reading, the radar arrows and
+    // the cursor's alpha, may differ before it).
+    auto startAndRun = [](int stage, std::vector<StateSnapshot>& out) {
         vqrunner::StageSetup setup;
         setup.stage = stage;
         vqrunner::StartRun(setup);
-        for (int pass = 0; pass < kFrames; ++pass) Pass(400 + pass, 300 - pass);
-        CapturePlayedState(out);
+        out.assign(kFrames + 1, StateSnapshot{});
+        for (int pass = 0; pass < kFrames; ++pass) {
+            Pass(400 + pass, 300 - pass);
+            CapturePlayedState(out[pass + 1]);
+        }
     };
-    std::vector<StateSnapshot> fresh(9);
+    std::vector<std::vector<StateSnapshot>> fresh(9);
     for (int stage = 1; stage <= 8; ++stage) {
         ASSERT_TRUE(RestoreStateSnapshot(ingametest::PristineState::snapshot));
         KitSetCRandState(1);
@@ -383,11 +388,15 @@ TEST_F(ReplayFromTheListTest, EveryStageStartsAfterOtherPlayAsInAFreshProcess)
     DiscardTheReplay();
 
     for (int stage = 1; stage <= 8; ++stage) {
-        StateSnapshot again;
+        std::vector<StateSnapshot> again;
         startAndRun(stage, again);
-        std::string text;
-        for (const std::string& line : DescribeStateDifferences(fresh[stage], again)) text += "\n  " + line;
-        EXPECT_TRUE(text.empty()) << "stage " << stage << " after other play, at its frame " << kFrames << ":" << text;
+        for (int f = 1; f <= kFrames; ++f) {
+            std::string text;
+            for (const std::string& line : DescribeStateDifferences(fresh[stage][f], again[f])) text += "\n  " + line;
+            if (text.empty()) continue;
+            ADD_FAILURE() << "stage " << stage << " after other play, at its frame " << f << ":" << text;
+            break;
+        }
     }
 }
 
