@@ -280,6 +280,8 @@ void ResetEnemyGunfire()
     gFlakNext = 0;
     gFastBulletNext = 0;
     ResetBulletStreaks();
+    // Every tracer streak is cleared with it, so no owner is read before a new round names it.
+    for (int32_t& owner : gTracerStreakOwner) owner = 0;
     ResetUnitLasers();
     for (EnemyBullet& b : gEnemyBullets) b = EnemyBullet{};
     for (int i = 0; i < kFlakShellCount; ++i) ClearFlakShell(i);

@@ -524,6 +524,7 @@ void ResetWeapons()
     ResetShotRibbons();
     gShotRingNext = 0;
     gBarrelIndex = 0;
+    for (uint8_t& flash : gBarrelFlash) flash = 0; // the ammunition panel's barrel flashes start dark
     gCursorFar = gCursorFarFrames = 0;
     // The lock-on list, missile power, the player's missiles and the interception beam.
     ClearLockOnList();

@@ -398,7 +398,8 @@ void InitScrollingStageBackground();
 void ResetAndCheckStageGoal();
 void StartStageEndOnTimeout();
 int StartStageEndFromEvent();
-void RunStageSequence();
+// gameStepped 0 for a pass that did not step the game (a paused one): it only draws.
+void RunStageSequence(int gameStepped);
 void CheckPauseKey();
 void RunPauseScreen();
 void OpenTutorialPause();

@@ -116,6 +116,8 @@ void DrawInGameFrame(int viewX, int viewY, int fullMapFlag)
 {
     const double vx = viewX;
     const double vy = viewY;
+    // Taken before the pause screen runs: the pass on which the pause closes did not step the game either.
+    const int gameStepped = gPaused ? 0 : 1;
     if (!fullMapFlag) VQ_STEP(RenderRadarBackground);
     KitDrawImage(0, 0, gFrameImages[0], 0);
     KitDrawImage(0, 580, gFrameImages[1], 0);
@@ -169,5 +171,5 @@ void DrawInGameFrame(int viewX, int viewY, int fullMapFlag)
 
     VQ_STEP(DrawMessageSlots);
     VQ_STEP(RunPauseScreen);
-    VQ_STEP(RunStageSequence);
+    VQ_STEP(RunStageSequence, gameStepped);
 }

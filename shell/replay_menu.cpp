@@ -138,6 +138,9 @@ void StartChosenReplay(int stage)
     ResetScores(stage, 1);
     // The survival row plays in survival mode, any other row not, whatever the last run was.
     gSurvivalMode = stage == 8 && IsSurvivalEntry(e) ? 1 : 0;
+    // The player's own loadout, read back by the list after playback. Kept here, once: the stages a story
+    // replay goes on to load over the replay's loadout.
+    SaveLoadoutSettings();
     if (LoadReplay(gReplayChosenEntry, stage, e.storyFlag) == 0) {
         ReturnToTitle(SceneReplay);
         return;

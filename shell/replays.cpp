@@ -459,7 +459,6 @@ int LoadReplay(int entry, int startStage, int storyFlag)
     if (entry < 0 || entry >= kReplayListCount) return LoadFailed();
     const ReplayListEntry& e = gReplayList[entry];
 
-    SaveLoadoutSettings(); // the title reads the player's own loadout back after playback
     gBulletSpeedBonus = 8.6;
     gLifeRegenRate = 1.0;
     gFastBulletStyle = 2;
@@ -624,6 +623,7 @@ void StartDemoPlayback()
     gStoryMode = gReplayList[entry].storyFlag;
     gSurvivalMode = 0; // the demo plays a story or practice stage, whatever the last run was
     ResetScores(stage, 1);
+    SaveLoadoutSettings(); // the player's own, read back by the title after the demo
     if (LoadReplay(entry, stage, gStoryMode) == 0) {
         // The demo was started from the title and goes back there.
         ReturnToTitle(SceneReplay);

@@ -318,9 +318,30 @@ int StartStageEndFromEvent()
     return 1;
 }
 
-void RunStageSequence()
+// The sequence's pictures at stage frame b, as the pass that reached it drew them.
+void DrawStageSequence(int b)
+{
+    if (b < kEndSequencesFrame) {
+        if (b >= kCaptionFrame && b <= kCombatFrame) DrawCentreMessage(kCentreStart);
+        if (b < 100) DrawScreenCaptureZoom(100 - b);
+        return;
+    }
+    if (gStageClearFrame < 1) {
+        if (gEndSequenceCounter != 0 && gEndSequenceCounter < 240) DrawCentreMessage(gStageEndKind);
+    } else if (b < gStageClearFrame + 180) {
+        DrawCentreMessage(kCentreClear);
+    }
+}
+
+void RunStageSequence(int gameStepped)
 {
     const int b = gStageFrame;
+    // The work of stage frame b ran on the pass that reached it; a pass that did not step the game only
+    // draws, or a pause would post, count and collect again on every pass it stays open.
+    if (!gameStepped) {
+        DrawStageSequence(b);
+        return;
+    }
     if (gRumbleStopCountdown < 100) {
         const int was = gRumbleStopCountdown--;
         if (was == 1) KitStopSound(gSeGoro05F);

@@ -133,6 +133,7 @@ void BeginStage(int difficultyCode, int runStartFlag)
         gGaugeValue = gGaugeShown = 10000;
         gGaugeCharge = 0;
         gGaugeChargeShown = 0; // the dial chases the charge: a run left mid-stage would start it elsewhere
+        gGaugeChargeFlash = 0;
         gGaugeSkill2Shown = 0;
         VQ_STEP(FreeGaugePickups);
         VQ_STEP(InitGaugeForStage, gStoryMode ? 0 : gStageNumber);

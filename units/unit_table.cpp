@@ -65,6 +65,8 @@ void PrepareStageUnits(int stage, int loadImages)
     gRivalShieldVolley = 0;
     gRivalShotTimerA = gRivalShotTimerB = 0;
     gRivalBarrageCounter = gRivalFlareCooldown = gRivalShieldAction = 0;
+    // RADIUS's blade takes its look from the last volley's facing: none yet in a new stage.
+    gRadiusBladeAngle = 0.0;
     gRivalEquipmentModel = 1; // the stage 4 rival's set-up picks another for the first character
     gPilotSpritePhase = 0;
     gUnitAnimPhase = 0;

@@ -245,3 +245,51 @@ TEST_F(InGameFrameTest, TheShieldHistoryKeepsTheLastTenGrabPoints)
 }
 
 } // namespace
+
+namespace {
+
+// A pause held open at the steps of the stage sequence: its passes leave the game as the pass that reached
+// the step left it, whether the pause key opened it during combat or the stage's script opened the tutorial
+// page after the goal (when the key no longer pauses).
+TEST_F(InGameFrameTest, APauseHeldOpenAtAStepOfTheStageSequenceLeavesTheGameAlone)
+{
+    constexpr int kPauseKey = 1;
+    constexpr int kGoalFrame = 400; // the clear sequence then starts at 405
+    struct Case {
+        const char* name;
+        int frame;
+        bool afterGoal;
+    };
+    const Case cases[] = {
+        {"combat starts", 289, false},
+        {"the opening dialogue is posted", 359, false},
+        {"the clear sequence starts", 405, true},
+        {"the goal's rumble countdown runs", 420, true},
+        {"the coins fly to the player", 439, true},
+    };
+    for (const Case& c : cases) {
+        StartStage();
+        while (gStageFrame < c.frame) {
+            if (c.afterGoal && gStageFrame == kGoalFrame) ResetAndCheckStageGoal();
+            vqrunner::RunOneFrame();
+        }
+        if (c.afterGoal) {
+            ASSERT_GT(gStageClearFrame, 0) << c.name;
+            ASSERT_LT(gRumbleStopCountdown, 100) << c.name;
+            OpenTutorialPause(); // as the stage's script opens it
+        } else {
+            KitTestSetKey(kPauseKey, 1);
+            vqrunner::RunOneFrame();
+            KitTestSetKey(kPauseKey, 0);
+        }
+        ASSERT_EQ(gPaused, 1) << c.name;
+        StateSnapshot before, after;
+        vqrunner::CapturePlayedState(before);
+        for (int pass = 0; pass < 20; ++pass) vqrunner::RunOneFrame();
+        vqrunner::CapturePlayedState(after);
+        ASSERT_EQ(gPaused, 1) << c.name;
+        EXPECT_EQ(DescribeStateDifferences(before, after), std::vector<std::string>{}) << c.name;
+    }
+}
+
+} // namespace

@@ -11,6 +11,9 @@
 #include "stage/stage.h"
 #include "story/story.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 constexpr int kLeftControl = 29;
@@ -340,6 +343,63 @@ TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
     EXPECT_TRUE(text.empty()) << "the new run differs at its 60th frame:" << text;
 }
 
+// Other play on easy (its fast rounds are tracers) among stage 4's RADIUS units, Lisette's twin shield gun
+// firing up to the moment the run is left from the pause menu: every stage then starts, and runs its first
+// frames, as it does in a fresh process.
+TEST_F(ReplayFromTheListTest, EveryStageStartsAfterOtherPlayAsInAFreshProcess)
+{
+    constexpr int kFrames = 40;
+    // Each of the stage's first frames (what the first frame rebuilds before reading, the radar arrows and
+    // the cursor's alpha, may differ before it).
+    auto startAndRun = [](int stage, std::vector<StateSnapshot>& out) {
+        vqrunner::StageSetup setup;
+        setup.stage = stage;
+        vqrunner::StartRun(setup);
+        out.assign(kFrames + 1, StateSnapshot{});
+        for (int pass = 0; pass < kFrames; ++pass) {
+            Pass(400 + pass, 300 - pass);
+            CapturePlayedState(out[pass + 1]);
+        }
+    };
+    std::vector<std::vector<StateSnapshot>> fresh(9);
+    for (int stage = 1; stage <= 8; ++stage) {
+        ASSERT_TRUE(RestoreStateSnapshot(ingametest::PristineState::snapshot));
+        KitSetCRandState(1);
+        startAndRun(stage, fresh[stage]);
+    }
+
+    gFadeMode = 0;
+    InitFrontEnd();
+    for (int i = 0; i < 50; ++i) Pass(700, 150);
+    vqrunner::StageSetup other;
+    other.stage = 4;
+    other.difficultyCode = DifficultyEasy;
+    vqrunner::StartRun(other);
+    for (int pass = 0; pass < 1500 && gSceneId == SceneInGame; ++pass) {
+        ApplyRecordingInput(pass);
+        const int x = 400 + int(200 * std::cos(pass * 0.03)), y = 300 + int(200 * std::sin(pass * 0.03));
+        KitTestSetMouse(x, y, pass % 3 == 0 ? 4 : 1); // the gun and, with the middle button, the shield gun
+        vqrunner::RunOneFrame();
+    }
+    KitTestSetKey(kLeftControl, 0);
+    KitTestSetKey(kDashKey, 0);
+    ASSERT_GT(gBarrelFlash[0] + gBarrelFlash[1], 0) << "the twin shield gun's barrel flash is lit when the run is left";
+    LeaveFromThePauseMenu();
+    DiscardTheReplay();
+
+    for (int stage = 1; stage <= 8; ++stage) {
+        std::vector<StateSnapshot> again;
+        startAndRun(stage, again);
+        for (int f = 1; f <= kFrames; ++f) {
+            std::string text;
+            for (const std::string& line : DescribeStateDifferences(fresh[stage][f], again[f])) text += "\n  " + line;
+            if (text.empty()) continue;
+            ADD_FAILURE() << "stage " << stage << " after other play, at its frame " << f << ":" << text;
+            break;
+        }
+    }
+}
+
 // The playback scene's own rules, each on a replay the game saved from a run and started as the player
 // starts it: the title's REPLAY, slot 1 and the stage's row, or the title's idle time for the demo.
 class ReplaySceneTest : public ReplayFromTheListTest {
@@ -382,6 +442,195 @@ protected:
         return frames;
     }
 };
+
+// A pause opened with the pause key on the frame where the stage posts its opening dialogue, held open,
+// closed with the key again: the run is kept and played back from the list, and every game frame of the
+// playback digests as its recording did, those after the pause included.
+class PauseAtTheOpeningDialogueTest : public ReplaySceneTest,
+                                      public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(PauseAtTheOpeningDialogueTest, PlaysBackAsRecorded)
+{
+    constexpr int kOpeningDialogueFrame = 359;
+    const auto [stage, storyMode] = GetParam();
+    OpenTheTitle();
+    vqrunner::StageSetup setup;
+    setup.stage = stage;
+    setup.storyMode = storyMode;
+    vqrunner::StartRun(setup);
+    std::vector<uint64_t> recorded;
+    std::vector<StateSnapshot> states;
+    bool paused = false;
+    for (int pass = 0; pass < 1500 && !(gSceneId == SceneInGame && gStageFrame >= 440); ++pass) {
+        ApplyRecordingInput(pass);
+        KitTestSetKey(kDashKey, 0);
+        if (!paused && gSceneId == SceneInGame && gStageFrame == kOpeningDialogueFrame) {
+            // the pause key, held a pass, the question open for a while, the key again: the pause closes
+            KitTestSetKey(kPauseKey, 1);
+            Pass(400, 300);
+            KitTestSetKey(kPauseKey, 0);
+            ASSERT_EQ(gPaused, 1) << "the pause opens at stage frame " << gStageFrame;
+            paused = true;
+            for (int i = 0; i < 10; ++i) Pass(400, 300);
+            KitTestSetKey(kPauseKey, 1);
+            Pass(400, 300);
+            KitTestSetKey(kPauseKey, 0);
+            for (int i = 0; i < 60 && gPaused; ++i) Pass(400, 300);
+            ASSERT_EQ(gPaused, 0);
+            ASSERT_EQ(gStageFrame, kOpeningDialogueFrame) << "a paused pass does not move the stage on";
+            continue;
+        }
+        bool gameFrame = false;
+        vqrunner::RunOneFrame(gameFrame);
+        if (!gameFrame) continue;
+        recorded.push_back(PlayDigest());
+        states.emplace_back();
+        CapturePlayedState(states.back());
+    }
+    KitTestSetKey(kLeftControl, 0);
+    ASSERT_TRUE(paused);
+    LeaveFromThePauseMenu();
+    KeepInSlotOne();
+    ASSERT_FALSE(HasFatalFailure());
+
+    PlayFromTheList(stage);
+    ASSERT_FALSE(HasFatalFailure());
+    const int frames = gStageFrameCounts[stage];
+    ASSERT_GT(frames, kOpeningDialogueFrame + 8);
+    ASSERT_LE(size_t(frames), recorded.size());
+    for (int f = 0; f < frames; ++f) {
+        bool gameFrame = false;
+        vqrunner::RunOneFrame(gameFrame);
+        ASSERT_TRUE(gameFrame);
+        if (PlayDigest() == recorded[f]) continue;
+        StateSnapshot now;
+        CapturePlayedState(now);
+        std::string text;
+        for (const std::string& line : DescribeStateDifferences(states[f], now)) text += "\n  " + line;
+        FAIL() << "the playback parts from its recording at game frame " << f + 1 << ":" << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStageInBothModes, PauseAtTheOpeningDialogueTest,
+                         ::testing::Combine(::testing::Range(1, 8), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& param) {
+                             return "Stage" + std::to_string(std::get<0>(param.param)) +
+                                    (std::get<1>(param.param) ? "Story" : "Select");
+                         });
+
+// The stage's goal reached by its own logic at this stage frame of stage 1 (as a stage timer running out
+// reaches it), in the run and in its playback alike.
+constexpr int kGoalStageFrame = 320;
+void ReachTheGoalOfStageOne()
+{
+    if (gStageNumber == 1 && gStageFrame == kGoalStageFrame && gStageClearFrame < 0 &&
+        (gSceneId == SceneInGame || gSceneId == SceneReplay))
+        ResetAndCheckStageGoal();
+}
+
+// Watching a story replay that goes on past a stage clear leaves the player's own loadout alone, in the
+// settings file and in play, whether the list or the title's demo started it.
+class ReplayKeepsTheLoadoutTest : public ReplaySceneTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // The player's saved loadout: Corona; weapon codes 4, 5 and 7 (no third digit, so a save writes them
+    // back as they are); melee choices 3, 0 and 2 packed as 35.
+    static constexpr uint8_t kPlayerLoadout[5] = {2, 4, 5, 7, 35};
+
+    static void WritePlayersSettings()
+    {
+        uint8_t image[kSettingsFileSize];
+        BuildDefaultSettingsImage(image);
+        std::copy(std::begin(kPlayerLoadout), std::end(kPlayerLoadout), image + kSettingsCharacter);
+        image[kSettingsDemoIdleSeconds] = uint8_t(int8_t(-4)); // the demos walk the saved replays
+        std::ofstream(kSettingsFileName, std::ios::binary).write(reinterpret_cast<const char*>(image), sizeof image);
+    }
+
+    static std::vector<uint8_t> SavedLoadout()
+    {
+        std::ifstream in(kSettingsFileName, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() < size_t(kSettingsFileSize)) return {};
+        return {bytes.begin() + kSettingsCharacter, bytes.begin() + kSettingsMeleePacked + 1};
+    }
+
+    // A story run of Lisette: stage 1 cleared, its tally clicked on, stage 2 played into combat, left from
+    // the pause menu and kept in slot 1.
+    static void RecordAStoryRunAcrossAClear()
+    {
+        vqrunner::StageSetup setup;
+        setup.stage = 1;
+        setup.storyMode = 1;
+        setup.character = 0;
+        vqrunner::StartRun(setup);
+        int pass = 0;
+        for (; gSceneId != SceneStageClear && pass < 800; ++pass) {
+            ApplyRecordingInput(pass);
+            ReachTheGoalOfStageOne();
+            vqrunner::RunOneFrame();
+        }
+        KitTestSetKey(kLeftControl, 0);
+        KitTestSetKey(kDashKey, 0);
+        ASSERT_EQ(gSceneId, SceneStageClear) << "stage 1 was cleared";
+        for (int i = 0; i < 300 && gSceneId == SceneStageClear; ++i) ClickAt(400, 300);
+        ASSERT_EQ(gSceneId, SceneInGame);
+        ASSERT_EQ(gStageNumber, 2);
+        for (int i = 0; i < 1000 && !(gSceneId == SceneInGame && gStageFrame >= 300); ++i) Pass(400, 300, i % 2);
+        LeaveFromThePauseMenu();
+        KeepInSlotOne();
+    }
+};
+
+TEST_P(ReplayKeepsTheLoadoutTest, AStoryReplayPastAStageClearLeavesThePlayersLoadout)
+{
+    const bool demo = GetParam();
+    WritePlayersSettings();
+    OpenTheTitle();
+    RecordAStoryRunAcrossAClear();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(gReplayList[0].character, 0);
+
+    // The game started again: the title reads the player's own loadout.
+    OpenTheTitle();
+    ASSERT_EQ(gPlayerCharacter, 2);
+    if (demo) {
+        for (int idle = 0; gSceneId == SceneTitle && idle < 400; ++idle) Pass(700, 150);
+        ASSERT_EQ(gPlaybackMode, 1);
+    } else {
+        PlayFromTheList(1);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_EQ(gSceneId, SceneReplay);
+    ASSERT_EQ(gStageNumber, 1);
+    EXPECT_EQ(gPlayerCharacter, 0) << "the replay plays with its own loadout";
+
+    // The playback clears stage 1, the viewer clicks the tally on, stage 2 plays to its end; then the list
+    // (or the title after the demo) comes back.
+    bool playedStageTwo = false;
+    for (int pass = 0; pass < 4000 && (gSceneId == SceneReplay || gSceneId == SceneStageClear ||
+                                       gSceneId == SceneEvent); ++pass) {
+        ReachTheGoalOfStageOne();
+        if (gSceneId == SceneStageClear) ClickAt(400, 300);
+        else Pass(13 + pass % 700, 590 - pass % 500);
+        playedStageTwo = playedStageTwo || (gSceneId == SceneReplay && gStageNumber == 2);
+    }
+    // The demo ends at its tally; a replay from the list goes on to the next stage.
+    EXPECT_EQ(playedStageTwo, !demo);
+    EXPECT_EQ(gSceneId, demo ? SceneTitle : SceneReplayList);
+
+    EXPECT_EQ(SavedLoadout(), std::vector<uint8_t>(std::begin(kPlayerLoadout), std::end(kPlayerLoadout)));
+    EXPECT_EQ(gPlayerCharacter, 2);
+    const int mainShots[3] = {1, 2, 1}, shieldShots[3] = {1, 1, 2}, melee[3] = {3, 0, 2};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(gMainShotChoice[c], mainShots[c]) << "character " << c;
+        EXPECT_EQ(gShieldShotChoice[c], shieldShots[c]) << "character " << c;
+        EXPECT_EQ(gMeleeChoice[c], melee[c]) << "character " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTheListAndTheDemo, ReplayKeepsTheLoadoutTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Demo" : "List");
+                         });
 
 TEST_F(ReplaySceneTest, FastForwardPacesAtThreeMillisecondsAndTheRecordingsEndLeadsBack)
 {

@@ -33,7 +33,7 @@ protected:
     static void SequenceAt(int b)
     {
         gStageFrame = b;
-        RunStageSequence();
+        RunStageSequence(1);
     }
 };
 

@@ -57,7 +57,7 @@ protected:
         ASSERT_GT(gStageClearFrame, 0);
         for (int b = 600; gSceneId == SceneInGame && b < 1200; ++b) {
             gStageFrame = b;
-            RunStageSequence();
+            RunStageSequence(1);
         }
         ASSERT_EQ(gSceneId, SceneStageClear);
         ASSERT_EQ(gStageFrame, 0);
@@ -208,7 +208,7 @@ protected:
         ASSERT_EQ(gStageClearFrame, 605);
         for (int b = 600; b <= 905; ++b) {
             gStageFrame = b;
-            RunStageSequence();
+            RunStageSequence(1);
         }
         ASSERT_EQ(gSceneId, SceneStageClear);
         EXPECT_EQ(gStageEndScene, scene);
