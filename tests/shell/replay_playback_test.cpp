@@ -10,7 +10,9 @@
 #include "shell/shell_local.h"
 #include "stage/stage.h"
 #include "story/story.h"
+#include "units/units.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -260,6 +262,41 @@ protected:
         ASSERT_EQ(gStageNumber, stage);
     }
 
+    // The game's front end comes up on its title.
+    static void OpenTheTitle()
+    {
+        gFadeMode = 0;
+        InitFrontEnd();
+        for (int i = 0; i < 50; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
+    // Play that flies at the nearest of the stage's targets with the gun held and, every third pass, the
+    // shield gun on the middle button, until its hits have just lit the gauge dial's flash while a barrel
+    // flash is still lit. False when the passes run out first.
+    static bool HuntTillTheDialFlashes(int maxPasses)
+    {
+        for (int pass = 0; pass < maxPasses && gSceneId == SceneInGame; ++pass) {
+            int x = 400, y = 300;
+            double nearest = 1e18;
+            for (const UnitRecord& u : gUnits) {
+                if (u.alive == 0 || u.hitPoints <= 0 || u.targetClass != 1) continue;
+                const double dx = u.worldX - gPlayer.worldX, dy = u.worldY - gPlayer.worldY;
+                const double d = std::hypot(dx, dy);
+                if (d >= nearest) continue;
+                nearest = d;
+                // the cursor leads the flight, nearer the centre as the target comes close
+                const double reach = std::min(250.0, d * 0.5);
+                x = 400 + int(reach * dx / std::max(d, 1.0));
+                y = 300 + int(reach * dy / std::max(d, 1.0));
+            }
+            KitTestSetMouse(x, y, pass % 3 == 0 ? 4 : 1);
+            vqrunner::RunOneFrame();
+            if (gGaugeChargeFlash > 0 && gBarrelFlash[0] + gBarrelFlash[1] > 0) return true;
+        }
+        return false;
+    }
+
     static void PlayOther()
     {
         vqrunner::StageSetup setup;
@@ -343,9 +380,12 @@ TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
     EXPECT_TRUE(text.empty()) << "the new run differs at its 60th frame:" << text;
 }
 
-// Other play on easy (its fast rounds are tracers) among stage 4's RADIUS units, Lisette's twin shield gun
-// firing up to the moment the run is left from the pause menu: every stage then starts, and runs its first
-// frames, as it does in a fresh process.
+// Other play in one sitting, each part on the path a player takes: stage 4 on easy hunted with Lisette's gun
+// and twin shield gun, left from the pause menu and kept; that run watched from the replay list to its end;
+// the hunt again, left from the pause menu the moment a hit lights the gauge dial's flash, not kept. Every
+// stage then starts, and runs its first frames, as it does in a fresh process. (RADIUS's volley and the
+// stage 4 rival's tracer rounds lie beyond such play: RADIUS alerts its like only from stage 5 on, where
+// none flies, and the rival comes once every other target of its stage is down.)
 TEST_F(ReplayFromTheListTest, EveryStageStartsAfterOtherPlayAsInAFreshProcess)
 {
     constexpr int kFrames = 40;
@@ -368,24 +408,31 @@ TEST_F(ReplayFromTheListTest, EveryStageStartsAfterOtherPlayAsInAFreshProcess)
         startAndRun(stage, fresh[stage]);
     }
 
-    gFadeMode = 0;
-    InitFrontEnd();
-    for (int i = 0; i < 50; ++i) Pass(700, 150);
     vqrunner::StageSetup other;
     other.stage = 4;
     other.difficultyCode = DifficultyEasy;
+    OpenTheTitle();
     vqrunner::StartRun(other);
-    for (int pass = 0; pass < 1500 && gSceneId == SceneInGame; ++pass) {
-        ApplyRecordingInput(pass);
-        const int x = 400 + int(200 * std::cos(pass * 0.03)), y = 300 + int(200 * std::sin(pass * 0.03));
-        KitTestSetMouse(x, y, pass % 3 == 0 ? 4 : 1); // the gun and, with the middle button, the shield gun
-        vqrunner::RunOneFrame();
-    }
-    KitTestSetKey(kLeftControl, 0);
-    KitTestSetKey(kDashKey, 0);
-    ASSERT_GT(gBarrelFlash[0] + gBarrelFlash[1], 0) << "the twin shield gun's barrel flash is lit when the run is left";
+    ASSERT_TRUE(HuntTillTheDialFlashes(4000)) << "the hunt's hits light the gauge dial";
+    LeaveFromThePauseMenu();
+    KeepInSlotOne();
+    ASSERT_FALSE(HasFatalFailure());
+
+    PlayFromTheList(4);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int pass = 0; pass < 5000 && gSceneId == SceneReplay; ++pass) Pass(700, 150);
+    ASSERT_EQ(gSceneId, SceneReplayList) << "the replay plays to its end";
+    for (int pass = 0; pass < 200 && gSceneId != SceneTitle; ++pass) Pass(700, 150, pass % 20 == 10 ? 2 : 0);
+    ASSERT_EQ(gSceneId, SceneTitle);
+
+    vqrunner::StartRun(other);
+    ASSERT_TRUE(HuntTillTheDialFlashes(4000)) << "the hunt's hits light the gauge dial";
     LeaveFromThePauseMenu();
     DiscardTheReplay();
+    ASSERT_FALSE(HasFatalFailure());
+    // What the stage starts below must put out: the flashes the pause froze as they were.
+    ASSERT_GT(gGaugeChargeFlash, 0) << "the gauge dial's flash is lit when the run is left";
+    ASSERT_GT(gBarrelFlash[0] + gBarrelFlash[1], 0) << "the twin shield gun's barrel flash is lit when the run is left";
 
     for (int stage = 1; stage <= 8; ++stage) {
         std::vector<StateSnapshot> again;
@@ -413,15 +460,6 @@ protected:
         gFlipOneInSix = 0;
         const int32_t used = ElapsedMillis(frameStartMs, KitGetMillis());
         if (used < gFramePeriodMs) KitTestAdvanceClock(gFramePeriodMs - used);
-    }
-
-    // The game's front end comes up on its title.
-    static void OpenTheTitle()
-    {
-        gFadeMode = 0;
-        InitFrontEnd();
-        for (int i = 0; i < 50; ++i) Pass(700, 150);
-        ASSERT_EQ(gSceneId, SceneTitle);
     }
 
     // From the title: a run of `setup` for `passes` passes (with the recording input when `withInput`), left
