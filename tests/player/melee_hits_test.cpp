@@ -25,6 +25,16 @@ protected:
         gLockOnDelay = 0.0;
     }
 
+    // The shield at rest on the view's centre, facing right, with nothing to go after.
+    static void RestTheShieldAtTheViewCentre()
+    {
+        ShieldRecord& s = gShields[0];
+        s.worldX = s.anchorX = kCamX;
+        s.worldY = s.anchorY = kCamY;
+        s.angle = s.anchorAngle = 0.0;
+        gShieldTargets[0] = ShieldTarget{kCamX, kCamY, 0.0, 0};
+    }
+
     // A unit at a screen point.
     static UnitRecord& UnitAtScreen(int i, int sx, int sy, int radius, int hp)
     {
@@ -161,11 +171,7 @@ TEST_F(MeleeHitsTest, ArmourWithALivingParentTurnsTheBlade)
 // charged; the part was the lunge's target. From frame 91 armour turns blades again.
 TEST_F(MeleeHitsTest, TheSwordsSwingCutsAnArmouredPartAndStopsPiercingWhenItEnds)
 {
-    ShieldRecord& s = gShields[0];
-    s.worldX = s.anchorX = kCamX;
-    s.worldY = s.anchorY = kCamY;
-    s.angle = s.anchorAngle = 0.0;
-    gShieldTargets[0] = ShieldTarget{kCamX, kCamY, 0.0, 0};
+    RestTheShieldAtTheViewCentre();
     UnitRecord& parent = PlaceUnit(10, kCamX - 400.0, kCamY, 20, 5000); // far from the lunge point
     UnitRecord& part = PlaceUnit(0, kCamX + 250.0, kCamY, 10, 1000);
     part.armourPercent = 80;
@@ -207,11 +213,7 @@ TEST_F(MeleeHitsTest, TheSwordsSwingCutsAnArmouredPartAndStopsPiercingWhenItEnds
 // A sword that breaks on a strike ends its swing then and there: nothing pierces armour after it.
 TEST_F(MeleeHitsTest, ABrokenSwordLeavesNoPiercingBehind)
 {
-    ShieldRecord& s = gShields[0];
-    s.worldX = s.anchorX = kCamX;
-    s.worldY = s.anchorY = kCamY;
-    s.angle = s.anchorAngle = 0.0;
-    gShieldTargets[0] = ShieldTarget{kCamX, kCamY, 0.0, 0};
+    RestTheShieldAtTheViewCentre();
     UnitRecord& keeper = PlaceUnit(20, kCamX - 600.0, kCamY, 20, 5000);
     gStageCounters[4] = 20;
     for (int i = 0; i < 5; ++i) PlaceUnitAlong(i, kCamX, kCamY, -0.25 * i, 250.0, 10, 30000);

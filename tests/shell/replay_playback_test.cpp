@@ -297,6 +297,24 @@ protected:
         return false;
     }
 
+    // Plays on from the list's start a game frame a pass; the first frame whose digest is not its recording's
+    // fails, naming the fields that differ.
+    static void ExpectPlaybackAsRecorded(int frames, const std::vector<uint64_t>& recorded,
+                                         const std::vector<StateSnapshot>& states)
+    {
+        for (int f = 0; f < frames; ++f) {
+            bool gameFrame = false;
+            vqrunner::RunOneFrame(gameFrame);
+            ASSERT_TRUE(gameFrame);
+            if (PlayDigest() == recorded[f]) continue;
+            StateSnapshot now;
+            CapturePlayedState(now);
+            std::string text;
+            for (const std::string& line : DescribeStateDifferences(states[f], now)) text += "\n  " + line;
+            FAIL() << "the playback parts from its recording at game frame " << f + 1 << ":" << text;
+        }
+    }
+
     static void PlayOther()
     {
         vqrunner::StageSetup setup;
@@ -340,17 +358,7 @@ TEST_F(ReplayFromTheListTest, AStagePlaysBackAsRecordedAfterOtherPlayAndThePause
     const int frames = gStageFrameCounts[kStage];
     ASSERT_GT(frames, 300);
     ASSERT_LE(size_t(frames), recorded.size());
-    for (int f = 0; f < frames; ++f) {
-        bool gameFrame = false;
-        vqrunner::RunOneFrame(gameFrame);
-        ASSERT_TRUE(gameFrame);
-        if (PlayDigest() == recorded[f]) continue;
-        StateSnapshot now;
-        CapturePlayedState(now);
-        std::string text;
-        for (const std::string& line : DescribeStateDifferences(states[f], now)) text += "\n  " + line;
-        FAIL() << "the playback parts from its recording at game frame " << f + 1 << ":" << text;
-    }
+    ExpectPlaybackAsRecorded(frames, recorded, states);
 }
 
 TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
@@ -536,17 +544,7 @@ TEST_P(PauseAtTheOpeningDialogueTest, PlaysBackAsRecorded)
     const int frames = gStageFrameCounts[stage];
     ASSERT_GT(frames, kOpeningDialogueFrame + 8);
     ASSERT_LE(size_t(frames), recorded.size());
-    for (int f = 0; f < frames; ++f) {
-        bool gameFrame = false;
-        vqrunner::RunOneFrame(gameFrame);
-        ASSERT_TRUE(gameFrame);
-        if (PlayDigest() == recorded[f]) continue;
-        StateSnapshot now;
-        CapturePlayedState(now);
-        std::string text;
-        for (const std::string& line : DescribeStateDifferences(states[f], now)) text += "\n  " + line;
-        FAIL() << "the playback parts from its recording at game frame " << f + 1 << ":" << text;
-    }
+    ExpectPlaybackAsRecorded(frames, recorded, states);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStageInBothModes, PauseAtTheOpeningDialogueTest,

@@ -70,6 +70,18 @@ protected:
         ASSERT_EQ(gSceneId, SceneAskSaveReplay);
     }
 
+    // On the save screen: a row of the list's left column, a one-letter title, Enter.
+    static void SaveTitledInSlot(int slot)
+    {
+        ClickAt(200, 96 + 24 * (slot - 1) + 10);
+        ASSERT_GE(gReplayTitleInput, 0);
+        KitTestTypeText("X");
+        KitTestSetKey(kEnter, 1);
+        Pass(); // the pass ends with the message pump, which confirms the field
+        KitTestSetKey(kEnter, 0);
+        Pass();
+    }
+
     // A whole run from the title's GAME START: the loadout's "決定", the story on normal, then, once combat
     // has begun, Esc and the pause question's "yes". Ends on the question after the run.
     static void PlayRunToTheQuestion()
@@ -202,13 +214,7 @@ TEST_F(ReplayScreensTest, ASaveThatCannotBeWrittenStaysUntilARightClickLeaves)
     ClickAt(325, 330); // yes
     Passes(20);
     ASSERT_EQ(gReplayAskFrames, kReplaySaveScreenStep);
-    ClickAt(200, 96 + 24 + 10); // slot 2
-    ASSERT_GE(gReplayTitleInput, 0);
-    KitTestTypeText("X");
-    KitTestSetKey(kEnter, 1);
-    Pass(); // the pass ends with the message pump, which confirms the field
-    KitTestSetKey(kEnter, 0);
-    Pass();
+    SaveTitledInSlot(2);
     EXPECT_EQ(gReplaySaveFailed, 1);
     EXPECT_EQ(gReplayAskFrames, kReplaySaveScreenStep) << "still on the save screen";
     EXPECT_NE(gFadeMode, 1);
@@ -275,15 +281,6 @@ TEST_F(ReplayScreensTest, AFailedSaveIsToldByItsFirstCauseOnTheSaveScreenEveryTi
          },
          "Replay/Rtemp: Permission denied"},
     };
-    auto trySave = [](int slot) {
-        ClickAt(200, 96 + 24 * (slot - 1) + 10);
-        ASSERT_GE(gReplayTitleInput, 0);
-        KitTestTypeText("X");
-        KitTestSetKey(kEnter, 1);
-        Pass(); // the pass ends with the message pump, which confirms the field
-        KitTestSetKey(kEnter, 0);
-        Pass();
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.refuse();
@@ -299,7 +296,7 @@ TEST_F(ReplayScreensTest, AFailedSaveIsToldByItsFirstCauseOnTheSaveScreenEveryTi
         ASSERT_FALSE(Drawn(TextsDrawnInAPass(), notice)) << "nothing to tell before a try";
 
         const int boxes = KitTestMessageBoxCount();
-        trySave(c.slot);
+        SaveTitledInSlot(c.slot);
         EXPECT_EQ(KitTestMessageBoxCount(), boxes + 1);
         const std::string slotFile = "Replay/Rre0" + std::to_string(c.slot) + ".rpl";
         const std::string told = slotFile + " could not be saved (" + c.cause + ").";
@@ -313,7 +310,7 @@ TEST_F(ReplayScreensTest, AFailedSaveIsToldByItsFirstCauseOnTheSaveScreenEveryTi
         ASSERT_GE(gReplayTitleInput, 0);
         EXPECT_FALSE(Drawn(TextsDrawnInAPass(), notice)) << "the title field is in front";
         ClickAt(400, 300, 2); // closes the field
-        trySave(c.slot);
+        SaveTitledInSlot(c.slot);
         EXPECT_EQ(KitTestMessageBoxCount(), boxes + 1);
         texts = TextsDrawnInAPass();
         EXPECT_TRUE(Drawn(texts, notice)) << "the second failure is shown";
@@ -323,7 +320,7 @@ TEST_F(ReplayScreensTest, AFailedSaveIsToldByItsFirstCauseOnTheSaveScreenEveryTi
 
         // Put right, the same run saves with every frame it played.
         c.putRight();
-        trySave(c.slot);
+        SaveTitledInSlot(c.slot);
         EXPECT_EQ(gFadeMode, 1);
         const std::vector<uint8_t> saved = vqtest::ReadBytes(slotFile);
         ASSERT_GT(saved.size(), 300u);
