@@ -245,7 +245,8 @@ void KeepStoreForWriting(std::shared_ptr<Pixels>& store);
 // default (the hardware's threads, at most four).
 int DrawThreads();
 void SetDrawThreads(int threads);
-// Rows per band of the screen's painters (0: the default); every height gives the same pixels.
+// Rows per band of the screen's painters (0: the default), at least 10: no more bands than kMaxPaintBands,
+// the samplers' caches. Every height gives the same pixels.
 void SetPaintBandRows(int rows);
 // Hands the kept screen draws to the painters and returns at once, so the game goes on with its next frame
 // while they paint (a light frame is painted at once instead). whenPainted (the present) runs on this thread

@@ -168,7 +168,7 @@ TEST_F(CanvasBands, EveryThreadCountPaintsTheSameBytes)
         }
         DeleteScene(scene);
     }
-    // Bands of other heights, down to the least the painters allow and up to the whole screen.
+    // Bands of other heights, up to the whole screen; 1 asks for the thinnest, which are 10 rows.
     KitSetDrawThreads(3);
     for (int rows : {1, 13, 64, 200, 600}) {
         kit::SetPaintBandRows(rows);
