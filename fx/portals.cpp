@@ -37,7 +37,7 @@ double HeadingToLeadPoint(double px, double py)
     return AngleToPoint(lx, ly, px, py);
 }
 
-// The bayonet pair facing the player, or a wisp facing away when there is no room for the pair.
+// The bayonet pair facing away from the player, or a wisp facing the player when there is no room for the pair.
 int SpawnBayonetOrWisp(const EffectSlot& e)
 {
     const int bearer = SpawnUnitType15Or16(0, e.worldX, e.worldY,

@@ -2,7 +2,12 @@
 #include "services/services.h"
 
 uint8_t gKeyStates[256];
-uint8_t gActionKeys[kKeyActionCount] = {240, 242, 241, 47, 17, 31, 32, 30, 57, 19, 1};
+// The defaults until the settings file is read.
+uint8_t gActionKeys[kKeyActionCount] = {
+    kDefaultActionKeys[0], kDefaultActionKeys[1], kDefaultActionKeys[2], kDefaultActionKeys[3],
+    kDefaultActionKeys[4], kDefaultActionKeys[5], kDefaultActionKeys[6], kDefaultActionKeys[7],
+    kDefaultActionKeys[8], kDefaultActionKeys[9], kDefaultActionKeys[10],
+};
 uint8_t gActionCounters[14];
 
 uint8_t& gPressAttackPlayer = gActionCounters[0];

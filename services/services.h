@@ -66,6 +66,12 @@ constexpr int kKeyMouseRight = 241;
 constexpr int kKeyMouseMiddle = 242;
 constexpr int kKeyScreenshot = 87; // F11
 
+// The keys a new settings file and the config screen's reset give, by KeyAction: the three mouse buttons,
+// then V, W, S, D, A, space, R and Escape.
+constexpr uint8_t kDefaultActionKeys[kKeyActionCount] = {
+    kKeyMouseLeft, kKeyMouseMiddle, kKeyMouseRight, 0x2F, 0x11, 0x1F, 0x20, 0x1E, 0x39, 0x13, 0x01,
+};
+
 extern uint8_t gKeyStates[256];                 // 1 = down, by key code
 extern uint8_t gActionKeys[kKeyActionCount];    // configured key per KeyAction
 extern uint8_t gActionCounters[14];             // 0 up, 1 went down this frame, 2 held

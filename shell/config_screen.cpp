@@ -38,8 +38,6 @@ constexpr int kMusicVolumeAfterReset = 188;
 constexpr int kBackPointX = 400;
 constexpr int kBackPointY = 566;
 
-constexpr uint8_t kDefaultActionKeys[kKeyActionCount] = {240, 242, 241, 0x2F, 0x11, 0x1F, 0x20, 0x1E, 0x39, 0x13, 0x01};
-
 // Picture files in the order of gManualImages: the melee page first (no row shows it), then one per page.
 constexpr const char* kManualImagePaths[kManualImageCount] = {
     "RES\\sys\\manual\\Melee.png", "RES\\sys\\manual\\Mainshot.png", "RES\\sys\\manual\\SLDshot.png",

@@ -174,11 +174,12 @@ void BuildDefaultSettingsImage(uint8_t image[kSettingsFileSize])
 {
     static const uint8_t kDefault[kSettingsFileSize] = {
         0,  74, 74, 1,  0,  0,  0,  0,  0,  0,                          // mode, volumes, loadout, unused
-        240, 242, 241, 47, 17, 31, 32, 30, 57, 19, 1,                   // action keys
+        0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,                      // action keys, copied in below
         0,  0,  0,  0,  0,  0,  0,                                      // unused
         100, 0, 0, 60, 1, 0, 1, 0,                                      // options, two bytes never read
     };
     std::memcpy(image, kDefault, kSettingsFileSize);
+    std::memcpy(image + kSettingsActionKeys, kDefaultActionKeys, sizeof kDefaultActionKeys);
 }
 
 void BuildDefaultScoreImage(uint8_t image[kScoreFileSize])

@@ -284,6 +284,21 @@ void DrawLaunchPhase(int b, int t)
     }
 }
 
+// The sequence's pictures at stage frame b, as the pass that reached it drew them.
+void DrawStageSequence(int b)
+{
+    if (b < kEndSequencesFrame) {
+        if (b >= kCaptionFrame && b <= kCombatFrame) DrawCentreMessage(kCentreStart);
+        if (b < 100) DrawScreenCaptureZoom(100 - b);
+        return;
+    }
+    if (gStageClearFrame < 1) {
+        if (gEndSequenceCounter != 0 && gEndSequenceCounter < 240) DrawCentreMessage(gStageEndKind);
+    } else if (b < gStageClearFrame + 180) {
+        DrawCentreMessage(kCentreClear);
+    }
+}
+
 } // namespace
 
 void CheckStageGoal(int causeFlag, int unit)
@@ -316,21 +331,6 @@ int StartStageEndFromEvent()
     StartFailureEnd(2);
     gStageTimerRunning = 0;
     return 1;
-}
-
-// The sequence's pictures at stage frame b, as the pass that reached it drew them.
-void DrawStageSequence(int b)
-{
-    if (b < kEndSequencesFrame) {
-        if (b >= kCaptionFrame && b <= kCombatFrame) DrawCentreMessage(kCentreStart);
-        if (b < 100) DrawScreenCaptureZoom(100 - b);
-        return;
-    }
-    if (gStageClearFrame < 1) {
-        if (gEndSequenceCounter != 0 && gEndSequenceCounter < 240) DrawCentreMessage(gStageEndKind);
-    } else if (b < gStageClearFrame + 180) {
-        DrawCentreMessage(kCentreClear);
-    }
 }
 
 void RunStageSequence(int gameStepped)

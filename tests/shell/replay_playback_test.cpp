@@ -15,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -564,13 +565,17 @@ void ReachTheGoalOfStageOne()
         ResetAndCheckStageGoal();
 }
 
-// Watching a story replay that goes on past a stage clear leaves the player's own loadout alone, in the
-// settings file and in play, whether the list or the title's demo started it.
+// Watching a story replay that goes on past a stage clear leaves the player's loadout as it was when the
+// playback started, in the settings file and in play, whether the list or the title's demo started it. The
+// player first changes it on the loadout screen and backs out, so the loadout in play is not the saved one.
 class ReplayKeepsTheLoadoutTest : public ReplaySceneTest, public ::testing::WithParamInterface<bool> {
 protected:
     // The player's saved loadout: Corona; weapon codes 4, 5 and 7 (no third digit, so a save writes them
     // back as they are); melee choices 3, 0 and 2 packed as 35.
     static constexpr uint8_t kPlayerLoadout[5] = {2, 4, 5, 7, 35};
+    // The same after turning to Lion and cycling his main shot 2 -> 0, shield shot 1 -> 0 and guardian
+    // 0 -> 1: his weapon code 0, the guardians packed as 3 + 4 * 1 + 16 * 2.
+    static constexpr uint8_t kBackedOutLoadout[5] = {1, 4, 0, 7, 39};
 
     static void WritePlayersSettings()
     {
@@ -587,6 +592,22 @@ protected:
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.size() < size_t(kSettingsFileSize)) return {};
         return {bytes.begin() + kSettingsCharacter, bytes.begin() + kSettingsMeleePacked + 1};
+    }
+
+    // GAME START on the title; on the loadout screen the portrait turns Corona to Lion, his main shot, shield
+    // shot and guardian are each clicked once, and a right click goes back to the title without starting a
+    // run.
+    static void ChangeTheLoadoutAndBackOut()
+    {
+        ClickAt(90, 348);
+        for (int i = 0; i < 30; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneLoadout);
+        for (int i = 0; i < 20; ++i) Pass(700, 150);
+        for (const auto& [x, y] : {std::pair{300, 150}, {480, 120}, {480, 180}, {480, 250}}) ClickAt(x, y);
+        ASSERT_EQ(gPlayerCharacter, 1);
+        ClickAt(700, 550, 2);
+        for (int i = 0; i < 50; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
     }
 
     // A story run of Lisette: stage 1 cleared, its tally clicked on, stage 2 played into combat, left from
@@ -625,9 +646,14 @@ TEST_P(ReplayKeepsTheLoadoutTest, AStoryReplayPastAStageClearLeavesThePlayersLoa
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(gReplayList[0].character, 0);
 
-    // The game started again: the title reads the player's own loadout.
+    // The game started again: the title reads the player's own loadout, which the player then changes
+    // without starting a run.
     OpenTheTitle();
     ASSERT_EQ(gPlayerCharacter, 2);
+    ChangeTheLoadoutAndBackOut();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SavedLoadout(), std::vector<uint8_t>(std::begin(kPlayerLoadout), std::end(kPlayerLoadout)))
+        << "backing out of the loadout screen saves nothing";
     if (demo) {
         for (int idle = 0; gSceneId == SceneTitle && idle < 400; ++idle) Pass(700, 150);
         ASSERT_EQ(gPlaybackMode, 1);
@@ -653,9 +679,9 @@ TEST_P(ReplayKeepsTheLoadoutTest, AStoryReplayPastAStageClearLeavesThePlayersLoa
     EXPECT_EQ(playedStageTwo, !demo);
     EXPECT_EQ(gSceneId, demo ? SceneTitle : SceneReplayList);
 
-    EXPECT_EQ(SavedLoadout(), std::vector<uint8_t>(std::begin(kPlayerLoadout), std::end(kPlayerLoadout)));
-    EXPECT_EQ(gPlayerCharacter, 2);
-    const int mainShots[3] = {1, 2, 1}, shieldShots[3] = {1, 1, 2}, melee[3] = {3, 0, 2};
+    EXPECT_EQ(SavedLoadout(), std::vector<uint8_t>(std::begin(kBackedOutLoadout), std::end(kBackedOutLoadout)));
+    EXPECT_EQ(gPlayerCharacter, 1);
+    const int mainShots[3] = {1, 0, 1}, shieldShots[3] = {1, 0, 2}, melee[3] = {3, 1, 2};
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(gMainShotChoice[c], mainShots[c]) << "character " << c;
         EXPECT_EQ(gShieldShotChoice[c], shieldShots[c]) << "character " << c;

@@ -61,8 +61,7 @@ inline void ResetShellGlobals()
     gFrameSkipPhase = 0;
     std::memset(gKeyStates, 0, sizeof gKeyStates);
     std::memset(gActionCounters, 0, sizeof gActionCounters);
-    const uint8_t keys[kKeyActionCount] = {240, 242, 241, 47, 17, 31, 32, 30, 57, 19, 1};
-    std::memcpy(gActionKeys, keys, sizeof keys);
+    std::memcpy(gActionKeys, kDefaultActionKeys, sizeof gActionKeys);
     gCameraZoom = 1.0;
     gCameraCenterX = 0.0;
     gCameraCenterY = 0.0;

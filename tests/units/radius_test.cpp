@@ -163,7 +163,7 @@ TEST_F(RadiusTest, AimLeadsByTheClosingSpeedAndAZeroDivisorGivesTheFixedCorrecti
     struct Case {
         double leadDistance;
         uint8_t darkness;
-        int frames; // the Part's n
+        int frames; // frames of lead along the player's velocity
     } cases[] = {
         {490.0, 0, 47},   // trunc(500 * 8 / 10 * 0.125 + 0.5) - 3
         {490.0, 10, 46},  // a dim zone takes a frame
