@@ -8,6 +8,7 @@
 #include "player/player.h"
 #include "services/asset_layouts.h"
 #include "stage/stage.h"
+#include "story/story.h"
 #include "units/units.h"
 
 uint8_t gDifficultyCode = DifficultyNormal;
@@ -89,6 +90,9 @@ void BeginStage(int difficultyCode, int runStartFlag)
     VQ_STEP(LoadStage, difficultyCode, load);
     if (load) VQ_STEP(SetDifficultyCaption);
     VQ_STEP(LoadHud, load);
+    // A run's first stage empties the panels as it loads the faces; a following stage loads none, and the
+    // dialogue its tally left showing would go on into a stage whose replay starts here without it.
+    if (!load) VQ_STEP(ResetAllMessageSlots);
     VQ_STEP(PrepareStageUnits, gStageNumber, load);
     VQ_STEP(ResetEnemyMissiles, load);
     VQ_STEP(ResetEnemyGunfire);

@@ -91,8 +91,8 @@ TEST_F(StageStartTest, EveryStepRunsInTheFixedOrderBuiltOrNot)
           "InitGaugeForStage", "LoadGaugeImages", "ResetGaugePerks", "KitSeedRandom"}},
         {"a following stage", SceneInGame, 0, 2, 0,
          {"ClearReplayBuffer", "InitPlayerForStage", "LoadWeaponImages", "ResetWeapons", "LoadStage", "LoadHud",
-          "PrepareStageUnits", "ResetEnemyMissiles", "ResetEnemyGunfire", "ResetEffectsForStage",
-          "ResetPlayerShieldSystem", "ResetGaugePerks", "KitSeedRandom"}},
+          "ResetAllMessageSlots", "PrepareStageUnits", "ResetEnemyMissiles", "ResetEnemyGunfire",
+          "ResetEffectsForStage", "ResetPlayerShieldSystem", "ResetGaugePerks", "KitSeedRandom"}},
         {"a story run's first stage counts the attempt", SceneInGame, 1, 1, 1,
          with({"ResetReplayRecording", "WriteStoryCounters", "LoadTargetImages"},
               {"InitPlayerForStage", "LoadWeaponImages", "ResetWeapons", "LoadStage", "SetDifficultyCaption",
@@ -101,9 +101,9 @@ TEST_F(StageStartTest, EveryStepRunsInTheFixedOrderBuiltOrNot)
                "ResetPlayerShieldSystem", "FreeGaugePickups", "InitGaugeForStage", "LoadGaugeImages",
                "ResetGaugePerks", "KitSeedRandom"})},
         {"a story replay restores its snapshot after the seed", SceneReplay, 1, 3, 0,
-         {"InitPlayerForStage", "LoadWeaponImages", "ResetWeapons", "LoadStage", "LoadHud", "PrepareStageUnits",
-          "ResetEnemyMissiles", "ResetEnemyGunfire", "ResetEffectsForStage", "ResetPlayerShieldSystem",
-          "ResetGaugePerks", "KitSeedRandom", "RestoreStageSnapshot"}},
+         {"InitPlayerForStage", "LoadWeaponImages", "ResetWeapons", "LoadStage", "LoadHud", "ResetAllMessageSlots",
+          "PrepareStageUnits", "ResetEnemyMissiles", "ResetEnemyGunfire", "ResetEffectsForStage",
+          "ResetPlayerShieldSystem", "ResetGaugePerks", "KitSeedRandom", "RestoreStageSnapshot"}},
     };
     for (const Case& c : cases) {
         gSceneId = c.scene;

@@ -1,0 +1,231 @@
+// A story replay goes on past a stage clear through the tally, which the replay does not hold: a playback's
+// tally runs on the viewer's clicks, as the run's ran on the player's. The next stage must start from the
+// same state however long either tally was shown.
+#include "tests/shell/ingame_test_support.h"
+
+#include "shell/shell_local.h"
+#include "stage/stage.h"
+#include "story/story.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class StoryReplayTallyTest : public ingametest::GameTest {
+protected:
+    static constexpr int kPauseKey = 1;
+    static constexpr int kEnter = 28;
+    static constexpr int kYesX = 350, kYesNoY = 328; // the question panel's yes
+    // The stage's goal reached by its own logic at this stage frame of stage 1 (as a stage timer running out
+    // reaches it), in the run and in its playbacks alike.
+    static constexpr int kGoalStageFrame = 320;
+    // How long the player and the viewer leave the tally up: stage 1's opening lines, posted as the clear
+    // began, chain on in the tally and wait for a click, so a line shows at either time.
+    static constexpr int kRunTallyWait = 600;
+    static constexpr int kViewerTallyWait = 320;
+    // What the tally leaves behind shows from a stage's first frames; the run's state is kept for these to
+    // name the fields that differ (a snapshot of every frame would cost more than the rest of the test).
+    static constexpr int kNamedFrames = 60;
+
+    static void Pass(int x, int y, int buttons = 0)
+    {
+        KitTestSetMouse(x, y, buttons);
+        vqrunner::RunOneFrame();
+    }
+    static void ClickAt(int x, int y, int buttons = 1)
+    {
+        Pass(x, y);
+        Pass(x, y, buttons);
+        Pass(x, y);
+    }
+
+    // The played state (vqrunner's), with the scene the stage before ended in read as played too: a replay's
+    // stage ended in the replay scene, the run's in play, and only the tally reads it.
+    template <typename What>
+    static void AsPlayedPastAClear(What what)
+    {
+        const uint8_t endScene = gStageEndScene;
+        if (gStageEndScene == SceneReplay) gStageEndScene = SceneInGame;
+        what();
+        gStageEndScene = endScene;
+    }
+    static uint64_t PlayedDigest()
+    {
+        uint64_t digest = 0;
+        AsPlayedPastAClear([&] { digest = vqrunner::PlayedStateDigest(); });
+        return digest;
+    }
+    static void CapturePlayed(StateSnapshot& out)
+    {
+        AsPlayedPastAClear([&] { vqrunner::CapturePlayedState(out); });
+    }
+
+    static void ReachTheGoalOfStageOne()
+    {
+        if (gStageNumber == 1 && gStageFrame == kGoalStageFrame && gStageClearFrame < 0 &&
+            (gSceneId == SceneInGame || gSceneId == SceneReplay))
+            ResetAndCheckStageGoal();
+    }
+
+    // The player's hand in play: the mouse sweeps, the gun fires now and then.
+    static void PlayInput(int pass)
+    {
+        const int x = 400 + (pass * 37) % 360 - 180;
+        const int y = 300 + (pass * 53) % 240 - 120;
+        KitTestSetMouse(x, y, pass % 23 == 7 || pass % 31 == 3 ? 1 : 0);
+    }
+
+    // The right button pressed every other pass until the tally is left (it takes no line of the dialogue, so
+    // the lines showing still show then); the next pass is the next stage's first frame.
+    static void RightClickTheTallyOn()
+    {
+        ASSERT_GT(gMessageSlots[0].framesLeft + gMessageSlots[1].framesLeft, 0) << "a line shows as the tally is left";
+        for (int i = 0; i < 20 && gSceneId == SceneStageClear; ++i) Pass(400, 300, i % 2 ? 2 : 0);
+    }
+
+    static void OpenTheTitle()
+    {
+        gFadeMode = 0;
+        InitFrontEnd();
+        for (int i = 0; i < 50; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
+    // The pause key, then yes to the question: the run ends and the game asks whether to keep its replay.
+    static void LeaveFromThePauseMenu()
+    {
+        KitTestSetKey(kPauseKey, 1);
+        Pass(kYesX, kYesNoY);
+        KitTestSetKey(kPauseKey, 0);
+        ASSERT_EQ(gPaused, 1);
+        for (int i = 0; i < 30; ++i) Pass(kYesX, kYesNoY);
+        ClickAt(kYesX, kYesNoY);
+        ASSERT_EQ(gSceneId, SceneAskSaveReplay);
+    }
+
+    // Yes to keeping the replay, then slot 1 with a title.
+    static void KeepInSlotOne()
+    {
+        for (int i = 0; i < 5; ++i) Pass(kYesX, kYesNoY);
+        ClickAt(kYesX, kYesNoY);
+        for (int i = 0; i < 20; ++i) Pass(200, 106);
+        ClickAt(200, 106);
+        ASSERT_GE(gReplayTitleInput, 0);
+        KitTestTypeText("KEPT");
+        Pass(200, 106);
+        KitTestSetKey(kEnter, 1);
+        Pass(200, 106);
+        KitTestSetKey(kEnter, 0);
+        for (int i = 0; i < 60; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
+    // REPLAY on the title (unless the list is already up), slot 1, then stage 1's row.
+    static void PlayStageOneFromTheList()
+    {
+        if (gSceneId == SceneTitle) ClickAt(90, 384);
+        ASSERT_EQ(gSceneId, SceneReplayList);
+        for (int i = 0; i < 30; ++i) Pass(200, 106);
+        ClickAt(200, 106);
+        for (int i = 0; i < 10; ++i) Pass(400, 300);
+        const int rowY = int((1 + 0.5 - 5) * 33 + 250);
+        Pass(400, rowY - 4);
+        Pass(400, rowY - 4, 1);
+        KitTestSetMouse(400, rowY - 4, 0);
+        ASSERT_EQ(gSceneId, SceneReplay);
+        ASSERT_EQ(gStageNumber, 1);
+    }
+
+    struct StageTwo {
+        std::vector<uint64_t> digests;     // every game frame's
+        std::vector<StateSnapshot> states; // the first kNamedFrames
+    };
+
+    // Lisette's story run: stage 1 cleared, its tally shown for kRunTallyWait passes and left; stage 2 played
+    // past its opening dialogue, left from the pause menu and kept in slot 1.
+    static void RecordTheRun(StageTwo& run)
+    {
+        vqrunner::StageSetup setup;
+        setup.stage = 1;
+        setup.storyMode = 1;
+        setup.character = 0;
+        vqrunner::StartRun(setup);
+        for (int pass = 0; gSceneId != SceneStageClear && pass < 800; ++pass) {
+            PlayInput(pass);
+            ReachTheGoalOfStageOne();
+            vqrunner::RunOneFrame();
+        }
+        ASSERT_EQ(gSceneId, SceneStageClear) << "stage 1 was cleared";
+        for (int i = 0; i < kRunTallyWait; ++i) Pass(400, 300);
+        ASSERT_EQ(gSceneId, SceneStageClear);
+        RightClickTheTallyOn();
+        ASSERT_EQ(gSceneId, SceneInGame);
+        ASSERT_EQ(gStageNumber, 2);
+        for (int pass = 0; pass < 1000 && gStageFrame < 420; ++pass) {
+            PlayInput(pass);
+            bool gameFrame = false;
+            vqrunner::RunOneFrame(gameFrame);
+            if (!gameFrame) continue;
+            run.digests.push_back(PlayedDigest());
+            if (run.states.size() < size_t(kNamedFrames)) {
+                run.states.emplace_back();
+                CapturePlayed(run.states.back());
+            }
+        }
+        LeaveFromThePauseMenu();
+        KeepInSlotOne();
+    }
+
+    // The kept run watched from the list: stage 1 to its clear, the tally shown for `wait` passes and left;
+    // stage 2 must then digest as the run did at every game frame, to its end.
+    static void WatchPastTheTally(int wait, const StageTwo& run)
+    {
+        PlayStageOneFromTheList();
+        for (int pass = 0; gSceneId == SceneReplay && pass < 800; ++pass) {
+            ReachTheGoalOfStageOne();
+            Pass(13 + pass % 700, 590 - pass % 500);
+        }
+        ASSERT_EQ(gSceneId, SceneStageClear) << "the playback cleared stage 1";
+        for (int i = 0; i < wait; ++i) Pass(13 + i % 700, 590 - i % 500);
+        RightClickTheTallyOn();
+        ASSERT_EQ(gSceneId, SceneReplay);
+        ASSERT_EQ(gStageNumber, 2);
+
+        const int frames = gStageFrameCounts[2];
+        ASSERT_GT(frames, 300);
+        ASSERT_LE(size_t(frames), run.digests.size());
+        for (int f = 0; f < frames; ++f) {
+            bool gameFrame = false;
+            KitTestSetMouse(13 + f % 700, 590 - f % 500, f % 5 == 0 ? 1 : 0);
+            vqrunner::RunOneFrame(gameFrame);
+            ASSERT_TRUE(gameFrame);
+            if (PlayedDigest() == run.digests[f]) continue;
+            std::string text;
+            if (size_t(f) < run.states.size()) {
+                StateSnapshot now;
+                CapturePlayed(now);
+                for (const std::string& line : DescribeStateDifferences(run.states[f], now)) text += "\n  " + line;
+            }
+            FAIL() << "stage 2 parts from the run at game frame " << f + 1 << ":" << text;
+        }
+        KitTestSetMouse(700, 150, 0);
+        for (int i = 0; i < 300 && gSceneId == SceneReplay; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneReplayList);
+    }
+};
+
+TEST_F(StoryReplayTallyTest, TheNextStagePlaysAsRecordedHoweverLongTheTallyWasShown)
+{
+    OpenTheTitle();
+    StageTwo run;
+    RecordTheRun(run);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The viewer clicks the tally on at once; then watches again and leaves after another wait.
+    WatchPastTheTally(0, run);
+    ASSERT_FALSE(HasFatalFailure());
+    WatchPastTheTally(kViewerTallyWait, run);
+}
+
+} // namespace
