@@ -46,18 +46,21 @@ protected:
 
     // Launches the shield with a right click 250 px right of the player and, once it strikes, fires one enemy
     // bullet at it from 300 px further right. Returns the sparkle count drawn on each frame from the launch
-    // on, and the frame (index into it) the bullet vanished far from the shield, or -1.
+    // on, the frame (index into it) the bullet vanished far from the shield, or -1, and whether the bullet
+    // was seen within 240 px of the ramming shield. The run ends after `frames` frames, or `afterEaten`
+    // frames past the eating one.
     struct Run {
         std::vector<int> drawn;
         int eatenAt = -1;
+        bool withinReach = false;
     };
-    static Run RamThroughFire(vqtest::DrawRecording& recording, int frames)
+    static Run RamThroughFire(vqtest::DrawRecording& recording, int frames, int afterEaten = 1000)
     {
         Run run;
         const int px = gPlayer.screenX, py = gPlayer.screenY;
         bool fired = false;
         int bullet = 0;
-        for (int f = 0; f < frames; ++f) {
+        for (int f = 0; f < frames && (run.eatenAt < 0 || f <= run.eatenAt + afterEaten); ++f) {
             // The click launches; the cursor then stays on the player so it does not fly after the shield.
             if (f == 0) KitTestSetMouse(px + 250, py, playertest::kRightButton);
             else KitTestSetMouse(px, py, 0);
@@ -66,9 +69,9 @@ protected:
             recording.Restart();
             vqrunner::RunOneFrame();
             run.drawn.push_back(DrawnSparkleCount());
-            if (bulletLive && gEnemyBullets[bullet].active == 0 &&
-                std::hypot(bulletX - gShieldHitCircles[0].x, bulletY - gShieldHitCircles[0].y) > 150.0)
-                run.eatenAt = f;
+            const double reach = std::hypot(bulletX - gShieldHitCircles[0].x, bulletY - gShieldHitCircles[0].y);
+            if (bulletLive && reach < 240.0 && gShieldHitCircles[0].radius == 70.0) run.withinReach = true;
+            if (bulletLive && gEnemyBullets[bullet].active == 0 && reach > 150.0) run.eatenAt = f;
             if (!fired && gShieldStates[0] == ShieldStateStrike) {
                 EXPECT_EQ(gShieldHitCircles[0].radius, 70.0) << "the strike rams";
                 EXPECT_EQ(LiveEnemyBullets(), 0) << "nothing else in the air";
@@ -88,7 +91,8 @@ TEST_F(ShieldSparkleTest, TheRammingShieldEatsABulletAndTheSparkleRingWidensHold
     ASSERT_EQ(gGaugePerks[0], 1);
     vqtest::DrawRecording recording;
     const Run run = RamThroughFire(recording, 120);
-    ASSERT_GE(run.eatenAt, 0) << "the bullet was eaten inside 240 px";
+    ASSERT_GE(run.eatenAt, 0) << "the bullet was eaten far from the shield";
+    EXPECT_TRUE(run.withinReach);
     for (int f = 0; f < run.eatenAt; ++f) EXPECT_EQ(run.drawn[f], 0) << "frame " << f << ": no ring before";
     // From the eating frame k = 0: n = k + 1 up to 30, held to k = 35 (the 36 frames run out), then 2 less a
     // frame: 28 at k = 36 ... 2 at k = 49, and none from k = 50.
@@ -105,6 +109,7 @@ TEST_F(ShieldSparkleTest, WithoutTheAbsorbingPerkTheFireIsNotEatenAndNoRingShows
     ASSERT_EQ(gGaugePerks[0], 0);
     vqtest::DrawRecording recording;
     const Run run = RamThroughFire(recording, 60);
+    EXPECT_TRUE(run.withinReach) << "the bullet passed through the ram's reach";
     EXPECT_EQ(run.eatenAt, -1);
     for (int f = 0; f < int(run.drawn.size()); ++f) EXPECT_EQ(run.drawn[f], 0) << "frame " << f;
 }
@@ -113,10 +118,9 @@ TEST_F(ShieldSparkleTest, AStageBegunAgainDrawsNoRingFromTheRunBefore)
 {
     BeginWith(2);
     vqtest::DrawRecording recording;
-    Run run = RamThroughFire(recording, 60);
+    Run run = RamThroughFire(recording, 80, 10);
     ASSERT_GE(run.eatenAt, 0);
-    ASSERT_LT(run.eatenAt + 10, 60);
-    ASSERT_GT(run.drawn.back(), 0) << "the ring is open when the run is left";
+    ASSERT_EQ(run.drawn.back(), 11) << "the ring is still widening when the run is left";
 
     BeginWith(2);
     for (int f = 0; f < 3; ++f) {
