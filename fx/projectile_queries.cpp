@@ -23,7 +23,7 @@ void AbsorbProjectile(int charge)
 {
     KitPlaySound(gSeDispel, SoundPlayTypeBackground, 1);
     gGaugeCharge = std::min(gGaugeCharge + charge, 1000);
-    gAbsorbGlowTimer = 36;
+    gShieldSparkleTimer = 36; // the sparkle ring around the shield
 }
 
 // Wear for the held item in mode 0, charge in mode 1, nothing more in the other modes.

@@ -31,7 +31,7 @@ enum HoldMode : uint8_t { HoldModeFree = 0, HoldModeFollow = 1, HoldModeSwing = 
 
 ImageHandle gWispImage = -1;
 ImageHandle gGradientImages[2][8] = {{-1, -1, -1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}};
-ImageHandle gForceImages[24];
+ImageHandle gCarryForceImages[24]; // force.bmp: the large flashes of thrown things and impact marks
 
 double ShieldAngle()
 {
@@ -616,7 +616,7 @@ void LoadCarryImages()
     ReplaceImage(gWispImage, "RES\\gra\\enemy_GlabedWISP.png");
     ReplaceStrip(gGradientImages[0], 8, "RES\\sys\\GradeBAR\\gradationBAR_WHITE.png");
     ReplaceStrip(gGradientImages[1], 8, "RES\\sys\\GradeBAR\\gradationBAR_green.png");
-    ReplaceStrip(gForceImages, 24, "RES\\gra\\force.bmp");
+    ReplaceStrip(gCarryForceImages, 24, "RES\\gra\\force.bmp");
 }
 
 ImageHandle CarryWispImage()
@@ -631,7 +631,7 @@ ImageHandle CarryGradientImage(int set, int cell)
 
 ImageHandle CarryForceImage(int cell)
 {
-    return cell >= 0 && cell < 24 ? gForceImages[cell] : -1;
+    return cell >= 0 && cell < 24 ? gCarryForceImages[cell] : -1;
 }
 
 // ---- drawing -----------------------------------------------------------------------------------------------

@@ -272,10 +272,9 @@ extern uint8_t gShieldBusy[2]; // out of play
 extern uint8_t gShieldShotReady[2];
 extern KnockbackStep gShieldRecoil[2];
 extern uint8_t gShieldGlow[3]; // 0, 1 the shields; 2 the wing trails
-extern uint8_t gAbsorbGlowTimer; // 36 when the shield absorbs a projectile, counted down by the shield code
 // The last ten grab points of each shield, newest first (the frame driver steps shield 0's).
 extern double gShieldHistory[2][10][2];
-extern uint8_t gShieldSparkleTimer;
+extern uint8_t gShieldSparkleTimer; // 36 when the ramming shield absorbs fire; raises gShieldSparkleCount
 extern uint8_t gRivalShieldVolley;
 extern int8_t gPlayAreaFlash;
 extern KnockbackStep gShieldPush[2];     // offset added to the follow point (decays x0.99) and its frames
@@ -338,7 +337,7 @@ struct SlashQuad {
 constexpr int kSlashQuadCount = 40;
 extern SlashQuad gSlashQuads[kSlashQuadCount];
 extern uint8_t gSlashQuadNext; // the next record written, 0..39
-extern ImageHandle gSlashImages[8]; // force.png
+extern ImageHandle gSlashImages[8]; // force.png: the blades' and the effects' cells
 extern ImageHandle gGearImages[3];  // gear_circle02.png, one per character
 
 extern uint8_t gArmourPierce;  // 1 while the sword's swing runs: armour then turns no blade, shot or strike

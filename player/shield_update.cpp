@@ -10,8 +10,6 @@
 
 int8_t gPlayerMoveState;
 int32_t gSwordAttackFrames;
-// Set to 36 when the shield absorbs a projectile; counted down here for the shield's glow.
-uint8_t gAbsorbGlowTimer;
 double gMeleeAngle;
 double gMeleeReach;
 double gMeleePrevAngle;
@@ -91,7 +89,6 @@ void AdvanceWingTrailIndex()
 
 void UpdatePlayerShields()
 {
-    if (gAbsorbGlowTimer > 0) --gAbsorbGlowTimer;
     switch (gPlayerMoveState) {
     case 0: gMeleeAngle = 0.0; break;
     case 3:

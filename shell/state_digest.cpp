@@ -617,9 +617,8 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gMissileWarnCount), VQ_POOL(gEnemyBullets, kEnemyBulletFields), VQ_GLOBAL(gEnemyBulletNext),
     VQ_POOL(gFlakShells, kFlakFields), VQ_GLOBAL(gFlakNext), VQ_POOL(gFastBullets, kFastBulletFields),
     VQ_GLOBAL(gFastBulletNext), VQ_POOL(gUnitLasers, kUnitLaserFields), VQ_GLOBAL(gUnitLaserNext),
-    // Enemy gunfire's streaks and the shield's absorb glow they feed.
+    // Enemy gunfire's streaks.
     VQ_POOL(gBulletStreaks, kBulletStreakFields), VQ_GLOBAL(gBulletStreakNext), VQ_GLOBAL(gTracerStreakOwner),
-    VQ_GLOBAL(gAbsorbGlowTimer),
     VQ_POOL(gLightningBolts, kLightningFields), VQ_GLOBAL(gLightningBoltNext), VQ_GLOBAL(gCoinBonusCounter),
     VQ_GLOBAL(gRingExplosionNext), VQ_GLOBAL(gSoulFireFade),
     VQ_GLOBAL(gBlackoutFrames), VQ_POOL(gSparks, kSparkFields), VQ_GLOBAL(gSparkNext),

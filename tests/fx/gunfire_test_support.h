@@ -51,7 +51,7 @@ protected:
         gCameraCenterX = 1000.0;
         gCameraCenterY = 1000.0;
         gGaugeCharge = 0;
-        gAbsorbGlowTimer = 0;
+        gShieldSparkleTimer = 0;
         for (UnitRecord& u : gUnits) u = UnitRecord{};
         ResetEnemyGunfire();
         for (int k = 0; k < kTracerStreakCount; ++k) gTracerStreakOwner[k] = 0;

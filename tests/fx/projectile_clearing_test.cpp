@@ -33,7 +33,7 @@ TEST_F(GunfireTest, AbsorbingTurnsEachKindIntoItsChargeCappedAtOneThousand)
     for (int start : {0, 990}) {
         ResetEnemyGunfire();
         gGaugeCharge = start;
-        gAbsorbGlowTimer = 0;
+        gShieldSparkleTimer = 0;
         KitStopSound(gSeDispel);
         PlaceBullet(2000.0, 2000.0);
         PlaceBullet(2010.0, 2000.0);
@@ -44,7 +44,7 @@ TEST_F(GunfireTest, AbsorbingTurnsEachKindIntoItsChargeCappedAtOneThousand)
         PlaceBullet(2000.0, 2101.0); // outside
         ClearProjectilesInRadius(100, 1, 2000.0, 2000.0);
         EXPECT_EQ(gGaugeCharge, std::min(start + 6 * 3 + 12 + 2, 1000)) << start;
-        EXPECT_EQ(gAbsorbGlowTimer, 36);
+        EXPECT_EQ(gShieldSparkleTimer, 36);
         EXPECT_EQ(KitIsSoundPlaying(gSeDispel), 1);
         for (int k = 0; k < 3; ++k) EXPECT_EQ(gEnemyBullets[k].active, 0) << k;
         EXPECT_EQ(gEnemyBullets[3].active, 1) << "101 px off";
@@ -66,7 +66,7 @@ TEST_F(GunfireTest, TheHeldItemWearsByKindAndTheRemoveOnlyModeNeitherWearsNorCha
         ResetEnemyGunfire();
         KitStopSound(gSeDispel);
         gGaugeCharge = 0;
-        gAbsorbGlowTimer = 0;
+        gShieldSparkleTimer = 0;
         const int effectsBefore = gEffectSlotNext;
         PlaceBullet(2000.0, 2000.0);
         PlaceFlak(2030.0, 2000.0);
@@ -81,7 +81,7 @@ TEST_F(GunfireTest, TheHeldItemWearsByKindAndTheRemoveOnlyModeNeitherWearsNorCha
         EXPECT_EQ(gHeldItem.hitPoints, 1000 - wear) << "mode " << c.mode;
         gHeldItem = UnitRecord{};
         EXPECT_EQ(gGaugeCharge, 0);
-        EXPECT_EQ(gAbsorbGlowTimer, 0);
+        EXPECT_EQ(gShieldSparkleTimer, 0);
         EXPECT_EQ(KitIsSoundPlaying(gSeDispel), 0);
         EXPECT_EQ(gEnemyBullets[0].active, 0);
         EXPECT_EQ(gFlakShells[0].state, FlakStateFree);
