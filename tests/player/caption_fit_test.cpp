@@ -93,8 +93,10 @@ TEST_F(CaptionFitTest, InPlayCaptionsStayInsideTheRadarAndTheHeldItemCard)
              DrawRadar(575, 55, 0, 0); // count 2: the caption shows
          },
          {"AREA OVER"}, 575, 675, 90},
-        {"the Brond's card", [](vqtest::DrawRecording& r) { HoldInPanel(31, r); }, {"BROND", "OF", "HUMANBANE"}, 709, 791, 80},
-        {"the scroll's card", [](vqtest::DrawRecording& r) { HoldInPanel(39, r); }, {"SCROLL", "OF", "MAGIC"}, 709, 791, 80},
+        {"the Brond's card", [](vqtest::DrawRecording& r) { HoldInPanel(31, r); },
+         {"BROND", "OF", "HUMANBANE"}, 709, 791, 80},
+        {"the scroll's card", [](vqtest::DrawRecording& r) { HoldInPanel(39, r); },
+         {"SCROLL", "OF", "MAGIC"}, 709, 791, 80},
         {"the bayonet's card", [](vqtest::DrawRecording& r) { HoldInPanel(15, r); }, {"BAYONET"}, 709, 791, 80},
         {"the big gem's card", [](vqtest::DrawRecording& r) { HoldInPanel(46, r); }, {"?BIG GEM"}, 709, 791, 80},
         {"the pillar's card", [](vqtest::DrawRecording& r) { HoldInPanel(37, r); }, {"HASIRA"}, 709, 791, 80},
@@ -180,8 +182,8 @@ TEST_F(CaptionFitTest, MenuCaptionsFitTheirBoxesInTheMenuFace)
     // The key names that are plain letters, centred in the config screen's 110-pixel key box.
     for (int code = 0; code < 256; ++code) {
         const std::string name = GetKeyName(code);
-        if (name == GetKeyName(-1) || std::any_of(name.begin(), name.end(), [](char ch) { return uint8_t(ch) >= 0x80; }))
-            continue;
+        const bool plain = std::none_of(name.begin(), name.end(), [](char ch) { return uint8_t(ch) >= 0x80; });
+        if (name == GetKeyName(-1) || !plain) continue;
         KitDrawRecord r{};
         r.x = 640 + (110 - KitGetTextWidth(name.c_str(), -1, gMenuFont14)) / 2;
         r.y = 200;
