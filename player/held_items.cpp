@@ -639,6 +639,9 @@ ImageHandle CarryForceImage(int cell)
 namespace {
 
 constexpr uint32_t kGreen = 0x00FF00;
+// The card sits under the panel's 80-pixel box: the sword's lines, and names in a face wider than the menu
+// face, are squeezed to its width (beside the screen's edge a wider name loses its last letters).
+constexpr double kCardWidth = 80.0;
 
 struct ItemCard {
     const char* names[3]; // one name, or a two-name card's first, "OF" and second
@@ -682,8 +685,7 @@ void DrawCentredText(int x, int y, const char* text, FontHandle font, uint32_t c
 {
     if (!text || !*text) return;
     const int width = KitGetTextWidth(text, -1, font);
-    double sx = 1.0;
-    if (maxWidth > 0.0 && width > 0) sx = std::min(1.0, maxWidth / width);
+    const double sx = maxWidth > 0.0 ? TextScaleToFit(text, font, maxWidth) : 1.0;
     KitDrawScaledText(x - TruncToInt(width * sx / 2), y, sx, font == gMenuFont20 ? 0.6 : 1.0, text, colour, font);
 }
 
@@ -700,20 +702,20 @@ void DrawNameCard(int kind, int x, int y)
                                 even ? "of" : "DAEMONLORD-BLOODED",
                                 even ? "ALL CREATURE" : "& DIVINE SLAYER",
                                 "\x81\x6d\x42\x52\x4f\x4b\x45\x4e\x81\x6e"};
-        for (int i = 0; i < 6; ++i) DrawCentredText(x, y + 64 + 12 * i, lines[i], gMenuFont12, kGreen, 80.0);
+        for (int i = 0; i < 6; ++i) DrawCentredText(x, y + 64 + 12 * i, lines[i], gMenuFont12, kGreen, kCardWidth);
         DrawCentredText(x, y + 150, card->actions[0], gMenuFont12, kGreen);
         DrawCentredText(x, y + 170, card->actions[1], gMenuFont12, kGreen);
         return;
     }
     if (card->names[1]) {
-        DrawCentredText(x, y + 64, card->names[0], gMenuFont20, white);
-        DrawCentredText(x, y + 76, card->names[1], gMenuFont20, white);
-        DrawCentredText(x, y + 88, card->names[2], gMenuFont20, white);
+        DrawCentredText(x, y + 64, card->names[0], gMenuFont20, white, kCardWidth);
+        DrawCentredText(x, y + 76, card->names[1], gMenuFont20, white, kCardWidth);
+        DrawCentredText(x, y + 88, card->names[2], gMenuFont20, white, kCardWidth);
         DrawCentredText(x, y + 114, card->actions[0], gMenuFont12, kGreen);
         DrawCentredText(x, y + 134, card->actions[1], gMenuFont12, kGreen);
         return;
     }
-    DrawCentredText(x, y + 64, card->names[0], gMenuFont20, white);
+    DrawCentredText(x, y + 64, card->names[0], gMenuFont20, white, kCardWidth);
     DrawCentredText(x, y + 90, card->actions[0], gMenuFont12, kGreen);
     DrawCentredText(x, y + 110, card->actions[1], gMenuFont12, kGreen);
 }

@@ -37,6 +37,8 @@ ImageHandle gLockedArrowImages[3] = {-1, -1, -1}; // the longer arrow of a unit 
 
 constexpr int kMissileChip = 8;
 constexpr double kEdgeArrowCosine = 0.7327958;
+// "AREA OVER" keeps the radar's 5-pixel margin on both sides of its 100.
+constexpr double kRadarCaptionWidth = 90.0;
 
 // Where the noise picture sits on the radar; moved on every fourth noise level.
 int gNoiseX;
@@ -304,7 +306,9 @@ void DrawRadar(int x, int y, int jam, int keepFieldState)
         DrawRadarBoundary(x, y);
         if (gOutsideFieldFrames != 1) {
             const uint32_t colour = gOutsideFieldFrames == 15 ? KitPackColor(155, 155, 5) : KitPackColor(255, 255, 5);
-            KitDrawScaledText(x + 5, y + 42, 1.0, 0.6, "AREA OVER", colour, gMenuFont20);
+            const char* const caption = "AREA OVER";
+            const double scaleX = TextScaleToFit(caption, gMenuFont20, kRadarCaptionWidth);
+            KitDrawScaledText(x + 5, y + 42, scaleX, 0.6, caption, colour, gMenuFont20);
         }
         SetPlayAreaClip();
         return;

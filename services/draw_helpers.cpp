@@ -233,6 +233,12 @@ void DrawGlowText(int x, int y, const char* text, uint32_t colour, int alpha)
     KitSetClipRect(0, 0, kKitScreenWidth, kKitScreenHeight);
 }
 
+double TextScaleToFit(const char* text, FontHandle font, double width)
+{
+    const int natural = text ? KitGetTextWidth(text, -1, font) : 0;
+    return natural > width ? width / natural : 1.0;
+}
+
 // ---- menu panels -------------------------------------------------------------------------------------------
 
 void DrawDoubleFrame(int x, int y, int w, int h, uint32_t colour)

@@ -162,6 +162,9 @@ void DrawDigits3(int n, int x, int y);
 void DrawDigits3Large(int n, int x, int y);
 void DrawDigits2Coloured(int x, int y, int n, int colourSet);
 void DrawGlowText(int x, int y, const char* text, uint32_t colour, int alpha);
+// The x scale that keeps a text within `width` pixels in the font: 1.0 when it fits already. A face wider than
+// the one the screens were laid out for squeezes a caption instead of letting its box cut it.
+double TextScaleToFit(const char* text, FontHandle font, double width);
 
 void DrawDoubleFrame(int x, int y, int w, int h, uint32_t colour);
 void DrawDarkBand();
