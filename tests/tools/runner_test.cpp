@@ -182,7 +182,8 @@ int LineFrame(const std::string& line)
 }
 
 // Paused at pass 300 by the pause key and left paused: the passes after it are no game frames, and the run's
-// lines, at every interval, end where its playback ends, on its last game frame.
+// lines, at every interval, end where its playback ends, on its last game frame; so do its last shot and its
+// snapshot, which are those of a run that stops on that frame.
 TEST_F(RunnerTest, ARunEndingOnPausedPassesEndsOnItsLastGameFrameAsItsPlaybackDoes)
 {
     const fs::path game = GameFolder();
@@ -194,25 +195,49 @@ TEST_F(RunnerTest, ARunEndingOnPausedPassesEndsOnItsLastGameFrameAsItsPlaybackDo
                             "302 400 150 1\n";
     const std::string data = "--data '" + game.string() + "' --units 30";
     const fs::path replay = dir_ / "run.rpl";
-    const std::string run = data + " --story --stage 2 --frames 306 --input '" + input.string() + "'";
+    const std::string stage2 = data + " --story --stage 2 --input '" + input.string() + "'";
+    const std::string run = stage2 + " --frames 306";
+    // The shots and snapshot of a run into dir_/name.
+    auto outputs = [&](const std::string& name) {
+        return " --shots '" + (dir_ / name).string() + "' --snapshot '" + (dir_ / (name + ".bin")).string() + "'";
+    };
     const RunResult every1 = RunRunner(run + " --every 1 --save-replay '" + replay.string() + "'");
     ASSERT_EQ(every1.status, 0) << every1.output;
     const std::vector<std::string> lines = DigestLines(every1.output);
     ASSERT_FALSE(lines.empty());
     for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(LineFrame(lines[i]), int(i) + 1) << lines[i];
     ASSERT_LT(lines.size(), 306u) << "the run ends on paused passes";
-    const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --stage 2 --every 1");
+    const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --stage 2 --every 1" +
+                                       " --snapshot '" + (dir_ / "played.bin").string() + "'");
     ASSERT_EQ(played.status, 0) << played.output;
     EXPECT_EQ(DigestLines(played.output), lines);
 
-    // A last game frame off the interval is still the last line, with the digest it had.
-    const RunResult every7 = RunRunner(run + " --every 7");
-    ASSERT_EQ(every7.status, 0) << every7.output;
-    const std::vector<std::string> sparse = DigestLines(every7.output);
+    // A last game frame off the interval is still the last line, with the digest it had (few shots: each
+    // takes a while to write).
+    constexpr int kEvery = 130;
+    const RunResult sparseRun = RunRunner(run + " --every " + std::to_string(kEvery) + outputs("paused"));
+    ASSERT_EQ(sparseRun.status, 0) << sparseRun.output;
+    const std::vector<std::string> sparse = DigestLines(sparseRun.output);
     ASSERT_FALSE(sparse.empty());
     EXPECT_EQ(sparse.back(), lines.back());
-    ASSERT_NE(LineFrame(lines.back()) % 7, 0) << "the case needs a last frame between two intervals";
-    for (size_t i = 0; i + 1 < sparse.size(); ++i) EXPECT_EQ(sparse[i], lines[size_t(7 * (i + 1) - 1)]);
+    const int lastFrame = LineFrame(lines.back());
+    ASSERT_NE(lastFrame % kEvery, 0) << "the case needs a last frame between two intervals";
+    for (size_t i = 0; i + 1 < sparse.size(); ++i) EXPECT_EQ(sparse[i], lines[size_t(kEvery * (i + 1) - 1)]);
+
+    // Every pass up to the pause stepped the game: a run of that many passes stops on the same frame.
+    const RunResult stopped = RunRunner(stage2 + " --frames " + std::to_string(lastFrame) + " --every 1000" +
+                                        outputs("stopped"));
+    ASSERT_EQ(stopped.status, 0) << stopped.output;
+    ASSERT_EQ(DigestLines(stopped.output), std::vector<std::string>{lines.back()});
+    char shot[32];
+    std::snprintf(shot, sizeof shot, "frame_%06d.png", lastFrame);
+    const auto picture = ReadBytes(dir_ / "stopped" / shot);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_TRUE(ReadBytes(dir_ / "paused" / shot) == picture) << "the shot shows the game frame, not the pause";
+    const auto snapshot = ReadBytes(dir_ / "stopped.bin");
+    ASSERT_FALSE(snapshot.empty());
+    EXPECT_TRUE(ReadBytes(dir_ / "paused.bin") == snapshot) << "the snapshot is the game frame's, not the pause's";
+    EXPECT_TRUE(ReadBytes(dir_ / "played.bin") == snapshot) << "and its playback's";
 }
 
 TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)

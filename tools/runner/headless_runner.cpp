@@ -279,6 +279,15 @@ void AsKeptGameFrame(const KeptGameFrame& frame, const std::function<void()>& wh
     if (!picture.empty()) std::copy(picture.begin(), picture.end(), back.px.begin());
 }
 
+bool NextPassStepsTheGame()
+{
+    if (gSceneId == SceneEvent) return true;
+    if (gSceneId != SceneInGame && gSceneId != SceneReplay) return false;
+    // Between two game frames only the pause key opens the pause. The pass's first step reads the keys as
+    // this does, before any pump, so reading them here changes nothing it sees.
+    return !gPaused && !KitIsKeyDown(gActionKeys[KeyActionPause]);
+}
+
 void PlaceStandInUnits(int count)
 {
     for (int k = 0; k < count; ++k) {
