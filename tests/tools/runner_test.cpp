@@ -240,6 +240,50 @@ TEST_F(RunnerTest, ARunEndingOnPausedPassesEndsOnItsLastGameFrameAsItsPlaybackDo
     EXPECT_TRUE(ReadBytes(dir_ / "played.bin") == snapshot) << "and its playback's";
 }
 
+// A replay with nothing to play for its stage cannot be used: the playback says it is damaged and exits 1
+// without a digest line, where the whole file plays. A story run of stage 1: its frames, then the marker of
+// stage 2 that ends them.
+TEST_F(RunnerTest, AReplayWithNothingToPlayIsRefusedAsDamaged)
+{
+    const fs::path game = GameFolder();
+    const std::string data = "--data '" + game.string() + "'";
+    const fs::path recorded = dir_ / "run.rpl";
+    const RunResult run =
+        RunRunner(data + " --story --stage 1 --frames 30 --every 30 --save-replay '" + recorded.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<uint8_t> whole = ReadBytes(recorded);
+    constexpr size_t kHeader = 300, kRecord = 8;
+    ASSERT_GT(whole.size(), kHeader + kRecord);
+    ASSERT_EQ(shelltest::Le32At(whole, whole.size() - 4), -2) << "the stream ends with stage 2's marker";
+    const std::vector<uint8_t> header(whole.begin(), whole.begin() + kHeader);
+    std::vector<uint8_t> endOnly = header;
+    endOnly.insert(endOnly.end(), whole.end() - kRecord, whole.end());
+
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        int status;
+    } cases[] = {
+        {"whole", whole, 0},
+        {"cut to its header", header, 1},
+        {"its stage starting at its end record", endOnly, 1},
+    };
+    const fs::path replay = dir_ / "case.rpl";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(replay, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --every 1000");
+        EXPECT_EQ(played.status, c.status) << played.output;
+        if (c.status == 0) {
+            EXPECT_EQ(DigestLines(played.output), std::vector<std::string>{DigestLines(run.output).back()});
+        } else {
+            EXPECT_TRUE(DigestLines(played.output).empty()) << played.output;
+            EXPECT_NE(played.output.find("is damaged"), std::string::npos) << played.output;
+        }
+    }
+}
+
 TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
 {
     RunResult r = RunRunner("--help");

@@ -146,7 +146,7 @@ bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::str
     ResetScores(stage, 1);
     gSurvivalMode = stage == 8 && e.lastStage == 8 ? 1 : 0;
     if (LoadReplay(entry, stage, e.storyFlag) == 0) {
-        error = path + " is damaged: its stage " + std::to_string(stage) + " cannot be found";
+        error = path + " is damaged: its stage " + std::to_string(stage) + " cannot be found or holds no frames";
         return false;
     }
     ReleaseStageAssets();
