@@ -356,7 +356,7 @@ int main(int argc, char** argv)
         input.ApplyForFrame(f);
         const bool linePending = printed != gameFrames;
         const bool frameDue = afterGameFrame && (linePending || keepSnapshot);
-        const bool sureToStep = vqrunner::NextPassStepsTheGame();
+        const bool sureToStep = frameDue && vqrunner::NextPassStepsTheGame();
         if (frameDue && !sureToStep) {
             vqrunner::KeepGameFrame(kept, linePending && !shotsPath.empty());
             keptFrame = gameFrames;
