@@ -486,6 +486,9 @@ int LoadReplay(int entry, int startStage, int storyFlag)
     const int64_t start = FindReplayStageStart(bytes.data(), bytes.size(), startStage, storyFlag);
     if (start < 0) return LoadFailed();
     ReadReplayFrames(bytes.data(), bytes.size(), start);
+    // A stage whose stream ends where it starts (a file cut to its header, a marker straight after the stage's
+    // own) would start and fade out at once without a word: it is as damaged as one without its marker.
+    if (gReplayFrames[0].mouseX < 0) return LoadFailed();
 
     const int before = startStage - 1;
     if (startStage != 1 && before >= 0 && before < 10 && gScore[before] >= 0) {

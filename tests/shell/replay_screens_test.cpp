@@ -161,6 +161,49 @@ TEST_F(ReplayScreensTest, TheListOpensAStageListAndItsRowStartsThatStage)
     SaveFrame("replay_playing");
 }
 
+// A row whose stage has nothing to play is a damaged replay, as one whose stage has no marker: the box says
+// so and the list stays, with no stage begun. Slot 3 holds stages 1..3 of 20 frames, each ended by the next
+// stage's marker.
+TEST_F(ReplayScreensTest, ARowWithNothingToPlayIsToldAsADamagedReplay)
+{
+    SaveStoryReplay();
+    const std::vector<uint8_t> whole = vqtest::ReadBytes("Replay/Rre03.rpl");
+    constexpr size_t kHeader = 300, kRecord = 8, kStage = 20 * kRecord;
+    ASSERT_EQ(whole.size(), kHeader + 3 * (kStage + kRecord));
+    auto part = [&](size_t from, size_t to) { return std::vector<uint8_t>(whole.begin() + from, whole.begin() + to); };
+    auto joined = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const size_t stage2 = kHeader + kStage + kRecord; // just after stage 2's marker
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int stage;
+    } cases[] = {
+        {"cut to its header", part(0, kHeader), 1},
+        {"stage 2 starting at its end record", joined(part(0, stage2), part(stage2 + kStage, whole.size())), 2},
+        {"no marker of stage 2", part(0, kHeader + kStage), 2},
+    };
+    OpenReplayList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream("Replay/Rre03.rpl", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        const int boxes = KitTestMessageBoxCount();
+        ClickAt(200, 96 + 24 * 2 + 10);
+        Passes(10);
+        // Row i stands at y (i + 0.5 - 5) * 33 + 250, its top 16 above.
+        ClickAt(400, int((c.stage + 0.5 - 5) * 33 + 250) - 10);
+        EXPECT_EQ(KitTestMessageBoxCount(), boxes + 1);
+        EXPECT_STREQ(KitTestLastMessageText(), "リプレイファイルが破損しています");
+        EXPECT_EQ(gSceneId, SceneReplayList);
+        Passes(30);
+        EXPECT_EQ(gSceneId, SceneReplayList);
+    }
+    SaveFrame("replay_damaged");
+}
+
 TEST_F(ReplayScreensTest, ARightClickOnTheListFadesBackToTheTitle)
 {
     OpenReplayList();

@@ -182,7 +182,8 @@ int LineFrame(const std::string& line)
 }
 
 // Paused at pass 300 by the pause key and left paused: the passes after it are no game frames, and the run's
-// lines, at every interval, end where its playback ends, on its last game frame.
+// lines, at every interval, end where its playback ends, on its last game frame; so do its last shot and its
+// snapshot, which are those of a run that stops on that frame.
 TEST_F(RunnerTest, ARunEndingOnPausedPassesEndsOnItsLastGameFrameAsItsPlaybackDoes)
 {
     const fs::path game = GameFolder();
@@ -194,25 +195,93 @@ TEST_F(RunnerTest, ARunEndingOnPausedPassesEndsOnItsLastGameFrameAsItsPlaybackDo
                             "302 400 150 1\n";
     const std::string data = "--data '" + game.string() + "' --units 30";
     const fs::path replay = dir_ / "run.rpl";
-    const std::string run = data + " --story --stage 2 --frames 306 --input '" + input.string() + "'";
+    const std::string stage2 = data + " --story --stage 2 --input '" + input.string() + "'";
+    const std::string run = stage2 + " --frames 306";
+    // The shots and snapshot of a run into dir_/name.
+    auto outputs = [&](const std::string& name) {
+        return " --shots '" + (dir_ / name).string() + "' --snapshot '" + (dir_ / (name + ".bin")).string() + "'";
+    };
     const RunResult every1 = RunRunner(run + " --every 1 --save-replay '" + replay.string() + "'");
     ASSERT_EQ(every1.status, 0) << every1.output;
     const std::vector<std::string> lines = DigestLines(every1.output);
     ASSERT_FALSE(lines.empty());
     for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(LineFrame(lines[i]), int(i) + 1) << lines[i];
     ASSERT_LT(lines.size(), 306u) << "the run ends on paused passes";
-    const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --stage 2 --every 1");
+    const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --stage 2 --every 1" +
+                                       " --snapshot '" + (dir_ / "played.bin").string() + "'");
     ASSERT_EQ(played.status, 0) << played.output;
     EXPECT_EQ(DigestLines(played.output), lines);
 
-    // A last game frame off the interval is still the last line, with the digest it had.
-    const RunResult every7 = RunRunner(run + " --every 7");
-    ASSERT_EQ(every7.status, 0) << every7.output;
-    const std::vector<std::string> sparse = DigestLines(every7.output);
+    // A last game frame off the interval is still the last line, with the digest it had (few shots: each
+    // takes a while to write).
+    constexpr int kEvery = 130;
+    const RunResult sparseRun = RunRunner(run + " --every " + std::to_string(kEvery) + outputs("paused"));
+    ASSERT_EQ(sparseRun.status, 0) << sparseRun.output;
+    const std::vector<std::string> sparse = DigestLines(sparseRun.output);
     ASSERT_FALSE(sparse.empty());
     EXPECT_EQ(sparse.back(), lines.back());
-    ASSERT_NE(LineFrame(lines.back()) % 7, 0) << "the case needs a last frame between two intervals";
-    for (size_t i = 0; i + 1 < sparse.size(); ++i) EXPECT_EQ(sparse[i], lines[size_t(7 * (i + 1) - 1)]);
+    const int lastFrame = LineFrame(lines.back());
+    ASSERT_NE(lastFrame % kEvery, 0) << "the case needs a last frame between two intervals";
+    for (size_t i = 0; i + 1 < sparse.size(); ++i) EXPECT_EQ(sparse[i], lines[size_t(kEvery * (i + 1) - 1)]);
+
+    // Every pass up to the pause stepped the game: a run of that many passes stops on the same frame.
+    const RunResult stopped = RunRunner(stage2 + " --frames " + std::to_string(lastFrame) + " --every 1000" +
+                                        outputs("stopped"));
+    ASSERT_EQ(stopped.status, 0) << stopped.output;
+    ASSERT_EQ(DigestLines(stopped.output), std::vector<std::string>{lines.back()});
+    char shot[32];
+    std::snprintf(shot, sizeof shot, "frame_%06d.png", lastFrame);
+    const auto picture = ReadBytes(dir_ / "stopped" / shot);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_TRUE(ReadBytes(dir_ / "paused" / shot) == picture) << "the shot shows the game frame, not the pause";
+    const auto snapshot = ReadBytes(dir_ / "stopped.bin");
+    ASSERT_FALSE(snapshot.empty());
+    EXPECT_TRUE(ReadBytes(dir_ / "paused.bin") == snapshot) << "the snapshot is the game frame's, not the pause's";
+    EXPECT_TRUE(ReadBytes(dir_ / "played.bin") == snapshot) << "and its playback's";
+}
+
+// A replay with nothing to play for its stage cannot be used: the playback says it is damaged and exits 1
+// without a digest line, where the whole file plays. A story run of stage 1: its frames, then the marker of
+// stage 2 that ends them.
+TEST_F(RunnerTest, AReplayWithNothingToPlayIsRefusedAsDamaged)
+{
+    const fs::path game = GameFolder();
+    const std::string data = "--data '" + game.string() + "'";
+    const fs::path recorded = dir_ / "run.rpl";
+    const RunResult run =
+        RunRunner(data + " --story --stage 1 --frames 30 --every 30 --save-replay '" + recorded.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<uint8_t> whole = ReadBytes(recorded);
+    constexpr size_t kHeader = 300, kRecord = 8;
+    ASSERT_GT(whole.size(), kHeader + kRecord);
+    ASSERT_EQ(shelltest::Le32At(whole, whole.size() - 4), -2) << "the stream ends with stage 2's marker";
+    const std::vector<uint8_t> header(whole.begin(), whole.begin() + kHeader);
+    std::vector<uint8_t> endOnly = header;
+    endOnly.insert(endOnly.end(), whole.end() - kRecord, whole.end());
+
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        int status;
+    } cases[] = {
+        {"whole", whole, 0},
+        {"cut to its header", header, 1},
+        {"its stage starting at its end record", endOnly, 1},
+    };
+    const fs::path replay = dir_ / "case.rpl";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(replay, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --every 1000");
+        EXPECT_EQ(played.status, c.status) << played.output;
+        if (c.status == 0) {
+            EXPECT_EQ(DigestLines(played.output), std::vector<std::string>{DigestLines(run.output).back()});
+        } else {
+            EXPECT_TRUE(DigestLines(played.output).empty()) << played.output;
+            EXPECT_NE(played.output.find("is damaged"), std::string::npos) << played.output;
+        }
+    }
 }
 
 TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)

@@ -146,7 +146,7 @@ bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::str
     ResetScores(stage, 1);
     gSurvivalMode = stage == 8 && e.lastStage == 8 ? 1 : 0;
     if (LoadReplay(entry, stage, e.storyFlag) == 0) {
-        error = path + " is damaged: its stage " + std::to_string(stage) + " cannot be found";
+        error = path + " is damaged: its stage " + std::to_string(stage) + " cannot be found or holds no frames";
         return false;
     }
     ReleaseStageAssets();
@@ -277,6 +277,15 @@ void AsKeptGameFrame(const KeptGameFrame& frame, const std::function<void()>& wh
     what();
     RestoreStateSnapshot(present);
     if (!picture.empty()) std::copy(picture.begin(), picture.end(), back.px.begin());
+}
+
+bool NextPassStepsTheGame()
+{
+    if (gSceneId == SceneEvent) return true;
+    if (gSceneId != SceneInGame && gSceneId != SceneReplay) return false;
+    // Between two game frames only the pause key opens the pause. The pass's first step reads the keys as
+    // this does, before any pump, so reading them here changes nothing it sees.
+    return !gPaused && !KitIsKeyDown(gActionKeys[KeyActionPause]);
 }
 
 void PlaceStandInUnits(int count)

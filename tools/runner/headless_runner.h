@@ -51,7 +51,7 @@ void StartRun(const StageSetup& setup);
 
 // A stage of a saved replay file started as the replay list starts it: the file is put in the working
 // folder's slot 20 and played from there. stage 0 picks the replay's own stage (a free run's only stage, a
-// story run's first). False with a message when the file is no replay or holds no such stage.
+// story run's first). False with a message when the file is no replay, holds no such stage or is damaged.
 // extraUnits places the wisps the recording placed (StageSetup::extraUnits).
 bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::string& error);
 
@@ -70,7 +70,7 @@ uint64_t PlayedStateDigest();
 void CapturePlayedState(StateSnapshot& out);
 
 // A game frame's state as play reads it (CapturePlayedState) and, when asked, its picture: what a run's last
-// line stands for when the passes after that frame were paused ones.
+// line stands for when the passes after that frame did not step the game.
 struct KeptGameFrame {
     bool kept = false;
     StateSnapshot state;
@@ -79,6 +79,12 @@ struct KeptGameFrame {
 void KeepGameFrame(KeptGameFrame& frame, bool picture);
 // Runs `what` with the kept frame's state (and picture) in place of the present ones, then puts those back.
 void AsKeptGameFrame(const KeptGameFrame& frame, const std::function<void()>& what);
+
+// Whether the coming pass is sure to be a game frame (RunOneFrame): a pass of an event scene, or one of a
+// stage or its playback that is not paused and whose pause key is up. Asked after the pass's input is set.
+// Any other pass may leave the game where it is, and may still change what its digest reads (the pause's own
+// flags, the draws' screen points): the state of the game frame before such a pass is kept before it runs.
+bool NextPassStepsTheGame();
 
 // Wisps of draw kind 0 on a ring around the camera centre, in the first free records.
 void PlaceStandInUnits(int count);

@@ -344,23 +344,40 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vq-run: cannot write %s\n", (shotsPath / name).c_str());
         return false;
     };
-    // A run that ends on paused passes ends, as its playback does, on its last game frame: that frame is kept
-    // until the next one shows whether its line and snapshot are still due.
+    // A run that ends on passes that do not step the game (paused ones, a stage's tally) ends, as its playback
+    // does, on its last game frame. Such a pass leaves the game where it was but not quite as it was (the
+    // pause's flags, the draws' screen points), so the game frame before it is kept first, while its line or
+    // the snapshot is still due; a pass sure to step the game needs nothing kept.
     vqrunner::KeptGameFrame kept;
+    int keptFrame = -1; // the game frame kept
+    bool afterGameFrame = false;
     const bool keepSnapshot = !snapshotPath.empty();
     for (int f = 0; f < frames && !(playing && vqrunner::ReplayRunOver()); ++f) {
         input.ApplyForFrame(f);
+        const bool linePending = printed != gameFrames;
+        const bool frameDue = afterGameFrame && (linePending || keepSnapshot);
+        const bool sureToStep = frameDue && vqrunner::NextPassStepsTheGame();
+        if (frameDue && !sureToStep) {
+            vqrunner::KeepGameFrame(kept, linePending && !shotsPath.empty());
+            keptFrame = gameFrames;
+        }
         bool gameFrame = false;
         const bool quit = vqrunner::RunOneFrame(gameFrame) != 0;
         ran = f + 1;
+        if (frameDue && sureToStep && !gameFrame && !quit) {
+            std::fprintf(stderr, "vq-run: pass %d did not step the game though nothing paused it; game frame %d "
+                                 "was not kept for its line\n",
+                         ran, gameFrames);
+            status = 1;
+            break;
+        }
+        afterGameFrame = gameFrame;
         if (gameFrame) ++gameFrames;
         const bool last = quit || ran == frames || (playing && vqrunner::ReplayRunOver());
         bool ok = true;
         if (gameFrame) {
             if (gameFrames % every == 0 || last) ok = printLine();
-            const bool linePending = printed != gameFrames;
-            if (linePending || keepSnapshot) vqrunner::KeepGameFrame(kept, linePending && !shotsPath.empty());
-        } else if (last && printed != gameFrames && kept.kept) {
+        } else if (last && printed != gameFrames && keptFrame == gameFrames) {
             vqrunner::AsKeptGameFrame(kept, [&] { ok = printLine(); });
         }
         if (!ok) {
@@ -374,8 +391,9 @@ int main(int argc, char** argv)
     }
     if (keepSnapshot) {
         StateSnapshot present;
-        if (!kept.kept) vqrunner::CapturePlayedState(present);
-        const StateSnapshot& snapshot = kept.kept ? kept.state : present;
+        const bool useKept = !afterGameFrame && keptFrame == gameFrames;
+        if (!useKept) vqrunner::CapturePlayedState(present);
+        const StateSnapshot& snapshot = useKept ? kept.state : present;
         std::ofstream out(snapshotPath, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(snapshot.bytes.data()), std::streamsize(snapshot.bytes.size()));
         if (!out) {
