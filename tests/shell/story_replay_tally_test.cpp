@@ -40,26 +40,8 @@ protected:
         Pass(x, y);
     }
 
-    // The played state (vqrunner's), with the scene the stage before ended in read as played too: a replay's
-    // stage ended in the replay scene, the run's in play, and only the tally reads it.
-    template <typename What>
-    static void AsPlayedPastAClear(What what)
-    {
-        const uint8_t endScene = gStageEndScene;
-        if (gStageEndScene == SceneReplay) gStageEndScene = SceneInGame;
-        what();
-        gStageEndScene = endScene;
-    }
-    static uint64_t PlayedDigest()
-    {
-        uint64_t digest = 0;
-        AsPlayedPastAClear([&] { digest = vqrunner::PlayedStateDigest(); });
-        return digest;
-    }
-    static void CapturePlayed(StateSnapshot& out)
-    {
-        AsPlayedPastAClear([&] { vqrunner::CapturePlayedState(out); });
-    }
+    static uint64_t PlayedDigest() { return vqrunner::PlayedStateDigest(); }
+    static void CapturePlayed(StateSnapshot& out) { vqrunner::CapturePlayedState(out); }
 
     static void ReachTheGoalOfStageOne()
     {

@@ -178,6 +178,7 @@ void AsPlayed(What what)
 {
     const uint8_t scene = gSceneId;
     const auto saved = gEventSavedScene;
+    const uint8_t endScene = gStageEndScene;
     const uint8_t playback = gPlaybackMode;
     const uint8_t replayed = gEventClicksReplayed;
     const EventClickWords words = gEventClickWords;
@@ -200,6 +201,8 @@ void AsPlayed(What what)
     }
     if (gSceneId == SceneReplay) gSceneId = SceneInGame;
     if (uint8_t(gEventSavedScene) == SceneReplay) gEventSavedScene = SceneInGame;
+    // A replay's stage ends in the replay scene, the run's in play; only the tally that follows reads it.
+    if (gStageEndScene == SceneReplay) gStageEndScene = SceneInGame;
     gPlaybackMode = 0;
     gEventClicksReplayed = 0;
     gEventClickWords = EventClickWords{};
@@ -216,6 +219,7 @@ void AsPlayed(What what)
     what();
     gSceneId = scene;
     gEventSavedScene = saved;
+    gStageEndScene = endScene;
     gPlaybackMode = playback;
     gEventClicksReplayed = replayed;
     gEventClickWords = words;
@@ -258,7 +262,6 @@ void KeepGameFrame(KeptGameFrame& frame, bool picture)
         const uint32_t* canvas = KitTestGetCanvas();
         frame.canvas.assign(canvas, canvas + size_t(kKitScreenWidth) * kKitScreenHeight);
     }
-    frame.kept = true;
 }
 
 void AsKeptGameFrame(const KeptGameFrame& frame, const std::function<void()>& what)

@@ -72,7 +72,6 @@ void CapturePlayedState(StateSnapshot& out);
 // A game frame's state as play reads it (CapturePlayedState) and, when asked, its picture: what a run's last
 // line stands for when the passes after that frame did not step the game.
 struct KeptGameFrame {
-    bool kept = false;
     StateSnapshot state;
     std::vector<uint32_t> canvas; // empty unless the picture was kept
 };
