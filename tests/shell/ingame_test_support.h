@@ -72,6 +72,57 @@ protected:
     std::filesystem::path previous_;
 };
 
+// The player's path through the screens around a run: passes of the frame loop with the mouse where the player
+// holds it, leaving a run from the pause menu and keeping its replay.
+class FrontEndPathTest : public GameTest {
+protected:
+    static constexpr int kPauseKey = 1;
+    static constexpr int kEnter = 28;
+    static constexpr int kYesX = 350, kNoX = 450, kYesNoY = 328; // the question panel's buttons
+
+    static void Pass(int x, int y, int buttons = 0)
+    {
+        KitTestSetMouse(x, y, buttons);
+        vqrunner::RunOneFrame();
+    }
+    // The mouse rests on the point for a pass, then a press and a release.
+    static void ClickAt(int x, int y, int buttons = 1)
+    {
+        Pass(x, y);
+        Pass(x, y, buttons);
+        Pass(x, y);
+    }
+
+    // The pause key, then yes to the question: the run ends and the game asks whether to keep its replay.
+    static void LeaveFromThePauseMenu()
+    {
+        KitTestSetKey(kPauseKey, 1);
+        Pass(kYesX, kYesNoY);
+        KitTestSetKey(kPauseKey, 0);
+        ASSERT_EQ(gPaused, 1) << "the pause opens once combat has started";
+        for (int i = 0; i < 30; ++i) Pass(kYesX, kYesNoY); // the question fades in
+        ClickAt(kYesX, kYesNoY);
+        ASSERT_EQ(gSceneId, SceneAskSaveReplay);
+    }
+
+    // Yes to keeping the replay, then slot 1 (the first row of the list) with a title.
+    static void KeepInSlotOne()
+    {
+        for (int i = 0; i < 5; ++i) Pass(kYesX, kYesNoY);
+        ClickAt(kYesX, kYesNoY);
+        for (int i = 0; i < 20; ++i) Pass(200, 106);
+        ClickAt(200, 106);
+        ASSERT_GE(gReplayTitleInput, 0);
+        KitTestTypeText("KEPT");
+        Pass(200, 106);
+        KitTestSetKey(kEnter, 1);
+        Pass(200, 106);
+        KitTestSetKey(kEnter, 0);
+        for (int i = 0; i < 60; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+};
+
 // The steps the frame driver and the stage start noted while `run` ran.
 template <typename Run>
 std::vector<std::string> TracedSteps(Run&& run)

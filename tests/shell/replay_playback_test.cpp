@@ -166,24 +166,8 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, ReplayPlaybackTest, ::testing::Range(1, 9),
 // The player's own path through the game's screens: a run left from the pause menu and kept in a slot,
 // other play in the same sitting, then the title's replay list plays the kept stage. Every game frame of
 // the playback must digest as its recording did.
-class ReplayFromTheListTest : public ingametest::GameTest {
+class ReplayFromTheListTest : public ingametest::FrontEndPathTest {
 protected:
-    static constexpr int kPauseKey = 1;
-    static constexpr int kYesX = 350, kNoX = 450, kYesNoY = 328; // the question panel's buttons
-
-    static void Pass(int x, int y, int buttons = 0)
-    {
-        KitTestSetMouse(x, y, buttons);
-        vqrunner::RunOneFrame();
-    }
-    // The mouse rests on the point for a pass, then a press and a release.
-    static void ClickAt(int x, int y, int buttons = 1)
-    {
-        Pass(x, y);
-        Pass(x, y, buttons);
-        Pass(x, y);
-    }
-
     // A run's first stage, played for `passes` passes with the recording input; the played digest of every
     // game frame.
     static std::vector<uint64_t> PlayRun(int stage, int storyMode, int passes, std::vector<StateSnapshot>* states = nullptr)
@@ -206,35 +190,6 @@ protected:
         KitTestSetKey(kLeftControl, 0);
         KitTestSetKey(kDashKey, 0);
         return digests;
-    }
-
-    // The pause key, then yes to the question: the run ends and the game asks whether to keep its replay.
-    static void LeaveFromThePauseMenu()
-    {
-        KitTestSetKey(kPauseKey, 1);
-        Pass(kYesX, kYesNoY);
-        KitTestSetKey(kPauseKey, 0);
-        ASSERT_EQ(gPaused, 1) << "the pause opens once combat has started";
-        for (int i = 0; i < 30; ++i) Pass(kYesX, kYesNoY); // the question fades in
-        ClickAt(kYesX, kYesNoY);
-        ASSERT_EQ(gSceneId, SceneAskSaveReplay);
-    }
-
-    // Yes to keeping the replay, then slot 1 (the first row of the list) with a title.
-    static void KeepInSlotOne()
-    {
-        for (int i = 0; i < 5; ++i) Pass(kYesX, kYesNoY);
-        ClickAt(kYesX, kYesNoY);
-        for (int i = 0; i < 20; ++i) Pass(200, 106);
-        ClickAt(200, 106);
-        ASSERT_GE(gReplayTitleInput, 0);
-        KitTestTypeText("KEPT");
-        Pass(200, 106);
-        KitTestSetKey(kEnter, 1);
-        Pass(200, 106);
-        KitTestSetKey(kEnter, 0);
-        for (int i = 0; i < 60; ++i) Pass(700, 150);
-        ASSERT_EQ(gSceneId, SceneTitle);
     }
 
     // A right click on the question: the replay is not kept, and the title comes back.
@@ -332,8 +287,6 @@ protected:
         ASSERT_EQ(gSceneId, SceneInGame);
         for (int i = 0; i < 30; ++i) Pass(400, 300);
     }
-
-    static constexpr int kEnter = 28;
 };
 
 TEST_F(ReplayFromTheListTest, AStagePlaysBackAsRecordedAfterOtherPlayAndThePauseMenu)

@@ -12,11 +12,8 @@
 
 namespace {
 
-class StoryReplayTallyTest : public ingametest::GameTest {
+class StoryReplayTallyTest : public ingametest::FrontEndPathTest {
 protected:
-    static constexpr int kPauseKey = 1;
-    static constexpr int kEnter = 28;
-    static constexpr int kYesX = 350, kYesNoY = 328; // the question panel's yes
     // The stage's goal reached by its own logic at this stage frame of stage 1 (as a stage timer running out
     // reaches it), in the run and in its playbacks alike.
     static constexpr int kGoalStageFrame = 320;
@@ -27,18 +24,6 @@ protected:
     // What the tally leaves behind shows from a stage's first frames; the run's state is kept for these to
     // name the fields that differ (a snapshot of every frame would cost more than the rest of the test).
     static constexpr int kNamedFrames = 60;
-
-    static void Pass(int x, int y, int buttons = 0)
-    {
-        KitTestSetMouse(x, y, buttons);
-        vqrunner::RunOneFrame();
-    }
-    static void ClickAt(int x, int y, int buttons = 1)
-    {
-        Pass(x, y);
-        Pass(x, y, buttons);
-        Pass(x, y);
-    }
 
     static uint64_t PlayedDigest() { return vqrunner::PlayedStateDigest(); }
     static void CapturePlayed(StateSnapshot& out) { vqrunner::CapturePlayedState(out); }
@@ -71,35 +56,6 @@ protected:
         gFadeMode = 0;
         InitFrontEnd();
         for (int i = 0; i < 50; ++i) Pass(700, 150);
-        ASSERT_EQ(gSceneId, SceneTitle);
-    }
-
-    // The pause key, then yes to the question: the run ends and the game asks whether to keep its replay.
-    static void LeaveFromThePauseMenu()
-    {
-        KitTestSetKey(kPauseKey, 1);
-        Pass(kYesX, kYesNoY);
-        KitTestSetKey(kPauseKey, 0);
-        ASSERT_EQ(gPaused, 1);
-        for (int i = 0; i < 30; ++i) Pass(kYesX, kYesNoY);
-        ClickAt(kYesX, kYesNoY);
-        ASSERT_EQ(gSceneId, SceneAskSaveReplay);
-    }
-
-    // Yes to keeping the replay, then slot 1 with a title.
-    static void KeepInSlotOne()
-    {
-        for (int i = 0; i < 5; ++i) Pass(kYesX, kYesNoY);
-        ClickAt(kYesX, kYesNoY);
-        for (int i = 0; i < 20; ++i) Pass(200, 106);
-        ClickAt(200, 106);
-        ASSERT_GE(gReplayTitleInput, 0);
-        KitTestTypeText("KEPT");
-        Pass(200, 106);
-        KitTestSetKey(kEnter, 1);
-        Pass(200, 106);
-        KitTestSetKey(kEnter, 0);
-        for (int i = 0; i < 60; ++i) Pass(700, 150);
         ASSERT_EQ(gSceneId, SceneTitle);
     }
 
