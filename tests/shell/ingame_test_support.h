@@ -5,6 +5,7 @@
 #include "kit/kit_test.h"
 #include "shell/shell.h"
 #include "shell/state_digest.h"
+#include "stage/stage.h"
 #include "services/step_trace.h"
 #include "tests/support/harness.h"
 #include "tools/runner/headless_runner.h"
@@ -91,6 +92,32 @@ protected:
         Pass(x, y);
         Pass(x, y, buttons);
         Pass(x, y);
+    }
+
+    // The game's front end comes up on its title.
+    static void OpenTheTitle()
+    {
+        gFadeMode = 0;
+        InitFrontEnd();
+        for (int i = 0; i < 50; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
+    // REPLAY on the title (unless the list is up already), slot 1 in the list, then the stage's row.
+    static void PlayFromTheList(int stage)
+    {
+        if (gSceneId == SceneTitle) ClickAt(90, 384);
+        ASSERT_EQ(gSceneId, SceneReplayList);
+        for (int i = 0; i < 30; ++i) Pass(200, 106);
+        ClickAt(200, 106);
+        for (int i = 0; i < 10; ++i) Pass(400, 300);
+        // The press starts the stage; its first frame is the next pass.
+        const int rowY = int((stage + 0.5 - 5) * 33 + 250);
+        Pass(400, rowY - 4);
+        Pass(400, rowY - 4, 1);
+        KitTestSetMouse(400, rowY - 4, 0);
+        ASSERT_EQ(gSceneId, SceneReplay);
+        ASSERT_EQ(gStageNumber, stage);
     }
 
     // The pause key, then yes to the question: the run ends and the game asks whether to keep its replay.

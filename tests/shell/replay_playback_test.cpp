@@ -201,32 +201,6 @@ protected:
         ASSERT_EQ(gSceneId, SceneTitle);
     }
 
-    // REPLAY on the title, slot 1 in the list, then the stage's row.
-    static void PlayFromTheList(int stage)
-    {
-        ClickAt(90, 384);
-        ASSERT_EQ(gSceneId, SceneReplayList);
-        for (int i = 0; i < 30; ++i) Pass(200, 106);
-        ClickAt(200, 106);
-        for (int i = 0; i < 10; ++i) Pass(400, 300);
-        // The press starts the stage; its first frame is the next pass.
-        const int rowY = int((stage + 0.5 - 5) * 33 + 250);
-        Pass(400, rowY - 4);
-        Pass(400, rowY - 4, 1);
-        KitTestSetMouse(400, rowY - 4, 0);
-        ASSERT_EQ(gSceneId, SceneReplay);
-        ASSERT_EQ(gStageNumber, stage);
-    }
-
-    // The game's front end comes up on its title.
-    static void OpenTheTitle()
-    {
-        gFadeMode = 0;
-        InitFrontEnd();
-        for (int i = 0; i < 50; ++i) Pass(700, 150);
-        ASSERT_EQ(gSceneId, SceneTitle);
-    }
-
     // Play that flies at the nearest of the stage's targets with the gun held and, every third pass, the
     // shield gun on the middle button, until its hits have just lit the gauge dial's flash while a barrel
     // flash is still lit. False when the passes run out first.

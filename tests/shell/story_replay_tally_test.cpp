@@ -25,9 +25,6 @@ protected:
     // name the fields that differ (a snapshot of every frame would cost more than the rest of the test).
     static constexpr int kNamedFrames = 60;
 
-    static uint64_t PlayedDigest() { return vqrunner::PlayedStateDigest(); }
-    static void CapturePlayed(StateSnapshot& out) { vqrunner::CapturePlayedState(out); }
-
     static void ReachTheGoalOfStageOne()
     {
         if (gStageNumber == 1 && gStageFrame == kGoalStageFrame && gStageClearFrame < 0 &&
@@ -49,30 +46,6 @@ protected:
     {
         ASSERT_GT(gMessageSlots[0].framesLeft + gMessageSlots[1].framesLeft, 0) << "a line shows as the tally is left";
         for (int i = 0; i < 20 && gSceneId == SceneStageClear; ++i) Pass(400, 300, i % 2 ? 2 : 0);
-    }
-
-    static void OpenTheTitle()
-    {
-        gFadeMode = 0;
-        InitFrontEnd();
-        for (int i = 0; i < 50; ++i) Pass(700, 150);
-        ASSERT_EQ(gSceneId, SceneTitle);
-    }
-
-    // REPLAY on the title (unless the list is already up), slot 1, then stage 1's row.
-    static void PlayStageOneFromTheList()
-    {
-        if (gSceneId == SceneTitle) ClickAt(90, 384);
-        ASSERT_EQ(gSceneId, SceneReplayList);
-        for (int i = 0; i < 30; ++i) Pass(200, 106);
-        ClickAt(200, 106);
-        for (int i = 0; i < 10; ++i) Pass(400, 300);
-        const int rowY = int((1 + 0.5 - 5) * 33 + 250);
-        Pass(400, rowY - 4);
-        Pass(400, rowY - 4, 1);
-        KitTestSetMouse(400, rowY - 4, 0);
-        ASSERT_EQ(gSceneId, SceneReplay);
-        ASSERT_EQ(gStageNumber, 1);
     }
 
     struct StageTwo {
@@ -105,10 +78,10 @@ protected:
             bool gameFrame = false;
             vqrunner::RunOneFrame(gameFrame);
             if (!gameFrame) continue;
-            run.digests.push_back(PlayedDigest());
+            run.digests.push_back(vqrunner::PlayedStateDigest());
             if (run.states.size() < size_t(kNamedFrames)) {
                 run.states.emplace_back();
-                CapturePlayed(run.states.back());
+                vqrunner::CapturePlayedState(run.states.back());
             }
         }
         LeaveFromThePauseMenu();
@@ -119,7 +92,7 @@ protected:
     // stage 2 must then digest as the run did at every game frame, to its end.
     static void WatchPastTheTally(int wait, const StageTwo& run)
     {
-        PlayStageOneFromTheList();
+        PlayFromTheList(1);
         for (int pass = 0; gSceneId == SceneReplay && pass < 800; ++pass) {
             ReachTheGoalOfStageOne();
             Pass(13 + pass % 700, 590 - pass % 500);
@@ -138,11 +111,11 @@ protected:
             KitTestSetMouse(13 + f % 700, 590 - f % 500, f % 5 == 0 ? 1 : 0);
             vqrunner::RunOneFrame(gameFrame);
             ASSERT_TRUE(gameFrame);
-            if (PlayedDigest() == run.digests[f]) continue;
+            if (vqrunner::PlayedStateDigest() == run.digests[f]) continue;
             std::string text;
             if (size_t(f) < run.states.size()) {
                 StateSnapshot now;
-                CapturePlayed(now);
+                vqrunner::CapturePlayedState(now);
                 for (const std::string& line : DescribeStateDifferences(run.states[f], now)) text += "\n  " + line;
             }
             FAIL() << "stage 2 parts from the run at game frame " << f + 1 << ":" << text;
