@@ -510,7 +510,8 @@ void DropHeldItem()
     }
     if (h.behaviourType == HeldItemKindBrond && h.targetClass == 1) {
         if (gStageTargetsLeft > 0) --gStageTargetsLeft;
-        CheckStageGoal(0, -1);
+        // a target lost from the shield still counts as a target down for the stage's hook
+        CheckStageGoal(1, -1);
     }
     SpawnEffectType7Explosion(h.worldX, h.worldY, h.heading);
     DropItemCoins(h, h.worldX, h.worldY);

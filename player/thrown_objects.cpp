@@ -165,7 +165,8 @@ void BurstBrond(UnitRecord& t)
 {
     if (t.targetClass == 1) {
         if (gStageTargetsLeft > 0) --gStageTargetsLeft;
-        CheckStageGoal(0, -1);
+        // the Brond was one of the stage's targets: the stage's hook must hear it as one
+        CheckStageGoal(1, -1);
     }
     LaunchItemMissiles(t.worldX, t.worldY, 2000, 8, 0, t.heading, 0);
     const int d = DistanceToPlayer(t.worldX, t.worldY);
