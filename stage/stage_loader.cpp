@@ -149,6 +149,7 @@ void LoadStage(int difficultyCode, int firstLoad)
     gNearBgScrollX = gNearBgScrollY = 0.0;
     gStageFrame = 0;
     gStageClearFrame = -1;
+    gRumbleStopCountdown = 100; // a clear's countdown runs on past 0; every stage starts with it idle
 
     const int character = gPlayerCharacter < 3 ? gPlayerCharacter : 0;
     gLifeMax = kLifeMaxByCharacter[character];
