@@ -114,4 +114,31 @@ TEST_F(StageTargetCarryTest, TheBossKilledCountsOnceThoughItsWreckIsGrabbedAndTh
     EXPECT_EQ(gStageTargetsLeft, 3) << "the boss was counted when it died, not again when its wreck burst";
 }
 
+// The thrown object ring holds four: the boss Brond thrown, then three or four fragment sprays before its burst.
+// With three its own burst counts it; the fourth takes its slot, and then the taking counts it. Once either way.
+TEST_F(StageTargetCarryTest, TheBossGrabbedAliveAndThrownCountsOnceWhetherItBurstsOrLosesItsSlot)
+{
+    for (const int sprays : {3, 4}) {
+        SCOPED_TRACE(sprays);
+        BeginStage1();
+        PlayToTheBossEvent();
+        FlyToTheBoss();
+        // the wisp the boss holds is cut, and the boss is free to be grabbed
+        ASSERT_GE(gUnits[0].parentUnit, 0);
+        KillAsAWeaponDoes(gUnits[0].parentUnit);
+        BashUntilTheShieldHolds(0);
+        EXPECT_EQ(gStageTargetsLeft, 4) << "held, it is not gone yet";
+        const int thrown = ThrowTheHeldBrond();
+        ASSERT_GE(thrown, 0);
+        EXPECT_EQ(gStageTargetsLeft, 4) << "thrown, it is not gone yet";
+        for (int k = 0; k < sprays; ++k) {
+            Frame(600, 300);
+            SpawnFragments(gPlayer.worldX, gPlayer.worldY, 0.0);
+        }
+        EXPECT_EQ(gStageTargetsLeft, sprays == 4 ? 3 : 4);
+        for (int n = 0; n < 200; ++n) Frame(600, 300);
+        EXPECT_EQ(gStageTargetsLeft, 3);
+    }
+}
+
 } // namespace
