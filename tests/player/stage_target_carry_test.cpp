@@ -1,6 +1,7 @@
-// Stage targets carried by the shield on stage 1: the boss Brond counts once, whether it is grabbed alive and
-// thrown, or killed and its wreck grabbed and thrown, and a thrown target Brond still counts when four more
-// thrown objects take its slot in the ring before it bursts.
+// Stage 1's road to its boss: the boss Brond counts once, whether it is grabbed alive and thrown, or killed and
+// its wreck grabbed and thrown, and a thrown target Brond still counts when four more thrown objects take its
+// slot in the ring before it bursts; a unit a missile kills while the boss event is asked for dies when the
+// scene ends.
 #include "tests/player/player_test_support.h"
 
 #include <cmath>
@@ -35,7 +36,15 @@ protected:
     // the scene's dialogue is clicked through and play comes back with the boss (record 0) on the field.
     static void PlayToTheBossEvent()
     {
-        while (gStageTargetsLeft > 4 && gSceneId == SceneInGame) {
+        ShootTargetsDownTo(4);
+        ASSERT_EQ(gEventRequest, 1);
+        Frame(400, 300);
+        ClickThroughTheBossEvent();
+    }
+
+    static void ShootTargetsDownTo(int left)
+    {
+        while (gStageTargetsLeft > left && gSceneId == SceneInGame) {
             int unit = -1;
             for (int i = 1; i < kUnitCount && unit < 0; ++i) {
                 const UnitRecord& u = gUnits[i];
@@ -43,8 +52,12 @@ protected:
             }
             ASSERT_GE(unit, 0) << "a live target to shoot at " << int(gStageTargetsLeft) << " left";
             KillAsAWeaponDoes(unit);
-            Frame(400, 300);
+            if (gStageTargetsLeft > left) Frame(400, 300);
         }
+    }
+
+    static void ClickThroughTheBossEvent()
+    {
         ASSERT_EQ(gSceneId, SceneEvent);
         for (int n = 0; n < 3000 && gSceneId == SceneEvent; ++n) Frame(400, 300, n % 20 == 10 ? kLeftButton : 0);
         ASSERT_EQ(gSceneId, SceneInGame);
@@ -139,6 +152,47 @@ TEST_F(StageTargetCarryTest, TheBossGrabbedAliveAndThrownCountsOnceWhetherItBurs
         for (int n = 0; n < 200; ++n) Frame(600, 300);
         EXPECT_EQ(gStageTargetsLeft, 3);
     }
+}
+
+// A missile that strikes while the boss event is asked for: the unit it kills keeps its death for the scene's
+// end, where it dies; the unit it only hurts keeps its hit points less the damage, and both can still be hit.
+TEST_F(StageTargetCarryTest, AUnitAMissileKillsWhileTheBossEventIsAskedForDiesWhenTheSceneEnds)
+{
+    BeginStage1();
+    ShootTargetsDownTo(5);
+    int units[2] = {-1, -1};
+    for (int i = 1, n = 0; i < kUnitCount && n < 2; ++i) {
+        const UnitRecord& u = gUnits[i];
+        if (u.alive && u.targetClass == 0 && u.hitPoints > 20 && u.behaviourType < 90 && u.drawKind < 64 &&
+            u.pilotIndex < 0 && u.parentUnit < 0)
+            units[n++] = i;
+    }
+    ASSERT_GE(units[1], 0);
+    UnitRecord& dying = gUnits[units[0]];
+    UnitRecord& hurt = gUnits[units[1]];
+    const int dyingType = dying.behaviourType;
+    DamageUnit(units[0], dying.hitPoints - 5, 0, 0, 99.0); // shot down to its last 5 points
+    DestroyUnit(units[0], 0);
+    const int hurtPoints = hurt.hitPoints;
+
+    ShootTargetsDownTo(4);
+    ASSERT_EQ(gEventRequest, 1) << "the last live target asked for the boss event";
+    // A guided missile (power 0) hits for 8.
+    InitPlayerMissile(0, units[0], 0);
+    MissileHit(0, 0);
+    InitPlayerMissile(1, units[1], 0);
+    MissileHit(1, 0);
+    EXPECT_EQ(dying.behaviourType, dyingType) << "no death while the event is asked for";
+    EXPECT_EQ(hurt.hitPoints, hurtPoints - 8);
+
+    Frame(400, 300);
+    ClickThroughTheBossEvent();
+    EXPECT_EQ(dying.deathMarker, 99) << "it died when the scene ended";
+    EXPECT_EQ(dying.behaviourType, UnitTypeWreck);
+    EXPECT_EQ(hurt.hitPoints, hurtPoints - 8);
+    EXPECT_EQ(hurt.deathMarker, 0);
+    KillAsAWeaponDoes(units[1]);
+    EXPECT_EQ(hurt.deathMarker, 99) << "the hurt one can still be killed";
 }
 
 } // namespace
