@@ -373,7 +373,9 @@ int main(int argc, char** argv)
         }
         afterGameFrame = gameFrame;
         if (gameFrame) ++gameFrames;
-        const bool last = quit || ran == frames || (playing && vqrunner::ReplayRunOver());
+        // A run is over once the game asks whether to keep its replay: the script's input would answer.
+        const bool left = !playing && vqrunner::RunHasLeftItsStages();
+        const bool last = quit || left || ran == frames || (playing && vqrunner::ReplayRunOver());
         bool ok = true;
         if (gameFrame) {
             if (gameFrames % every == 0 || last) ok = printLine();
@@ -386,6 +388,12 @@ int main(int argc, char** argv)
         }
         if (quit) {
             std::fprintf(stderr, "vq-run: the game closed its window at frame %d\n", ran);
+            break;
+        }
+        if (left && ran < frames) {
+            std::fprintf(stderr, "vq-run: the run left its stage at pass %d (the game asks whether to keep its "
+                                 "replay); the passes after it are not run\n",
+                         ran);
             break;
         }
     }
@@ -404,9 +412,12 @@ int main(int argc, char** argv)
     if (!replayPath.empty() && status == 0 && vqrunner::InEventScene())
         std::fprintf(stderr, "vq-run: the run ends inside an event scene: its replay plays up to where the scene "
                              "began (the scene's clicks travel in the frames after it)\n");
-    if (!replayPath.empty() && status == 0 && !vqrunner::SaveRecordedReplay(replayPath)) {
-        std::fprintf(stderr, "vq-run: cannot write the replay %s\n", replayPath.c_str());
-        status = 1;
+    if (!replayPath.empty() && status == 0) {
+        std::string error;
+        if (!vqrunner::SaveRecordedReplay(replayPath, error)) {
+            std::fprintf(stderr, "vq-run: %s: %s\n", replayPath.c_str(), error.c_str());
+            status = 1;
+        }
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d frames in %.1f ms: %.3f ms per frame (%.1f %% of the 17 ms budget)\n", ran, ms,
