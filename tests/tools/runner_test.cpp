@@ -354,8 +354,8 @@ TEST_F(RunnerTest, ARunInPlaceRanksAgainstTheScoreFileItCreates)
     const fs::path input = dir_ / "input.txt";
     std::ofstream(input) << kShotDownInput;
     ASSERT_FALSE(fs::exists(game / "VOrivur.dat"));
-    const RunResult r = RunRunner("--data '" + game.string() + "' --story --in-place --frames 3000 --every 3000 --input '" +
-                                  input.string() + "'");
+    const RunResult r = RunRunner("--data '" + game.string() +
+                                  "' --story --in-place --frames 3000 --every 3000 --input '" + input.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_NE(r.output.find("left its stage"), std::string::npos) << "the player was shot down: " << r.output;
     const std::vector<uint8_t> file = ReadBytes(game / "VOrivur.dat");
@@ -388,7 +388,9 @@ TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
     RunResult r = RunRunner("--help");
     EXPECT_EQ(r.status, 0);
     for (const char* text :
-         {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place", "--play-replay FILE"})
+         {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place", "--play-replay FILE",
+          // the two rules that part a playback from its run on purpose
+          "130 frames", "gauge's shown value"})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     EXPECT_EQ(RunRunner("--stage 9").status, 2);
     // The story's stages are 1..7: its stage 8 would be recorded as a survival run.
