@@ -110,6 +110,16 @@ IntroCardLook IntroCardLineLook(int t)
 
 void SetupIntroCard(int cardType)
 {
+    // A new stage starts with the card idle, as in a fresh process: a card shown in the stage before (or in
+    // the run a replay is watched after) leaves its counts behind.
+    gIntroCardActive = 0;
+    gIntroCardFrame = 0;
+    gIntroCardChainCount = 0;
+    gIntroCardClosing = 0;
+    for (int line = 0; line < 4; ++line) {
+        gIntroCardLineTimers[line] = 0;
+        gIntroCardLineOffsets[line] = 0.0;
+    }
     KitDeleteHandle(gIntroCardImage);
     // a stage without a card keeps no handle to the picture it just deleted
     gIntroCardImage = -1;
