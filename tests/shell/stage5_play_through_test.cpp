@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace stagefive {
+namespace {
 
 using playthrough::Hand;
 using playthrough::PlayedRun;
@@ -158,4 +158,4 @@ TEST_F(Stage5PlayThroughTest, StageFiveClearsByPlayAndItsReplayPlaysBackFrameFor
     ExpectThePlaybackMatches(5, run);
 }
 
-} // namespace stagefive
+} // namespace
