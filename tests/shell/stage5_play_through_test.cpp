@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -30,11 +29,8 @@ bool Live(const UnitRecord& u) { return u.alive != 0 && u.hitPoints > 0; }
 
 double DistanceToPlayer(double x, double y) { return std::hypot(x - gPlayer.worldX, y - gPlayer.worldY); }
 
-bool Logging() { return std::getenv("VQ_STAGE5_LOG") != nullptr; }
-
 struct StageDriver {
     int pass = 0;
-    int character = 1;
 
     int PickUnit() const
     {
@@ -124,35 +120,76 @@ struct StageDriver {
 class Stage5PlayThroughTest : public playthrough::PlayThroughTest {
 protected:
     static constexpr int kMaxPasses = 30000;
+
+    static bool InEvent(int id) { return gSceneId == SceneEvent && gEventId == id; }
+    static int LifePercent() { return int(gLife * 100.0 / gLifeMax); }
 };
 
+// Stage 5 on easy with Lion: his 1600 life and quick main gun outlast the tanks' fire (Lisette's single
+// rifle, tried first, had three targets left when the 300-s timer ran out). Seven targets fall; at two left
+// the rival (record 3) enters, waiting; seen, its lines ask for event 5, which restarts the timer at 120 s
+// and fixes the stage state at the life percentage; the duel ends in event 51 (the rival felled) or event 52
+// (life below half that state, or 10 s left), which restart the timer at 120 s; fewer than 10 s left then
+// clear the stage. The kept replay plays back frame for frame.
 TEST_F(Stage5PlayThroughTest, StageFiveClearsByPlayAndItsReplayPlaysBackFrameForFrame)
 {
-    const int character = std::getenv("VQ_STAGE5_CHAR") ? std::atoi(std::getenv("VQ_STAGE5_CHAR")) : 1;
-    StartTheRun(5, kEasy, character, false);
+    constexpr int kLion = 1;
+    StartTheRun(5, kEasy, kLion, false);
     ASSERT_EQ(gStageNumber, 5);
-    EXPECT_EQ(gStageTargetsLeft, 9);
+    EXPECT_EQ(gStageTargetsLeft, 9) << "seven placed targets, the sleeping rival and record 1";
+    EXPECT_EQ(gStageTimeLeft, 300);
+    EXPECT_EQ(gUnits[kStageRival].alive, 0);
 
     StageDriver driver;
-    driver.character = character;
     PlayedRun run;
-    int lastTargets = -1, lastScene = -1;
+    bool rivalEarly = false;
+    int timeAtClear = -1;
     const auto hand = [&] {
-        if (Logging()) {
-            if (gStageTargetsLeft != lastTargets || int(gSceneId) != lastScene || gStageFrame % 500 == 0) {
-                std::printf("f%d scene %d ev %d targets %d life %d shield %d rec %d pos %.0f,%.0f time %d c4 %d gauge %d\n",
-                            gStageFrame, int(gSceneId), int(gEventId), int(gStageTargetsLeft), gLife, gShield,
-                            gShieldRecovery, gPlayer.worldX, gPlayer.worldY, int(gStageTimeLeft),
-                            int(gStageCounters[4]), int(gGaugeValue));
-                lastTargets = gStageTargetsLeft;
-                lastScene = int(gSceneId);
-            }
-        }
+        if (gSceneId == SceneInGame && gStageTargetsLeft > 2 && gUnits[kStageRival].alive != 0) rivalEarly = true;
+        if (timeAtClear < 0 && gStageClearFrame >= 0) timeAtClear = gStageTimeLeft;
         return driver();
     };
-    const bool cleared = PlayToTheClear(hand, run, kMaxPasses);
-    ASSERT_TRUE(cleared) << "stage frame " << gStageFrame << " targets " << int(gStageTargetsLeft) << " life " << gLife;
-    std::printf("stage 5 cleared at stage frame %d\n", run.clearedAtStageFrame[5]);
+
+    Play(hand, run, [] { return gStageTargetsLeft <= 2 || gSceneId != SceneInGame; }, kMaxPasses);
+    ASSERT_EQ(gStageTargetsLeft, 2) << "stage frame " << gStageFrame << ", life " << gLife;
+    EXPECT_FALSE(rivalEarly) << "the rival sleeps while more than two targets are left";
+    const UnitRecord& rival = gUnits[kStageRival];
+    EXPECT_NE(rival.alive, 0) << "two left: the rival enters";
+    EXPECT_EQ(rival.variant, 99) << "and waits";
+    const DarkZone& zone = gDarkZones[7];
+    const double fromEntry = std::hypot(rival.worldX - 16000, rival.worldY - 7000);
+    const double fromZone = std::hypot(rival.worldX - zone.worldX, rival.worldY - zone.worldY);
+    EXPECT_LT(std::min(fromEntry, fromZone), 12.0) << "at (16000, 7000) or dark zone 7's point";
+    const int twoLeftAt = gStageFrame;
+
+    Play(hand, run, [] { return gSceneId == SceneEvent || gSceneId != SceneInGame; }, kMaxPasses);
+    ASSERT_TRUE(InEvent(EventStage5)) << "scene " << int(gSceneId) << ", event " << gEventId;
+    EXPECT_EQ(gStageCounters[2], 1) << "the rival was seen";
+    const int event5At = gStageFrame;
+    Play(hand, run, [] { return gSceneId != SceneEvent; }, kMaxPasses);
+    ASSERT_EQ(gSceneId, SceneInGame);
+    EXPECT_EQ(gStageTimeLeft, 120);
+    EXPECT_EQ(gStageCounters[4], std::max(LifePercent(), 2)) << "the stage state is the life percentage";
+    EXPECT_NE(gUnits[kStageRival].variant, 99) << "the rival fights";
+    const int state = gStageCounters[4];
+
+    Play(hand, run, [] { return gSceneId != SceneInGame; }, kMaxPasses);
+    ASSERT_EQ(gSceneId, SceneEvent) << "life " << gLife;
+    const int endEvent = gEventId;
+    if (endEvent == EventStage5LowLife)
+        EXPECT_TRUE(state * 0.5 > LifePercent() || gStageTimeLeft <= 10) << "life " << gLife << ", time " << gStageTimeLeft;
+    else
+        EXPECT_EQ(endEvent, EventStage5Scripted);
+    if (endEvent == EventStage5Scripted) EXPECT_LE(gUnits[kStageRival].hitPoints, 0) << "the rival fell";
+    Play(hand, run, [] { return gSceneId != SceneEvent; }, kMaxPasses);
+    ASSERT_EQ(gSceneId, SceneInGame);
+    EXPECT_EQ(gStageCounters[4], 101);
+    EXPECT_EQ(gStageTimeLeft, 120);
+
+    ASSERT_TRUE(PlayToTheClear(hand, run, kMaxPasses)) << "stage frame " << gStageFrame << ", life " << gLife;
+    EXPECT_EQ(timeAtClear, 9) << "the stage clears as soon as fewer than 10 s are left";
+    std::printf("stage 5: two left at %d, event 5 at %d, event %d, cleared at stage frame %d\n", twoLeftAt, event5At,
+                endEvent, run.clearedAtStageFrame[5]);
     LeaveTheTally();
     KeepTheReplay();
     ExpectThePlaybackMatches(5, run);
