@@ -120,9 +120,11 @@ public:
 private:
     int pass_ = 0;
     int lastCount_ = -1;
+    int lastRivalType_ = -1;
     playdriver::ShieldHand shield_;
 
-    // The nearest stage target still standing; a hull that no weapon can hit is fought through its body.
+    // The nearest stage target still standing; a hull that no weapon can hit is fought through its body, and
+    // first of all, since it cruises off toward the map's edge.
     static int PickTarget()
     {
         int best = -1;
@@ -136,7 +138,8 @@ private:
                     if (Live(gUnits[j]) && gUnits[j].parentUnit == i && gUnits[j].targetable &&
                         gUnits[j].behaviourType == UnitTypeProtectorBody)
                         aim = j;
-            const double d = DistanceToPlayer(gUnits[aim].worldX, gUnits[aim].worldY);
+            double d = DistanceToPlayer(gUnits[aim].worldX, gUnits[aim].worldY);
+            if (u.behaviourType == UnitTypeProtectorHull) d -= 1e6;
             if (d < bestDistance) {
                 bestDistance = d;
                 best = aim;
@@ -147,9 +150,26 @@ private:
 
     void Observe()
     {
+        if (std::getenv("VQ_DEBUG") && gSceneId == SceneInGame && gStageFrame % 500 == 0)
+            for (int i = 0; i < kUnitCount; ++i)
+                if (gUnits[i].behaviourType == UnitTypeProtectorHull)
+                    std::printf("sf %d hull %d at %.0f %.0f home %.0f %.0f heading %.3f variant %d route %d speed %.2f v %.2f %.2f on %d cycle %d\n",
+                                gStageFrame, i, gUnits[i].worldX, gUnits[i].worldY, gUnits[i].homeX, gUnits[i].homeY,
+                                gUnits[i].heading, gUnits[i].variant, gUnits[i].routeIndex, gUnits[i].speed,
+                                gUnits[i].velocityX, gUnits[i].velocityY, gUnits[i].onScreen, gUnits[i].stateTimer);
+        if (std::getenv("VQ_DEBUG") && gUnits[1].behaviourType + 256 * gUnits[1].targetClass + 4096 * (gUnits[1].hitPoints > 0) != lastRivalType_) {
+            std::printf("sf %d scene %d rec1 type %d -> %d alive %d hp %d class %d\n", gStageFrame, int(gSceneId), lastRivalType_,
+                        gUnits[1].behaviourType, gUnits[1].alive, gUnits[1].hitPoints, gUnits[1].targetClass);
+            lastRivalType_ = gUnits[1].behaviourType + 256 * gUnits[1].targetClass + 4096 * (gUnits[1].hitPoints > 0);
+        }
         if (gStageTargetsLeft == lastCount_) return;
         lastCount_ = gStageTargetsLeft;
         road.push_back({gStageFrame, lastCount_, int(gLife)});
+        if (std::getenv("VQ_DEBUG"))
+            for (int i = 0; i < kUnitCount; ++i)
+                if (gUnits[i].targetClass == 1 && gUnits[i].hitPoints > 0)
+                    std::printf("  target %d type %d alive %d hp %d at %.0f %.0f\n", i, gUnits[i].behaviourType, gUnits[i].alive,
+                                gUnits[i].hitPoints, gUnits[i].worldX, gUnits[i].worldY);
         if (std::getenv("VQ_DEBUG"))
             std::printf("sf %d targets %d life %d at %.0f %.0f\n", gStageFrame, lastCount_, int(gLife), gPlayer.worldX,
                         gPlayer.worldY);
@@ -184,6 +204,19 @@ TEST_F(StageFourPlayThroughTest, StageFourClearsByPlayAndItsReplayPlaysBackFrame
     PlayedRun run;
     const auto hand = [&] { return driver(); };
     Play(hand, run, [] { return gSceneId != SceneInGame; }, kMaxPasses);
+    for (int i = 0; i < kUnitCount; ++i)
+        if (gUnits[i].targetClass == 1 && gUnits[i].hitPoints > 0)
+            std::printf("left %d type %d alive %d hp %d at %.0f %.0f targetable %d parent %d\n", i, gUnits[i].behaviourType,
+                        gUnits[i].alive, gUnits[i].hitPoints, gUnits[i].worldX, gUnits[i].worldY, gUnits[i].targetable,
+                        gUnits[i].parentUnit);
+    std::printf("scene %d clear %d timer %d stageframe %d\n", int(gSceneId), gStageClearFrame, int(gStageTimeLeft), gStageFrame);
+    for (int i = 0; i < 2; ++i)
+        std::printf("rec %d type %d alive %d hp %d class %d at %.0f %.0f\n", i, gUnits[i].behaviourType, gUnits[i].alive,
+                    gUnits[i].hitPoints, gUnits[i].targetClass, gUnits[i].worldX, gUnits[i].worldY);
+    std::printf("counters %d %d %d %d %d thrown:", gStageCounters[0], gStageCounters[1], gStageCounters[2], gStageCounters[3], gStageCounters[4]);
+    for (const UnitRecord& t : gThrownObjects) std::printf(" [alive %d class %d kind %d]", t.alive, t.targetClass, t.behaviourType);
+    std::printf("\n");
+    std::printf("held %d kind %d src %d\n", gHeldItem.alive, gHeldItem.behaviourType, gHeldItem.targetClass);
     ASSERT_TRUE(InEvent(EventStage4)) << "targets left by stage frame:" << RoadOf(driver) << "; life " << gLife
                                       << " at " << gPlayer.worldX << ", " << gPlayer.worldY;
     EXPECT_EQ(gStageTargetsLeft, 1) << "only the rival is left";
