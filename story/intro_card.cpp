@@ -110,6 +110,16 @@ IntroCardLook IntroCardLineLook(int t)
 
 void SetupIntroCard(int cardType)
 {
+    // A card the last stage's lines showed leaves its count behind; every stage starts with the card at rest,
+    // as a fresh process has it, so that a replay watched after a run starts as the run did.
+    gIntroCardActive = 0;
+    gIntroCardFrame = 0;
+    gIntroCardChainCount = 0;
+    gIntroCardClosing = 0;
+    for (int line = 0; line < 4; ++line) {
+        gIntroCardLineTimers[line] = 0;
+        gIntroCardLineOffsets[line] = 0.0;
+    }
     KitDeleteHandle(gIntroCardImage);
     // a stage without a card keeps no handle to the picture it just deleted
     gIntroCardImage = -1;

@@ -50,6 +50,11 @@ public:
             return h;
         }
         if (gSceneId != SceneInGame) return h;
+        if (gPaused) {
+            // the tutorial page the lines open is read, then closed with the right button
+            h.buttons = pass_ % 40 == 0 ? playdriver::kRightButton : 0;
+            return h;
+        }
 
         const Point me = playdriver::PlayerOnScreen();
         bool missileNear = false;
@@ -105,14 +110,15 @@ public:
             h.y = p.y;
         }
         if (brond) return h;
-        // The cursor on the target builds locks; with two on it the shield looses its volley. The guns fire
-        // only while the launcher has no power to spend, since every shot holds the locks back.
-        const bool powered = gMissilePowerEmpty == 0 && gMissilePower >= 10;
+        // The cursor on the target builds locks; with two on it the shield looses its volley. The player gun
+        // fires only while the launcher has no power to spend, since every shot holds the locks back, and at
+        // the rival, which dodges the missiles' path; the shield stays on guard.
+        const bool powered = gMissilePowerEmpty == 0 && gMissilePower >= 10 && t != 1;
         if (powered) {
             if (gLockOnCount >= 2 && gVolleyTimer <= 0 && playdriver::ShieldReady() && pass_ % 2 == 0)
                 h.buttons |= playdriver::kMiddleButton;
         } else if (d < 700) {
-            h.buttons |= playdriver::kLeftButton | (pass_ % 2 == 0 ? playdriver::kMiddleButton : 0);
+            h.buttons |= playdriver::kLeftButton;
         }
         return h;
     }
@@ -150,6 +156,9 @@ private:
 
     void Observe()
     {
+        if (std::getenv("VQ_DEBUG") && pass_ % 1000 == 0)
+            std::printf("pass %d sf %d scene %d paused %d at %.0f %.0f rival %d at %.0f %.0f\n", pass_, gStageFrame, int(gSceneId), int(gPaused),
+                        gPlayer.worldX, gPlayer.worldY, gUnits[1].hitPoints, gUnits[1].worldX, gUnits[1].worldY);
         if (std::getenv("VQ_DEBUG") && gSceneId == SceneInGame && gStageFrame % 500 == 0)
             for (int i = 0; i < kUnitCount; ++i)
                 if (gUnits[i].behaviourType == UnitTypeProtectorHull)
@@ -229,7 +238,7 @@ TEST_F(StageFourPlayThroughTest, StageFourClearsByPlayAndItsReplayPlaysBackFrame
     EXPECT_EQ(gStageCounters[4], 88);
 
     ASSERT_TRUE(PlayToTheClear(hand, run, kMaxPasses)) << "stage frame " << gStageFrame << ", rival "
-                                                       << gUnits[1].hitPoints << ", life " << gLife;
+                                                       << gUnits[1].hitPoints << ", life " << gLife << ", scene " << int(gSceneId) << " event " << gEventId << " seated " << int(gStageCounters[2]);
     EXPECT_EQ(gStageTargetsLeft, 0);
     std::printf("stage 4 cleared at stage frame %d\n", run.clearedAtStageFrame[4]);
 
