@@ -110,8 +110,8 @@ IntroCardLook IntroCardLineLook(int t)
 
 void SetupIntroCard(int cardType)
 {
-    // A new stage starts with the card idle, as in a fresh process: a card shown in the stage before (or in
-    // the run a replay is watched after) leaves its counts behind.
+    // A stage's card waits for its message, as in a fresh process: none of the last card's run outlives its
+    // stage (a replay of the stage would otherwise start from another state than its run did).
     gIntroCardActive = 0;
     gIntroCardFrame = 0;
     gIntroCardChainCount = 0;

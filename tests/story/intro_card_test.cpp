@@ -150,19 +150,19 @@ TEST_F(IntroCardTest, AStageWithoutAGuestKeepsNoStaleHandle)
     EXPECT_EQ(KitDeleteHandle(loaded), -1) << "the picture was freed";
 }
 
-// A card shown to its early close in one stage leaves nothing for the next stage's start (nor for a replay
-// watched after the run): the set-up finds the card idle, its counts as a fresh process has them.
-TEST_F(IntroCardTest, AStageSetUpAfterACardFindsItIdle)
+// A card that ran in one stage (closing early on two chained posts) is gone at the next stage's set-up, which
+// leaves it as a fresh process has it: a replay of that stage starts from the state its run started from.
+TEST_F(IntroCardTest, AStageSetUpLeavesNoCardRunning)
 {
-    SetupIntroCard(3);
+    SetupIntroCard(5);
     StartIntroCard();
-    Draw(100);
+    Draw(105);
     CloseIntroCardOnChain();
     CloseIntroCardOnChain();
-    Draw(40);
-    ASSERT_EQ(gIntroCardActive, 0) << "the early close ran out";
-    ASSERT_NE(gIntroCardFrame, 0);
-    SetupIntroCard(3);
+    Draw(5);
+    ASSERT_GT(gIntroCardClosing, 0);
+    ASSERT_GT(gIntroCardLineTimers[3], 0);
+    SetupIntroCard(4);
     EXPECT_EQ(gIntroCardActive, 0);
     EXPECT_EQ(gIntroCardFrame, 0);
     EXPECT_EQ(gIntroCardChainCount, 0);
@@ -171,12 +171,6 @@ TEST_F(IntroCardTest, AStageSetUpAfterACardFindsItIdle)
         EXPECT_EQ(gIntroCardLineTimers[line], 0) << line;
         EXPECT_EQ(gIntroCardLineOffsets[line], 0.0) << line;
     }
-
-    StartIntroCard();
-    Draw(20);
-    SetupIntroCard(4);
-    EXPECT_EQ(gIntroCardActive, 0) << "a card still showing at a stage's end does not run on into the next";
-    EXPECT_EQ(gIntroCardFrame, 0);
 }
 
 TEST_F(IntroCardTest, TheCardShowsThePictureAndTheLines)
