@@ -179,8 +179,8 @@ protected:
 // Stage 4 starts with 13 targets (the sleeping rival, four drifting Bronds, seven gem-holding wisps, the hull);
 // at one left the rival comes down from the map's top and event 4 opens as it shows; after it the goal is 7,
 // and the rival's fall clears the stage (event 41, the other road, would have set counter 4 to 99).
-// Its replay is kept, but not yet held to the run: the lines after event 4 open the tutorial page, which in play
-// stops the frame it opens in before the HUD's gauge steps run, and in a playback does not.
+// The lines after event 4 open the tutorial page, which stops the frame it opens in before the HUD's gauge
+// steps run: its playback must stop that frame as the run did, and go on without waiting for the viewer.
 TEST_F(StageFourPlayThroughTest, StageFourClearsByPlay)
 {
     StartTheRun(4, kEasy, kLisette, false);
@@ -211,6 +211,7 @@ TEST_F(StageFourPlayThroughTest, StageFourClearsByPlay)
 
     LeaveTheTally();
     KeepTheReplay();
+    ExpectThePlaybackMatches(4, run);
 }
 
 } // namespace
