@@ -57,6 +57,7 @@ void ClearEventLeftovers()
     gEventClicksReplayed = 0;
     gEventClickInjected = 0;
     gEventClickWords = EventClickWords{}; // a scene of the stage before leaves no clicks to record here
+    gEventClickReadFrame = 0;
 }
 
 } // namespace
