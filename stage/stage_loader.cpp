@@ -149,6 +149,8 @@ void LoadStage(int difficultyCode, int firstLoad)
     gNearBgScrollX = gNearBgScrollY = 0.0;
     gStageFrame = 0;
     gStageClearFrame = -1;
+    // Idle until this stage's clear: the last clear's countdown has run out past 0 and would wrap.
+    gRumbleStopCountdown = 100;
 
     const int character = gPlayerCharacter < 3 ? gPlayerCharacter : 0;
     gLifeMax = kLifeMaxByCharacter[character];

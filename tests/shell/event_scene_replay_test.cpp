@@ -3,13 +3,11 @@
 // which asks for the stage's event when one target is left): each must still find its own clicks. A replay
 // kept before scenes could follow each other so closely must play as it always did.
 #include "tests/shell/ingame_test_support.h"
+#include "tests/shell/stage_two_player.h"
 
-#include "player/player.h"
 #include "shell/shell_local.h"
 #include "stage/stage.h"
-#include "units/units.h"
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,44 +18,9 @@ namespace {
 
 class EventSceneReplayTest : public ingametest::FrontEndPathTest {
 protected:
-    // Lion on easy in story stage 2 (its replay's stage 2 row).
-    static vqrunner::StageSetup StageTwo()
-    {
-        vqrunner::StageSetup setup;
-        setup.stage = 2;
-        setup.storyMode = 1;
-        setup.character = 1;
-        setup.difficultyCode = DifficultyEasy;
-        return setup;
-    }
-
-    // Targets left when the player stops shooting: from then on only the rescues, each asked for when the
-    // player's life runs out, lower the count, and the last of them (at two left) asks for event 2.
+    // Targets left when the player stops shooting: from then on only the rescues lower the count, each
+    // asked for when the player's life runs out, and the third of them (at two left) asks for event 2.
     static constexpr int kHoldFireAt = 4;
-
-    // The player's hand, by what the screen shows: the cursor leads the flight toward the nearest target,
-    // the gun and (every third pass) the shield gun fire while more than kHoldFireAt targets are left; in a
-    // scene the dialogue is clicked on every 25 passes.
-    static void PlayerInput(int pass)
-    {
-        int x = 400, y = 300;
-        double nearest = 1e18;
-        for (int i = 2; i < kUnitCount; ++i) {
-            const UnitRecord& u = gUnits[i];
-            if (u.alive == 0 || u.hitPoints <= 0 || u.targetClass != 1) continue;
-            const double dx = u.worldX - gPlayer.worldX, dy = u.worldY - gPlayer.worldY;
-            const double d = std::hypot(dx, dy);
-            if (d >= nearest) continue;
-            nearest = d;
-            const double reach = std::min(250.0, d * 0.5);
-            x = 400 + int(reach * dx / std::max(d, 1.0));
-            y = 300 + int(reach * dy / std::max(d, 1.0));
-        }
-        int buttons = 0;
-        if (gSceneId == SceneEvent) buttons = pass % 25 == 0 ? 1 : 0;
-        else if (gStageTargetsLeft > kHoldFireAt) buttons = pass % 3 == 0 ? 4 : 1;
-        KitTestSetMouse(x, y, buttons);
-    }
 
     struct Scene {
         int id = 0;
@@ -139,11 +102,11 @@ protected:
 TEST_F(EventSceneReplayTest, ScenesOneFrameApartAndScenesFarApartPlayBackAsTheyRan)
 {
     OpenTheTitle();
-    vqrunner::StartRun(StageTwo());
+    vqrunner::StartRun(stagetwo::StorySetup());
     Run run;
     int chainEnd = -1; // the stage frame by which event 2's clicks are surely all recorded
     for (int pass = 0; pass < 9000 && (chainEnd < 0 || gStageFrame < chainEnd || gSceneId != SceneInGame); ++pass) {
-        PlayerInput(pass);
+        stagetwo::PlayerInput(pass, kHoldFireAt);
         const bool wasInScene = gSceneId == SceneEvent;
         bool gameFrame = false;
         vqrunner::RunOneFrame(gameFrame);
