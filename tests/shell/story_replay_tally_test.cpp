@@ -9,6 +9,7 @@
 #include "stage/stage.h"
 #include "story/story.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -194,26 +195,39 @@ TEST_F(StoryReplayTallyTest, AStageAfterAClearByPlayStartsAsItsReplayDoes)
     KeepInSlotOne();
     ASSERT_FALSE(HasFatalFailure());
 
+    auto expectAsTheRun = [&](const char* who) {
+        const int frames = gStageFrameCounts[3];
+        ASSERT_GT(frames, 300) << who;
+        ASSERT_LE(size_t(frames), run.digests.size()) << who;
+        for (int f = 0; f < frames; ++f) {
+            bool gameFrame = false;
+            KitTestSetMouse(13 + f % 700, 590 - f % 500, f % 5 == 0 ? 1 : 0);
+            vqrunner::RunOneFrame(gameFrame);
+            ASSERT_TRUE(gameFrame) << who;
+            if (vqrunner::PlayedStateDigest() == run.digests[size_t(f)]) continue;
+            std::string text;
+            if (size_t(f) < run.states.size()) {
+                StateSnapshot now;
+                vqrunner::CapturePlayedState(now);
+                for (const std::string& line : DescribeStateDifferences(run.states[size_t(f)], now))
+                    text += "\n  " + line;
+            }
+            FAIL() << who << ": stage 3 parts from the run at game frame " << f + 1 << ":" << text;
+        }
+    };
+    const std::filesystem::path kept = std::filesystem::absolute("Replay/Rre01.rpl");
     PlayFromTheList(3);
     ASSERT_FALSE(HasFatalFailure());
-    expectAFreshStart("the playback");
-    const int frames = gStageFrameCounts[3];
-    ASSERT_GT(frames, 300);
-    ASSERT_LE(size_t(frames), run.digests.size());
-    for (int f = 0; f < frames; ++f) {
-        bool gameFrame = false;
-        KitTestSetMouse(13 + f % 700, 590 - f % 500, f % 5 == 0 ? 1 : 0);
-        vqrunner::RunOneFrame(gameFrame);
-        ASSERT_TRUE(gameFrame);
-        if (vqrunner::PlayedStateDigest() == run.digests[size_t(f)]) continue;
-        std::string text;
-        if (size_t(f) < run.states.size()) {
-            StateSnapshot now;
-            vqrunner::CapturePlayedState(now);
-            for (const std::string& line : DescribeStateDifferences(run.states[size_t(f)], now)) text += "\n  " + line;
-        }
-        FAIL() << "stage 3 parts from the run at game frame " << f + 1 << ":" << text;
-    }
+    expectAFreshStart("the playback from the list");
+    expectAsTheRun("the playback from the list");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The kept file in a fresh process, as the headless runner plays a stage of it.
+    ASSERT_TRUE(RestoreStateSnapshot(ingametest::PristineState::snapshot));
+    std::string error;
+    ASSERT_TRUE(vqrunner::StartReplayRun(kept.string(), 3, 0, error)) << error;
+    expectAFreshStart("the playback in a fresh process");
+    expectAsTheRun("the playback in a fresh process");
 }
 
 } // namespace
