@@ -57,6 +57,7 @@ void ClearEventLeftovers()
     gEventClicksReplayed = 0;
     gEventClickInjected = 0;
     gEventClickWords = EventClickWords{}; // a scene of the stage before leaves no clicks to record here
+    gEventClickReadFrame = 0;
 }
 
 } // namespace
@@ -110,6 +111,9 @@ void BeginStage(int difficultyCode, int runStartFlag)
     gRadarRefreshCountdown = 0;
     // The shield ring grows from nothing at every start, whatever the last run left.
     gShieldBarLength = 0;
+    // The coins a clear flies to the player raise the ammunition popups, which step only in survival: a story
+    // stage after a clear would start with them up, and its replay without.
+    ResetAmmoPopups();
     gCycle12 = 0;
     gBlinkStepA = 0;
     gBlinkStepB = 0;
