@@ -294,7 +294,7 @@ extern EventModel gEventModel;
 
 // The skip clicks of a scene by scene frame: filled while a run is recorded and put back on the same frames
 // while it plays back, so that the dialogue, the flags it raises and the scene's length match the recording.
-constexpr int kEventClickLogCapacity = 64;
+constexpr int kEventClickLogCapacity = 256; // a finale of some seventy lines, each clicked on, and more
 struct EventClickLog {
     int32_t count;
     int32_t frames[kEventClickLogCapacity];

@@ -176,10 +176,11 @@ TEST_F(Stage5PlayThroughTest, StageFiveClearsByPlayAndItsReplayPlaysBackFrameFor
     Play(hand, run, [] { return gSceneId != SceneInGame; }, kMaxPasses);
     ASSERT_EQ(gSceneId, SceneEvent) << "life " << gLife;
     const int endEvent = gEventId;
-    if (endEvent == EventStage5LowLife)
+    if (endEvent == EventStage5LowLife) {
         EXPECT_TRUE(state * 0.5 > LifePercent() || gStageTimeLeft <= 10) << "life " << gLife << ", time " << gStageTimeLeft;
-    else
+    } else {
         EXPECT_EQ(endEvent, EventStage5Scripted);
+    }
     if (endEvent == EventStage5Scripted) EXPECT_LE(gUnits[kStageRival].hitPoints, 0) << "the rival fell";
     Play(hand, run, [] { return gSceneId != SceneEvent; }, kMaxPasses);
     ASSERT_EQ(gSceneId, SceneInGame);

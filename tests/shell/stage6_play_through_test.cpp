@@ -30,12 +30,9 @@ constexpr int kFlyingBrond = 2;
 bool Live(const UnitRecord& u) { return u.alive != 0 && u.hitPoints > 0; }
 double DistanceToPlayer(double x, double y) { return std::hypot(x - gPlayer.worldX, y - gPlayer.worldY); }
 
-const bool kTrace = std::getenv("VQ_STAGE6_TRACE") != nullptr;
-
 // A hand that plays by what the screen shows.
 struct Stage6Hand {
     int pass = 0;
-    int lastShield = 0, lastLife = 0, lastRival = 1000;
     int lastLine = -1, readFor = 0, clicks = 0;
 
     int NearestEnemy() const
@@ -52,53 +49,10 @@ struct Stage6Hand {
         return best;
     }
 
-    void Trace()
-    {
-        if (!kTrace || gSceneId != SceneInGame) return;
-        if (gShield < lastShield - 5 || gLife < lastLife) {
-            std::printf("f%5d hit: shield %d->%d life %d->%d rec %d guard %d |", gStageFrame, lastShield, gShield,
-                        lastLife, gLife, gShieldRecovery, gShieldGuarding[0]);
-            for (const EnemyMissile& m : gEnemyMissiles)
-                if (m.active && DistanceToPlayer(m.worldX, m.worldY) < 120) std::printf(" missile(l%d)", m.launcherUnit);
-            for (const FlakShell& f : gFlakShells)
-                if (f.state == FlakStateBursting && f.fuse >= 29 && DistanceToPlayer(f.worldX, f.worldY) < 100)
-                    std::printf(" flak%d", f.kind);
-            for (const FastBullet& b : gFastBullets)
-                if (b.active && DistanceToPlayer(b.worldX, b.worldY) < 30) std::printf(" fast");
-            for (int i = 0; i < kUnitCount; ++i)
-                if (Live(gUnits[i]) && DistanceToPlayer(gUnits[i].worldX, gUnits[i].worldY) < 150)
-                    std::printf(" unit%d(t%d)", i, gUnits[i].behaviourType);
-            std::printf("\n");
-        }
-        if (gStageFrame % 120 == 0) {
-            const UnitRecord& r = gUnits[kRival];
-            std::printf("f%5d life %d shield %d rival %d alive %d on %d d %.0f var %d wave %d zoom %.2f\n",
-                        gStageFrame, gLife, gShield, r.hitPoints, r.alive, r.onScreen,
-                        DistanceToPlayer(r.worldX, r.worldY), r.variant, gStageCounters[0], gCameraZoom);
-            if (gStageFrame % 600 == 0) {
-                for (int i = 0; i < kUnitCount; ++i)
-                    if (Live(gUnits[i]))
-                        std::printf("   unit %d t%d hp %d tg %d cls %d d %.0f on %d\n", i, gUnits[i].behaviourType,
-                                    gUnits[i].hitPoints, gUnits[i].targetable, gUnits[i].targetClass,
-                                    DistanceToPlayer(gUnits[i].worldX, gUnits[i].worldY), gUnits[i].onScreen);
-            }
-        }
-        if (gUnits[kRival].hitPoints != lastRival) {
-            const UnitRecord& r = gUnits[kRival];
-            std::printf("f%5d rival hp %d->%d type %d var %d dm %d tg %d targets %d d %.0f\n", gStageFrame, lastRival,
-                        r.hitPoints, r.behaviourType, r.variant, r.deathMarker, r.targetable, gStageTargetsLeft,
-                        DistanceToPlayer(r.worldX, r.worldY));
-            lastRival = r.hitPoints;
-        }
-        lastShield = gShield;
-        lastLife = gLife;
-    }
-
     Hand operator()()
     {
         Hand h;
         ++pass;
-        Trace();
         if (gSceneId == SceneEvent) {
             // each line is read, then clicked on once: the replay keeps a scene's clicks, and only so many
             for (const MessageSlot& slot : {gMessageSlots[0], gMessageSlots[1]}) {
@@ -163,9 +117,8 @@ class Stage6PlayThroughTest : public playthrough::PlayThroughTest {};
 
 // Stage 6 on easy with Lion: each wave is cleared before the next opens, the finale (event 6) follows the last,
 // and the rival it brings in is shot down; then the replay kept from the run plays back frame for frame.
-// The run clears (stage frame 6128), but the finale has about 70 lines and a replay keeps a scene's first 64
-// clicks only, so the playback parts in the finale at the 65th; kept off until a scene keeps all its clicks.
-TEST_F(Stage6PlayThroughTest, DISABLED_StageSixIsClearedByPlayAndPlaysBackAsItRan)
+// The finale has about seventy lines, each clicked on: the replay keeps every click of a scene.
+TEST_F(Stage6PlayThroughTest, StageSixIsClearedByPlayAndPlaysBackAsItRan)
 {
     StartTheRun(6, kEasy, kLion, false);
     PlayedRun run;
@@ -177,9 +130,7 @@ TEST_F(Stage6PlayThroughTest, DISABLED_StageSixIsClearedByPlayAndPlaysBackAsItRa
     ASSERT_EQ(gSceneId, SceneEvent);
     EXPECT_EQ(gEventId, EventStage6Finale);
     EXPECT_EQ(gStageCounters[0], 101);
-    const size_t eventStart = run.digests.size();
     play([] { return gSceneId != SceneEvent; }, 6000);
-    if (kTrace) std::printf("event 6: game frames %zu..%zu, %d clicks\n", eventStart, run.digests.size(), hand.clicks);
     ASSERT_EQ(gSceneId, SceneInGame);
     const UnitRecord& rival = gUnits[kRival];
     EXPECT_TRUE(rival.alive);
