@@ -181,7 +181,9 @@ TEST_F(Stage5PlayThroughTest, StageFiveClearsByPlayAndItsReplayPlaysBackFrameFor
     } else {
         EXPECT_EQ(endEvent, EventStage5Scripted);
     }
-    if (endEvent == EventStage5Scripted) EXPECT_LE(gUnits[kStageRival].hitPoints, 0) << "the rival fell";
+    if (endEvent == EventStage5Scripted) {
+        EXPECT_LE(gUnits[kStageRival].hitPoints, 0) << "the rival fell";
+    }
     Play(hand, run, [] { return gSceneId != SceneEvent; }, kMaxPasses);
     ASSERT_EQ(gSceneId, SceneInGame);
     EXPECT_EQ(gStageCounters[4], 101);
