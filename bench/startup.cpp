@@ -3,8 +3,9 @@
 //   title:    from OK to the first title frame on the game window;       goal at most 400 ms (300 ms of it is
 //             the front end's own wait)
 // The program runs itself as the child: the child answers the launcher with Return as soon as it is shown,
-// sets the game up and draws one frame pass, and writes its marks to the parent. It needs a display (under
-// xvfb-run on a machine without one).
+// sets the game up and draws one frame pass, and writes its marks to the parent. Run it on a display (under
+// xvfb-run on a machine without one): without any, SDL opens an off-screen window and the figures measure no
+// real screen.
 #include "bench/bench_support.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"

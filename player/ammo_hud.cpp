@@ -57,7 +57,6 @@ ImageHandle gLayFrameImage = -1;
 ImageHandle gLayBarImage = -1;
 ImageHandle gDgdRoundImage = -1;
 ImageHandle gPopRoundImage = -1;
-ImageHandle gMouseImage = -1;        // the loadout's mouse picture
 
 // The painters stand this far right of the panel's x, so that the quick-reload marks left of them stay on
 // screen and the widest outline (58 px) still ends inside the side panel.
@@ -579,7 +578,7 @@ void LoadWeaponSelectImages()
     ReplaceStrip(gPartnerLabelImages, 2, "RES\\sys\\partnerTXT.bmp");
     ReplaceStrip(gShotLabel02Images, 9, "RES\\sys\\shotTXT02.bmp");
     ReplaceStrip(gMeleeLabelImages, 3, "RES\\sys\\meleeTXT.bmp");
-    ReplaceImage(gMouseImage, "RES\\sys\\Mouse.png");
+    ReplaceImage(gMouseIconImage, "RES\\sys\\Mouse.png"); // the tooltip footer's mouse picture
     ReplaceImage(gSelectFrameImages[0], "RES\\sys\\Bullet_selectWak.png");
     ReplaceImage(gSelectFrameImages[1], "RES\\sys\\Bullet_selectWak2.png");
     ReplaceImage(gSelectFrameImages[2], "RES\\sys\\Bullet_selectWak3.png");

@@ -236,7 +236,8 @@ void GrabUnitWithShield(int unit)
         h.hitPoints = 9999;
         h.typeValue = 9999;
     }
-    h.targetClass = h.behaviourType == HeldItemKindBrond ? u->targetClass : 0;
+    // Only a live Brond is still a stage target: a wreck was counted when it died.
+    h.targetClass = h.behaviourType == HeldItemKindBrond && u->hitPoints > 0 ? u->targetClass : 0;
     const int kind = h.behaviourType;
     ResetUnit(unit);
     if (kind == HeldItemKindSword) EnterGaugeHighMode();

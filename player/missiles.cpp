@@ -529,12 +529,16 @@ void MissileHit(int record, int glance)
     SpawnBulletHitEffect(1, 0, m.x, m.y, m.x, m.y);
 
     if (u.deathMarker <= 96) {
-        if (gEventRequest) {
+        const bool inScene = gSceneId == SceneEvent;
+        if (gEventRequest && (inScene || u.hitPoints <= 0)) {
             PlayCrash26SoundAt(TruncToInt(PointDistance(u.worldX, u.worldY, gPlayer.worldX - gPlayer.screenX + 400,
                                                         gPlayer.worldY - gPlayer.screenY + 300)));
             u.hitPoints = -1;
+            // Killed in the frame that asks for a scene: no death (and no stage hook) before the scene, but
+            // the scene's end runs it, or the unit could never die. A scene's own missiles only strike actors.
+            if (!inScene) u.deathMarker = kDeathMarkerAfterEvent;
         } else {
-            DestroyUnit(m.target, 1);
+            DestroyUnit(m.target, 1); // a unit the hit left alive only gets its hit caption
         }
     }
     if (u.hitPoints > 0) {

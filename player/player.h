@@ -289,7 +289,7 @@ extern int32_t gShieldAnimSteps[2];      // advance of the last step
 extern double gShieldModelRotation[2][3];
 extern uint8_t gShieldLaunchEmpty;       // shield 0 was launched with nothing held
 extern uint8_t gShieldReleaseFrames;     // release hold of shield 0 (the shield gun's hold-off)
-extern uint8_t gShieldSparkleCount;
+extern uint8_t gShieldSparkleCount;        // the sparkle ring's size (radius 2n + 60); falls by 2 a shield step
 extern int32_t gEquipmentAnimAttach;
 
 // The melee combo of the body (F = gSwordAttackFrames): 0 none, 88 armed, 3/4 step 1 (4: step 2 queued),

@@ -62,10 +62,20 @@ void DropThrownCoins(const UnitRecord& t)
     if (n != 0) DropCoins(n, 1, t.coinDropCode, t.deathCause, t.worldX, t.worldY);
 }
 
+// A stage-target Brond still in flight counts as gone when its slot is taken: it will never burst now.
+void CountStageTargetOf(UnitRecord& t)
+{
+    if (t.alive == 0 || t.targetClass != 1) return;
+    t.targetClass = 0;
+    if (gStageTargetsLeft > 0) --gStageTargetsLeft;
+    CheckStageGoal(1, -1);
+}
+
 int NextThrownRecord()
 {
     const int index = gThrownNext % kThrownObjectCount;
     gThrownNext = uint8_t((index + 1) % kThrownObjectCount);
+    CountStageTargetOf(gThrownObjects[index]);
     return index;
 }
 
@@ -163,11 +173,9 @@ void UpdateStones(UnitRecord& t)
 
 void BurstBrond(UnitRecord& t)
 {
-    if (t.targetClass == 1) {
-        if (gStageTargetsLeft > 0) --gStageTargetsLeft;
-        // the Brond was one of the stage's targets: the stage's hook must hear it as one
-        CheckStageGoal(1, -1);
-    }
+    // the Brond was one of the stage's targets: the stage's hook must hear it as one (once: the burst's own
+    // fragments may take this very slot)
+    CountStageTargetOf(t);
     LaunchItemMissiles(t.worldX, t.worldY, 2000, 8, 0, t.heading, 0);
     const int d = DistanceToPlayer(t.worldX, t.worldY);
     const int level = std::min(120, TruncToInt((1000 - d) * 0.1));

@@ -17,7 +17,6 @@ const char gVersionSuffix[] = "c";
 
 int32_t gFramePeriodMs = 17;
 int32_t gSleepTargetMs = 16;
-int32_t gLastSleepEndMs;
 int32_t gSlowdownRequest;
 uint8_t gFlipOneInSix;
 int32_t gFrameCounter;
@@ -205,7 +204,7 @@ void DrawFpsMeter()
     KitDrawImage(720, 584, gBlackDigitImages[tenths % 10], 1);
     KitDrawImage(716, 584, gBlackDigitImages[10], 1);
     KitDrawImage(709, 584, gBlackDigitImages[tenths / 10 % 10], 1);
-    KitDrawImage(702, 584, gBlackDigitImages[tenths / 100], 1);
+    KitDrawImage(kFpsMeterLeft, 584, gBlackDigitImages[tenths / 100], 1);
 }
 
 int FpsMeterFigure(int32_t averageMs)
@@ -252,7 +251,6 @@ void PaceFramePass(int32_t frameStartMs)
     // period as it was (17/16, slow-down, fast-forward). Both count on the 31-bit clock across its wrap.
     int32_t wait = gSleepTargetMs - ElapsedMillis(frameStartMs, KitGetMillis());
     if (wait > 0) KitSleep(wait);
-    gLastSleepEndMs = KitGetMillis();
     SaveScreenshotOnKey();
     while (ElapsedMillis(frameStartMs, KitGetMillis()) < gFramePeriodMs) {
     }

@@ -922,8 +922,6 @@ void LoadLoadoutImages()
     ReplaceStrip(gShieldNameImages, 6, "RES\\gra\\logo\\SHIELDs.png");
     ReplaceStrip(gButtonFrameImages, 2, "RES\\sys\\messeBox.bmp");
     for (int g = 0; g < 2; ++g) ReplaceImage(gGuardianImages[g], kGuardianPaths[g]);
-    // The tooltip footer's mouse picture.
-    ReplaceImage(gMouseIconImage, "RES\\sys\\Mouse.png");
     LoadModeScreenImages();
     SetDifficultyCaption();
     LoadAmmoIcons();

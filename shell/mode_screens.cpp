@@ -3,6 +3,7 @@
 // in-game difficulty caption with the mode label, the difficulty tooltips and the records screen's note for a
 // completed story.
 #include "shell/shell.h"
+#include "shell/shell_local.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -697,11 +698,19 @@ void SetDifficultyCaption()
 
 void DrawModeLabel()
 {
+    // The places were laid out for a narrower face than the menu face may be: the caption is squeezed to end
+    // short of the frame-rate meter, and the prefix short of the caption, each keeping its place.
+    constexpr int kGap = 2;
     const int half = gDifficultyCaptionHalfWidth;
-    if (!gStoryMode)
-        KitDrawScaledText(556 - half, 585, 0.8, 0.5, gSurvivalMode ? "SURVIVAL - " : "PRACTICE - ", Grey(),
-                          gMenuFont20);
-    KitDrawScaledText(676 - half, 584, 1.0, 0.6, gDifficultyCaption, gDifficultyCaptionColour, gMenuFont20);
+    const int captionX = 676 - half;
+    if (!gStoryMode) {
+        const char* const prefix = gSurvivalMode ? "SURVIVAL - " : "PRACTICE - ";
+        const int prefixX = 556 - half;
+        const double sx = 0.8 * TextScaleToFit(prefix, gMenuFont20, (captionX - kGap - prefixX) / 0.8);
+        KitDrawScaledText(prefixX, 585, sx, 0.5, prefix, Grey(), gMenuFont20);
+    }
+    const double sx = TextScaleToFit(gDifficultyCaption, gMenuFont20, kFpsMeterLeft - kGap - captionX);
+    KitDrawScaledText(captionX, 584, sx, 0.6, gDifficultyCaption, gDifficultyCaptionColour, gMenuFont20);
 }
 
 void DrawStoryClearNote(int a, int b)

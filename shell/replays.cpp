@@ -480,6 +480,10 @@ int LoadReplay(int entry, int startStage, int storyFlag)
         gDestroyCount[i] = e.destroyed[i];
     }
 
+    // A stage its header gives no frames would start and fade out at once without a word: as damaged as one
+    // without its marker.
+    if (startStage >= 0 && startStage < 10 && gStageFrameCounts[startStage] <= 0) return LoadFailed();
+
     // A slot file removed since the list was made fails like a damaged one.
     std::vector<uint8_t> bytes;
     if (!ReadReplayEntryFile(entry, bytes)) return LoadFailed();

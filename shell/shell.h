@@ -24,10 +24,9 @@ extern int32_t gLauncherChoice;  // setting.ini byte 0 as the launcher found it 
 extern int8_t gVersion100;       // 104
 extern const char gVersionSuffix[];
 
-// Pacing: a sleep toward gSleepTargetMs after the previous sleep, a busy-wait to gFramePeriodMs after the pass began.
+// Pacing: a sleep toward gSleepTargetMs and a busy-wait to gFramePeriodMs, both after the pass began.
 extern int32_t gFramePeriodMs;
 extern int32_t gSleepTargetMs;
-extern int32_t gLastSleepEndMs;
 extern uint8_t gFlipOneInSix;    // replay fast-forward: flip only when gStageFrame % 6 == 1
 
 // FPS meter: pass times in ms by gFrameCounter % 60, the clock at the previous sample, the last average.

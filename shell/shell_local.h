@@ -115,6 +115,8 @@ void ApplyLauncherResult(int result);
 // ---- rules behind the frame loop ---------------------------------------------------------
 
 // The FPS figure in tenths for an average pass time, or -1 when the meter shows nothing.
+// The figure's first digit stands at this x; the mode label before it ends short of it.
+constexpr int kFpsMeterLeft = 702;
 int FpsMeterFigure(int32_t averageMs);
 // Whether this pass flips: not skipped, and during fast-forward only one stage frame in six.
 bool IsFlipDue(uint8_t skip);

@@ -695,6 +695,19 @@ const DigestPool kPools[] = {
 
 constexpr int kPoolCount = int(sizeof(kPools) / sizeof(kPools[0]));
 
+// Calls visit(poolIndex, record, fieldName, kind, count, bytes) for the two random generators' state.
+template <typename Visit>
+void ForEachGeneratorField(Visit&& visit)
+{
+    KitRandomState random;
+    KitGetRandomState(&random);
+    visit(kPoolCount, -1, "words", DigestKind::U32, 624u, reinterpret_cast<const uint8_t*>(random.words));
+    visit(kPoolCount, -1, "index", DigestKind::I32, 1u, reinterpret_cast<const uint8_t*>(&random.index));
+    visit(kPoolCount, -1, "seeded", DigestKind::I32, 1u, reinterpret_cast<const uint8_t*>(&random.seeded));
+    const uint32_t crand = KitGetCRandState();
+    visit(kPoolCount + 1, -1, "", DigestKind::U32, 1u, reinterpret_cast<const uint8_t*>(&crand));
+}
+
 // Calls visit(poolIndex, record, fieldName, kind, count, bytes) for every listed field, then for the two
 // random generators.
 template <typename Visit>
@@ -715,13 +728,7 @@ void ForEachField(Visit&& visit)
             }
         }
     }
-    KitRandomState random;
-    KitGetRandomState(&random);
-    visit(kPoolCount, -1, "words", DigestKind::U32, 624u, reinterpret_cast<const uint8_t*>(random.words));
-    visit(kPoolCount, -1, "index", DigestKind::I32, 1u, reinterpret_cast<const uint8_t*>(&random.index));
-    visit(kPoolCount, -1, "seeded", DigestKind::I32, 1u, reinterpret_cast<const uint8_t*>(&random.seeded));
-    const uint32_t crand = KitGetCRandState();
-    visit(kPoolCount + 1, -1, "", DigestKind::U32, 1u, reinterpret_cast<const uint8_t*>(&crand));
+    ForEachGeneratorField(visit);
 }
 
 std::string FormatValue(DigestKind kind, const uint8_t* p)
@@ -776,29 +783,87 @@ std::string FieldLabel(int pool, int record, const char* field, uint32_t count, 
 
 } // namespace
 
+namespace {
+
+// The pools' fields as runs of adjacent bytes, in table order: the bytes a snapshot holds, without the
+// walk over every record's field list. Every pool lives at a fixed address, so the runs are found once.
+struct ByteRun {
+    const uint8_t* at;
+    size_t size;
+};
+
+const std::vector<ByteRun>& PoolByteRuns()
+{
+    static const std::vector<ByteRun> runs = [] {
+        std::vector<ByteRun> out;
+        int lastPool = -1, lastRecord = -1;
+        ForEachField([&](int pool, int record, const char*, DigestKind kind, uint32_t count, const uint8_t* bytes) {
+            if (pool >= kPoolCount) return; // the generators are read afresh each time
+            // Joined only inside one record, whose layout every program of the game shares; how globals lie
+            // side by side differs between the game, the runner and the tests, which must digest alike.
+            const size_t size = KindSize(kind) * count;
+            const bool sameRecord = record >= 0 && pool == lastPool && record == lastRecord;
+            if (sameRecord && out.back().at + out.back().size == bytes) out.back().size += size;
+            else out.push_back({bytes, size});
+            lastPool = pool;
+            lastRecord = record;
+        });
+        return out;
+    }();
+    return runs;
+}
+
+// A 64-bit hash taken eight bytes a step, each run of bytes on its own with its last few bytes zero-filled
+// and their count above them; the words are dealt in turn to four running values (chains the processor
+// steps side by side) that are joined at the end. Each step is a bijection of its running value, so one
+// changed word always changes the result; the rotation carries high bits down, so that changes in two words
+// of one chain do not cancel.
+class RunHash {
+public:
+    void Add(const uint8_t* p, size_t n)
+    {
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            Step(word);
+        }
+        if (n > 0) {
+            uint64_t word = uint64_t(n) << 56;
+            for (size_t i = 0; i < n; ++i) word ^= uint64_t(p[i]) << (8 * i);
+            Step(word);
+        }
+    }
+    uint64_t Finish() const
+    {
+        uint64_t joined = 14695981039346656037ull;
+        for (uint64_t value : lanes_) joined = Mix(joined, value);
+        return joined;
+    }
+
+private:
+    static uint64_t Mix(uint64_t value, uint64_t word) { return std::rotl((value ^ word) * 0x9E3779B97F4A7C15ull, 31); }
+    void Step(uint64_t word)
+    {
+        lanes_[lane_] = Mix(lanes_[lane_], word);
+        lane_ = (lane_ + 1) & 3;
+    }
+    uint64_t lanes_[4] = {1, 2, 3, 4};
+    int lane_ = 0;
+};
+
+} // namespace
+
 uint64_t ComputeStateDigest()
 {
-    uint64_t hash = 14695981039346656037ull;
-    ForEachField([&](int, int, const char*, DigestKind kind, uint32_t count, const uint8_t* bytes) {
-        const size_t size = KindSize(kind) * count;
-        size_t i = 0;
-        // Eight bytes a load, taken in memory order: the same hash as byte by byte, with an eighth of the
-        // loads (the checked build tests each one).
-        static_assert(std::endian::native == std::endian::little, "bytes are taken from the low end");
-        for (; i + 8 <= size; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
-            for (int b = 0; b < 8; ++b) {
-                hash ^= uint8_t(word >> (8 * b));
-                hash *= 1099511628211ull;
-            }
-        }
-        for (; i < size; ++i) {
-            hash ^= bytes[i];
-            hash *= 1099511628211ull;
-        }
+    // Over the bytes a snapshot holds, in its order, a run of adjacent fields at a time: a test digests every
+    // game frame of whole stages, and field by field this cost many times the frame itself.
+    static_assert(std::endian::native == std::endian::little, "bytes are taken from the low end");
+    RunHash hash;
+    for (const ByteRun& run : PoolByteRuns()) hash.Add(run.at, run.size);
+    ForEachGeneratorField([&](int, int, const char*, DigestKind kind, uint32_t count, const uint8_t* bytes) {
+        hash.Add(bytes, KindSize(kind) * count);
     });
-    return hash;
+    return hash.Finish();
 }
 
 void CaptureStateSnapshot(StateSnapshot& out)

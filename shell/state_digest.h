@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// FNV-1a over every listed field, field by field (struct padding never counts). No allocation.
+// A 64-bit hash over every listed field, field by field (struct padding never counts). No allocation.
 uint64_t ComputeStateDigest();
 
 // Every listed field's bytes in table order, to be compared later.

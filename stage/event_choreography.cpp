@@ -839,7 +839,8 @@ void UpdateEvent41()
         }
         return;
     }
-    gShieldSparkleTimer = 30;
+    // the ring the scene draws around the rival: no shield step runs here to turn a timer into a count
+    gShieldSparkleCount = 30;
     if (C(0) > 48) {
         TurnToward(r1.steerTargetY, kGamePi, 0.1);
         r1.worldX += 0.1 * (9040.0 - r1.worldX);

@@ -421,6 +421,7 @@ void EndEventScene(int id)
     RunAfterAction(id);
     UpdateShipPartScreenPositions(OriginX(), OriginY());
     UpdateUnitScreenPositions(OriginX(), OriginY());
+    FinishDeathsPutOffForEvent();
 }
 
 // The words the frames after the entry carry: the click count, then the clicks. True when the stream holds

@@ -152,6 +152,12 @@ void OnStage5TargetDestroyed(int unit, int isTarget, int targetsLeft)
         break;
     default: break;
     }
+    // A boss that falls before it was ever on screen was never seen, and the sighting's lines are what ask
+    // for its event: its fall counts as the sighting, so the stage goes on as after a boss seen and felled.
+    if (unit == kStageRival && gStageCounters[2] == 0 && targetsLeft > 0 && !EndOrDefeatRuns()) {
+        gStageCounters[2] = 1;
+        PostMessage1230();
+    }
     if (unit == kRecurringRival) TriggerEventScene(EventStage5TargetDown);
 }
 

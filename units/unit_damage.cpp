@@ -260,6 +260,17 @@ void UpdateUnitType99(int unit)
     ResetUnit(unit);
 }
 
+void FinishDeathsPutOffForEvent()
+{
+    for (int i = 0; i < kUnitCount; ++i) {
+        if (gEventRequest) return; // a death asked for another scene: the rest wait for that one's end
+        UnitRecord& u = gUnits[i];
+        if (u.alive == 0 || u.deathMarker != kDeathMarkerAfterEvent) continue;
+        u.deathMarker = 0;
+        if (u.hitPoints <= 0) DestroyUnit(i, 1);
+    }
+}
+
 void ExplodeAtPoint(double x, double y, double angle)
 {
     SpawnDeathExplosionSlot(x, y, angle);

@@ -370,6 +370,11 @@ void DamageUnitSource3(int unit, int amount);
 void ApplyUnitDamage(int unit, int amount);
 // 1 when the unit still has hit points (only the hit caption was posted), else 0.
 int DestroyUnit(int unit, int byPlayer);
+// deathMarker of a unit killed in a frame that asked for an event scene: its death runs when the scene ends.
+constexpr uint8_t kDeathMarkerAfterEvent = 97;
+// Runs the deaths put off for an event scene (a unit brought back to life by the scene only loses its mark);
+// nothing while another scene is asked for.
+void FinishDeathsPutOffForEvent();
 void ExplodeAtPoint(double x, double y, double angle);
 void AddKnockback(int unit, int strength, double angle);
 

@@ -59,8 +59,8 @@ TEST_F(FastForwardArrowsTest, ThreeArrowsPulseWithTheBlinkCounterWhileTheDashKey
         vqrunner::RunOneFrame();
     }
     KitTestSetMouse(400, 300, 0);
-    ASSERT_TRUE(vqrunner::SaveRecordedReplay("kept.rpl"));
     std::string error;
+    ASSERT_TRUE(vqrunner::SaveRecordedReplay("kept.rpl", error)) << error;
     ASSERT_TRUE(vqrunner::StartReplayRun("kept.rpl", 0, 0, error)) << error;
     ASSERT_EQ(gSceneId, SceneReplay);
 

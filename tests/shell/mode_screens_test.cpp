@@ -3,7 +3,9 @@
 #include "tests/shell/menu_screen_test_support.h"
 
 #include "tests/kit/text_test_util.h"
+#include "tests/support/draw_records.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -289,6 +291,108 @@ TEST_F(ModeScreenTest, ModeLabelOnlyOutsideTheStory)
         EXPECT_GT(LitPixels(676 - gDifficultyCaptionHalfWidth, 583, 800, 600), 0) << "the caption always";
     }
     gStoryMode = 0;
+}
+
+// The columns a recorded text's ink covers, drawn again alone on a black screen without a clip.
+struct InkSpan {
+    int x1 = INT_MAX, x2 = INT_MIN; // x2 exclusive
+};
+InkSpan InkOf(const KitDrawRecord& r)
+{
+    KitSetClipRect(0, 0, kKitScreenWidth, kKitScreenHeight);
+    KitSetDrawBlendMode(BlendModeNone, 0);
+    KitDrawBox(0, 0, kKitScreenWidth, kKitScreenHeight, 0, 1);
+    KitDrawScaledText(r.x, r.y, r.scaleX, r.scaleY, r.text.c_str(), 0xFFFFFF, r.image);
+    const uint32_t* canvas = KitTestGetCanvas();
+    InkSpan ink;
+    for (int y = std::max(0, r.y - 8); y < kKitScreenHeight; ++y)
+        for (int x = 0; x < kKitScreenWidth; ++x)
+            if (canvas[y * kKitScreenWidth + x] & 0xFFFFFFu) {
+                ink.x1 = std::min(ink.x1, x);
+                ink.x2 = std::max(ink.x2, x + 1);
+            }
+    return ink;
+}
+
+// The frame-rate meter's figure starts with its tens digit at x 702; the mode caption before it is written from
+// 676 less its half width and the mode's prefix from 556 less the same. Each keeps its place and scale, and each
+// ends at least 2 px before the next begins; a caption that has the room keeps its width.
+constexpr int kMeterLeft = 702;
+constexpr int kLabelGap = 2;
+
+void ExpectLabelClearOfTheMeter(const std::vector<KitDrawRecord>& draws, const std::string& what)
+{
+    const int half = gDifficultyCaptionHalfWidth;
+    const KitDrawRecord* caption = nullptr;
+    const KitDrawRecord* prefix = nullptr;
+    for (const KitDrawRecord& r : draws) {
+        if (r.kind != 'T') continue;
+        if (r.text == gDifficultyCaption) caption = &r;
+        if (r.text == "SURVIVAL - " || r.text == "PRACTICE - ") prefix = &r;
+    }
+    ASSERT_NE(caption, nullptr) << what;
+    EXPECT_EQ(caption->x, 676 - half) << what;
+    EXPECT_EQ(caption->y, 584) << what;
+    EXPECT_EQ(caption->scaleY, 0.6) << what;
+    const KitDrawRecord captionDrawn = *caption;
+    const InkSpan captionInk = InkOf(captionDrawn);
+    EXPECT_LE(captionInk.x2, kMeterLeft - kLabelGap)
+        << what << ": \"" << captionDrawn.text << "\" runs into the meter, its ink reaches x " << captionInk.x2;
+    const int room = kMeterLeft - kLabelGap - (676 - half);
+    if (KitGetTextWidth(gDifficultyCaption, -1, gMenuFont20) + 1 < room) {
+        EXPECT_EQ(captionDrawn.scaleX, 1.0) << what << ": a caption with room keeps its width";
+    } else {
+        EXPECT_GE(captionInk.x2, kMeterLeft - kLabelGap - 3) << what << ": squeezed no further than needed";
+    }
+    if (!prefix) return;
+    const KitDrawRecord prefixDrawn = *prefix;
+    EXPECT_EQ(prefixDrawn.x, 556 - half) << what;
+    EXPECT_EQ(prefixDrawn.y, 585) << what;
+    EXPECT_EQ(prefixDrawn.scaleY, 0.5) << what;
+    const InkSpan prefixInk = InkOf(prefixDrawn);
+    EXPECT_LE(prefixInk.x2, captionInk.x1 - kLabelGap)
+        << what << ": \"" << prefixDrawn.text << "\" runs into \"" << captionDrawn.text << "\"";
+}
+
+TEST_F(ModeScreenTest, ModeLabelKeepsClearOfTheFrameRateMeterForEveryModeAndDifficulty)
+{
+    const struct {
+        uint8_t story;
+        int32_t survival;
+    } modes[] = {{1, 0}, {0, 0}, {0, 1}};
+    for (const auto& m : modes)
+        for (uint8_t code : {DifficultyEasy, DifficultyNormal, DifficultyHard, DifficultyVeryHard}) {
+            gStoryMode = m.story;
+            gSurvivalMode = m.survival;
+            gDifficultyCode = code;
+            SetDifficultyCaption();
+            vqtest::DrawRecording recording;
+            DrawModeLabel();
+            const std::vector<KitDrawRecord> draws(recording.All());
+            ExpectLabelClearOfTheMeter(draws, std::string(m.story ? "story " : m.survival ? "survival " : "practice ") +
+                                                  gDifficultyCaption);
+        }
+    gStoryMode = 0;
+    gSurvivalMode = 0;
+}
+
+TEST_F(ModeScreenTest, ASurvivalRunShowsItsLabelBesideTheFrameRateMeter)
+{
+    OpenList(kSurvivalHeaderY);
+    ChooseAndWait(kPanelX, kSurvivalRowY);
+    ClickAt(400, 359);
+    for (int i = 0; i < 40 && gSceneId != SceneInGame; ++i) Pass();
+    ASSERT_EQ(gSceneId, SceneInGame);
+    Passes(60); // the meter shows its first average
+    vqtest::DrawRecording recording;
+    Pass();
+    const std::vector<KitDrawRecord> draws(recording.All());
+    KitTestSaveCanvasPng(vqtest::OutputPath("survival_label_and_meter.png").c_str());
+    bool meter = false;
+    for (const KitDrawRecord& r : vqtest::ImageDraws(gFpsLabelImage)) meter = meter || (r.x == 729 && r.y == 584);
+    ASSERT_TRUE(meter) << "the meter is drawn";
+    EXPECT_STREQ(gDifficultyCaption, "HARD");
+    ExpectLabelClearOfTheMeter(draws, "survival in play");
 }
 
 TEST_F(ModeScreenTest, StoryClearNoteShowsOnlyAfterTheWholeStory)

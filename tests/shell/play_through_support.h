@@ -7,7 +7,10 @@
 
 #include "services/services.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,61 @@ inline bool OnScreen(double worldX, double worldY, int margin = 0)
     const Point p = ScreenOf(worldX, worldY);
     return p.x >= -margin && p.x < 800 + margin && p.y >= -margin && p.y < 600 + margin;
 }
+
+// Hands kept as a fixture, one line per run of passes with the same hand: "COUNT X Y BUTTONS [KEY ...]";
+// '#' starts a comment. False with a message for a line that does not read so.
+inline bool LoadHands(const std::string& path, std::vector<Hand>& hands, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    hands.clear();
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream fields(line);
+        int count = 0;
+        Hand hand;
+        if (!(fields >> count)) continue;
+        if (count <= 0 || !(fields >> hand.x >> hand.y >> hand.buttons)) {
+            error = path + ":" + std::to_string(number) + ": expected COUNT X Y BUTTONS [KEY ...]";
+            return false;
+        }
+        for (int key; fields >> key;) hand.keys.push_back(key);
+        if (!fields.eof()) {
+            error = path + ":" + std::to_string(number) + ": a key is not a number";
+            return false;
+        }
+        hands.insert(hands.end(), size_t(count), hand);
+    }
+    return true;
+}
+
+inline bool SameHand(const Hand& a, const Hand& b)
+{
+    return a.x == b.x && a.y == b.y && a.buttons == b.buttons && a.keys == b.keys;
+}
+
+inline bool SaveHands(const std::string& path, const std::vector<Hand>& hands, const std::string& heading)
+{
+    std::ofstream out(path, std::ios::trunc);
+    out << "# " << heading << "\n# COUNT X Y BUTTONS [KEY ...]: the hand held for COUNT passes\n";
+    for (size_t i = 0; i < hands.size();) {
+        size_t j = i + 1;
+        while (j < hands.size() && SameHand(hands[j], hands[i])) ++j;
+        out << j - i << ' ' << hands[i].x << ' ' << hands[i].y << ' ' << hands[i].buttons;
+        for (int key : hands[i].keys) out << ' ' << key;
+        out << '\n';
+        i = j;
+    }
+    return bool(out.flush());
+}
+
+// Whether this run of the test program is asked to record its play-throughs' fixtures anew (only ever on
+// purpose, as golden frames are).
+inline bool RecordingFixtures() { return std::getenv("VQ_RECORD_PLAY") != nullptr; }
 
 // A run as played: every game frame's played digest in order, the stage each belongs to, per stage the stage
 // frame on which its goal was met (0 while it has not), and the whole state of each stage's first frames, so
@@ -110,6 +168,63 @@ protected:
         Hold({});
         KitTestSetMouse(400, 300, 0);
         return pass;
+    }
+
+    // Kept hands played back as the player's, one a pass; then the mouse rests and nothing is held.
+    static std::function<Hand()> HandsOf(const std::vector<Hand>& hands)
+    {
+        return [&hands, pass = size_t(0)]() mutable { return pass < hands.size() ? hands[pass++] : Hand{}; };
+    }
+
+    // For making a fixture, never in a test's own run: plays as Play does and keeps every pass's hand, and
+    // when `setback` holds (life run low, say) puts the whole game back to the state kept two checkpoints
+    // before and lets the driver try again with a new attempt number. A checkpoint is kept every
+    // `checkpointPasses` passes of play; none reaches back over an event scene or a stage start, whose
+    // loads a kept state does not hold. The kept hands are the road that got through: played from the
+    // stage's start they must reach the same end, which the test that reads them proves.
+    static int RecordWithRewinds(const std::function<Hand(int attempt)>& driver, std::vector<Hand>& hands,
+                                 const std::function<bool()>& until, const std::function<bool()>& setback,
+                                 int maxPasses, int checkpointPasses = 600)
+    {
+        struct Checkpoint {
+            StateSnapshot state;
+            size_t hands = 0;
+            int tries = 0;
+        };
+        std::vector<Checkpoint> checkpoints;
+        int attempt = 0, sinceCheckpoint = 0, pass = 0;
+        const int stage = gStageNumber;
+        hands.clear();
+        for (; pass < maxPasses && !until(); ++pass) {
+            if (gSceneId != SceneInGame || gStageNumber != stage) checkpoints.clear();
+            if (gSceneId == SceneInGame && !checkpoints.empty() && setback()) {
+                // back two checkpoints (the last may already be lost), and further back after many tries
+                size_t back = checkpoints.size() >= 2 ? checkpoints.size() - 2 : 0;
+                while (back > 0 && checkpoints[back].tries >= 8) --back;
+                Checkpoint& to = checkpoints[back];
+                ++to.tries;
+                EXPECT_TRUE(RestoreStateSnapshot(to.state));
+                hands.resize(to.hands);
+                checkpoints.resize(back + 1);
+                ++attempt;
+                sinceCheckpoint = 0;
+                continue;
+            }
+            if (gSceneId == SceneInGame && !gPaused && ++sinceCheckpoint >= checkpointPasses) {
+                checkpoints.push_back({});
+                CaptureStateSnapshot(checkpoints.back().state);
+                checkpoints.back().hands = hands.size();
+                sinceCheckpoint = 0;
+            }
+            const Hand hand = driver(attempt);
+            hands.push_back(hand);
+            Hold(hand.keys);
+            KitTestSetMouse(hand.x, hand.y, hand.buttons);
+            vqrunner::RunOneFrame();
+        }
+        Hold({});
+        KitTestSetMouse(400, 300, 0);
+        return attempt;
     }
 
     // Play until the stage's tally comes up. False when it did not within maxPasses (or the run ended

@@ -42,10 +42,12 @@ protected:
     }
 
     // Frames 0..count-1 of the buffer, each telling its stage and index apart.
+    // The stage's recorded frames, and its frame count as the stage's end stores it in the header.
     static void FillStage(int stage, int count)
     {
         for (int i = 0; i < count; ++i)
             gReplayFrames[i] = ReplayFrame{int16_t(100 * stage + i % 500), int16_t(stage), 1000 * stage + i};
+        if (stage < 10) gStageFrameCounts[stage] = count;
     }
 };
 
@@ -159,8 +161,8 @@ TEST_F(ReplayFilesTest, AStoryRunSavedAndLoadedPlaysEachStageFromItsMarker)
 
     // A stage the stream has no marker for is a damaged file.
     EXPECT_EQ(LoadReplay(1, 5, 1), 0);
-    // Outside story mode the stream is played from its start.
-    ASSERT_EQ(LoadReplay(1, 5, 0), 1);
+    // Outside story mode the stream is played from its start, not from the stage's marker.
+    ASSERT_EQ(LoadReplay(1, 3, 0), 1);
     EXPECT_EQ(gReplayFrames[0].pressDigits, 1000);
 }
 

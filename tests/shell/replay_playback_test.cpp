@@ -289,6 +289,54 @@ TEST_F(ReplayFromTheListTest, AStagePlaysBackAsRecordedAfterOtherPlayAndThePause
     ExpectPlaybackAsRecorded(frames, recorded, states);
 }
 
+// A run lost as a player loses one: the cursor held in the corner flies the character off the map, whose drain
+// breaks the shield and then takes the life. The defeat stores the stage's frames when its timer reaches 60 and,
+// its fade done, the game asks whether to keep the replay. Kept, the replay plays from the list: every game
+// frame digests as the run's did, up to the frame the defeat stored, where the playback fades back to the list.
+TEST_F(ReplayFromTheListTest, ALostRunIsOfferedAndItsReplayPlaysToWhereTheDefeatStoredIt)
+{
+    constexpr int kStoredAtDefeatTimer = 60;
+    constexpr int kFadeFrames = 25; // the fade rises by 5 a frame and acts once it passes 120
+    OpenTheTitle();
+    vqrunner::StartRun(vqrunner::StageSetup{});
+    std::vector<uint64_t> recorded;
+    int defeatStageFrame = -1, defeatTimer = 0;
+    for (int pass = 0; pass < 6000 && gSceneId == SceneInGame; ++pass) {
+        KitTestSetMouse(0, 0, 0);
+        bool gameFrame = false;
+        vqrunner::RunOneFrame(gameFrame);
+        if (gameFrame) recorded.push_back(PlayDigest());
+        if (defeatStageFrame < 0 && gDefeatTimer != 0) {
+            defeatStageFrame = gStageFrame;
+            defeatTimer = gDefeatTimer;
+        }
+    }
+    ASSERT_GT(defeatStageFrame, 0) << "the drain off the map shot the player down";
+    ASSERT_EQ(gSceneId, SceneAskSaveReplay) << "the game asks whether to keep the lost run's replay";
+    // The defeat step runs before the frame's stage frame count rises: the frame whose step takes the timer to
+    // 60 stores the count the frame before it left.
+    const int stored = defeatStageFrame + (kStoredAtDefeatTimer - defeatTimer) - 1;
+    EXPECT_EQ(gStageFrameCounts[1], stored);
+    ASSERT_GT(int(recorded.size()), stored + 200) << "the run went on through the defeat's fall and fade";
+    KeepInSlotOne();
+    ASSERT_FALSE(HasFatalFailure());
+
+    PlayFromTheList(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(gStageFrameCounts[1], stored) << "the kept replay holds the frames the defeat stored";
+    for (int f = 0; f < stored; ++f) {
+        KitTestSetMouse(13 + f % 700, 590 - f % 500, f % 5 == 0 ? 1 : 0);
+        bool gameFrame = false;
+        vqrunner::RunOneFrame(gameFrame);
+        ASSERT_TRUE(gameFrame);
+        ASSERT_EQ(PlayDigest(), recorded[size_t(f)]) << "the playback parts from the run at game frame " << f + 1;
+    }
+    int passes = 0;
+    for (; passes < 100 && gSceneId == SceneReplay; ++passes) Pass(700, 150);
+    EXPECT_EQ(gSceneId, SceneReplayList) << "the playback ends back on the list";
+    EXPECT_LE(passes, kFadeFrames);
+}
+
 TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
 {
     PlayRun(1, 1, 60);

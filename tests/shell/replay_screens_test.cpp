@@ -163,7 +163,8 @@ TEST_F(ReplayScreensTest, TheListOpensAStageListAndItsRowStartsThatStage)
 
 // A row whose stage has nothing to play is a damaged replay, as one whose stage has no marker: the box says
 // so and the list stays, with no stage begun. Slot 3 holds stages 1..3 of 20 frames, each ended by the next
-// stage's marker.
+// stage's marker. A header that gives the stage no frames (0 or fewer) has nothing to play either; one frame
+// plays.
 TEST_F(ReplayScreensTest, ARowWithNothingToPlayIsToldAsADamagedReplay)
 {
     SaveStoryReplay();
@@ -176,32 +177,53 @@ TEST_F(ReplayScreensTest, ARowWithNothingToPlayIsToldAsADamagedReplay)
         return a;
     };
     const size_t stage2 = kHeader + kStage + kRecord; // just after stage 2's marker
+    // The whole file with stage 2's frame count (the header's i32 at 146 + 4 x stage) set.
+    auto counted = [&](int32_t frames) {
+        std::vector<uint8_t> bytes = whole;
+        for (int b = 0; b < 4; ++b) bytes[146 + 4 * 2 + b] = uint8_t(uint32_t(frames) >> (8 * b));
+        return bytes;
+    };
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
         int stage;
+        bool damaged;
     } cases[] = {
-        {"cut to its header", part(0, kHeader), 1},
-        {"stage 2 starting at its end record", joined(part(0, stage2), part(stage2 + kStage, whole.size())), 2},
-        {"no marker of stage 2", part(0, kHeader + kStage), 2},
+        {"cut to its header", part(0, kHeader), 1, true},
+        {"stage 2 starting at its end record", joined(part(0, stage2), part(stage2 + kStage, whole.size())), 2, true},
+        {"no marker of stage 2", part(0, kHeader + kStage), 2, true},
+        {"stage 2 given 0 frames", counted(0), 2, true},
+        {"stage 2 given -1 frames", counted(-1), 2, true},
+        {"stage 2 given 1 frame", counted(1), 2, false},
     };
-    OpenReplayList();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream("Replay/Rre03.rpl", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        // The list reads the headers as it opens: back to the title and in again.
+        if (gSceneId == SceneReplayList) {
+            ClickAt(700, 500, 2);
+            for (int i = 0; i < 40 && gSceneId != SceneTitle; ++i) Pass();
+        }
+        OpenReplayList();
         const int boxes = KitTestMessageBoxCount();
         ClickAt(200, 96 + 24 * 2 + 10);
         Passes(10);
         // Row i stands at y (i + 0.5 - 5) * 33 + 250, its top 16 above.
         ClickAt(400, int((c.stage + 0.5 - 5) * 33 + 250) - 10);
+        if (!c.damaged) {
+            EXPECT_EQ(KitTestMessageBoxCount(), boxes);
+            EXPECT_EQ(gSceneId, SceneReplay) << "the stage plays";
+            EXPECT_EQ(gStageNumber, c.stage);
+            continue;
+        }
         EXPECT_EQ(KitTestMessageBoxCount(), boxes + 1);
         EXPECT_STREQ(KitTestLastMessageText(), "リプレイファイルが破損しています");
         EXPECT_EQ(gSceneId, SceneReplayList);
         Passes(30);
         EXPECT_EQ(gSceneId, SceneReplayList);
+        SaveFrame("replay_damaged");
     }
-    SaveFrame("replay_damaged");
 }
 
 TEST_F(ReplayScreensTest, ARightClickOnTheListFadesBackToTheTitle)

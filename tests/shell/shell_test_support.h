@@ -47,7 +47,6 @@ inline void ResetShellGlobals()
     gLauncherChoice = 0;
     gFramePeriodMs = 17;
     gSleepTargetMs = 16;
-    gLastSleepEndMs = 0;
     gSlowdownRequest = 0;
     gFlipOneInSix = 0;
     gFrameCounter = 0;

@@ -116,6 +116,29 @@ protected:
         EXPECT_EQ(drawn.scale.x, expected.scale.x) << what;
     }
 
+    // The shield's sparkle ring in the frame just drawn: 64 lone white pixels at (2n + 60) x zoom from its
+    // centre. Counts the white pixels with no white neighbour (a lightning bolt is a line) whose distance from
+    // (cx, cy) lies within 1.5 px of r.
+    static int LoneWhitePixelsAt(int cx, int cy, double r)
+    {
+        const uint32_t* canvas = KitTestGetCanvas();
+        auto white = [canvas](int x, int y) {
+            return x >= 0 && x < 800 && y >= 0 && y < 600 && (canvas[y * 800 + x] & 0xFFFFFFu) == 0xFFFFFFu;
+        };
+        int n = 0;
+        const int reach = int(r) + 2;
+        for (int y = cy - reach; y <= cy + reach; ++y)
+            for (int x = cx - reach; x <= cx + reach; ++x) {
+                if (!white(x, y) || std::abs(std::hypot(x - cx, y - cy) - r) > 1.5) continue;
+                bool alone = true;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if ((dx != 0 || dy != 0) && white(x + dx, y + dy)) alone = false;
+                n += alone;
+            }
+        return n;
+    }
+
     static const PilotRecord& PilotOf(int unit)
     {
         static PilotRecord none{};
@@ -678,9 +701,9 @@ TEST_F(EventKeyFrameTest, TheDarkeningVeilsThePlayFieldAndPutsTheCircleBesideThe
 // Event 41, the gem strikes: the first pass strikes nothing; passes 1 to 3 strike the gem of smallest x, of
 // largest x and of smallest y other than the second, one bolt a frame from c0 12 on, from the gem to 600 px
 // from it toward the rival; each pass ends past c0 48 with a pan to the next gem, the last to the rival. Then
-// the rival casts three bolts a frame from 100 px out toward its three points, and after c0 48 turns toward
-// pi and eases toward x 9040.
-TEST_F(EventKeyFrameTest, Event41StrikesTheGemsInTurnThenTheRivalCastsItsLightning)
+// the rival casts three bolts a frame from 100 px out toward its three points inside the shield's sparkle
+// ring, drawn about it at the count of 30, and after c0 48 turns toward pi and eases toward x 9040.
+TEST_F(EventKeyFrameTest, Event41StrikesTheGemsInTurnThenTheRivalCastsItsLightningInItsSparkleRing)
 {
     BeginEvent(4, EventStage4Second);
     const UnitRecord& r1 = gUnits[1];
@@ -718,6 +741,7 @@ TEST_F(EventKeyFrameTest, Event41StrikesTheGemsInTurnThenTheRivalCastsItsLightni
                 EXPECT_NEAR(bolt(1).x2, gem.worldX + 600 * std::cos(a), 1e-9) << at;
                 EXPECT_NEAR(bolt(1).y2, gem.worldY + 600 * std::sin(a), 1e-9) << at;
             }
+            EXPECT_EQ(gShieldSparkleCount, 0) << at << ": no ring before the casting";
             if (c0 == 49 && pass < 3) {
                 ExpectAim(f, gUnits[struck[pass + 1]].worldX, gUnits[struck[pass + 1]].worldY, at);
             } else if (c0 == 49) {
@@ -731,7 +755,19 @@ TEST_F(EventKeyFrameTest, Event41StrikesTheGemsInTurnThenTheRivalCastsItsLightni
         const double x = r1.worldX;
         Step();
         const std::string at = "casting c0 " + std::to_string(c0);
-        EXPECT_EQ(gShieldSparkleTimer, 30) << at;
+        ASSERT_EQ(gShieldSparkleCount, 30) << at;
+        EXPECT_EQ(gShieldSparkleTimer, 0) << at << ": no timer left to grow a ring once play resumes";
+        // the ring about the rival's screen point, 2 x 30 + 60 = 120 px out at the scene's zoom of 1.0, and
+        // nothing at 100 or 140 px; from c0 10 the camera has come to the rival and the ring is on the field
+        ASSERT_EQ(gCameraZoom, 1.0) << at;
+        const int cx = int(r1.worldX - (gCameraCenterX - 400.0));
+        const int cy = int(r1.worldY - (gCameraCenterY - 300.0));
+        if (c0 >= 10) {
+            EXPECT_GE(LoneWhitePixelsAt(cx, cy, 120.0), 40) << at << ": the sparkle ring about the rival";
+            EXPECT_LE(LoneWhitePixelsAt(cx, cy, 100.0), 4) << at;
+            EXPECT_LE(LoneWhitePixelsAt(cx, cy, 140.0), 4) << at;
+        }
+        if (c0 == 30) KitTestSaveCanvasPng((dir_ + "/event41_casting.png").c_str());
         if (c0 > 48) {
             EXPECT_NEAR(r1.steerTargetY, Turned(angle, kGamePi, 0.1), 1e-12) << at;
             EXPECT_NEAR(r1.worldX, x + 0.1 * (9040 - x), 1e-9) << at;
@@ -747,6 +783,52 @@ TEST_F(EventKeyFrameTest, Event41StrikesTheGemsInTurnThenTheRivalCastsItsLightni
             EXPECT_NEAR(b.y1, r1.worldY + 100 * std::sin(a), 1e-9) << at << " bolt " << k;
             EXPECT_EQ(b.x2, ends[k].x) << at << " bolt " << k;
             EXPECT_EQ(b.y2, ends[k].y) << at << " bolt " << k;
+        }
+    }
+}
+
+// Event 41 leaves its ring to the shield: the scene runs no shield step, so the count of 30 the casting wrote is
+// held to the scene's end; once play resumes the shield's step lowers it by 2 a frame (28, 26 ... 0), the ring
+// drawn about the player's shield at 2n + 60 px and gone after 15 frames, and no timer grows it again.
+TEST_F(EventKeyFrameTest, Event41LeavesItsRingToShrinkAboutTheShieldOncePlayResumes)
+{
+    // the stage played past its opening (the event comes late in a run), the player resting
+    RestoreStateSnapshot(ingametest::PristineState::snapshot);
+    KitSetCRandState(1);
+    StartStage(4);
+    KitTestSetMouse(400, 300, 0);
+    while (gEnemyFireEnabled == 0 && gStageFrame < 400) vqrunner::RunOneFrame();
+    ASSERT_EQ(gSceneId, SceneInGame);
+    ASSERT_EQ(gShieldSparkleCount, 0);
+    TriggerEventScene(EventStage4Second);
+    vqrunner::RunOneFrame();
+    ASSERT_EQ(gSceneId, SceneEvent);
+    for (int n = 0; n < 4 * 49 + 12; ++n) Step(); // the gem strikes, then the casting's first frames
+    ASSERT_EQ(gShieldSparkleCount, 30);
+    // the player reads the lines through, a click every other frame
+    int frames = 0;
+    for (; gSceneId == SceneEvent && frames < 6000; ++frames) {
+        KitTestSetMouse(400, 300, frames % 2);
+        vqrunner::RunOneFrame();
+    }
+    KitTestSetMouse(400, 300, 0);
+    ASSERT_EQ(gSceneId, SceneInGame) << "the scene ends after its lines";
+    EXPECT_EQ(gShieldSparkleCount, 30) << "the count is held through the scene";
+    for (int k = 1; k <= 16; ++k) {
+        vqrunner::RunOneFrame();
+        const int n = std::max(30 - 2 * k, 0);
+        ASSERT_EQ(gShieldSparkleCount, n) << "play frame " << k;
+        EXPECT_EQ(gShieldSparkleTimer, 0) << "play frame " << k;
+        if (k == 1) {
+            // the shield's screen point: its world point less the play frame's whole-pixel view origin, zoomed
+            // about (400, 300); the ring 2 x 28 + 60 = 116 px out (later frames draw the clear's rings over it)
+            const double zoom = gCameraZoom;
+            const int sx = int(gShields[0].worldX - int(gCameraCenterX - 400.0));
+            const int sy = int(gShields[0].worldY - int(gCameraCenterY - 300.0));
+            const int cx = int(400.0 + (sx - 400) * zoom);
+            const int cy = int(300.0 + (sy - 300) * zoom);
+            EXPECT_GE(LoneWhitePixelsAt(cx, cy, 116.0 * zoom), 40) << "the ring about the shield";
+            EXPECT_LE(LoneWhitePixelsAt(cx, cy, 140.0 * zoom), 4);
         }
     }
 }

@@ -284,12 +284,113 @@ TEST_F(RunnerTest, AReplayWithNothingToPlayIsRefusedAsDamaged)
     }
 }
 
+// The cursor held in the corner flies the character off the map: the drain breaks the shield, then takes the
+// life, and the player is shot down long before the run's passes end. The game then asks whether to keep the
+// replay, and right clicks meanwhile would answer no.
+constexpr const char* kShotDownInput = "0 0 0 0\n"
+                                       "2400 0 0 2\n"
+                                       "2402 0 0 0\n"
+                                       "2404 0 0 2\n"
+                                       "2406 0 0 0\n";
+
+// A replay is written whole, over the old one in one step, or not at all: the run that is shot down keeps the
+// stage it played (its playback shows the run's frames up to where the defeat stored the stage, 60 frames into
+// the fall, as the game's own replays of a lost stage end), a run with no frame to keep is refused and leaves
+// the older replay at the path alone, and a new replay takes the path's place without writing into the old
+// file (a second name of the old file keeps its bytes).
+TEST_F(RunnerTest, ARunsReplayIsWrittenWholeOrRefused)
+{
+    const fs::path game = GameFolder();
+    const fs::path input = dir_ / "input.txt";
+    std::ofstream(input) << kShotDownInput;
+    const std::string data = "--data '" + game.string() + "'";
+    const fs::path replay = dir_ / "replays" / "run.rpl";
+    const fs::path older = dir_ / "older.rpl";
+    fs::create_directories(replay.parent_path());
+    const std::string save = " --save-replay '" + replay.string() + "'";
+
+    RunResult r = RunRunner(data + " --frames 30 --every 30" + save);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<uint8_t> first = ReadBytes(replay);
+    ASSERT_GT(first.size(), 300u + 8u);
+    fs::create_hard_link(replay, older);
+
+    // Lines every 50 game frames: a line for every frame costs more than the rest of the run.
+    const std::string every = " --every 50";
+    const RunResult run = RunRunner(data + " --frames 3000" + every + " --input '" + input.string() + "'" + save);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("left its stage"), std::string::npos) << "the run says where it stopped";
+    const std::vector<uint8_t> lost = ReadBytes(replay);
+    ASSERT_GT(lost.size(), 300u + 8u);
+    EXPECT_TRUE(ReadBytes(older) == first) << "the new replay was written beside the old file and renamed over it";
+    const int frameCount = shelltest::Le32At(lost, 146 + 4 * 1);
+    ASSERT_GT(frameCount, 0) << "the header gives stage 1 its frames";
+
+    const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "'" + every);
+    ASSERT_EQ(played.status, 0) << played.output;
+    const std::vector<std::string> recorded = DigestLines(run.output);
+    const std::vector<std::string> back = DigestLines(played.output);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(LineFrame(back.back()), frameCount) << "the playback shows the frames the defeat stored";
+    ASSERT_GT(LineFrame(recorded.back()), frameCount + 200) << "the run went on through the fall and the fade";
+    for (size_t i = 0; i + 1 < back.size(); ++i) ASSERT_EQ(back[i], recorded[i]);
+
+    // No frame played: nothing to keep, and the older replay stays.
+    r = RunRunner(data + " --frames 0" + save);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("no replay is written"), std::string::npos) << r.output;
+    EXPECT_TRUE(ReadBytes(replay) == lost);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(replay.parent_path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "nothing is left beside the replay";
+}
+
+// A game folder without its score file: the run creates it with the default rankings, as the game's start does,
+// and ranks a lost story run against them. The normal table keeps its six default scores above anything the
+// run scored, and the untouched easy table is the default whole.
+TEST_F(RunnerTest, ARunInPlaceRanksAgainstTheScoreFileItCreates)
+{
+    const fs::path game = GameFolder();
+    const fs::path input = dir_ / "input.txt";
+    std::ofstream(input) << kShotDownInput;
+    ASSERT_FALSE(fs::exists(game / "VOrivur.dat"));
+    const RunResult r = RunRunner("--data '" + game.string() +
+                                  "' --story --in-place --frames 3000 --every 3000 --input '" + input.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_NE(r.output.find("left its stage"), std::string::npos) << "the player was shot down: " << r.output;
+    const std::vector<uint8_t> file = ReadBytes(game / "VOrivur.dat");
+    ASSERT_EQ(file.size(), 860u);
+    // The default tables: scores, packed characters, counts, melee choices; easy at 20, normal at 180.
+    constexpr int32_t kScores[10] = {5000, 4000, 3000, 2000, 1000, 500, 0, 0, 0, 0};
+    constexpr int32_t kPacked[10] = {1, 0, 2, 1, 0, 2, 0, 0, 0, 0};
+    constexpr int32_t kCounts[10] = {100100, 80020, 20010, 0, 0, 0, 0, 0, 0, 0};
+    constexpr int32_t kMelee[10] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
+    auto at = [&](size_t table, size_t column, size_t row) {
+        return shelltest::Le32At(file, 20 + 160 * table + 40 * column + 4 * row);
+    };
+    for (size_t row = 0; row < 10; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(at(0, 0, row), kScores[row]);
+        EXPECT_EQ(at(0, 1, row), kPacked[row]);
+        EXPECT_EQ(at(0, 2, row), kCounts[row]);
+        EXPECT_EQ(at(0, 3, row), kMelee[row]);
+        if (row < 6) {
+            EXPECT_EQ(at(1, 0, row), kScores[row]);
+            EXPECT_EQ(at(1, 1, row), kPacked[row]);
+        } else {
+            EXPECT_GE(at(1, 0, row), 0) << "no empty row written into the table";
+        }
+    }
+}
+
 TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
 {
     RunResult r = RunRunner("--help");
     EXPECT_EQ(r.status, 0);
     for (const char* text :
-         {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place", "--play-replay FILE"})
+         {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place", "--play-replay FILE",
+          // the two rules that part a playback from its run on purpose
+          "130 frames", "gauge's shown value"})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     EXPECT_EQ(RunRunner("--stage 9").status, 2);
     // The story's stages are 1..7: its stage 8 would be recorded as a survival run.

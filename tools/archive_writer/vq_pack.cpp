@@ -4,7 +4,7 @@
 //
 // The folder's contents become the archive's root (folder RES -> RES.vud holding "gra\a.png"). Host names
 // (UTF-8) are stored as Shift-JIS. The default key string is the one the game uses unless its settings
-// name another.
+// name another. --help says what each option does.
 #include "archive/archive.h"
 #include "tools/archive_writer/archive_writer.h"
 
@@ -49,16 +49,41 @@ uint64_t ToFileTime(const fs::file_time_type& t)
     return (uint64_t(seconds) + 11644473600ull) * 10000000ull;
 }
 
+constexpr const char kUsage[] =
+    "usage: vq-pack [--version N] [--pack auto|on|off] [--key STRING | --no-key] [--code-page N]\n"
+    "               FOLDER ARCHIVE\n";
+
+// A wrong command line: the usage on the error stream, status 2.
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: vq-pack [--version N] [--pack auto|on|off] [--key STRING | --no-key] [--code-page N]\n"
-                 "               FOLDER ARCHIVE\n"
-                 "  --version N   archive format version 0-6 (default 5)\n"
-                 "  --pack MODE   auto: pack files that get smaller (default); on: pack all; off: store all\n"
-                 "  --key STRING  key string (default: the game's default key string)\n"
-                 "  --no-key      no key string: the archive opens under any key string\n");
+    std::fprintf(stderr, "%svq-pack --help tells what each option does.\n", kUsage);
     return 2;
+}
+
+int Help()
+{
+    std::printf(
+        "%s\n"
+        "Packs FOLDER into the data archive ARCHIVE (such as RES.vud). What FOLDER holds becomes the archive's\n"
+        "root: folder RES packed into RES.vud holds \"gra\\a.png\". Host names (UTF-8) are stored in Shift-JIS,\n"
+        "and the folder is read in sorted order, so the same folder always gives the same archive. The archive\n"
+        "is written under a temporary name and renamed into place.\n"
+        "\n"
+        "  --version N     archive format version, 0 to 6 (default 5); versions 0 and 1 store every file\n"
+        "                  unpacked, version 6 has 64-bit offsets\n"
+        "  --pack MODE     auto: pack each file that comes out smaller (default); on: pack every file;\n"
+        "                  off: store every file as it is\n"
+        "  --key STRING    the key string the archive is scrambled with (default: the stand-in data's key,\n"
+        "                  the one the game uses when its folder has no archive_key.txt)\n"
+        "  --no-key        no key string: the archive opens under any key string\n"
+        "  --code-page N   the code page written into the header of versions 4 and later, which also picks\n"
+        "                  the character set the names are keyed in (default 932, Shift-JIS)\n"
+        "  -h, --help      print this help and exit\n"
+        "\n"
+        "Exit status: 0 the archive is written; 1 the folder could not be read or the archive not written;\n"
+        "2 a wrong command line.\n",
+        kUsage);
+    return 0;
 }
 
 } // namespace
@@ -94,7 +119,7 @@ int main(int argc, char** argv)
             if (!v) return Usage();
             options.codePage = uint32_t(std::strtoul(v, nullptr, 10));
         } else if (a == "-h" || a == "--help") {
-            return Usage();
+            return Help();
         } else {
             positional.push_back(a);
         }

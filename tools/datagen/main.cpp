@@ -8,7 +8,8 @@
 // plain file. --only makes just the assets whose path starts with PREFIX (e.g. "UDT\"); --break makes the
 // named asset fail, for tests of the failure path. Fails, naming the asset, without touching DIR when
 // anything cannot be made. --contact writes one overview PNG per folder of the set into DIR; --labels draws
-// the labelled variant (pivots, cell borders, names and grids) for debugging the art and its cuts.
+// the labelled variant (pivots, cell borders, names and grids) for debugging the art and its cuts. --help says
+// what each option does.
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/raster.h"
 
@@ -31,11 +32,43 @@ int Fail(const std::string& message)
     return 1;
 }
 
+constexpr const char kUsage[] =
+    "usage: vq-datagen --out DIR [--staging DIR] [--font FILE] [--jobs N] [--folders] [--timings]\n"
+    "                  [--only PREFIX]... [--break PATH] [--contact DIR] [--labels]\n";
+
+// A wrong command line: the usage on the error stream (the caller returns 2).
 void Usage()
 {
-    std::fprintf(stderr,
-                 "usage: vq-datagen --out DIR [--staging DIR] [--font FILE] [--jobs N] [--folders] [--timings]\n"
-                 "                  [--only PREFIX]... [--break PATH] [--contact DIR] [--labels]\n");
+    std::fprintf(stderr, "%svq-datagen --help tells what each option does.\n", kUsage);
+}
+
+void Help()
+{
+    std::printf(
+        "%s\n"
+        "Makes the stand-in data set: every picture, sound, model and text the game loads, drawn and\n"
+        "synthesised. Writes DIR/RES.vud, DIR/UDT.vud and DIR/PA090.vud and the folders the game writes into\n"
+        "beside them (Replay, TD/porigon). When an asset cannot be made it names it and fails before DIR is\n"
+        "touched; the same options always give the same bytes.\n"
+        "\n"
+        "  --out DIR         where the archives go (required)\n"
+        "  --staging DIR     also write every file into DIR as a plain file, under its path in the set\n"
+        "  --font FILE       the TrueType font the labels are drawn with and the game's font is copied from\n"
+        "                    (default: ipag.ttf, looked for under /usr/share/fonts)\n"
+        "  --jobs N          make the assets on N threads (default: the processor's threads, at most 4)\n"
+        "  --folders         write UDT and PA090 as plain folders instead of archives (RES stays an archive)\n"
+        "  --only PREFIX     make only the assets whose path starts with PREFIX, such as \"UDT\\\"; may be\n"
+        "                    given more than once; an archive it makes nothing for is left as it is\n"
+        "  --break PATH      make the asset of that path fail, to try the failure path\n"
+        "  --contact DIR     write one overview picture (PNG) per folder of the set into DIR\n"
+        "  --labels          draw the labelled variant (pivots, cell borders, names and grids), for checking\n"
+        "                    the art and its cuts\n"
+        "  --timings         print the slowest assets' times and the time spent writing\n"
+        "  -h, --help        print this help and exit\n"
+        "\n"
+        "Exit status: 0 the set is written; 1 an asset could not be made or a file not written; 2 a wrong\n"
+        "command line.\n",
+        kUsage);
 }
 
 } // namespace
@@ -83,6 +116,10 @@ int main(int argc, char** argv)
         if (arg == "--folders") {
             folders = true;
             continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            Help();
+            return 0;
         }
         Usage();
         return 2;

@@ -6,15 +6,24 @@
 #include "kit/kit_test.h"
 #include "player/player.h"
 #include "shell/shell.h"
+#include "shell/shell_local.h"
 #include "stage/stage.h"
 #include "story/story.h"
 #include "units/units.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vqrunner {
 
@@ -94,8 +103,10 @@ void StartStage(const StageSetup& setup)
 
 void StartRun(const StageSetup& setup)
 {
-    // What the game loads before its first stage: the score file (the stage start counts story attempts in
-    // it), then the settings and shared images; the game pumps its messages once before its first pass.
+    // What the game does before its first stage: the launcher creates or repairs the player's files, the
+    // score file is loaded (the stage start counts story attempts in it, a story result is ranked in its
+    // tables), then the settings and shared images; the game pumps its messages once before its first pass.
+    PrepareLauncherFiles();
     LoadScoreFile();
     StartStage(setup);
     if (setup.storyMode && setup.stage > 1) AppendStageToReplayTemp(setup.stage);
@@ -120,6 +131,7 @@ bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::str
         error = "cannot read " + path;
         return false;
     }
+    PrepareLauncherFiles();
     LoadScoreFile();
     LoadSettings();
     LoadDigitImages();
@@ -132,7 +144,14 @@ bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::str
         error = path + " is no replay of this game's version";
         return false;
     }
-    if (stage == 0) stage = e.storyFlag ? 1 : std::clamp<int>(e.lastStage, 1, 8);
+    // A story run's first stage is the first one it holds frames of (a run begun at a later stage has none
+    // of the stages before it).
+    if (stage == 0 && e.storyFlag) {
+        for (int s = 1; s <= 7 && stage == 0; ++s)
+            if (e.frameCounts[s] > 0) stage = s;
+        if (stage == 0) stage = 1;
+    }
+    if (stage == 0) stage = std::clamp<int>(e.lastStage, 1, 8);
     if (stage < 1 || stage > 8 || e.frameCounts[stage] <= 0) {
         error = path + " holds no stage " + std::to_string(stage);
         return false;
@@ -336,17 +355,84 @@ void PaceOnManualClock(int32_t frameStartMs)
     if (used < gFramePeriodMs) KitTestAdvanceClock(gFramePeriodMs - used);
 }
 
-bool SaveRecordedReplay(const std::string& path)
+bool RunHasLeftItsStages()
 {
-    StoreStageFrameCount(gStageFrame, 1, 0);
+    return gSceneId == SceneAskSaveReplay;
+}
+
+namespace {
+
+// Whether the file holds a stage it can play: a header of this version, and a stage with frames in the header
+// whose stream starts with a recorded frame.
+bool HoldsAPlayableStage(const std::vector<uint8_t>& bytes)
+{
+    ReplayListEntry e;
+    if (!ParseReplayHeader(bytes.data(), bytes.size(), false, e)) return false;
+    for (int stage = 1; stage <= 8; ++stage) {
+        if (e.frameCounts[stage] <= 0) continue;
+        const int64_t start = FindReplayStageStart(bytes.data(), bytes.size(), stage, e.storyFlag);
+        if (start < 0 || start + int64_t(kReplayRecordSize) > int64_t(bytes.size())) continue;
+        if (int16_t(bytes[size_t(start)] | (bytes[size_t(start) + 1] << 8)) >= 0) return true;
+    }
+    return false;
+}
+
+// Written beside the target and renamed over it, as the game writes its files: a run stopped while it writes
+// leaves an older file at the path whole.
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot write beside " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    int cause = ok ? 0 : errno;
+    if (ok && ::fchmod(fd, 0644) != 0) ok = false, cause = errno;
+    if (ok && ::fsync(fd) != 0) ok = false, cause = errno;
+    if (::close(fd) != 0 && ok) ok = false, cause = errno;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false, cause = errno;
+    if (!ok) {
+        std::remove(temp.c_str());
+        error = "cannot write " + path + ": " + std::strerror(cause);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool SaveRecordedReplay(const std::string& path, std::string& error)
+{
+    // A stage under way ends as leaving it from the pause menu does. One the game has ended itself (lost,
+    // cleared, or failed) has stored its frame count already, where its replays of such a stage end.
+    if (gReplayLastStoredStage != gStageNumber) StoreStageFrameCount(gStageFrame, 1, 0);
     std::snprintf(gReplayTitle, sizeof gReplayTitle, "DEMO");
     constexpr int kSlot = 20;
-    if (WriteReplayFile(kSlot) != 0) return false;
+    if (WriteReplayFile(kSlot) != 0) {
+        error = std::string("the game could not save the run's replay (") + ReplaySaveProblem() + ")";
+        return false;
+    }
     char name[32];
     std::snprintf(name, sizeof name, "Replay/Rre%02d.rpl", kSlot);
-    std::error_code ec;
-    std::filesystem::copy_file(name, path, std::filesystem::copy_options::overwrite_existing, ec);
-    return !ec;
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = std::string("cannot read back ") + name;
+        return false;
+    }
+    if (!HoldsAPlayableStage(bytes)) {
+        error = "the run recorded no frame of a stage to play back: no replay is written";
+        return false;
+    }
+    return WriteFileReplacing(path, bytes, error);
 }
 
 int RunOneFrame()

@@ -50,8 +50,9 @@ void StartStage(const StageSetup& setup);
 void StartRun(const StageSetup& setup);
 
 // A stage of a saved replay file started as the replay list starts it: the file is put in the working
-// folder's slot 20 and played from there. stage 0 picks the replay's own stage (a free run's only stage, a
-// story run's first). False with a message when the file is no replay, holds no such stage or is damaged.
+// folder's slot 20 and played from there. stage 0 picks the replay's own stage (a free run's only stage, the
+// first a story run holds frames of). False with a message when the file is no replay, holds no such stage or
+// is damaged.
 // extraUnits places the wisps the recording placed (StageSetup::extraUnits).
 bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::string& error);
 
@@ -101,10 +102,15 @@ private:
     std::vector<int> held_;
 };
 
-// Ends the running stage as leaving it from the pause menu does (its frame count and result stored) and
-// saves the run's replay through the game's own slot file, then copies that file to path. False when the
-// game could not save it or the copy failed.
-bool SaveRecordedReplay(const std::string& path);
+// Whether the run is over: the game has left its stages and asks whether to keep the run's replay (a lost
+// stage, a free stage's tally left, the story's end). The passes after it would answer the question.
+bool RunHasLeftItsStages();
+
+// Saves the run's replay through the game's own slot file and writes it to path, beside it and renamed into
+// place. A stage under way is ended first as leaving it from the pause menu does; a stage the game ended
+// itself keeps the frame count it stored. False with a message when the game could not save it, when it
+// holds no stage with frames to play (path is then left alone) or when path cannot be written.
+bool SaveRecordedReplay(const std::string& path, std::string& error);
 
 // One pass of the game's frame loop (every scene, the mouse clamp, the FPS meter, the slow-down request and
 // the message pump) with the pacing of PaceOnManualClock. 1 when the game asked to quit.

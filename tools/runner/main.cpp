@@ -37,7 +37,15 @@ void Help(std::FILE* out)
                  "game frames: a paused pass is none, a pass of an event scene is one, as a replay counts them. The\n"
                  "digest leaves out what a replay's playback keeps for itself (the scene, the stage results of its\n"
                  "file, the fade at its end) and the pause question's fade-in count, so the lines of a recorded run\n"
-                 "and of its playback (--play-replay) are the same line for line.\n"
+                 "of one stage and of its playback (--play-replay) are the same line for line, up to the frames the\n"
+                 "replay keeps: a stage lost when the player is shot down keeps its frames up to 60 into the fall\n"
+                 "(as the game's replays of a lost stage end), and its playback ends there. Two rules of the game\n"
+                 "part a playback from its run on purpose, and the digest shows both: a dialogue line that waits\n"
+                 "for the skip input (one opened while a stage's clear is under way) shows for 130 frames in a\n"
+                 "playback and until a click in the run, so the lines after it differ from there; and a story stage\n"
+                 "the run reached through a stage clear starts with the gauge's shown value still counting up (up to\n"
+                 "59 frames), where its playback starts with it whole.\n"
+                 "A run stops when it leaves its stages (the game then asks whether to keep the replay).\n"
                  "\n"
                  "  --data DIR        the game folder: its archives (RES.vud, UDT.vud, PA090.vud), archive_key.txt,\n"
                  "                    setting.ini and VOrivur.dat (default %s)\n"
@@ -53,13 +61,17 @@ void Help(std::FILE* out)
                  "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
                  "  --snapshot FILE   write the state snapshot of the last game frame (every digest field's bytes, for\n"
                  "                    naming the fields that differ from another run of the same build)\n"
-                 "  --save-replay FILE  end the stage after the run as leaving it from the pause menu does and\n"
-                 "                    write its replay, recorded by the game itself, to FILE (the stand-in\n"
-                 "                    data's demo is made this way)\n"
+                 "  --save-replay FILE  end the stage after the run as leaving it from the pause menu does (a\n"
+                 "                    stage the game ended itself keeps the frames it stored) and write its\n"
+                 "                    replay, recorded by the game itself, to FILE: written beside it and renamed\n"
+                 "                    into place, so an older FILE stays whole until the new one is. A run with\n"
+                 "                    no frame of a stage to keep is refused (exit 1, FILE left alone). The\n"
+                 "                    stand-in data's demo is made this way.\n"
                  "  --play-replay FILE  play a replay file back, as the replay list plays it: --stage picks the\n"
-                 "                    stage of a story replay (default its first), a free run's replay plays its\n"
-                 "                    own stage; difficulty, character and mode come from the file. --input is\n"
-                 "                    then the viewer's (the dash key fast-forwards, the pause key pauses).\n"
+                 "                    stage of a story replay (default the first it holds), a free run's replay\n"
+                 "                    plays its own stage; difficulty, character and mode come from the file.\n"
+                 "                    --input is then the viewer's (the dash key fast-forwards, the pause key\n"
+                 "                    pauses).\n"
                  "                    Example: vq-run --story --stage 2 --input in.txt --every 1 --save-replay r.rpl\n"
                  "                             vq-run --play-replay r.rpl --stage 2 --every 1\n"
                  "                    print the same digest lines. --units places the wisps again: give the\n"
@@ -81,8 +93,8 @@ void Help(std::FILE* out)
                  "  Example:  0 400 300 0\n"
                  "            30 520 240 1 17\n"
                  "\n"
-                 "Exit status: 0 after the run, 1 when the data, the input, a shot or the replay cannot be used, 2\n"
-                 "for a bad command line.\n",
+                 "Exit status: 0 after the run, 1 when the data, the input, a shot or the replay cannot be used or\n"
+                 "saved, 2 for a bad command line.\n",
                  VQ_RUNNER_DEFAULT_DATA);
 }
 
@@ -373,7 +385,9 @@ int main(int argc, char** argv)
         }
         afterGameFrame = gameFrame;
         if (gameFrame) ++gameFrames;
-        const bool last = quit || ran == frames || (playing && vqrunner::ReplayRunOver());
+        // A run is over once the game asks whether to keep its replay: the script's input would answer.
+        const bool left = !playing && vqrunner::RunHasLeftItsStages();
+        const bool last = quit || left || ran == frames || (playing && vqrunner::ReplayRunOver());
         bool ok = true;
         if (gameFrame) {
             if (gameFrames % every == 0 || last) ok = printLine();
@@ -386,6 +400,12 @@ int main(int argc, char** argv)
         }
         if (quit) {
             std::fprintf(stderr, "vq-run: the game closed its window at frame %d\n", ran);
+            break;
+        }
+        if (left && ran < frames) {
+            std::fprintf(stderr, "vq-run: the run left its stage at pass %d (the game asks whether to keep its "
+                                 "replay); the passes after it are not run\n",
+                         ran);
             break;
         }
     }
@@ -404,9 +424,12 @@ int main(int argc, char** argv)
     if (!replayPath.empty() && status == 0 && vqrunner::InEventScene())
         std::fprintf(stderr, "vq-run: the run ends inside an event scene: its replay plays up to where the scene "
                              "began (the scene's clicks travel in the frames after it)\n");
-    if (!replayPath.empty() && status == 0 && !vqrunner::SaveRecordedReplay(replayPath)) {
-        std::fprintf(stderr, "vq-run: cannot write the replay %s\n", replayPath.c_str());
-        status = 1;
+    if (!replayPath.empty() && status == 0) {
+        std::string error;
+        if (!vqrunner::SaveRecordedReplay(replayPath, error)) {
+            std::fprintf(stderr, "vq-run: %s: %s\n", replayPath.c_str(), error.c_str());
+            status = 1;
+        }
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d frames in %.1f ms: %.3f ms per frame (%.1f %% of the 17 ms budget)\n", ran, ms,

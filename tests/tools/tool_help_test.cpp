@@ -1,0 +1,110 @@
+// vq-pack and vq-datagen as a maintainer meets them: --help prints what every option does and succeeds; a
+// wrong command line prints the usage on the error stream and fails with status 2.
+#include "tests/support/harness.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out; // the standard output
+    std::string err; // the error stream
+};
+
+ToolRun RunTool(const std::string& exe, const std::string& arguments)
+{
+    const fs::path errFile = vqtest::OutputPath("tool_help_stderr.txt");
+    const std::string command = "'" + exe + "' " + arguments + " 2>'" + errFile.string() + "'";
+    ToolRun result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 512> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errFile);
+    result.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+}
+
+// The help's line for an option: it starts with the option (after the indent) and says something after it.
+bool DescribesOption(const std::string& help, const std::string& option)
+{
+    std::istringstream lines(help);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || start == 0) continue;
+        const std::string rest = line.substr(start);
+        if (rest.rfind(option, 0) != 0) continue;
+        const size_t text = rest.find_first_not_of(' ', rest.find(' ', option.size()));
+        if (text != std::string::npos && rest.size() - text > 10) return true;
+    }
+    return false;
+}
+
+struct Tool {
+    const char* name;
+    const char* exe;
+    std::vector<std::string> options;
+};
+
+const Tool kTools[] = {
+    {"vq-pack", VQ_PACK_EXE, {"--version N", "--pack MODE", "--key STRING", "--no-key", "--code-page N", "-h, --help"}},
+    {"vq-datagen",
+     VQ_DATAGEN_EXE,
+     {"--out DIR", "--staging DIR", "--font FILE", "--jobs N", "--folders", "--only PREFIX", "--break PATH",
+      "--contact DIR", "--labels", "--timings", "-h, --help"}},
+};
+
+TEST(ToolHelpTest, HelpDescribesEveryOptionAndSucceeds)
+{
+    for (const Tool& tool : kTools) {
+        for (const char* asked : {"--help", "-h"}) {
+            const ToolRun r = RunTool(tool.exe, asked);
+            EXPECT_EQ(r.status, 0) << tool.name << " " << asked;
+            EXPECT_EQ(r.out.rfind(std::string("usage: ") + tool.name, 0), 0u) << tool.name << " " << asked << ":\n"
+                                                                              << r.out;
+            EXPECT_TRUE(r.err.empty()) << tool.name << " " << asked << ": " << r.err;
+            for (const std::string& option : tool.options)
+                EXPECT_TRUE(DescribesOption(r.out, option)) << tool.name << " does not say what " << option << " does";
+            EXPECT_NE(r.out.find("Exit status"), std::string::npos) << tool.name;
+        }
+    }
+}
+
+TEST(ToolHelpTest, AWrongCommandLineGivesTheUsageAndStatusTwo)
+{
+    const struct {
+        const Tool& tool;
+        const char* arguments;
+    } cases[] = {
+        {kTools[0], ""},                      // no folder and archive
+        {kTools[0], "--pack sometimes a b"},  // no such packing
+        {kTools[0], "--bogus a b c"},         // three places
+        {kTools[1], ""},                      // no --out
+        {kTools[1], "--out x --bogus"},       // no such option
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = RunTool(c.tool.exe, c.arguments);
+        EXPECT_EQ(r.status, 2) << c.tool.name << " " << c.arguments;
+        EXPECT_TRUE(r.out.empty()) << c.tool.name << " " << c.arguments << ": " << r.out;
+        EXPECT_EQ(r.err.rfind(std::string("usage: ") + c.tool.name, 0), 0u) << c.tool.name << " " << c.arguments;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << c.tool.name << ": points to the help";
+    }
+}
+
+} // namespace
