@@ -583,3 +583,12 @@ void LoadWeaponSelectImages()
     ReplaceImage(gSelectFrameImages[1], "RES\\sys\\Bullet_selectWak2.png");
     ReplaceImage(gSelectFrameImages[2], "RES\\sys\\Bullet_selectWak3.png");
 }
+
+void ResetAmmoPopups()
+{
+    for (int slot = 0; slot < 2; ++slot) {
+        gAmmoPopupTimer[slot] = 0;
+        gAmmoPopupValue[slot] = 0.0;
+        gAmmoPopupRise[slot] = 0.0;
+    }
+}

@@ -142,6 +142,19 @@ void BeginStage(int difficultyCode, int runStartFlag)
         VQ_STEP(FreeGaugePickups);
         VQ_STEP(InitGaugeForStage, gStoryMode ? 0 : gStageNumber);
         VQ_STEP(LoadGaugeImages);
+    } else {
+        // A story stage after a tally keeps the gauge's value, which is what its replay records for it, and
+        // starts the rest as the replay's playback does: points still flying to the gauge at the clear, the
+        // dial's lag and the ammunition popups the clear's coins raised would go on into a stage whose
+        // playback starts without them.
+        gGaugeEventFlag = 0;
+        gGaugeShown = gGaugeValue;
+        gGaugeCharge = 0;
+        gGaugeChargeShown = 0;
+        gGaugeChargeFlash = 0;
+        gGaugeSkill2Shown = 0;
+        VQ_STEP(FreeGaugePickups);
+        ResetAmmoPopups();
     }
     VQ_STEP(ResetGaugePerks, gGaugeValue);
 
