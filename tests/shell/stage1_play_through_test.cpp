@@ -245,8 +245,6 @@ TEST_F(Stage1PlayThroughTest, TheBossThrownWakesTheReserveAndTheStageClearsThenI
             return driver.Next();
         },
         run, 16000);
-    ASSERT_TRUE(cleared) << "stage 1 clears by play; targets left " << int(gStageTargetsLeft);
-
     EXPECT_EQ(road.countAtStart, kEasyTargets);
     EXPECT_EQ(road.countWhenEvent1Began, 4) << "event 1 comes when four targets are left";
     EXPECT_TRUE(road.bossSeizedAWisp);
@@ -263,6 +261,7 @@ TEST_F(Stage1PlayThroughTest, TheBossThrownWakesTheReserveAndTheStageClearsThenI
     EXPECT_NEAR(road.reserveBrondY, kMapSize / 2, 20);
     EXPECT_EQ(road.reserveHullType, UnitTypeProtectorHull);
     EXPECT_NEAR(road.reserveHullY, 1800, 20);
+    ASSERT_TRUE(cleared) << "stage 1 clears by play; targets left " << int(gStageTargetsLeft);
     EXPECT_EQ(gStageTargetsLeft, 0);
     EXPECT_GT(run.clearedAtStageFrame[1], 0);
     std::printf("stage 1 cleared at stage frame %d\n", run.clearedAtStageFrame[1]);
