@@ -153,7 +153,7 @@ void BeginStage(int difficultyCode, int runStartFlag)
         gGaugeChargeShown = 0;
         gGaugeChargeFlash = 0;
         gGaugeSkill2Shown = 0;
-        VQ_STEP(FreeGaugePickups);
+        FreeGaugePickups();
         ResetAmmoPopups();
     }
     VQ_STEP(ResetGaugePerks, gGaugeValue);
