@@ -182,6 +182,16 @@ void DrawAmmoGaugeBox(int slot, int x, int y)
 
 // ---- the survival rule's refill and gauges -------------------------------------------------------------------
 
+void ResetAmmoPopups()
+{
+    for (int slot = 0; slot < 2; ++slot) {
+        gAmmoPopupTimer[slot] = 0;
+        gAmmoPopupValue[slot] = 0.0;
+        gAmmoPopupRise[slot] = 0.0;
+    }
+    gAmmoGaugeTick = 0;
+}
+
 void RefillAmmoFromPickup()
 {
     for (int slot = 0; slot < 2; ++slot) {
@@ -582,13 +592,4 @@ void LoadWeaponSelectImages()
     ReplaceImage(gSelectFrameImages[0], "RES\\sys\\Bullet_selectWak.png");
     ReplaceImage(gSelectFrameImages[1], "RES\\sys\\Bullet_selectWak2.png");
     ReplaceImage(gSelectFrameImages[2], "RES\\sys\\Bullet_selectWak3.png");
-}
-
-void ResetAmmoPopups()
-{
-    for (int slot = 0; slot < 2; ++slot) {
-        gAmmoPopupTimer[slot] = 0;
-        gAmmoPopupValue[slot] = 0.0;
-        gAmmoPopupRise[slot] = 0.0;
-    }
 }

@@ -271,7 +271,6 @@ void ConfigureGuns()
     // The ammunition popups start afresh with the guns, and so does the gauge frame's tick, so that a stage
     // plays the same whatever ran before it.
     ResetAmmoPopups();
-    gAmmoGaugeTick = 0;
     DeleteImage(gShot05Images[0]);
     DeleteImage(gShot05Images[1]);
     KitLoadImageStrip("RES\\gra\\ji_shot05.png", 2, 2, 1, 9, 6, gShot05Images);

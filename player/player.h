@@ -483,8 +483,6 @@ extern int32_t gMissileHitDisplay;
 extern int8_t gAmmoPopupTimer[2]; // frames left, 120 at a pickup
 extern double gAmmoPopupValue[2]; // the amount shown, summed over close pickups, at most 99
 extern double gAmmoPopupRise[2];  // vertical offset
-// No popup showing on either gun (a stage's start, with the guns or after a tally).
-void ResetAmmoPopups();
 extern int32_t gAmmoGaugeTick;    // 0..215 round the gauge frame
 
 // Ammunition pictures the loadout screen's buttons draw directly ([k] = cell k).
@@ -695,6 +693,7 @@ void LaunchEventMissileVolley();
 
 // Per collected coin: both guns' spare gauges gain under the survival rule, and the popups start.
 void RefillAmmoFromPickup();
+void ResetAmmoPopups();
 
 // ---- Radar, dark zones, control hints and captions ---------------------------------------------------------
 

@@ -110,6 +110,16 @@ IntroCardLook IntroCardLineLook(int t)
 
 void SetupIntroCard(int cardType)
 {
+    // A stage's card waits for its message, as in a fresh process: none of the last card's run outlives its
+    // stage (a replay of the stage would otherwise start from another state than its run did).
+    gIntroCardActive = 0;
+    gIntroCardFrame = 0;
+    gIntroCardChainCount = 0;
+    gIntroCardClosing = 0;
+    for (int line = 0; line < 4; ++line) {
+        gIntroCardLineTimers[line] = 0;
+        gIntroCardLineOffsets[line] = 0.0;
+    }
     KitDeleteHandle(gIntroCardImage);
     // a stage without a card keeps no handle to the picture it just deleted
     gIntroCardImage = -1;
