@@ -5,7 +5,9 @@
 
 #include "tests/shell/play_through_support.h"
 
+#include "fx/effects.h"
 #include "player/player.h"
+#include "stage/stage.h"
 #include "services/services.h"
 #include "units/units.h"
 
@@ -34,10 +36,19 @@ inline bool Standing(int unit)
     return unit >= 0 && unit < kUnitCount && gUnits[unit].alive != 0 && gUnits[unit].hitPoints > 0;
 }
 
+// A world point held inside the stage's map by `margin` pixels: outside it the player is drained.
+inline void KeepInsideMap(double& x, double& y, double margin = 300)
+{
+    const StageInfo& map = CurrentStageInfo();
+    x = std::clamp(x, margin, map.mapWidth - margin);
+    y = std::clamp(y, margin, map.mapHeight - margin);
+}
+
 // Where the mouse goes to fly the player toward a world point: the point itself when it shows on the screen,
 // else where the line from the player toward it meets the screen's edge.
 inline Point SteerPoint(double worldX, double worldY)
 {
+    KeepInsideMap(worldX, worldY);
     const Point p = playthrough::ScreenOf(worldX, worldY);
     const Point me = PlayerOnScreen();
     double dx = p.x - me.x, dy = p.y - me.y;
@@ -76,6 +87,62 @@ inline Hand FlyAt(double worldX, double worldY, bool fire, int pass, int pulse =
     h.y = p.y;
     if (fire && pass % pulse != 0) h.buttons = kLeftButton;
     return h;
+}
+
+// A charged beam about to fire (the last `frames` of its charge) whose line runs within `margin` pixels of the
+// player: the hand flies square off the line, on the player's side of it, as fast as the mouse allows.
+inline bool DodgeBeam(Hand& h, int frames = 48, double margin = 260)
+{
+    for (const UnitLaser& l : gUnitLasers) {
+        if (l.state != LaserStateLive || l.timer < 19 || l.timer > 19 + frames) continue;
+        const double cx = std::cos(l.angle), cy = std::sin(l.angle);
+        const double px = gPlayer.worldX - l.muzzleX, py = gPlayer.worldY - l.muzzleY;
+        const double along = px * cx + py * cy;
+        const double side = -px * cy + py * cx; // signed distance from the beam's line
+        if (along < 0 || std::fabs(side) > margin) continue;
+        const double s = side >= 0 ? 1.0 : -1.0;
+        const Point me = PlayerOnScreen();
+        h.x = std::clamp(int(me.x - s * cy * 380), kEdge, 800 - kEdge);
+        h.y = std::clamp(int(me.y + s * cx * 380), kEdge, 600 - kEdge);
+        h.buttons = 0;
+        return true;
+    }
+    return false;
+}
+
+// The nearest coin in free flight within `radius` pixels (healing ones only, when asked): a pass over it takes it.
+inline const Coin* NearestCoin(double radius, bool healingOnly)
+{
+    const Coin* best = nullptr;
+    for (const Coin& c : gCoins) {
+        if (!c.active || (healingOnly && !c.healing)) continue;
+        const double d = std::hypot(c.worldX - gPlayer.worldX, c.worldY - gPlayer.worldY);
+        if (d < radius) {
+            radius = d;
+            best = &c;
+        }
+    }
+    return best;
+}
+
+constexpr int kDashKey = 17;
+constexpr int kFlareKey = 47;
+
+// Enemy missiles in flight within `radius` pixels of the player.
+inline int EnemyMissilesNear(double radius)
+{
+    int n = 0;
+    for (const EnemyMissile& m : gEnemyMissiles)
+        if (m.active && std::hypot(m.worldX - gPlayer.worldX, m.worldY - gPlayer.worldY) < radius) ++n;
+    return n;
+}
+
+// Flares when a swarm of missiles closes in and none of the player's flares is out; a dash now and then on a
+// long way, while the magic lasts. Each is a key pressed for one pass.
+inline void UseFlaresAndDashes(Hand& h, int pass, double wayLeft, bool flares = true)
+{
+    if (flares && gPlayerFlareCount == 0 && EnemyMissilesNear(600) >= 3 && pass % 8 == 0) h.keys.push_back(kFlareKey);
+    else if (wayLeft > 1500 && gMagic >= 1000 && pass % 30 == 0) h.keys.push_back(kDashKey);
 }
 
 // The shield rests on the player and a launch would take it.
