@@ -1,6 +1,6 @@
 // Stage 6 played to its clear by a player's hand: the eight waves of portals, the finale (event 6) and the
 // rival it brings in. The run's replay is kept and must play back as it ran.
-#include "tests/shell/play_through_support.h"
+#include "tests/play/play_through_support.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

@@ -3,7 +3,7 @@
 // for; these pieces fly there, aim, launch the shield and grab and throw with it.
 #pragma once
 
-#include "tests/shell/play_through_support.h"
+#include "tests/play/play_through_support.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

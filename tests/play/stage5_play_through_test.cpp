@@ -3,7 +3,7 @@
 // they close in, backs off while its shield is broken, keeps inside the map, and reads the scenes' lines
 // through with a click now and then. The run's replay, kept through the game's question, must play back
 // frame for frame.
-#include "tests/shell/play_through_support.h"
+#include "tests/play/play_through_support.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

@@ -3,7 +3,7 @@
 // the boss itself grabbed and thrown; its burst counts it down, the reserve (the last Brond and the protector
 // hull) wakes at two targets left and the stage clears. The run then leaves the tally, plays into stage 2, is
 // left from the pause menu and kept, and both stages play back from the replay list as they ran.
-#include "tests/shell/play_driver.h"
+#include "tests/play/play_driver.h"
 
 #include "stage/stage.h"
 #include "units/units.h"

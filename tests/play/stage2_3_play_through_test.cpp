@@ -3,7 +3,7 @@
 // flares and dashes when they close in, keeps out of the dark, and reads the scenes' lines through with a
 // click now and then; stage 3's boss it runs down (leading it, round the shade, dashing when it is far) and
 // shoots with both guns. Each run's replay, kept through the game's question, must play back frame for frame.
-#include "tests/shell/play_through_support.h"
+#include "tests/play/play_through_support.h"
 
 #include "fx/effects.h"
 #include "player/player.h"

@@ -2,7 +2,7 @@
 // (the stage's targets, the shield at rest, the held item, the missile warning, the map's edge). It locks its
 // missiles on the target under the cursor and looses them from the shield, fires the guns while the launcher
 // refills, rams a drifting Brond with the shield to grab it and throws it, and clicks the scenes' lines on.
-#include "tests/shell/play_driver.h"
+#include "tests/play/play_driver.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -181,7 +181,7 @@ protected:
 // and the rival's fall clears the stage (event 41, the other road, would have set counter 4 to 99).
 // The lines after event 4 open the tutorial page, which stops the frame it opens in before the HUD's gauge
 // steps run: its playback must stop that frame as the run did, and go on without waiting for the viewer.
-TEST_F(StageFourPlayThroughTest, StageFourClearsByPlay)
+TEST_F(StageFourPlayThroughTest, StageFourClearsByPlayAndItsReplayPlaysBackFrameForFrame)
 {
     StartTheRun(4, kEasy, kLisette, false);
     ASSERT_EQ(gStageNumber, 4);
