@@ -19,6 +19,11 @@ namespace playdriver {
 using playthrough::Hand;
 using playthrough::Point;
 
+// The loadout's characters, and the difficulty every stage but survival is played on.
+constexpr int kLisette = 0;
+constexpr int kLion = 1;
+constexpr int kEasy = DifficultyEasy;
+
 constexpr int kLeftButton = 1;   // the player gun (and the dialogue's click)
 constexpr int kRightButton = 2;  // the shield bash
 constexpr int kMiddleButton = 4; // the shield gun
@@ -28,7 +33,11 @@ constexpr int kEdge = 12;
 
 inline Point PlayerOnScreen() { return playthrough::ScreenOf(gPlayer.worldX, gPlayer.worldY); }
 
-inline double DistanceToPlayer(const UnitRecord& u) { return std::hypot(u.worldX - gPlayer.worldX, u.worldY - gPlayer.worldY); }
+inline double DistanceToPlayer(double x, double y) { return std::hypot(x - gPlayer.worldX, y - gPlayer.worldY); }
+inline double DistanceToPlayer(const UnitRecord& u) { return DistanceToPlayer(u.worldX, u.worldY); }
+
+// In use and with hit points left.
+inline bool Live(const UnitRecord& u) { return u.alive != 0 && u.hitPoints > 0; }
 
 // A unit that is there to be fought: in use and not yet brought down.
 inline bool Standing(int unit)

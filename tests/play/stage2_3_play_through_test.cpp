@@ -3,7 +3,7 @@
 // flares and dashes when they close in, keeps out of the dark, and reads the scenes' lines through with a
 // click now and then; stage 3's boss it runs down (leading it, round the shade, dashing when it is far) and
 // shoots with both guns. Each run's replay, kept through the game's question, must play back frame for frame.
-#include "tests/play/play_through_support.h"
+#include "tests/play/play_driver.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -14,21 +14,14 @@
 
 namespace {
 
+using namespace playdriver;
 using playthrough::Hand;
 using playthrough::PlayedRun;
 using playthrough::Point;
 
-constexpr int kEasy = 117;
-constexpr int kLion = 1;
-constexpr int kFlareKey = 47;
-constexpr int kDashKey = 17;
 // The shade deepens while the player is in it; past this the player keeps out (the boss warps away from a
 // player who comes at it out of deep dark).
 constexpr int kDarknessToAvoid = 12;
-
-bool Live(const UnitRecord& u) { return u.alive != 0 && u.hitPoints > 0; }
-
-double DistanceToPlayer(double x, double y) { return std::hypot(x - gPlayer.worldX, y - gPlayer.worldY); }
 
 // The driver's state from pass to pass: what it counts and what it has seen.
 struct StageDriver {

@@ -17,20 +17,13 @@
 namespace stagefour {
 namespace {
 
+using namespace playdriver;
 using playthrough::Hand;
 using playthrough::PlayedRun;
 using playthrough::Point;
 
-constexpr int kEasy = 117;
-constexpr int kLisette = 0;
-constexpr int kFlareKey = 47;
-constexpr int kDashKey = 17;
 constexpr int kMapSize = 18000; // stage 4's map is 18000 x 18000
 constexpr int kEdgeMargin = 700;
-
-bool Live(const UnitRecord& u) { return u.alive != 0 && u.hitPoints > 0; }
-
-double DistanceToPlayer(double x, double y) { return std::hypot(x - gPlayer.worldX, y - gPlayer.worldY); }
 
 class StageFourDriver {
 public:

@@ -3,7 +3,7 @@
 // they close in, backs off while its shield is broken, keeps inside the map, and reads the scenes' lines
 // through with a click now and then. The run's replay, kept through the game's question, must play back
 // frame for frame.
-#include "tests/play/play_through_support.h"
+#include "tests/play/play_driver.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -15,19 +15,13 @@
 
 namespace {
 
+using namespace playdriver;
 using playthrough::Hand;
 using playthrough::PlayedRun;
 using playthrough::Point;
 
-constexpr int kEasy = 117;
-constexpr int kFlareKey = 47;
-constexpr int kDashKey = 17;
 constexpr int kStageRival = 3;
 constexpr double kMapSize = 18000;
-
-bool Live(const UnitRecord& u) { return u.alive != 0 && u.hitPoints > 0; }
-
-double DistanceToPlayer(double x, double y) { return std::hypot(x - gPlayer.worldX, y - gPlayer.worldY); }
 
 struct StageDriver {
     int pass = 0;
@@ -133,8 +127,7 @@ protected:
 // clear the stage. The kept replay plays back frame for frame.
 TEST_F(Stage5PlayThroughTest, StageFiveClearsByPlayAndItsReplayPlaysBackFrameForFrame)
 {
-    constexpr int kLion = 1;
-    StartTheRun(5, kEasy, kLion, false);
+        StartTheRun(5, kEasy, kLion, false);
     ASSERT_EQ(gStageNumber, 5);
     EXPECT_EQ(gStageTargetsLeft, 9) << "seven placed targets, the sleeping rival and record 1";
     EXPECT_EQ(gStageTimeLeft, 300);

@@ -1,6 +1,6 @@
 // Stage 6 played to its clear by a player's hand: the eight waves of portals, the finale (event 6) and the
 // rival it brings in. The run's replay is kept and must play back as it ran.
-#include "tests/play/play_through_support.h"
+#include "tests/play/play_driver.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -15,20 +15,14 @@
 
 namespace {
 
+using namespace playdriver;
 using playthrough::Hand;
 using playthrough::PlayedRun;
 using playthrough::Point;
 using playthrough::ScreenOf;
 
-constexpr int kEasy = 117;
-constexpr int kLion = 1;
-constexpr int kFlareKey = 47;
-constexpr int kDashKey = 17;
 constexpr int kRival = 1; // record 1, type 85
 constexpr int kFlyingBrond = 2;
-
-bool Live(const UnitRecord& u) { return u.alive != 0 && u.hitPoints > 0; }
-double DistanceToPlayer(double x, double y) { return std::hypot(x - gPlayer.worldX, y - gPlayer.worldY); }
 
 // A hand that plays by what the screen shows.
 struct Stage6Hand {
