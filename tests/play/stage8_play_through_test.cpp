@@ -1,0 +1,272 @@
+// Survival (stage 8, DEFENCE CAVE) played to its own end through the player's hand alone: the sleeping dragon
+// kept alive through the waves, the rival that enters at the wave script's step 80 brought down, the tally left,
+// the replay kept, and its playback held to the run frame by frame.
+#include "tests/play/play_driver.h"
+
+#include "fx/effects.h"
+#include "stage/stage.h"
+#include "units/units.h"
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using namespace playdriver;
+using playthrough::Point;
+
+constexpr int kAimAssistKey = 31;
+constexpr double kDragonX = 9000, kDragonY = 9000;
+
+// What a survival player does, from what the screen and the HUD show. The dragon's spot is home: an enemy
+// missile that comes near the dragon bursts there, so the player waits there. Foes that come near the dragon
+// are fought, the gunners first (their missile volleys are what the dragon pays for), and once the later waves
+// hold their posts farther out, the gunners there too: the player gun under the aim assist from a distance
+// (survival's guns fire only so), the blade up close. A flare meets a volley when the gauge pays for one. Once
+// the rival has come, it is fought with the blade wherever it goes.
+class SurvivalDriver {
+public:
+    // A new attempt (after a setback, when a fixture is made) tries other choices: how far from the dragon
+    // foes are fought, from which step the gunners at the far posts are, and from which side a foe is met.
+    void Try(int attempt)
+    {
+        if (attempt == attempt_) return;
+        attempt_ = attempt;
+        if (attempt == 0) {
+            choice_ = Choices{};
+            return;
+        }
+        std::mt19937 random{uint32_t(attempt)};
+        choice_.guard = std::uniform_real_distribution<double>(1400, 2200)(random);
+        choice_.farGuard = std::uniform_real_distribution<double>(2200, 2900)(random);
+        choice_.farGuardFromStep = std::uniform_int_distribution<int>(44, 72)(random);
+        choice_.side = std::uniform_real_distribution<double>(-0.6, 0.6)(random);
+        choice_.gunRange = std::uniform_real_distribution<double>(380, 600)(random);
+        const double homeAngle = std::uniform_real_distribution<double>(-3.14159, 3.14159)(random);
+        const double homeDistance = std::uniform_real_distribution<double>(0, 500)(random);
+        choice_.homeX = kDragonX + homeDistance * std::cos(homeAngle);
+        choice_.homeY = kDragonY + homeDistance * std::sin(homeAngle);
+        choice_.swingPhase = std::uniform_int_distribution<int>(0, 5)(random);
+        choice_.bladeTurn = std::uniform_real_distribution<double>(-0.6, 0.6)(random);
+    }
+
+    // The hand is thought over once every kHoldPasses passes and held in between (more than one pass, or the
+    // mouse on a coarse grid, keeps a fixture smaller but plays worse: measured, the dragon or the player fell
+    // near stage frame 3000 instead of 12867).
+    Hand Next()
+    {
+        if (pass_++ % kHoldPasses == 0) held_ = Decide(pass_);
+        return held_;
+    }
+
+    static constexpr int kHoldPasses = 1;
+
+    // Driver constants, chosen by play.
+    static constexpr double kBladeReach = 180;
+    static constexpr double kFlareRadius = 350;
+    static constexpr int kFlareMissiles = 3;
+
+private:
+    struct Choices {
+        double guard = 1800;       // foes this near the dragon are fought
+        double farGuard = 2400;    // gunners this near, once the later waves hold their posts
+        int farGuardFromStep = 70;
+        double side = 0;           // radians off the line to a foe the player closes in along
+        double gunRange = 500;
+        double homeX = kDragonX, homeY = kDragonY; // where the player waits for the next foe
+        int swingPhase = 0;    // when in the blade's rhythm a press comes
+        double bladeTurn = 0;  // radians off the foe the blade is swung
+    };
+
+    Hand Decide(int pass) const
+    {
+        Hand h;
+        if (gSceneId != SceneInGame) return h;
+        const int foe = ChooseFoe();
+        if (foe < 0) {
+            const Point p = playdriver::SteerPoint(choice_.homeX, choice_.homeY);
+            h.x = p.x;
+            h.y = p.y;
+        } else {
+            const UnitRecord& u = gUnits[foe];
+            const double d = playdriver::DistanceToPlayer(u);
+            const double a = std::atan2(u.worldY - gPlayer.worldY, u.worldX - gPlayer.worldX);
+            if (d < kBladeReach) {
+                // the cursor just off the player toward the foe: a press swings the blade
+                const Point me = playdriver::PlayerOnScreen();
+                h.x = me.x + int(40 * std::cos(a + choice_.bladeTurn));
+                h.y = me.y + int(40 * std::sin(a + choice_.bladeTurn));
+                if ((pass + choice_.swingPhase) % 6 < 3) h.buttons = playdriver::kLeftButton;
+            } else {
+                // closing in from a side (the foe's volleys come along the straight line)
+                const double s = d > 2 * choice_.gunRange ? choice_.side : 0;
+                const Point p = playdriver::AimPoint(gPlayer.worldX + d * std::cos(a + s),
+                                                     gPlayer.worldY + d * std::sin(a + s), 200);
+                h.x = p.x;
+                h.y = p.y;
+                // the rival is met with the blade alone: it falls further so than under fire at range
+                if (foe != 2 && d < choice_.gunRange && (gGunRounds[1] > 0 || gAmmoGauges[1] >= 1)) {
+                    h.keys.push_back(kAimAssistKey);
+                    if (pass % 8 != 0) h.buttons = playdriver::kLeftButton;
+                }
+            }
+        }
+        if (MissilesNear(kFlareRadius) >= kFlareMissiles && gGaugeValue >= 10000 && gFlareSkillTimer <= 0 && pass % 2 == 0)
+            h.keys.push_back(kFlareKey);
+        return h;
+    }
+
+    static int MissilesNear(double radius)
+    {
+        int n = 0;
+        for (const EnemyMissile& m : gEnemyMissiles)
+            if (m.active && std::hypot(m.worldX - gPlayer.worldX, m.worldY - gPlayer.worldY) < radius) ++n;
+        return n;
+    }
+
+    // The rival once it stands within reach of the fight; else the nearest foe near the dragon, leaving alone
+    // the frigate and its turrets, which the player cannot bring down with the blade.
+    int ChooseFoe() const
+    {
+        if (playdriver::Standing(2) && playdriver::DistanceToPlayer(gUnits[2]) < 1500) return 2;
+        int best = -1;
+        double bestDistance = 1e18;
+        for (int i = 3; i < kUnitCount; ++i) {
+            const UnitRecord& u = gUnits[i];
+            if (!playdriver::Standing(i) || !u.targetable || u.slotClass == 1) continue;
+            if (u.behaviourType == UnitTypeFrigateCore || u.behaviourType == UnitTypeHullTurret) continue;
+            const bool gunner = u.behaviourType == UnitTypeTailedWispGunner;
+            const double guard =
+                gunner && gStageCounters[3] >= choice_.farGuardFromStep ? choice_.farGuard : choice_.guard;
+            if (std::hypot(u.worldX - kDragonX, u.worldY - kDragonY) > guard) continue;
+            const double d = playdriver::DistanceToPlayer(u);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        return best;
+    }
+
+    Choices choice_;
+    int attempt_ = 0;
+    int pass_ = 0;
+    Hand held_;
+};
+
+class Stage8PlayThrough : public playthrough::PlayThroughTest {};
+
+constexpr int kDragonHitPoints = 27000; // easy: 27000 - 4000 x 0
+
+// Setbacks while a fixture is made: the player's life below nine tenths before the rival comes (the rival's
+// fight needs nearly all of it), then below 300; or the dragon's
+// hit points fallen faster than an even share of them per frame over a stage of kBudgetFrames.
+constexpr double kBudgetFrames = 21000;
+bool SurvivalSetback()
+{
+    const bool rivalOut = gUnits[2].alive != 0;
+    const bool low = gLife < (rivalOut ? 300 : 0.9 * gLifeMax) ||
+                     gUnits[0].hitPoints < kDragonHitPoints * (1.0 - gStageFrame / kBudgetFrames) - 1500;
+    return low;
+}
+
+// The hands come from the driver, made once with the recorder (VQ_RECORD_PLAY): the outcome of a survival
+// run turns on small differences late in its waves, which a driver alone does not ride out, and the kept
+// hands play the same road on every run.
+// Not yet in the suite: no fixture has been made. On easy the driver alone holds the dragon (13750 of 27000
+// left) and the player to the rival's entrance at stage frame 14040, but loses the fight with the rival; the
+// recorder with these setbacks and the rival met with the blade alone brought it down to 160 of its 1000 hit
+// points (stage frame ~18000, 1174 attempts) and no further; with the gun at range as well, to 340.
+TEST_F(Stage8PlayThrough, DISABLED_SurvivalIsClearedByPlayAndItsReplayPlaysBackAsTheRunWent)
+{
+    const std::string fixture = vqtest::DataPath("play/survival_hands.txt");
+    if (playthrough::RecordingFixtures()) {
+        StartTheRun(8, kEasy, kLion, false);
+        ASSERT_FALSE(HasFatalFailure());
+        SurvivalDriver driver;
+        std::vector<Hand> made;
+        const int attempts = RecordWithRewinds(
+            [&](int attempt) {
+                driver.Try(attempt);
+                return driver.Next();
+            },
+            made, [] { return gSceneId != SceneInGame && gSceneId != SceneEvent; },
+            [] {
+                const bool back = SurvivalSetback();
+                if (back && std::getenv("VQ_RECORD_VERBOSE"))
+                    std::printf("setback at %d: life %d dragon %d rival %d barrier %d\n", int(gStageFrame), int(gLife),
+                                int(gUnits[0].hitPoints), int(gUnits[2].hitPoints), int(gPilots[0].hitPoints));
+                return back;
+            },
+            3000000, 400);
+        std::printf("recorded: %zu passes, %d attempts, scene %d, stage frame %d, dragon %d, life %d/%d\n",
+                    made.size(), attempts, int(gSceneId), int(gStageFrame), int(gUnits[0].hitPoints), int(gLife),
+                    int(gLifeMax));
+        ASSERT_EQ(gSceneId, SceneStageClear) << "the recorder reached the tally";
+        ASSERT_TRUE(playthrough::SaveHands(fixture, made,
+                                           "survival (stage 8), hard, Lion: the hand of each pass to the tally"));
+    }
+    std::vector<Hand> hands;
+    std::string error;
+    ASSERT_TRUE(playthrough::LoadHands(fixture, hands, error)) << error;
+
+    StartTheRun(8, kEasy, kLion, false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(gSurvivalMode, 1) << "stage 8 outside the story is survival";
+    // Hard: the dragon has 27000 - 4000 x 2 hit points and counts toward no goal; the rival waits hidden in
+    // record 2, its companion in record 1; the steps start at 2; the goal is record 2's fall.
+    EXPECT_EQ(gUnits[0].behaviourType, 97);
+    EXPECT_EQ(gUnits[0].hitPoints, kDragonHitPoints);
+    EXPECT_EQ(gUnits[0].targetClass, 2);
+    EXPECT_EQ(gUnits[2].behaviourType, 92);
+    EXPECT_EQ(gUnits[2].hitPoints, 1000);
+    EXPECT_EQ(gUnits[2].alive, 0);
+    EXPECT_EQ(gUnits[1].behaviourType, 93);
+    EXPECT_EQ(gUnits[1].alive, 0);
+    EXPECT_EQ(gStageCounters[3], 2);
+    EXPECT_EQ(gStageGoalType, 1);
+
+    const auto kept = playthrough::PlayThroughTest::HandsOf(hands);
+    playthrough::PlayedRun run;
+    // Up to the rival's entrance: it stays hidden while the steps run to 80 and comes with step 80, taken on
+    // the tick 30 x 78 (one step every 30 ticks of six frames from tick 0 at step 2).
+    bool hiddenTooLong = false, cameEarly = false;
+    Play(kept, run,
+         [&] {
+             if (gUnits[2].alive != 0 && gStageCounters[3] <= 80) cameEarly = true;
+             if (gUnits[2].alive == 0 && gStageCounters[3] > 80) hiddenTooLong = true;
+             return gUnits[2].alive != 0 || gSceneId != SceneInGame;
+         },
+         int(hands.size()));
+    ASSERT_EQ(gSceneId, SceneInGame) << "the player and the dragon hold out to the rival's entrance (stage frame "
+                                     << gStageFrame << ", step " << int(gStageCounters[3]) << ")";
+    EXPECT_FALSE(cameEarly);
+    EXPECT_FALSE(hiddenTooLong);
+    EXPECT_EQ(gStageCounters[3], 81);
+    EXPECT_EQ(gStageFrame / 6, 30 * 78);
+    EXPECT_EQ(gUnits[1].alive, 1) << "its companion enters with it";
+    EXPECT_EQ(gUnits[2].hitPoints, 1000);
+
+    // On to the rival's fall: the goal is met on the frame its hit points are gone, not before.
+    int rivalAtGoal = 1, rivalBeforeGoal = 0;
+    Play(kept, run,
+         [&] {
+             if (gStageClearFrame < 0) rivalBeforeGoal = gUnits[2].hitPoints;
+             else if (rivalAtGoal == 1) rivalAtGoal = gUnits[2].hitPoints;
+             return gSceneId != SceneInGame && gSceneId != SceneEvent;
+         },
+         int(hands.size()) + 600);
+    ASSERT_EQ(gSceneId, SceneStageClear) << "the rival falls (stage frame " << gStageFrame << ", its hit points "
+                                         << gUnits[2].hitPoints << ", the dragon's " << gUnits[0].hitPoints << ")";
+    EXPECT_GT(rivalBeforeGoal, 0);
+    EXPECT_LE(rivalAtGoal, 0);
+    EXPECT_GT(run.clearedAtStageFrame[8], 30 * 78 * 6);
+    EXPECT_GT(gUnits[0].hitPoints, 50) << "the dragon lived";
+
+    LeaveTheTally();
+    KeepTheReplay();
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectThePlaybackMatches(8, run);
+}
+
+} // namespace
