@@ -1,6 +1,6 @@
-// Stages 6 and 7 played to their clear by a player's hand: stage 6's eight waves, its finale and its rival;
-// stage 7 as a story run from its start, the meteor broken, the core destroyed, then the ending and the credits
-// back to the title. Each run's replay is kept and must play back as it ran.
+// Stage 7 played to its clear by a player's hand, as a story run from its start: the meteor broken, the core
+// destroyed, then the ending and the credits back to the title. The run's replay is kept and must play back as
+// it ran.
 #include "tests/shell/play_through_support.h"
 
 #include "player/player.h"
@@ -102,15 +102,10 @@ struct Gunner {
     }
 };
 
-class Stage67PlayThroughTest : public playthrough::PlayThroughTest {
+class Stage7PlayThroughTest : public playthrough::PlayThroughTest {
 protected:
     static constexpr int kEasy = 117;
     static constexpr int kLion = 1;
-    static constexpr int kStage6Waves = 8;
-    static constexpr int kStage6Rival = 1;       // record 1, type 85, 1000 hit points
-    static constexpr int kStage6RivalType = 85;
-    static constexpr int kStage6RivalHitPoints = 1000;
-    static constexpr int kAfterLastWave = 100, kFinaleAsked = 101;
     static constexpr int kStage7Rival = 1;
     static constexpr int kPhaseRivalShown = 10, kRivalDied = 1, kAfterEvent71 = 1;
 
@@ -121,46 +116,13 @@ protected:
     }
 };
 
-// Stage 6 on easy with Lion: each wave is cleared before the next opens, the finale (event 6) follows the last,
-// and the rival it brings in is shot down; then the replay kept from the run plays back frame for frame.
-// The hand does not yet live through the rival's fight (missiles, flak and portal guns wear it down after the
-// finale), so the test waits for a hand that does.
-TEST_F(Stage67PlayThroughTest, DISABLED_StageSixIsClearedByPlayAndPlaysBackAsItRan)
-{
-    StartTheRun(6, kEasy, kLion, false);
-    PlayedRun run;
-    Gunner hand;
-    PlayUntil(hand, run, [] { return gStageCounters[0] >= kAfterLastWave; }, 30000);
-    ASSERT_EQ(gStageCounters[0], kAfterLastWave) << "all " << kStage6Waves << " waves opened";
-    PlayUntil(hand, run, [] { return gSceneId == SceneEvent; }, 3000);
-    ASSERT_EQ(gSceneId, SceneEvent);
-    EXPECT_EQ(gEventId, EventStage6Finale);
-    EXPECT_EQ(gStageCounters[0], kFinaleAsked);
-    PlayUntil(hand, run, [] { return gSceneId != SceneEvent; }, 6000);
-    ASSERT_EQ(gSceneId, SceneInGame);
-    const UnitRecord& rival = gUnits[kStage6Rival];
-    EXPECT_TRUE(rival.alive);
-    EXPECT_EQ(rival.behaviourType, kStage6RivalType);
-    EXPECT_EQ(rival.hitPoints, kStage6RivalHitPoints);
-    EXPECT_EQ(gStageGoalType, 0) << "after the finale the stage clears when no target is left";
-    EXPECT_EQ(gStageTargetsLeft, 1) << "the rival is the last target";
-
-    ASSERT_TRUE(PlayToTheClear(std::ref(hand), run, 30000)) << "life " << gLife << ", rival " << rival.hitPoints << " alive " << int(rival.alive) << ", targets " << int(gStageTargetsLeft) << ", scene " << int(gSceneId) << ", stage frame " << gStageFrame << ", clear frame " << gStageClearFrame;
-    EXPECT_LE(gUnits[kStage6Rival].hitPoints, 0);
-    std::printf("stage 6 cleared at stage frame %d\n", run.clearedAtStageFrame[6]);
-    LeaveTheTally();
-    KeepTheReplay();
-    ASSERT_FALSE(HasFatalFailure());
-    ExpectThePlaybackMatches(6, run);
-}
-
 // Stage 7 as a story run starts it, on easy with Lion: the meteor's pieces break, the rival enters after the
 // second break and its death drops the sword, event 71 follows the gauge's high mode, the core falls and the
 // stage clears; the ending and the credits run on to the question about the replay, which is kept and played
 // back. The hand so far only shoots: the pieces' rays and the edge tanks and hulls wear it down before the
 // second break (and a piece's armour takes a sword's strike, not the guns), so the test waits for a hand
 // that grabs the sword.
-TEST_F(Stage67PlayThroughTest, DISABLED_StoryStageSevenIsClearedThroughTheEndingToTheTitle)
+TEST_F(Stage7PlayThroughTest, DISABLED_StoryStageSevenIsClearedThroughTheEndingToTheTitle)
 {
     StartTheRun(7, kEasy, kLion, true);
     PlayedRun run;
