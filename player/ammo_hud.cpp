@@ -182,6 +182,16 @@ void DrawAmmoGaugeBox(int slot, int x, int y)
 
 // ---- the survival rule's refill and gauges -------------------------------------------------------------------
 
+void ResetAmmoPopups()
+{
+    for (int slot = 0; slot < 2; ++slot) {
+        gAmmoPopupTimer[slot] = 0;
+        gAmmoPopupValue[slot] = 0.0;
+        gAmmoPopupRise[slot] = 0.0;
+    }
+    gAmmoGaugeTick = 0;
+}
+
 void RefillAmmoFromPickup()
 {
     for (int slot = 0; slot < 2; ++slot) {

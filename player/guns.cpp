@@ -267,13 +267,10 @@ void ConfigureGuns()
         gGunFalloffStart[slot] = 0;
         gGunAmmoUnit[slot] = 1;
         gAmmoGauges[slot] = 0.0;
-        // The ammunition popups start afresh with the guns, and so does the gauge frame's tick, so that a
-        // stage plays the same whatever ran before it.
-        gAmmoPopupTimer[slot] = 0;
-        gAmmoPopupValue[slot] = 0.0;
-        gAmmoPopupRise[slot] = 0.0;
     }
-    gAmmoGaugeTick = 0;
+    // The ammunition popups start afresh with the guns, and so does the gauge frame's tick, so that a stage
+    // plays the same whatever ran before it.
+    ResetAmmoPopups();
     DeleteImage(gShot05Images[0]);
     DeleteImage(gShot05Images[1]);
     KitLoadImageStrip("RES\\gra\\ji_shot05.png", 2, 2, 1, 9, 6, gShot05Images);

@@ -693,6 +693,7 @@ void LaunchEventMissileVolley();
 
 // Per collected coin: both guns' spare gauges gain under the survival rule, and the popups start.
 void RefillAmmoFromPickup();
+void ResetAmmoPopups();
 
 // ---- Radar, dark zones, control hints and captions ---------------------------------------------------------
 

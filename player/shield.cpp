@@ -419,7 +419,9 @@ void JumpShieldAnimation(int index, int start)
     }
 }
 
-void LaunchPlayerShield()
+namespace {
+
+void LaunchPlayerShieldAt(double x, double y)
 {
     if (gShieldStates[0] != ShieldStateIdle) return;
     ShieldRecord& shield = gShields[0];
@@ -427,10 +429,8 @@ void LaunchPlayerShield()
     gShieldRecoil[0] = KnockbackStep{};
     gShieldRelease[0][0] = gShieldRelease[0][1] = 0.0;
     gShieldStates[0] = ShieldStateLaunched;
-    // The world point under the mouse.
-    const double zoom = gCameraZoom > 0.0 ? gCameraZoom : 1.0;
-    target.x = (gMouseX - 400) / zoom + gCameraCenterX;
-    target.y = (gMouseY - 300) / zoom + gCameraCenterY;
+    target.x = x;
+    target.y = y;
     gShieldGuarding[0] = 0;
     gShieldReleaseHold[0] = 0;
     gShieldReleaseDecay[0] = 0;
@@ -447,6 +447,15 @@ void LaunchPlayerShield()
     } else {
         gShieldLaunchEmpty = 1;
     }
+}
+
+} // namespace
+
+void LaunchPlayerShield()
+{
+    // The world point under the mouse.
+    const double zoom = gCameraZoom > 0.0 ? gCameraZoom : 1.0;
+    LaunchPlayerShieldAt((gMouseX - 400) / zoom + gCameraCenterX, (gMouseY - 300) / zoom + gCameraCenterY);
 }
 
 void EndShieldStrike(int index)
@@ -664,7 +673,9 @@ void SetShieldModelAnimTime()
 
 void PlaceShieldForStory()
 {
-    LaunchPlayerShield();
+    // Launched at its story place, not at the mouse: a scene's mouse is not in the replay, and the launch's
+    // burst would point elsewhere in a playback.
+    LaunchPlayerShieldAt(gPlayer.worldX + 64.0, gPlayer.worldY - 100.0);
     gShieldTargets[0].x = gPlayer.worldX + 64.0;
     gShieldTargets[0].y = gPlayer.worldY - 100.0;
     gShieldTargets[0].aimAngle = AngleToPoint(gUnits[0].worldX, gUnits[0].worldY, gPlayer.worldX, gPlayer.worldY);

@@ -382,18 +382,22 @@ void CheckPauseKey()
 void OpenTutorialPause()
 {
     ResetAllMessageSlots();
+    // A playback pauses on the frame its run paused on, so that the frame's last steps (the HUD's, which a
+    // hidden HUD skips) run as they ran; the page then closes by itself at the playback's next pass, as the
+    // player closed it (DrawTutorialPage): it waits for a player, never for a viewer.
+    gPaused = 1;
+    gHudVisible = 0;
+    gMenuDelayFrames = 24;
+    gPauseFrames = 0;
+    gMenuAnimFrames = 0;
+    gTutorialPageOpen = 1;
     if (gSceneId != SceneReplay) {
-        gPaused = 1;
-        gHudVisible = 0;
-        gMenuDelayFrames = 24;
-        gPauseFrames = 0;
         gTooltipOpen = 1;
         KitPlaySound(gSePause, SoundPlayTypeBackground, 1);
-        gMenuAnimFrames = 0;
-        gTutorialPageOpen = 1;
     }
     ClearLightningBolts();
 }
+
 
 void RunPauseScreen()
 {
@@ -446,7 +450,9 @@ void DrawTutorialPage()
     if (gMouseIconImage > 0) KitDrawRotatedImage(412, 492, 1.0, 0.0, gMouseIconImage, 1, 1);
     DrawGlowText(424, 478, kTutorialBack, TutorialTextColour(), 255);
 
-    if (gPressMouseRight == 1) {
+    // The page's own frame is t 1; a playback closes it on the pass after, with what the player's close did.
+    const bool playbackCloses = gSceneId == SceneReplay && t >= 2;
+    if (gPressMouseRight == 1 || playbackCloses) {
         gMenuAnimFrames += 1;
         ClearLightningBolts();
         KitPlaySound(gSeCansel, SoundPlayTypeBackground, 1);

@@ -57,6 +57,7 @@ void ClearEventLeftovers()
     gEventClicksReplayed = 0;
     gEventClickInjected = 0;
     gEventClickWords = EventClickWords{}; // a scene of the stage before leaves no clicks to record here
+    gEventClickReadFrame = 0;
 }
 
 } // namespace
@@ -110,6 +111,9 @@ void BeginStage(int difficultyCode, int runStartFlag)
     gRadarRefreshCountdown = 0;
     // The shield ring grows from nothing at every start, whatever the last run left.
     gShieldBarLength = 0;
+    // The coins a clear flies to the player raise the ammunition popups, which step only in survival: a story
+    // stage after a clear would start with them up, and its replay without.
+    ResetAmmoPopups();
     gCycle12 = 0;
     gBlinkStepA = 0;
     gBlinkStepB = 0;
@@ -142,6 +146,17 @@ void BeginStage(int difficultyCode, int runStartFlag)
         VQ_STEP(FreeGaugePickups);
         VQ_STEP(InitGaugeForStage, gStoryMode ? 0 : gStageNumber);
         VQ_STEP(LoadGaugeImages);
+    } else {
+        // A story stage after a tally keeps the gauge's value, which is what its replay records for it, and
+        // starts the rest as the replay's playback does: points still flying to the gauge at the clear and the
+        // dial's lag would go on into a stage whose playback starts without them.
+        gGaugeEventFlag = 0;
+        gGaugeShown = gGaugeValue;
+        gGaugeCharge = 0;
+        gGaugeChargeShown = 0;
+        gGaugeChargeFlash = 0;
+        gGaugeSkill2Shown = 0;
+        FreeGaugePickups();
     }
     VQ_STEP(ResetGaugePerks, gGaugeValue);
 

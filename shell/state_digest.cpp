@@ -669,6 +669,7 @@ const DigestPool kPools[] = {
     VQ_GLOBAL(gEventChosenGem), VQ_POOL(gEventModel, kEventModelFields),
     VQ_POOL(gEventClickLog, kEventClickLogFields), VQ_GLOBAL(gEventClicksReplayed),
     VQ_GLOBAL(gEventClickInjected), VQ_POOL(gEventClickWords, kEventClickWordsFields),
+    VQ_GLOBAL(gEventClickReadFrame),
     VQ_GLOBAL(gGaugeValue), VQ_GLOBAL(gGaugeShown), VQ_GLOBAL(gGaugeCharge), VQ_GLOBAL(gGaugeEventFlag),
     VQ_GLOBAL(gGaugeBonus), VQ_GLOBAL(gGaugePerks), VQ_GLOBAL(gGaugeSkill2Shown),
     VQ_POOL(gGaugePickups, kGaugePickupFields), VQ_GLOBAL(gGaugePickupNext),

@@ -11,6 +11,7 @@
 #include "story/story.h"
 #include "units/units.h"
 
+#include <algorithm>
 #include <cmath>
 
 uint8_t gEventRequest;
@@ -30,6 +31,7 @@ EventClickLog gEventClickLog;
 uint8_t gEventClicksReplayed;
 uint8_t gEventClickInjected;
 EventClickWords gEventClickWords;
+int32_t gEventClickReadFrame;
 
 namespace {
 
@@ -411,34 +413,37 @@ void EndEventScene(int id)
     gShields[0].anchorAngle = gPlayer.facing;
 
     gEventClicksReplayed = 0;
-    if (!IsPlaybackRunning()) {
-        // handed to the recorder, one word per following in-game frame
-        gEventClickWords.count = gEventClickLog.count + 1;
-        gEventClickWords.next = 0;
-        gEventClickWords.words[0] = gEventClickLog.count;
-        for (int i = 0; i < gEventClickLog.count; ++i) gEventClickWords.words[i + 1] = gEventClickLog.frames[i];
-    }
+    // handed to the recorder, one word per following in-game frame (before the after-action, which may ask
+    // for the next scene at once)
+    if (!IsPlaybackRunning()) QueueEventClickRecord(gEventClickLog);
     RunAfterAction(id);
     UpdateShipPartScreenPositions(OriginX(), OriginY());
     UpdateUnitScreenPositions(OriginX(), OriginY());
     FinishDeathsPutOffForEvent();
 }
 
-// The words the frames after the entry carry: the click count, then the clicks. True when the stream holds
-// the scene's record, a count of 0 included (the player let every line run out). A missing record, or a
-// count that does not fit the log (a damaged or foreign stream), is read as no clicks, and the scene keeps
-// the playback clock.
+// The words the frames after the entry carry: the click count, then the clicks. The record starts at the entry
+// frame, or later when the scene before it ended so shortly before that its words were still being written.
+// True when the stream holds the scene's record, a count of 0 included (the player let every line run out). A
+// missing record, or a count that does not fit the log (the recorder had no room for this scene's clicks, or a
+// damaged or foreign stream), is read as no clicks, and the scene keeps the playback clock.
 bool ReadEventClicksFromReplay()
 {
     gEventClickLog.count = 0;
-    const int count = ReplayExtraWordAt(gStageFrame);
-    if (count < 0 || count > kEventClickLogCapacity) return false;
+    const int first = std::max<int>(gStageFrame, gEventClickReadFrame);
+    const int count = ReplayExtraWordAt(first);
+    if (count < 0) return false;
+    if (count > kEventClickLogCapacity) {
+        gEventClickReadFrame = first + 1; // a record of its count alone: the next scene's follows it
+        return false;
+    }
     for (int i = 0; i < count; ++i) {
-        const int frame = ReplayExtraWordAt(gStageFrame + 1 + i);
+        const int frame = ReplayExtraWordAt(first + 1 + i);
         if (frame < 0) return false;
         gEventClickLog.frames[i] = frame;
     }
     gEventClickLog.count = count;
+    gEventClickReadFrame = first + 1 + count;
     return true;
 }
 
@@ -709,8 +714,30 @@ void RaiseEventCloseCounter()
     if (gEventCounters[2] < 380) gEventCounters[2] = 380;
 }
 
+void QueueEventClickRecord(const EventClickLog& log)
+{
+    EventClickWords& q = gEventClickWords;
+    // the words still waiting move to the front; those taken are done with
+    const int from = std::clamp(int(q.next), 0, kEventClickWordCapacity);
+    const int waiting = std::clamp(int(q.count), from, kEventClickWordCapacity) - from;
+    for (int i = 0; i < waiting; ++i) q.words[i] = q.words[from + i];
+    q.count = waiting;
+    q.next = 0;
+    const int clicks = std::clamp(int(log.count), 0, kEventClickLogCapacity);
+    if (q.count + 1 + clicks >= kEventClickWordCapacity) {
+        // A whole record leaves a word free: scenes piled up beyond any stage's chain of them get a count no
+        // log holds instead, which keeps such a scene on the playback clock and the records behind it in step.
+        if (q.count < kEventClickWordCapacity) q.words[q.count++] = kEventClickLogCapacity + 1;
+        return;
+    }
+    q.words[q.count++] = clicks;
+    for (int i = 0; i < clicks; ++i) q.words[q.count++] = log.frames[i];
+}
+
 int TakeEventClickWord()
 {
-    if (gEventClickWords.next >= gEventClickWords.count || gEventClickWords.next > kEventClickLogCapacity) return -1;
+    if (gEventClickWords.next < 0 || gEventClickWords.next >= gEventClickWords.count ||
+        gEventClickWords.next >= kEventClickWordCapacity)
+        return -1;
     return gEventClickWords.words[gEventClickWords.next++];
 }

@@ -294,7 +294,7 @@ extern EventModel gEventModel;
 
 // The skip clicks of a scene by scene frame: filled while a run is recorded and put back on the same frames
 // while it plays back, so that the dialogue, the flags it raises and the scene's length match the recording.
-constexpr int kEventClickLogCapacity = 64;
+constexpr int kEventClickLogCapacity = 256; // a finale of some seventy lines, each clicked on, and more
 struct EventClickLog {
     int32_t count;
     int32_t frames[kEventClickLogCapacity];
@@ -306,13 +306,19 @@ bool EventClickLogHas(const EventClickLog& log, int frame);
 void AddEventClick(EventClickLog& log, int frame);
 // A recorded scene's clicks travel in the replay stream as words above the nine press digits of the in-game
 // frames that follow the scene: first the count, then each click's scene frame. The recorder takes one word
-// per frame (-1 when none is waiting); a played-back scene reads them ahead from the frames after its entry.
+// per frame (-1 when none is waiting); a scene that ends while another's words still wait queues its own
+// behind them, so the records lie in the stream in the order the scenes ran. A played-back scene reads its
+// record ahead, from its entry frame or from the frame after the last record read, whichever is later.
+constexpr int kEventClickRecordWords = kEventClickLogCapacity + 1;
+constexpr int kEventClickWordCapacity = 4 * kEventClickRecordWords;
 struct EventClickWords {
-    int32_t count;
-    int32_t next;
-    int32_t words[kEventClickLogCapacity + 1];
+    int32_t count; // words queued, those taken included
+    int32_t next;  // the next word to take
+    int32_t words[kEventClickWordCapacity];
 };
 extern EventClickWords gEventClickWords;
+extern int32_t gEventClickReadFrame; // playback: the stage frame after the last scene record read
+void QueueEventClickRecord(const EventClickLog& log);
 int TakeEventClickWord();
 
 void SetupEventScene(int eventId);

@@ -150,9 +150,6 @@ void LoadStage(int difficultyCode, int firstLoad)
     gStageFrame = 0;
     gStageClearFrame = -1;
     gRumbleStopCountdown = 100; // a clear's countdown runs on past 0; every stage starts with it idle
-    // The rivals' and events' swing trails (1..3) are only ever pushed or reset at a point: a stage starts
-    // with them as a fresh process has them, not as the last stage's rival left them.
-    for (int trail = 1; trail < kSwingTrailCount; ++trail) ResetSwingTrail(trail, 0.0, 0.0);
 
     const int character = gPlayerCharacter < 3 ? gPlayerCharacter : 0;
     gLifeMax = kLifeMaxByCharacter[character];

@@ -108,8 +108,28 @@ IntroCardLook IntroCardLineLook(int t)
     return look;
 }
 
+namespace {
+
+// The card's own clock and lines back at their start.
+void RewindIntroCard()
+{
+    gIntroCardFrame = 0;
+    gIntroCardChainCount = 0;
+    gIntroCardClosing = 0;
+    for (int line = 0; line < 4; ++line) {
+        gIntroCardLineTimers[line] = 0;
+        gIntroCardLineOffsets[line] = 0.0;
+    }
+}
+
+} // namespace
+
 void SetupIntroCard(int cardType)
 {
+    // A stage's card waits for its message, as in a fresh process: none of the last card's run outlives its
+    // stage (a replay of the stage would otherwise start from another state than its run did).
+    gIntroCardActive = 0;
+    RewindIntroCard();
     KitDeleteHandle(gIntroCardImage);
     // a stage without a card keeps no handle to the picture it just deleted
     gIntroCardImage = -1;
@@ -123,13 +143,7 @@ void SetupIntroCard(int cardType)
 void StartIntroCard()
 {
     gIntroCardActive = 1;
-    gIntroCardFrame = 0;
-    gIntroCardChainCount = 0;
-    gIntroCardClosing = 0;
-    for (int line = 0; line < 4; ++line) {
-        gIntroCardLineTimers[line] = 0;
-        gIntroCardLineOffsets[line] = 0.0;
-    }
+    RewindIntroCard();
 }
 
 void CloseIntroCardOnChain()

@@ -141,6 +141,15 @@ int DestroyUnit(int unit, int byPlayer)
 {
     UnitRecord* u = UnitAt(unit);
     if (!u) return 0;
+    if (u->behaviourType == UnitTypeCompanion) {
+        // A companion hands a share of each hit on to its rival and is never left without hit points itself:
+        // when that share has taken the rival's last points, the death is the rival's, or the rival would stand
+        // at 0 for ever with every weapon passing it by.
+        UnitRecord* rival = UnitAt(u->parentUnit);
+        if (rival && rival->alive && rival->hitPoints <= 0 && rival->behaviourType < UnitTypeSinkingHull &&
+            rival->deathMarker <= 96)
+            return DestroyUnit(u->parentUnit, byPlayer);
+    }
     if (u->hitPoints > 0) {
         PostUnitCaption(0, unit);
         return 1;

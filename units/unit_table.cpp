@@ -73,6 +73,9 @@ void PrepareStageUnits(int stage, int loadImages)
     gSpawnByClassOnly = 0;
     if (loadImages) LoadUnitImages();
     ResetCarrySystem();
+    // The rivals' swing trails (the player's goes with the carry state) keep their points until pushed again:
+    // a stage's first pushes would draw the last stage's, and its replay would not start as its run did.
+    for (int trail = 1; trail < kSwingTrailCount; ++trail) ResetSwingTrail(trail, 0.0, 0.0);
     // A pilot's reset keeps its swing's base angle; a new stage starts it at 0, or a replay of the stage would
     // start from whatever rival flew before it in this session.
     for (PilotRecord& p : gPilots) p.swingBaseAngle = 0.0;

@@ -53,6 +53,39 @@ protected:
     }
 };
 
+// The story's placement (a scene's dialogue step) launches the shield beside the player, aimed at record 0,
+// and its launch burst points the same way wherever the mouse is: a scene's mouse is not kept in a replay.
+TEST_F(ShieldStateTest, TheStoryPlacementLaunchesBesideThePlayerWhereverTheMouseIs)
+{
+    gUnits[0].worldX = kX + 500.0;
+    gUnits[0].worldY = kY + 500.0;
+    const uint32_t jitter = KitGetCRandState();
+    std::vector<SlashQuad> first;
+    for (const int mouse : {700, 120}) {
+        RestShieldAt(kX, kY);
+        ResetSlashQuads();
+        KitSetCRandState(jitter);
+        gMouseX = int16_t(mouse);
+        gMouseY = int16_t(mouse == 700 ? 300 : 560);
+        PlaceShieldForStory();
+        EXPECT_EQ(gShieldStates[0], ShieldStateLaunched);
+        EXPECT_EQ(gShieldTargets[0].x, kX + 64.0);
+        EXPECT_EQ(gShieldTargets[0].y, kY - 100.0);
+        EXPECT_NEAR(gShieldTargets[0].aimAngle, 0.25 * kGamePi, 1e-6) << "toward record 0";
+        std::vector<SlashQuad> quads(gSlashQuads, gSlashQuads + gSlashQuadNext);
+        ASSERT_FALSE(quads.empty()) << "the launch bursts";
+        if (first.empty()) {
+            first = quads;
+            continue;
+        }
+        ASSERT_EQ(quads.size(), first.size());
+        for (size_t i = 0; i < quads.size(); ++i) {
+            EXPECT_EQ(quads[i].dirCos, first[i].dirCos) << "quad " << i;
+            EXPECT_EQ(quads[i].dirSin, first[i].dirSin) << "quad " << i;
+        }
+    }
+}
+
 TEST_F(ShieldStateTest, ALaunchFliesAtTheCursorRamsAndReturns)
 {
     gMouseX = 700;

@@ -111,8 +111,9 @@ protected:
         for (int i = 0; i < 30; ++i) Pass(200, 106);
         ClickAt(200, 106);
         for (int i = 0; i < 10; ++i) Pass(400, 300);
-        // The press starts the stage; its first frame is the next pass.
-        const int rowY = int((stage + 0.5 - 5) * 33 + 250);
+        // The press starts the stage; its first frame is the next pass. A survival entry has one row, where
+        // stage 3's would be.
+        const int rowY = stage == 8 ? 238 : int((stage + 0.5 - 5) * 33 + 250);
         Pass(400, rowY - 4);
         Pass(400, rowY - 4, 1);
         KitTestSetMouse(400, rowY - 4, 0);

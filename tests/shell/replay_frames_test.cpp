@@ -98,4 +98,41 @@ TEST_F(ReplayFramesTest, EventClickWordsRideAboveTheDigits)
     }
 }
 
+// A scene that ends while the words of the one before are still being written queues its record behind
+// them: the stream holds the records in the order the scenes ran, each whole. Scenes piling up past the
+// queue's room get a count no log holds, and the records already queued stay as they were.
+TEST_F(ReplayFramesTest, SceneRecordsQueueInTheOrderTheScenesRan)
+{
+    EventClickLog rescue{};
+    rescue.count = 2;
+    rescue.frames[0] = 97;
+    rescue.frames[1] = 143;
+    EventClickLog next{};
+    next.count = 1;
+    next.frames[0] = 75;
+    QueueEventClickRecord(rescue);
+    RecordReplayFrame(); // frame 10 carries the rescue's count; the next scene then runs and ends
+    QueueEventClickRecord(next);
+    for (int f = 11; f < 16; ++f) {
+        gStageFrame = f;
+        RecordReplayFrame();
+    }
+    const int words[] = {2, 97, 143, 1, 75, -1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ReplayExtraWordAt(10 + i), words[i]) << i;
+
+    EventClickLog full{};
+    full.count = kEventClickLogCapacity;
+    for (int i = 0; i < full.count; ++i) full.frames[i] = 1000 + i;
+    for (int scene = 0; scene < 6; ++scene) QueueEventClickRecord(full);
+    std::vector<int> taken;
+    for (int word = TakeEventClickWord(); word >= 0; word = TakeEventClickWord()) taken.push_back(word);
+    const size_t records = size_t(kEventClickWordCapacity / (kEventClickLogCapacity + 1) - 1);
+    ASSERT_EQ(taken.size(), records * (kEventClickLogCapacity + 1) + 3);
+    for (size_t r = 0; r < records; ++r) {
+        EXPECT_EQ(taken[r * (kEventClickLogCapacity + 1)], kEventClickLogCapacity) << r;
+        EXPECT_EQ(taken[r * (kEventClickLogCapacity + 1) + kEventClickLogCapacity], 1000 + kEventClickLogCapacity - 1);
+    }
+    for (size_t i = taken.size() - 3; i < taken.size(); ++i) EXPECT_GT(taken[i], kEventClickLogCapacity) << i;
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // frame and the fields. Also the playback frame's own rules: fast-forward, the end of the recording, and the
 // demo's click.
 #include "tests/shell/ingame_test_support.h"
+#include "tests/shell/stage_two_player.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -364,7 +365,8 @@ TEST_F(ReplayFromTheListTest, ARunLeftMidPauseStartsTheNextAsAFreshProcessDoes)
     EXPECT_TRUE(text.empty()) << "the new run differs at its 60th frame:" << text;
 }
 
-// Other play in one sitting, each part on the path a player takes: stage 4 on easy hunted with Lisette's gun
+// Other play in one sitting, each part on the path a player takes: story stage 2 cleared by play, its tally
+// left and stage 3 begun and left; stage 4 on easy hunted with Lisette's gun
 // and twin shield gun, left from the pause menu and kept; that run watched from the replay list to its end;
 // the hunt again, left from the pause menu the moment a hit lights the gauge dial's flash, not kept. Every
 // stage then starts, and runs its first frames, as it does in a fresh process. (RADIUS's volley and the
@@ -396,6 +398,23 @@ TEST_F(ReplayFromTheListTest, EveryStageStartsAfterOtherPlayAsInAFreshProcess)
     other.stage = 4;
     other.difficultyCode = DifficultyEasy;
     OpenTheTitle();
+
+    // A story run of stage 2 cleared by play, its tally left, and stage 3 left from the pause menu: what a
+    // clear and a tally leave behind must reach no later stage start.
+    vqrunner::StartRun(stagetwo::StorySetup());
+    for (int pass = 0; pass < 9000 && gSceneId != SceneStageClear; ++pass) {
+        stagetwo::PlayerInput(pass, 4);
+        vqrunner::RunOneFrame();
+    }
+    ASSERT_EQ(gSceneId, SceneStageClear) << "stage 2 was cleared by play";
+    ASSERT_NE(gRumbleStopCountdown, 100) << "the clear's rumble countdown ran down past its idle value";
+    for (int i = 0; i < 900 && gSceneId == SceneStageClear; ++i) Pass(400, 300, i % 2);
+    ASSERT_EQ(gStageNumber, 3);
+    for (int pass = 0; pass < 400; ++pass) Pass(400 + pass % 50, 300);
+    LeaveFromThePauseMenu();
+    DiscardTheReplay();
+    ASSERT_FALSE(HasFatalFailure());
+
     vqrunner::StartRun(other);
     ASSERT_TRUE(HuntTillTheDialFlashes(4000)) << "the hunt's hits light the gauge dial";
     LeaveFromThePauseMenu();

@@ -2,11 +2,14 @@
 // tally runs on the viewer's clicks, as the run's ran on the player's. The next stage must start from the
 // same state however long either tally was shown.
 #include "tests/shell/ingame_test_support.h"
+#include "tests/shell/stage_two_player.h"
 
+#include "player/player.h"
 #include "shell/shell_local.h"
 #include "stage/stage.h"
 #include "story/story.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,94 @@ TEST_F(StoryReplayTallyTest, TheNextStagePlaysAsRecordedHoweverLongTheTallyWasSh
     WatchPastTheTally(0, run);
     ASSERT_FALSE(HasFatalFailure());
     WatchPastTheTally(kViewerTallyWait, run);
+}
+
+// Stage 2 cleared by play, its tally left, stage 3 played and kept; stage 3 watched from the list after it.
+// Both start stage 3 as a fresh process would: the clear's rumble countdown (99 at the clear, then one less a
+// frame) is idle again at 100, and the coins the clear flew in leave no ammunition popup up (they step only
+// in survival). The HUD's missile counters are the run's running totals, which a story stage carries on and
+// its replay takes from the stage before: both show what stage 2 stored at its end. Every game frame of the
+// playback then digests as the run's.
+TEST_F(StoryReplayTallyTest, AStageAfterAClearByPlayStartsAsItsReplayDoes)
+{
+    OpenTheTitle();
+    vqrunner::StartRun(stagetwo::StorySetup());
+    bool sawClearBegin = false;
+    for (int pass = 0; pass < 9000 && gSceneId != SceneStageClear; ++pass) {
+        stagetwo::PlayerInput(pass, 4);
+        vqrunner::RunOneFrame();
+        if (!sawClearBegin && gStageClearFrame >= 0) {
+            sawClearBegin = true;
+            EXPECT_EQ(gRumbleStopCountdown, 99) << "the goal reached";
+        }
+    }
+    ASSERT_EQ(gSceneId, SceneStageClear) << "stage 2 was cleared";
+    ASSERT_EQ(gStageNumber, 2);
+    ASSERT_GT(gAmmoPopupTimer[0] + gAmmoPopupTimer[1], 0) << "the clear's coins raised the ammunition popups";
+    ASSERT_GT(gAvoidCount[2] + gDestroyCount[2], 0) << "stage 2 stored missile counts";
+    // clicked on; the press that leaves the tally is the pass before stage 3's first frame
+    for (int i = 0; i < 900 && gSceneId == SceneStageClear; ++i) Pass(400, 300, i % 2);
+    ASSERT_EQ(gSceneId, SceneInGame);
+    ASSERT_EQ(gStageNumber, 3);
+    ASSERT_EQ(gStageFrame, 0);
+    auto expectAFreshStart = [](const char* who) {
+        EXPECT_EQ(gRumbleStopCountdown, 100) << who;
+        EXPECT_EQ(gAmmoPopupTimer[0], 0) << who;
+        EXPECT_EQ(gAmmoPopupTimer[1], 0) << who;
+        EXPECT_EQ(gAvoidCount[0], gAvoidCount[2]) << who;
+        EXPECT_EQ(gDestroyCount[0], gDestroyCount[2]) << who;
+    };
+    expectAFreshStart("the run");
+
+    StageTwo run;
+    for (int pass = 0; pass < 1000 && gStageFrame < 420; ++pass) {
+        PlayInput(pass);
+        bool gameFrame = false;
+        vqrunner::RunOneFrame(gameFrame);
+        if (!gameFrame) continue;
+        run.digests.push_back(vqrunner::PlayedStateDigest());
+        if (run.states.size() < size_t(kNamedFrames)) {
+            run.states.emplace_back();
+            vqrunner::CapturePlayedState(run.states.back());
+        }
+    }
+    LeaveFromThePauseMenu();
+    KeepInSlotOne();
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto expectAsTheRun = [&](const char* who) {
+        const int frames = gStageFrameCounts[3];
+        ASSERT_GT(frames, 300) << who;
+        ASSERT_LE(size_t(frames), run.digests.size()) << who;
+        for (int f = 0; f < frames; ++f) {
+            bool gameFrame = false;
+            KitTestSetMouse(13 + f % 700, 590 - f % 500, f % 5 == 0 ? 1 : 0);
+            vqrunner::RunOneFrame(gameFrame);
+            ASSERT_TRUE(gameFrame) << who;
+            if (vqrunner::PlayedStateDigest() == run.digests[size_t(f)]) continue;
+            std::string text;
+            if (size_t(f) < run.states.size()) {
+                StateSnapshot now;
+                vqrunner::CapturePlayedState(now);
+                for (const std::string& line : DescribeStateDifferences(run.states[size_t(f)], now))
+                    text += "\n  " + line;
+            }
+            FAIL() << who << ": stage 3 parts from the run at game frame " << f + 1 << ":" << text;
+        }
+    };
+    const std::filesystem::path kept = std::filesystem::absolute("Replay/Rre01.rpl");
+    PlayFromTheList(3);
+    ASSERT_FALSE(HasFatalFailure());
+    expectAFreshStart("the playback from the list");
+    expectAsTheRun("the playback from the list");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The kept file in a fresh process, as the headless runner plays a stage of it.
+    ASSERT_TRUE(RestoreStateSnapshot(ingametest::PristineState::snapshot));
+    std::string error;
+    ASSERT_TRUE(vqrunner::StartReplayRun(kept.string(), 3, 0, error)) << error;
+    expectAFreshStart("the playback in a fresh process");
+    expectAsTheRun("the playback in a fresh process");
 }
 
 } // namespace

@@ -405,11 +405,13 @@ TEST_F(EventSceneTest, ASceneRecordedWithOddClicksPlaysBackToTheSameState)
                 RecordReplayFrame();
             }
         }
-        // the scene each returns to, the stage frame and the recorder's queue are the intended differences
+        // the scene each returns to, the stage frame, the recorder's queue and the playback's read point are the
+        // intended differences
         gSceneId = SceneInGame;
         gEventSavedScene = SceneInGame;
         gStageFrame = stageFrame;
         gEventClickWords = EventClickWords{};
+        gEventClickReadFrame = 0;
         gPlaybackMode = 0;
         StateSnapshot after;
         CaptureStateSnapshot(after);

@@ -150,6 +150,29 @@ TEST_F(IntroCardTest, AStageWithoutAGuestKeepsNoStaleHandle)
     EXPECT_EQ(KitDeleteHandle(loaded), -1) << "the picture was freed";
 }
 
+// A card that ran in one stage (closing early on two chained posts) is gone at the next stage's set-up, which
+// leaves it as a fresh process has it: a replay of that stage starts from the state its run started from.
+TEST_F(IntroCardTest, AStageSetUpLeavesNoCardRunning)
+{
+    SetupIntroCard(5);
+    StartIntroCard();
+    Draw(105);
+    CloseIntroCardOnChain();
+    CloseIntroCardOnChain();
+    Draw(5);
+    ASSERT_GT(gIntroCardClosing, 0);
+    ASSERT_GT(gIntroCardLineTimers[3], 0);
+    SetupIntroCard(4);
+    EXPECT_EQ(gIntroCardActive, 0);
+    EXPECT_EQ(gIntroCardFrame, 0);
+    EXPECT_EQ(gIntroCardChainCount, 0);
+    EXPECT_EQ(gIntroCardClosing, 0);
+    for (int line = 0; line < 4; ++line) {
+        EXPECT_EQ(gIntroCardLineTimers[line], 0) << line;
+        EXPECT_EQ(gIntroCardLineOffsets[line], 0.0) << line;
+    }
+}
+
 TEST_F(IntroCardTest, TheCardShowsThePictureAndTheLines)
 {
     CreateMenuFonts();

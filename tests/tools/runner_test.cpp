@@ -389,8 +389,8 @@ TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
     EXPECT_EQ(r.status, 0);
     for (const char* text :
          {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place", "--play-replay FILE",
-          // the two rules that part a playback from its run on purpose
-          "130 frames", "gauge's shown value"})
+          // the rule that parts a playback from its run on purpose
+          "130 frames"})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
     EXPECT_EQ(RunRunner("--stage 9").status, 2);
     // The story's stages are 1..7: its stage 8 would be recorded as a survival run.

@@ -201,6 +201,7 @@ void AsPlayed(What what)
     const uint8_t playback = gPlaybackMode;
     const uint8_t replayed = gEventClicksReplayed;
     const EventClickWords words = gEventClickWords;
+    const int32_t readFrame = gEventClickReadFrame;
     const EventClickLog clicks = gEventClickLog;
     const uint8_t lastStored = gReplayLastStoredStage;
     const uint8_t fadeLevel = gFadeLevel;
@@ -225,6 +226,7 @@ void AsPlayed(What what)
     gPlaybackMode = 0;
     gEventClicksReplayed = 0;
     gEventClickWords = EventClickWords{};
+    gEventClickReadFrame = 0;
     gEventClickLog = EventClickLog{};
     gReplayLastStoredStage = 0;
     gFadeLevel = 0;
@@ -242,6 +244,7 @@ void AsPlayed(What what)
     gPlaybackMode = playback;
     gEventClicksReplayed = replayed;
     gEventClickWords = words;
+    gEventClickReadFrame = readFrame;
     gEventClickLog = clicks;
     gReplayLastStoredStage = lastStored;
     gFadeLevel = fadeLevel;

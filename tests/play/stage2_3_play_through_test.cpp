@@ -1,8 +1,9 @@
 // Stages 2 and 3 played to their clear by a driver that plays by what the screen shows: it flies at the
 // nearest marked target, fires while it is in range, turns on whoever launches the missiles that come at it,
 // flares and dashes when they close in, keeps out of the dark, and reads the scenes' lines through with a
-// click now and then. Each run's replay, kept through the game's question, must play back frame for frame.
-#include "tests/shell/play_through_support.h"
+// click now and then; stage 3's boss it runs down (leading it, round the shade, dashing when it is far) and
+// shoots with both guns. Each run's replay, kept through the game's question, must play back frame for frame.
+#include "tests/play/play_driver.h"
 
 #include "fx/effects.h"
 #include "player/player.h"
@@ -13,21 +14,14 @@
 
 namespace {
 
+using namespace playdriver;
 using playthrough::Hand;
 using playthrough::PlayedRun;
 using playthrough::Point;
 
-constexpr int kEasy = 117;
-constexpr int kLion = 1;
-constexpr int kFlareKey = 47;
-constexpr int kDashKey = 17;
 // The shade deepens while the player is in it; past this the player keeps out (the boss warps away from a
 // player who comes at it out of deep dark).
 constexpr int kDarknessToAvoid = 12;
-
-bool Live(const UnitRecord& u) { return u.alive != 0 && u.hitPoints > 0; }
-
-double DistanceToPlayer(double x, double y) { return std::hypot(x - gPlayer.worldX, y - gPlayer.worldY); }
 
 // The driver's state from pass to pass: what it counts and what it has seen.
 struct StageDriver {
@@ -79,6 +73,73 @@ struct StageDriver {
         return a;
     }
 
+    // Stage 3's boss: run down out of the dark (a player in growing shade near it makes it warp away),
+    // both guns on it from close by, a dash when it is far.
+    bool chaseBoss = false;
+
+    static bool DarkAt(double a, double distance)
+    {
+        return IsPointInDarkZone(gPlayer.worldX + distance * std::cos(a), gPlayer.worldY + distance * std::sin(a)) != 0;
+    }
+
+    static bool DarkAhead(double a, int reach)
+    {
+        for (int step = 60; step <= reach; step += 60)
+            if (DarkAt(a, step)) return true;
+        return false;
+    }
+
+    // The heading nearest to a that keeps clear of the shade; out of the shade by the shortest way when in it.
+    static double ClearHeading(double a)
+    {
+        if (IsPointInDarkZone(gPlayer.worldX, gPlayer.worldY)) {
+            double best = a;
+            int bestSteps = 1 << 30;
+            for (int k = 0; k < 16; ++k) {
+                const double b = a + k * kGamePi / 8;
+                for (int step = 1; step <= 20; ++step)
+                    if (!DarkAt(b, 50 * step)) {
+                        if (step < bestSteps) {
+                            bestSteps = step;
+                            best = b;
+                        }
+                        break;
+                    }
+            }
+            return best;
+        }
+        for (double turn : {0.0, 0.3, -0.3, 0.6, -0.6, 0.9, -0.9, 1.3, -1.3, 1.7, -1.7, 2.2, -2.2, 2.8, -2.8})
+            if (!DarkAhead(a + turn, 300)) return a + turn;
+        return a;
+    }
+
+    Hand ChaseBoss(const Point& me)
+    {
+        Hand hand;
+        const UnitRecord& b = gUnits[0];
+        const double d = DistanceToPlayer(b.worldX, b.worldY);
+        // where it will be when the player gets there
+        const double lead = std::min(d / 6.0, 150.0);
+        const double v = b.speed * gUnitSpeedFactor;
+        const double tx = b.worldX + std::cos(b.heading) * v * lead, ty = b.worldY + std::sin(b.heading) * v * lead;
+        const double a = std::atan2(ty - gPlayer.worldY, tx - gPlayer.worldX);
+        const double h = ClearHeading(a);
+        const Point at = playthrough::ScreenOf(b.worldX, b.worldY);
+        const bool inView = at.x > 110 && at.x < 690 && at.y > 30 && at.y < 570;
+        if (inView && h == a && d * gCameraZoom > 80) {
+            hand.x = at.x;
+            hand.y = at.y;
+        } else {
+            hand.x = me.x + int(150 * std::cos(h));
+            hand.y = me.y + int(150 * std::sin(h));
+        }
+        if (inView && d < 650) hand.buttons = 1 | 4;
+        if (d > 1400 && gMagic >= 1000 && pass % 30 == 0) hand.keys.push_back(kDashKey);
+        hand.x = std::clamp(hand.x, 101, 699);
+        hand.y = std::clamp(hand.y, 21, 579);
+        return hand;
+    }
+
     Hand operator()()
     {
         ++pass;
@@ -89,6 +150,15 @@ struct StageDriver {
             return hand;
         }
         if (gSceneId != SceneInGame) return hand;
+        if (chaseBoss && Live(gUnits[0])) {
+            Hand chase = ChaseBoss(playthrough::ScreenOf(gPlayer.worldX, gPlayer.worldY));
+            for (const EnemyMissile& m : gEnemyMissiles)
+                if (m.active && DistanceToPlayer(m.worldX, m.worldY) < 350 && pass % 8 < 2) {
+                    chase.keys.push_back(kFlareKey);
+                    break;
+                }
+            return chase;
+        }
 
         const Point me = playthrough::ScreenOf(gPlayer.worldX, gPlayer.worldY);
         bool missileNear = false;
@@ -182,10 +252,9 @@ TEST_F(StagePlayThroughTest, StageTwoClearsByPlayAndItsReplayPlaysBackFrameForFr
 }
 
 // Stage 3 in the paper-screen hall: nine targets fall (the sleeping boss is the tenth), event 3 comes 54
-// ticks after the last of them, the hall turns dark, and the boss, healed through its window, is worn down.
-// The driver reaches event 3 by play (the last target near stage frame 8800, the event 324 frames on) but
-// does not yet run the boss down in the dark hall before the timer ends; kept off until it does.
-TEST_F(StagePlayThroughTest, DISABLED_StageThreeClearsByPlayAndItsReplayPlaysBackFrameForFrame)
+// ticks after the last of them, the hall turns dark, and the boss, healed through its window, is run down out
+// of the shade (a player in growing shade near it makes it warp away) and shot down from close by.
+TEST_F(StagePlayThroughTest, StageThreeClearsByPlayAndItsReplayPlaysBackFrameForFrame)
 {
     StartTheRun(3, kEasy, kLion, false);
     ASSERT_EQ(gStageNumber, 3);
@@ -208,6 +277,24 @@ TEST_F(StagePlayThroughTest, DISABLED_StageThreeClearsByPlayAndItsReplayPlaysBac
     ASSERT_EQ(gSceneId, SceneInGame);
     EXPECT_EQ(gDarkZoneCount, zonesBefore + 38) << "the hall turns dark";
     EXPECT_EQ(gUnits[0].behaviourType, UnitTypeStage3Rival);
+
+    // The boss wakes whole: 500 hit points behind a barrier of 200.
+    EXPECT_EQ(gUnits[0].hitPoints, 500);
+    EXPECT_EQ(gPilots[gUnits[0].pilotIndex].hitPoints, 200);
+    EXPECT_EQ(gStageCounters[4], 0);
+
+    // The first time its barrier falls below 100 the boss starts the stage state, and for 63 ticks the
+    // script heals it whole.
+    driver.chaseBoss = true;
+    Play(hand, run, [] { return gStageCounters[4] != 0 || gSceneId != SceneInGame; }, kMaxPasses);
+    ASSERT_EQ(gStageCounters[4], 1) << "stage frame " << gStageFrame;
+    const int windowOpened = gStageFrame;
+    Play(hand, run, [] { return gStageCounters[4] >= 64 || gSceneId != SceneInGame; }, kMaxPasses);
+    ASSERT_EQ(gStageCounters[4], 64);
+    EXPECT_GE(gStageFrame - windowOpened, 63 * 6 - 6);
+    EXPECT_LE(gStageFrame - windowOpened, 63 * 6 + 6);
+    EXPECT_EQ(gUnits[0].hitPoints, 500) << "the window's last tick left the boss whole";
+    std::printf("heal window from stage frame %d to %d, boss at %d\n", windowOpened, gStageFrame, gUnits[0].hitPoints);
 
     ASSERT_TRUE(PlayToTheClear(hand, run, kMaxPasses)) << "stage frame " << gStageFrame;
     EXPECT_EQ(gStageTargetsLeft, 0);
