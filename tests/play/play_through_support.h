@@ -7,6 +7,7 @@
 
 #include "services/services.h"
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -186,8 +187,12 @@ protected:
                                  const std::function<bool()>& until, const std::function<bool()>& setback,
                                  int maxPasses, int checkpointPasses = 600)
     {
+        // The press counters tell a key held on from a fresh press; the state digest leaves input out, so they
+        // are kept beside it, or a press after a rewind would read as held (or the other way) and the kept
+        // hands, played from the start, would part from the road they recorded.
         struct Checkpoint {
             StateSnapshot state;
+            std::array<uint8_t, sizeof gActionCounters> presses{};
             size_t hands = 0;
             int tries = 0;
         };
@@ -204,6 +209,7 @@ protected:
                 Checkpoint& to = checkpoints[back];
                 ++to.tries;
                 EXPECT_TRUE(RestoreStateSnapshot(to.state));
+                std::copy(to.presses.begin(), to.presses.end(), gActionCounters);
                 hands.resize(to.hands);
                 checkpoints.resize(back + 1);
                 ++attempt;
@@ -213,6 +219,7 @@ protected:
             if (gSceneId == SceneInGame && !gPaused && ++sinceCheckpoint >= checkpointPasses) {
                 checkpoints.push_back({});
                 CaptureStateSnapshot(checkpoints.back().state);
+                std::copy(std::begin(gActionCounters), std::end(gActionCounters), checkpoints.back().presses.begin());
                 checkpoints.back().hands = hands.size();
                 sinceCheckpoint = 0;
             }
