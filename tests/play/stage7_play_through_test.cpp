@@ -7,7 +7,7 @@
 // and fragment bursts wear the shield down faster than the driver below can dodge, and a broken shield drops
 // the sword, so the hand was recorded once by that driver with rewinds (VQ_RECORD_PLAY set) and is played
 // back as it was kept.
-#include "tests/play/play_through_support.h"
+#include "tests/play/play_driver.h"
 
 #include "player/player.h"
 #include "stage/stage.h"
@@ -25,14 +25,13 @@ using playthrough::Hand;
 using playthrough::PlayedRun;
 using playthrough::Point;
 using playthrough::ScreenOf;
+using playdriver::DistanceToPlayer;
+using playdriver::kDashKey;
+using playdriver::kEasy;
+using playdriver::kFlareKey;
+using playdriver::kLion;
 
-constexpr int kEasy = 117;
-constexpr int kLion = 1;
-constexpr int kDashKey = 17;
-constexpr int kFlareKey = 47;
-constexpr int kLeft = 1, kRight = 2, kMiddle = 4;
-
-double DistanceToPlayer(double x, double y) { return std::hypot(x - gPlayer.worldX, y - gPlayer.worldY); }
+constexpr int kLeft = playdriver::kLeftButton, kRight = playdriver::kRightButton, kMiddle = playdriver::kMiddleButton;
 
 bool HoldsTheSword() { return gHeldItem.alive != 0 && gHeldItem.behaviourType == HeldItemKindSword; }
 
