@@ -39,6 +39,25 @@ inline double DistanceToPlayer(const UnitRecord& u) { return DistanceToPlayer(u.
 // In use and with hit points left.
 inline bool Live(const UnitRecord& u) { return u.alive != 0 && u.hitPoints > 0; }
 
+// Of the enemy missiles in flight, the live launcher nearest the player within `within` pixels (units of
+// target class 2, which are not to be fought, never count); -1 for none.
+inline int NearestMissileLauncher(double within)
+{
+    int best = -1;
+    double bestDistance = within;
+    for (const EnemyMissile& m : gEnemyMissiles) {
+        if (!m.active || m.launcherUnit < 0 || m.launcherUnit >= kUnitCount) continue;
+        const UnitRecord& u = gUnits[m.launcherUnit];
+        if (!Live(u) || u.targetClass == 2) continue;
+        const double d = DistanceToPlayer(u.worldX, u.worldY);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = m.launcherUnit;
+        }
+    }
+    return best;
+}
+
 // A unit that is there to be fought: in use and not yet brought down.
 inline bool Standing(int unit)
 {

@@ -28,20 +28,9 @@ struct StageDriver {
 
     int PickUnit() const
     {
-        int best = -1;
-        double bestDistance = 900;
-        for (const EnemyMissile& m : gEnemyMissiles) {
-            if (!m.active || m.launcherUnit < 0 || m.launcherUnit >= kUnitCount) continue;
-            const UnitRecord& u = gUnits[m.launcherUnit];
-            if (!Live(u) || u.targetClass == 2) continue;
-            const double d = DistanceToPlayer(u.worldX, u.worldY);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = m.launcherUnit;
-            }
-        }
+        int best = NearestMissileLauncher(900);
         if (best >= 0) return best;
-        bestDistance = 1e18;
+        double bestDistance = 1e18;
         for (int i = 0; i < kUnitCount; ++i) {
             const UnitRecord& u = gUnits[i];
             if (!Live(u) || u.targetClass != 1) continue;

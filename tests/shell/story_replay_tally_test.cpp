@@ -56,6 +56,25 @@ protected:
         std::vector<StateSnapshot> states; // the first kNamedFrames
     };
 
+    // The stage just begun played past its opening dialogue (every game frame's digest kept, and the state of
+    // the first kNamedFrames), left from the pause menu and kept in slot 1.
+    static void PlayPastTheOpeningAndKeep(StageTwo& run)
+    {
+        for (int pass = 0; pass < 1000 && gStageFrame < 420; ++pass) {
+            PlayInput(pass);
+            bool gameFrame = false;
+            vqrunner::RunOneFrame(gameFrame);
+            if (!gameFrame) continue;
+            run.digests.push_back(vqrunner::PlayedStateDigest());
+            if (run.states.size() < size_t(kNamedFrames)) {
+                run.states.emplace_back();
+                vqrunner::CapturePlayedState(run.states.back());
+            }
+        }
+        LeaveFromThePauseMenu();
+        KeepInSlotOne();
+    }
+
     // Lisette's story run: stage 1 cleared, its tally shown for kRunTallyWait passes and left; stage 2 played
     // past its opening dialogue, left from the pause menu and kept in slot 1.
     static void RecordTheRun(StageTwo& run)
@@ -76,19 +95,7 @@ protected:
         RightClickTheTallyOn();
         ASSERT_EQ(gSceneId, SceneInGame);
         ASSERT_EQ(gStageNumber, 2);
-        for (int pass = 0; pass < 1000 && gStageFrame < 420; ++pass) {
-            PlayInput(pass);
-            bool gameFrame = false;
-            vqrunner::RunOneFrame(gameFrame);
-            if (!gameFrame) continue;
-            run.digests.push_back(vqrunner::PlayedStateDigest());
-            if (run.states.size() < size_t(kNamedFrames)) {
-                run.states.emplace_back();
-                vqrunner::CapturePlayedState(run.states.back());
-            }
-        }
-        LeaveFromThePauseMenu();
-        KeepInSlotOne();
+        PlayPastTheOpeningAndKeep(run);
     }
 
     // The kept run watched from the list: stage 1 to its clear, the tally shown for `wait` passes and left;
@@ -180,19 +187,7 @@ TEST_F(StoryReplayTallyTest, AStageAfterAClearByPlayStartsAsItsReplayDoes)
     expectAFreshStart("the run");
 
     StageTwo run;
-    for (int pass = 0; pass < 1000 && gStageFrame < 420; ++pass) {
-        PlayInput(pass);
-        bool gameFrame = false;
-        vqrunner::RunOneFrame(gameFrame);
-        if (!gameFrame) continue;
-        run.digests.push_back(vqrunner::PlayedStateDigest());
-        if (run.states.size() < size_t(kNamedFrames)) {
-            run.states.emplace_back();
-            vqrunner::CapturePlayedState(run.states.back());
-        }
-    }
-    LeaveFromThePauseMenu();
-    KeepInSlotOne();
+    PlayPastTheOpeningAndKeep(run);
     ASSERT_FALSE(HasFatalFailure());
 
     auto expectAsTheRun = [&](const char* who) {
