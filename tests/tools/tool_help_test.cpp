@@ -25,7 +25,10 @@ struct ToolRun {
 
 ToolRun RunTool(const std::string& exe, const std::string& arguments)
 {
-    const fs::path errFile = vqtest::OutputPath("tool_help_stderr.txt");
+    // A file of this test's own: the suite's tests run side by side, each in a process of its own.
+    const fs::path errFile =
+        vqtest::OutputPath(std::string("tool_help_stderr_") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
     const std::string command = "'" + exe + "' " + arguments + " 2>'" + errFile.string() + "'";
     ToolRun result;
     std::FILE* pipe = popen(command.c_str(), "r");
