@@ -19,7 +19,7 @@ namespace playdriver {
 using playthrough::Hand;
 using playthrough::Point;
 
-// The loadout's characters, and the difficulty every stage but survival is played on.
+// The loadout's characters, and the difficulty the play-throughs are played on.
 constexpr int kLisette = 0;
 constexpr int kLion = 1;
 constexpr int kEasy = DifficultyEasy;

@@ -22,8 +22,8 @@ constexpr double kDragonX = 9000, kDragonY = 9000;
 // missile that comes near the dragon bursts there, so the player waits there. Foes that come near the dragon
 // are fought, the gunners first (their missile volleys are what the dragon pays for), and once the later waves
 // hold their posts farther out, the gunners there too: the player gun under the aim assist from a distance
-// (survival's guns fire only so), the blade up close. A flare meets a volley when the gauge pays for one. Once
-// the rival has come, it is fought with the blade wherever it goes.
+// (survival's guns fire only so), the blade up close. A flare meets a volley when the gauge pays for one. The
+// rival, once it has come, is RivalFight's.
 class SurvivalDriver {
 public:
     // A new attempt (after a setback, when a fixture is made) tries other choices: how far from the dragon
@@ -104,8 +104,7 @@ private:
                                                      gPlayer.worldY + d * std::sin(a + s), 200);
                 h.x = p.x;
                 h.y = p.y;
-                // the rival is met with the blade alone: it falls further so than under fire at range
-                if (foe != 2 && d < choice_.gunRange && (gGunRounds[1] > 0 || gAmmoGauges[1] >= 1)) {
+                if (d < choice_.gunRange && (gGunRounds[1] > 0 || gAmmoGauges[1] >= 1)) {
                     h.keys.push_back(kAimAssistKey);
                     if (pass % 8 != 0) h.buttons = playdriver::kLeftButton;
                 }
@@ -124,11 +123,10 @@ private:
         return n;
     }
 
-    // The rival once it stands within reach of the fight; else the nearest foe near the dragon, leaving alone
-    // the frigate and its turrets, which the player cannot bring down with the blade.
+    // The nearest foe near the dragon, leaving alone the frigate and its turrets, which the player cannot bring
+    // down with the blade.
     int ChooseFoe() const
     {
-        if (playdriver::Standing(2) && playdriver::DistanceToPlayer(gUnits[2]) < 1500) return 2;
         int best = -1;
         double bestDistance = 1e18;
         for (int i = 3; i < kUnitCount; ++i) {
@@ -154,57 +152,128 @@ private:
     Hand held_;
 };
 
+// The rival's fight, from what the screen shows: the cursor on the rival builds locks, and each lock is loosed
+// from the shield gun as soon as the shield rests on the player (three missiles a lock for Lion); a flare meets
+// every missile warning (its pellets hurt the rival too); the rival's twin-blade rush, when it comes near, is
+// flown away from, off its line. Measured from the rival's entrance on easy: this fight brought it down in four
+// tries of six with about 1000 of the player's 1520 life left; the blade and the aim-assisted gun did not.
+class RivalFight {
+public:
+    void Try(int attempt)
+    {
+        if (attempt == attempt_) return;
+        attempt_ = attempt;
+        std::mt19937 random{uint32_t(attempt) + 1000u};
+        phase_ = attempt == 0 ? 0 : std::uniform_int_distribution<int>(0, 9)(random);
+        dodgeTurn_ = attempt == 0 ? 2.2 : std::uniform_real_distribution<double>(1.6, 2.6)(random) *
+                                              (std::uniform_int_distribution<int>(0, 1)(random) ? 1 : -1);
+    }
+
+    Hand Next()
+    {
+        ++pass_;
+        Hand h;
+        if (gSceneId != SceneInGame) return h;
+        const UnitRecord& rival = gUnits[kRival];
+        const double d = playdriver::DistanceToPlayer(rival);
+        const Point me = playdriver::PlayerOnScreen();
+        const Point at = playthrough::ScreenOf(rival.worldX, rival.worldY);
+        const bool inView = at.x > 100 && at.x < 700 && at.y > 20 && at.y < 580;
+        if (rival.variant == kRushing && d < kRushDodgeRange) {
+            const double away = std::atan2(rival.worldY - gPlayer.worldY, rival.worldX - gPlayer.worldX) + dodgeTurn_;
+            h.x = me.x + int(250 * std::cos(away));
+            h.y = me.y + int(250 * std::sin(away));
+        } else if (inView && d * gCameraZoom > 90) {
+            h.x = at.x;
+            h.y = at.y;
+        } else {
+            const Point p = playdriver::AimPoint(rival.worldX, rival.worldY, 150);
+            h.x = p.x;
+            h.y = p.y;
+        }
+        const bool powered = gMissilePowerEmpty == 0 && gMissilePower >= 10;
+        if (powered && gLockOnCount >= 1 && gVolleyTimer <= 0 && playdriver::ShieldReady() && (pass_ + phase_) % 2 == 0)
+            h.buttons |= playdriver::kMiddleButton;
+        if (gMissileWarnCount > 0 && (pass_ + phase_) % 10 == 0) h.keys.push_back(playdriver::kFlareKey);
+        h.x = std::clamp(h.x, playdriver::kEdge, 800 - playdriver::kEdge);
+        h.y = std::clamp(h.y, playdriver::kEdge, 600 - playdriver::kEdge);
+        return h;
+    }
+
+    static constexpr int kRival = 2;
+    static constexpr int kRushing = 2;            // the rival's state while its twin blades spin into a rush
+    static constexpr double kRushDodgeRange = 400; // chosen by play
+
+private:
+    int attempt_ = 0;
+    int pass_ = 0;
+    int phase_ = 0;
+    double dodgeTurn_ = 2.2;
+};
+
+// The whole stage: the waves, then the rival from the moment it has come.
+class SurvivalHand {
+public:
+    Hand Next(int attempt)
+    {
+        waves_.Try(attempt);
+        fight_.Try(attempt);
+        return gUnits[RivalFight::kRival].alive != 0 ? fight_.Next() : waves_.Next();
+    }
+
+private:
+    SurvivalDriver waves_;
+    RivalFight fight_;
+};
+
 class Stage8PlayThrough : public playthrough::PlayThroughTest {};
 
 constexpr int kDragonHitPoints = 27000; // easy: 27000 - 4000 x 0
 
-// Setbacks while a fixture is made: the player's life below nine tenths before the rival comes (the rival's
-// fight needs nearly all of it), then below 300; or the dragon's
-// hit points fallen faster than an even share of them per frame over a stage of kBudgetFrames.
+// Setbacks while a fixture is made: before the rival comes, the player's life below nine tenths (the rival's
+// fight wants most of it) or the dragon's hit points fallen faster than an even share of them per frame over
+// a stage of kBudgetFrames; in the rival's fight, the player's life below a quarter.
 constexpr double kBudgetFrames = 21000;
+constexpr int kRivalStep = 80; // the wave step the rival comes with
 bool SurvivalSetback()
 {
-    const bool rivalOut = gUnits[2].alive != 0;
-    const bool low = gLife < (rivalOut ? 300 : 0.9 * gLifeMax) ||
-                     gUnits[0].hitPoints < kDragonHitPoints * (1.0 - gStageFrame / kBudgetFrames) - 1500;
-    return low;
+    if (gStageCounters[3] > kRivalStep) return gLife < gLifeMax / 4;
+    return gLife < 0.9 * gLifeMax ||
+           gUnits[0].hitPoints < kDragonHitPoints * (1.0 - gStageFrame / kBudgetFrames) - 1500;
 }
 
-// The hands come from the driver, made once with the recorder (VQ_RECORD_PLAY): the outcome of a survival
-// run turns on small differences late in its waves, which a driver alone does not ride out, and the kept
-// hands play the same road on every run.
-// Not yet in the suite: no fixture has been made. On easy the driver alone holds the dragon (13750 of 27000
-// left) and the player to the rival's entrance at stage frame 14040, but loses the fight with the rival; the
-// recorder with these setbacks and the rival met with the blade alone brought it down to 160 of its 1000 hit
-// points (stage frame ~18000, 1174 attempts) and no further; with the gun at range as well, to 340.
-TEST_F(Stage8PlayThrough, DISABLED_SurvivalIsClearedByPlayAndItsReplayPlaysBackAsTheRunWent)
+// The hands come from the driver, made once with the recorder (VQ_RECORD_PLAY set): in the waves the outcome
+// turns on small differences that the driver alone does not ride out (played straight with other choices, it
+// falls between stage frames 5700 and 9300), and the kept hands play the same road on every run. Survival's
+// menu sets hard; this run starts it on easy, where the recorder's driver holds the waves (on hard the dragon
+// or the player fell by stage frame 13100, before the rival came at 14040, however often it tried again).
+TEST_F(Stage8PlayThrough, SurvivalIsClearedByPlayAndItsReplayPlaysBackAsTheRunWent)
 {
     const std::string fixture = vqtest::DataPath("play/survival_hands.txt");
     if (playthrough::RecordingFixtures()) {
         StartTheRun(8, kEasy, kLion, false);
         ASSERT_FALSE(HasFatalFailure());
-        SurvivalDriver driver;
+        SurvivalHand hand;
         std::vector<Hand> made;
-        const int attempts = RecordWithRewinds(
-            [&](int attempt) {
-                driver.Try(attempt);
-                return driver.Next();
-            },
-            made, [] { return gSceneId != SceneInGame && gSceneId != SceneEvent; },
-            [] {
-                const bool back = SurvivalSetback();
-                if (back && std::getenv("VQ_RECORD_VERBOSE"))
-                    std::printf("setback at %d: life %d dragon %d rival %d barrier %d\n", int(gStageFrame), int(gLife),
-                                int(gUnits[0].hitPoints), int(gUnits[2].hitPoints), int(gPilots[0].hitPoints));
-                return back;
-            },
-            3000000, 400);
+        const int attempts = RecordWithRewinds([&](int attempt) { return hand.Next(attempt); }, made,
+                                               [] { return gSceneId != SceneInGame && gSceneId != SceneEvent; },
+                                               [] {
+                                                   const bool back = SurvivalSetback();
+                                                   if (back && std::getenv("VQ_RECORD_VERBOSE"))
+                                                       std::printf("setback at stage frame %d: life %d, dragon %d, "
+                                                                   "rival %d\n",
+                                                                   int(gStageFrame), int(gLife),
+                                                                   int(gUnits[0].hitPoints),
+                                                                   int(gUnits[RivalFight::kRival].hitPoints));
+                                                   return back;
+                                               },
+                                               3000000, 400);
         std::printf("recorded: %zu passes, %d attempts, scene %d, stage frame %d, dragon %d, life %d/%d\n",
                     made.size(), attempts, int(gSceneId), int(gStageFrame), int(gUnits[0].hitPoints), int(gLife),
                     int(gLifeMax));
         ASSERT_EQ(gSceneId, SceneStageClear) << "the recorder reached the tally";
         ASSERT_TRUE(playthrough::SaveHands(fixture, made,
-                                           "survival (stage 8), hard, Lion: the hand of each pass to the tally"));
+                                           "survival (stage 8), easy, Lion: the hand of each pass to the tally"));
     }
     std::vector<Hand> hands;
     std::string error;
@@ -213,7 +282,7 @@ TEST_F(Stage8PlayThrough, DISABLED_SurvivalIsClearedByPlayAndItsReplayPlaysBackA
     StartTheRun(8, kEasy, kLion, false);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(gSurvivalMode, 1) << "stage 8 outside the story is survival";
-    // Hard: the dragon has 27000 - 4000 x 2 hit points and counts toward no goal; the rival waits hidden in
+    // The dragon has 27000 - 4000 x 0 hit points on easy and counts toward no goal; the rival waits hidden in
     // record 2, its companion in record 1; the steps start at 2; the goal is record 2's fall.
     EXPECT_EQ(gUnits[0].behaviourType, 97);
     EXPECT_EQ(gUnits[0].hitPoints, kDragonHitPoints);
@@ -229,15 +298,41 @@ TEST_F(Stage8PlayThrough, DISABLED_SurvivalIsClearedByPlayAndItsReplayPlaysBackA
     const auto kept = playthrough::PlayThroughTest::HandsOf(hands);
     playthrough::PlayedRun run;
     // Up to the rival's entrance: it stays hidden while the steps run to 80 and comes with step 80, taken on
-    // the tick 30 x 78 (one step every 30 ticks of six frames from tick 0 at step 2).
+    // the tick 30 x 78 (one step every 30 ticks of six frames from tick 0 at step 2). On the way the frigate
+    // (the record of slot class 1) jumps at step 40 to (16100, 10000), heading -3.0 at speed 4, slows to 2 at
+    // step 45 and stops at step 50, heading pi.
     bool hiddenTooLong = false, cameEarly = false;
+    int frigate = -1;
+    for (int i = 0; i < kUnitCount; ++i)
+        if (gUnits[i].alive != 0 && gUnits[i].slotClass == 1) frigate = i;
+    ASSERT_GE(frigate, 0);
+    std::vector<std::pair<int, UnitRecord>> frigateAfterStep; // the frigate on the frame a step is taken
+    int lastStep = gStageCounters[3];
     Play(kept, run,
          [&] {
              if (gUnits[2].alive != 0 && gStageCounters[3] <= 80) cameEarly = true;
              if (gUnits[2].alive == 0 && gStageCounters[3] > 80) hiddenTooLong = true;
+             if (gStageCounters[3] != lastStep) {
+                 lastStep = gStageCounters[3];
+                 frigateAfterStep.emplace_back(lastStep - 1, gUnits[frigate]);
+             }
              return gUnits[2].alive != 0 || gSceneId != SceneInGame;
          },
          int(hands.size()));
+    const auto frigateAt = [&](int step) {
+        for (const auto& [taken, u] : frigateAfterStep)
+            if (taken == step) return u;
+        ADD_FAILURE() << "step " << step << " was not taken";
+        return UnitRecord{};
+    };
+    const UnitRecord jumped = frigateAt(40), slowed = frigateAt(45), stopped = frigateAt(50);
+    EXPECT_NEAR(jumped.worldX, 16100, 8); // one frame of flight after the jump at most
+    EXPECT_NEAR(jumped.worldY, 10000, 8);
+    EXPECT_DOUBLE_EQ(jumped.heading, -3.0);
+    EXPECT_DOUBLE_EQ(jumped.speed, 4.0);
+    EXPECT_DOUBLE_EQ(slowed.speed, 2.0);
+    EXPECT_DOUBLE_EQ(stopped.speed, 0.0);
+    EXPECT_DOUBLE_EQ(stopped.heading, kGamePi);
     ASSERT_EQ(gSceneId, SceneInGame) << "the player and the dragon hold out to the rival's entrance (stage frame "
                                      << gStageFrame << ", step " << int(gStageCounters[3]) << ")";
     EXPECT_FALSE(cameEarly);
@@ -262,6 +357,7 @@ TEST_F(Stage8PlayThrough, DISABLED_SurvivalIsClearedByPlayAndItsReplayPlaysBackA
     EXPECT_LE(rivalAtGoal, 0);
     EXPECT_GT(run.clearedAtStageFrame[8], 30 * 78 * 6);
     EXPECT_GT(gUnits[0].hitPoints, 50) << "the dragon lived";
+    std::printf("survival cleared at stage frame %d\n", run.clearedAtStageFrame[8]);
 
     LeaveTheTally();
     KeepTheReplay();
