@@ -105,6 +105,16 @@ inline Point AimPoint(double worldX, double worldY, int reach = 120)
     return p;
 }
 
+// The mouse on a unit, where the lock-on cursor builds locks on it: the unit itself while it shows well inside
+// the screen and more than 90 pixels from the player there, else `reach` pixels toward it.
+inline Point CursorOn(const UnitRecord& u, int reach = 150)
+{
+    const Point at = playthrough::ScreenOf(u.worldX, u.worldY);
+    const bool inView = at.x > 100 && at.x < 700 && at.y > 20 && at.y < 580;
+    if (inView && DistanceToPlayer(u) * gCameraZoom > 90) return at;
+    return AimPoint(u.worldX, u.worldY, reach);
+}
+
 // Flies toward the unit; with `fire` the player gun's button is down, lifted for one pass in every `pulse` so
 // that each press also moves a line of dialogue on.
 inline Hand FlyAt(double worldX, double worldY, bool fire, int pass, int pulse = 24)

@@ -92,16 +92,9 @@ public:
             return h;
         }
 
-        const Point at = playthrough::ScreenOf(u.worldX, u.worldY);
-        const bool inView = at.x > 100 && at.x < 700 && at.y > 20 && at.y < 580;
-        if (inView && d * gCameraZoom > 90) {
-            h.x = at.x;
-            h.y = at.y;
-        } else {
-            const Point p = playdriver::AimPoint(u.worldX, u.worldY, 150);
-            h.x = p.x;
-            h.y = p.y;
-        }
+        const Point at = playdriver::CursorOn(u);
+        h.x = at.x;
+        h.y = at.y;
         if (brond) return h;
         // The cursor on the target builds locks; with two on it the shield looses its volley. The player gun
         // fires only while the launcher has no power to spend, since every shot holds the locks back, and at

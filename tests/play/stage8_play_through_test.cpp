@@ -176,20 +176,15 @@ public:
         if (gSceneId != SceneInGame) return h;
         const UnitRecord& rival = gUnits[kRival];
         const double d = playdriver::DistanceToPlayer(rival);
-        const Point me = playdriver::PlayerOnScreen();
-        const Point at = playthrough::ScreenOf(rival.worldX, rival.worldY);
-        const bool inView = at.x > 100 && at.x < 700 && at.y > 20 && at.y < 580;
         if (rival.variant == kRushing && d < kRushDodgeRange) {
+            const Point me = playdriver::PlayerOnScreen();
             const double away = std::atan2(rival.worldY - gPlayer.worldY, rival.worldX - gPlayer.worldX) + dodgeTurn_;
             h.x = me.x + int(250 * std::cos(away));
             h.y = me.y + int(250 * std::sin(away));
-        } else if (inView && d * gCameraZoom > 90) {
+        } else {
+            const Point at = playdriver::CursorOn(rival);
             h.x = at.x;
             h.y = at.y;
-        } else {
-            const Point p = playdriver::AimPoint(rival.worldX, rival.worldY, 150);
-            h.x = p.x;
-            h.y = p.y;
         }
         const bool powered = gMissilePowerEmpty == 0 && gMissilePower >= 10;
         if (powered && gLockOnCount >= 1 && gVolleyTimer <= 0 && playdriver::ShieldReady() && (pass_ + phase_) % 2 == 0)
