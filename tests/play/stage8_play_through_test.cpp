@@ -240,8 +240,8 @@ bool SurvivalSetback()
 // The hands come from the driver, made once with the recorder (VQ_RECORD_PLAY set): in the waves the outcome
 // turns on small differences that the driver alone does not ride out (played straight with other choices, it
 // falls between stage frames 5700 and 9300), and the kept hands play the same road on every run. Survival's
-// menu sets hard; this run starts it on easy, where the recorder's driver holds the waves (on hard the dragon
-// or the player fell by stage frame 13100, before the rival came at 14040, however often it tried again).
+// menu sets hard; this run starts it on easy, where the recorder's driver holds the waves (on hard, in minutes
+// of tries, the dragon or the player fell by stage frame 13100, before the rival came at 14040).
 TEST_F(Stage8PlayThrough, SurvivalIsClearedByPlayAndItsReplayPlaysBackAsTheRunWent)
 {
     const std::string fixture = vqtest::DataPath("play/survival_hands.txt");
