@@ -105,13 +105,15 @@ inline Point AimPoint(double worldX, double worldY, int reach = 120)
     return p;
 }
 
+// A screen point well inside the play area, clear of the HUD's side panels.
+inline bool WellInView(const Point& at) { return at.x > 100 && at.x < 700 && at.y > 20 && at.y < 580; }
+
 // The mouse on a unit, where the lock-on cursor builds locks on it: the unit itself while it shows well inside
 // the screen and more than 90 pixels from the player there, else `reach` pixels toward it.
 inline Point CursorOn(const UnitRecord& u, int reach = 150)
 {
     const Point at = playthrough::ScreenOf(u.worldX, u.worldY);
-    const bool inView = at.x > 100 && at.x < 700 && at.y > 20 && at.y < 580;
-    if (inView && DistanceToPlayer(u) * gCameraZoom > 90) return at;
+    if (WellInView(at) && DistanceToPlayer(u) * gCameraZoom > 90) return at;
     return AimPoint(u.worldX, u.worldY, reach);
 }
 
@@ -239,6 +241,10 @@ private:
     bool active_ = false;
     int passes_ = 0;
 };
+
+// The left button for an event scene's line read at leisure: pressed once every 40 passes, and only once the
+// scene has faded in.
+inline int ReadThenClick(int pass) { return gEventFade == 0 && pass % 40 == 0 ? kLeftButton : 0; }
 
 // An event scene's dialogue: the left button pressed now and then, as a player clicks the lines on.
 inline Hand ClickThroughDialogue(int pass)

@@ -135,7 +135,7 @@ struct StageDriver {
         Hand hand;
         if (gSceneId == SceneEvent) {
             // the lines are read, then clicked on
-            hand.buttons = gEventFade == 0 && pass % 40 == 0 ? 1 : 0;
+            hand.buttons = ReadThenClick(pass);
             return hand;
         }
         if (gSceneId != SceneInGame) return hand;
@@ -168,7 +168,7 @@ struct StageDriver {
         // a fleeing boss is run down with dashes
         if (u.behaviourType == UnitTypeStage3Rival && d > 600 && pass % 40 < 2) hand.keys.push_back(kDashKey);
         const Point at = playthrough::ScreenOf(u.worldX, u.worldY);
-        const bool inView = at.x > 100 && at.x < 700 && at.y > 20 && at.y < 580;
+        const bool inView = WellInView(at);
         const bool darkAhead = gDarknessLevel >= kDarknessToAvoid && IsPointInDarkZone(u.worldX, u.worldY);
         if (inView && d * gCameraZoom > 90 && !darkAhead) {
             hand.x = at.x;

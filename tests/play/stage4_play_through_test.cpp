@@ -39,7 +39,7 @@ public:
         Hand h;
         if (gSceneId == SceneEvent) {
             // the lines are read, then clicked on
-            h.buttons = gEventFade == 0 && pass_ % 40 == 0 ? playdriver::kLeftButton : 0;
+            h.buttons = playdriver::ReadThenClick(pass_);
             return h;
         }
         if (gSceneId != SceneInGame) return h;

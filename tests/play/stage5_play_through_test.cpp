@@ -53,7 +53,7 @@ struct StageDriver {
         ++pass;
         Hand hand;
         if (gSceneId == SceneEvent) {
-            hand.buttons = gEventFade == 0 && pass % 40 == 0 ? 1 : 0;
+            hand.buttons = ReadThenClick(pass);
             return hand;
         }
         if (gSceneId != SceneInGame) return hand;
@@ -77,7 +77,7 @@ struct StageDriver {
         }
         double a = target >= 0 ? std::atan2(dy, dx) : 0.0;
         const Point at = target >= 0 ? playthrough::ScreenOf(gUnits[target].worldX, gUnits[target].worldY) : me;
-        const bool inView = target >= 0 && at.x > 100 && at.x < 700 && at.y > 20 && at.y < 580;
+        const bool inView = target >= 0 && WellInView(at);
         if (inView && d * gCameraZoom > 90) {
             hand.x = at.x;
             hand.y = at.y;

@@ -121,7 +121,7 @@ struct StageSevenDriver {
         ++pass;
         Hand h;
         if (gSceneId == SceneEvent) {
-            h.buttons = gEventFade == 0 && pass % 40 == 0 ? kLeft : 0; // the lines are read, then clicked on
+            h.buttons = playdriver::ReadThenClick(pass); // the lines are read, then clicked on
             return h;
         }
         if (gSceneId != SceneInGame) return h;
