@@ -398,7 +398,6 @@ void OpenTutorialPause()
     ClearLightningBolts();
 }
 
-
 void RunPauseScreen()
 {
     if (!gPaused) return;
