@@ -94,8 +94,7 @@ struct StageDriver {
             hand.x = me.x + int(150 * std::cos(c));
             hand.y = me.y + int(150 * std::sin(c));
         }
-        hand.x = std::clamp(hand.x, 101, 699);
-        hand.y = std::clamp(hand.y, 21, 579);
+        KeepWellInView(hand);
         return hand;
     }
 };
@@ -104,7 +103,6 @@ class Stage5PlayThroughTest : public playthrough::PlayThroughTest {
 protected:
     static constexpr int kMaxPasses = 30000;
 
-    static bool InEvent(int id) { return gSceneId == SceneEvent && gEventId == id; }
     static int LifePercent() { return int(gLife * 100.0 / gLifeMax); }
 };
 
