@@ -493,6 +493,8 @@ extern uint8_t gStageEndScene; // the scene the finished stage ran in (0 played,
 extern int32_t gTallyScoreBefore;   // gScore[0] before the clear bonuses
 extern int32_t gTallyShownScore;    // the tally's score as it counts up
 extern int32_t gTallyBonusTextFlag; // 0 not tried, else what the bonus-text export answered
+extern double gTallyLifePercent;    // the life left in percent that the clear credited
+extern int32_t gTallyRowPoints[4];  // each row's points as credited: avoided, destroyed, life, time
 void ComputeStageScore();
 
 // ---------------------------------------------------------------------------------------------------------
