@@ -112,17 +112,24 @@ protected:
         return -1;
     }
 
-    // A player-side volley missile at the unit (state 2, speed 4, the launch power) as it is after its flight:
-    // homing, a few pixels short of the unit and heading for it, so that the missiles' step of the coming
-    // frame strikes.
-    static void MissileAboutToStrike(int unit)
+    // A player-side volley missile launched at the unit from the player, as a volley launches it: state 2,
+    // speed 4, the launch power.
+    static PlayerMissile& LaunchVolleyMissileAt(int unit)
     {
         InitPlayerMissile(0, unit, 0);
         PlayerMissile& m = gPlayerMissiles[0];
-        const UnitRecord& u = gUnits[unit];
         m.state = 2;
         m.speed = 4.0;
         m.power = int8_t(gMissileLaunchValue);
+        return m;
+    }
+
+    // That missile as it is after its flight: homing, a few pixels short of the unit and heading for it, so
+    // that the missiles' step of the coming frame strikes.
+    static void MissileAboutToStrike(int unit)
+    {
+        PlayerMissile& m = LaunchVolleyMissileAt(unit);
+        const UnitRecord& u = gUnits[unit];
         m.launchTimer = 0;
         m.hitAge = 20;
         m.angle = 0.0;
@@ -265,13 +272,13 @@ TEST_F(StageTargetCarryTest, AStageTargetPutOffForTheSceneIsCountedAndRunsTheSta
 // Survival: the dragon (record 0) falls and event 81 ends the stage; in the same frame a homing missile takes
 // the rival's (record 2's) last points, the stage's goal. The frame is played by the game: a flak shell bursts
 // by its fuse within 200 px of the dragon (the enemy gunfire's step, before the missiles' step) and takes its
-// last 50 points, asking for event 81; then the missile's homing step strikes the rival.
-// Set up by hand, for the frame alone: the rival let in as the wave script's step 80 lets it in (some 14000
-// frames of waves on), worn down as weapons wear it (its barrier broken, then 8 points left: a missile's blow
-// on it, max(8, power x 0.1)), and the dragon at its last 50 points, where the next burst near it asks for
-// the event. The scene plays out by itself (event 81 clicks its own line away after 600 frames); the rival's
-// death runs at its end, after the failure end began, and the run must go to the title by that end, never
-// to the tally.
+// last 50 points, asking for event 81; then a volley missile, launched from the player and flown by the game,
+// strikes the rival. Set up by hand, for that frame alone: the rival let in as the wave script's step 80 lets
+// it in (some 14000 frames of waves on) and worn down as weapons wear it (its barrier broken, then 8 points
+// left: a missile's blow on it, max(8, power x 0.1)); the dragon at its last 50 points just before the burst;
+// the missile's flight timed once from a kept state, so that the shell is fired to burst in the frame it
+// strikes. The scene plays out by itself (event 81 clicks its own line away after 600 frames); the rival's
+// death runs at its end, after the failure end began, and the run must go to the title, never to the tally.
 TEST_F(StageTargetCarryTest, SurvivalLostInTheFrameItsRivalFallsGoesToTheTitleNotTheTally)
 {
     BeginStage(8);
@@ -281,20 +288,9 @@ TEST_F(StageTargetCarryTest, SurvivalLostInTheFrameItsRivalFallsGoesToTheTitleNo
     UnitRecord& rival = gUnits[2];
     ASSERT_EQ(rival.behaviourType, 92);
 
-    // The player waits beside the dragon; a turret's shell comes down past the dragon's left, far enough from
-    // the player that its pass-by test leaves it be, and bursts by its fuse 20 frames on, 60 px left of the
-    // dragon and 68 px above it.
+    // The player waits beside the dragon; the rival comes in 300 px beyond it and a missile leaves for it.
     PlacePlayerAt(dragon.worldX + 150.0, dragon.worldY);
     Frame(400, 300);
-    FireFlakShellStandard(0, dragon.worldX - 60.0, dragon.worldY - 200.0, kGamePi / 2);
-    int shell = -1;
-    for (int i = 0; i < kFlakShellCount; ++i)
-        if (gFlakShells[i].state == FlakStateFlying) shell = i;
-    ASSERT_GE(shell, 0);
-    while (gFlakShells[shell].fuse > 1 && gFlakShells[shell].state == FlakStateFlying) Frame(400, 300);
-    ASSERT_EQ(gFlakShells[shell].state, FlakStateFlying) << "still in flight, bursting in the coming frame";
-    ASSERT_EQ(gEventRequest, 0);
-
     gUnits[1].alive = 1;
     rival.alive = 1;
     rival.worldX = gPlayer.worldX + 300.0;
@@ -303,8 +299,30 @@ TEST_F(StageTargetCarryTest, SurvivalLostInTheFrameItsRivalFallsGoesToTheTitleNo
     DamageUnit(2, rival.hitPoints - 8, 0, 1, 99.0);
     DestroyUnit(2, 1);
     ASSERT_EQ(rival.hitPoints, 8);
+    LaunchVolleyMissileAt(2);
+
+    StateSnapshot launched;
+    CaptureStateSnapshot(launched);
+    int flight = 0;
+    while (rival.hitPoints > 0 && flight < 300) {
+        Frame(400, 300);
+        ++flight;
+    }
+    ASSERT_LE(rival.hitPoints, 0) << "the missile strikes";
+    ASSERT_TRUE(RestoreStateSnapshot(launched));
+    ASSERT_GT(flight, 42) << "a flight longer than the shell's fuse";
+
+    // A jet's shell (fuse 42, 3.5 px a frame) comes down past the dragon's left, far enough from the player
+    // that its pass-by test leaves it be, and bursts by its fuse 60 px left of the dragon and 53 px above it.
+    for (int n = 0; n < flight - 42; ++n) Frame(400, 300);
+    const int shell = gFlakNext; // the record the next shell takes
+    ASSERT_LT(shell, kFlakShellCount);
+    FireFlakShellFuse42(dragon.worldX - 60.0, dragon.worldY - 200.0, kGamePi / 2, 3.5);
+    for (int n = 0; n < 41; ++n) Frame(400, 300);
+    ASSERT_EQ(gFlakShells[shell].state, FlakStateFlying) << "still in flight, bursting in the coming frame";
+    ASSERT_EQ(gEventRequest, 0);
+    ASSERT_EQ(rival.hitPoints, 8);
     dragon.hitPoints = 50;
-    MissileAboutToStrike(2);
 
     Frame(400, 300);
     ASSERT_EQ(gEventRequest, 1);
@@ -323,13 +341,20 @@ TEST_F(StageTargetCarryTest, SurvivalLostInTheFrameItsRivalFallsGoesToTheTitleNo
     EXPECT_EQ(gStageEndKind, 2) << "the event ending's message";
     EXPECT_EQ(gStageClearFrame, -1) << "the rival's death did not clear a stage already lost";
 
+    // The failure end runs from stage frame 460 on (the scene did not move the stage frame), its first frame
+    // taking the count the scene's end set from 1 to 2; at count 360 the fade to the front end starts, and its
+    // 25th step reaches it.
+    const int endFrom = 460 - gStageFrame;
     bool cleared = false;
-    for (int n = 0; n < 600 && gSceneId == SceneInGame; ++n) {
+    int frames = 0;
+    while (frames < 1000 && gSceneId == SceneInGame) {
         Frame(400, 300);
+        ++frames;
         cleared = cleared || gStageClearFrame >= 0 || gSceneId == SceneStageClear;
     }
     EXPECT_FALSE(cleared);
     EXPECT_EQ(gSceneId, SceneAskSaveReplay) << "the failure end leaves for the title, past the replay question";
+    EXPECT_EQ(frames, endFrom + (360 - 2) + 24);
 }
 
 } // namespace
