@@ -305,6 +305,10 @@ void CheckStageGoal(int causeFlag, int unit)
 {
     RunStageTargetDestroyedHook(unit, causeFlag, gStageTargetsLeft);
     if (gStageClearFrame >= 0 || !IsStageGoalMet()) return; // a stage is cleared once
+    // Once the failure end runs the stage stays lost, as a pending clear keeps the failure end from starting.
+    // Without this a lost stage was cleared: a unit hit while a scene is asked for is left at -1, so the goal
+    // sees it fallen, and its death runs after the scene, even after one that ended the stage.
+    if (gEndSequenceCounter != 0) return;
     gStageClearFrame = gStageFrame + 5;
     StopCombat();
     gStageTimerRunning = 0;
