@@ -627,8 +627,8 @@ TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
 }
 
 // A stage with nothing to play is refused with its frame count, and the message names the stages the file
-// can play; without --stage it names the stage the file has, not one it never held. The counts are set in the
-// header as a run left from the pause within its first 60 frames stores them (frames - 60).
+// can play; without --stage it names the stage the file has, not one it never held (a story run begun at
+// stage 3 has no count for stages 1 and 2). The counts are set in the header of a recorded run.
 TEST_F(RunnerTest, AStageWithoutFramesIsRefusedNamingItsCount)
 {
     const fs::path game = GameFolder();
