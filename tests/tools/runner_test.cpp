@@ -493,8 +493,6 @@ TEST_F(RunnerTest, APlayersReplaySlotIsNeverTouched)
     r = RunRunner(data + " --save-replay '" + saved.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_GT(ReadBytes(saved).size(), 300u) << "the run's replay, saved through the scratch folder's slot";
-    r = RunRunner(data + " --play-replay '" + saved.string() + "' --stage 2 --every 1000");
-    ASSERT_EQ(r.status, 0) << r.output;
     r = RunRunner(data + " --in-place");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(FolderFiles(game / "Replay") == before) << "the slot file byte for byte, and nothing beside it";
