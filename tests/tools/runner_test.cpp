@@ -4,6 +4,7 @@
 #include "tests/support/harness.h"
 #include "tools/runner/signal_cleanup.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -589,37 +590,44 @@ TEST_F(RunnerTest, ASignalRemovesTheScratchFolder)
     }
 }
 
-// The handler's own work, as a run's save meets it: the temporary on its way into place and a folder with
-// files, folders and a link in it go; what the link points at stays.
+// The handler's own work, as a run meets it: the scratch folder with files, folders and a link in it, and the
+// temporary of a save on its way into place, both made in the handler's record; what the link points at and
+// the file the save would replace stay.
 TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
 {
-    const fs::path folder = dir_ / "scratch";
-    fs::create_directories(folder / "Replay" / "deeper");
-    std::ofstream(folder / "setting.ini") << "x";
-    std::ofstream(folder / "Replay" / "Rtemp") << "x";
-    std::ofstream(folder / "Replay" / "deeper" / "a") << "x";
     const fs::path outside = dir_ / "RES.vud";
     std::ofstream(outside) << "archive";
-    fs::create_symlink(outside, folder / "RES.vud");
-    const fs::path temp = dir_ / "run.rpl.Ab12Cd";
-    std::ofstream(temp) << "half";
     const fs::path kept = dir_ / "run.rpl";
     std::ofstream(kept) << "old";
+    const std::string folderPattern = (dir_ / "vq-run-XXXXXX").string();
+    const std::string filePattern = kept.string() + ".XXXXXX";
 
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        // Only what a forked child of a process with threads may call, up to the signal.
         vqrunner::RemoveLeftoversOnSignal();
-        vqrunner::SetSignalLeftoverFolder(folder.c_str());
-        vqrunner::SetSignalLeftoverFile(temp.c_str());
+        char* folder = vqrunner::SignalLeftoverFolderPattern(folderPattern);
+        char* temp = vqrunner::SignalLeftoverFilePattern(filePattern);
+        if (!folder || !mkdtemp(folder) || !temp) ::_exit(3);
+        const int fd = mkstemp(temp);
+        if (fd < 0 || ::write(fd, "half", 4) != 4) ::_exit(4);
+        const int dir = ::open(folder, O_RDONLY | O_DIRECTORY);
+        if (dir < 0 || ::mkdirat(dir, "Replay", 0755) != 0 || ::mkdirat(dir, "Replay/deeper", 0755) != 0)
+            ::_exit(5);
+        for (const char* name : {"setting.ini", "Replay/Rtemp", "Replay/deeper/a"})
+            if (::close(::openat(dir, name, O_WRONLY | O_CREAT, 0644)) != 0) ::_exit(6);
+        if (::symlinkat(outside.c_str(), dir, "RES.vud") != 0) ::_exit(7);
         ::raise(SIGTERM);
         ::_exit(0); // not reached
     }
     int raw = 0;
     ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM) << "status " << raw;
-    EXPECT_FALSE(fs::exists(folder));
-    EXPECT_FALSE(fs::exists(temp));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"RES.vud", "game", "run.rpl"}));
     EXPECT_EQ(ReadBytes(outside).size(), 7u);
     EXPECT_EQ(ReadBytes(kept).size(), 3u);
 }

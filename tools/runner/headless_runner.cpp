@@ -404,14 +404,11 @@ mode_t CurrentUmask()
 // leaves an older file at the path whole.
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
+    // Named in the signal handler's record, so a run stopped while it writes leaves nothing beside the path.
+    char* recorded = SignalLeftoverFilePattern(path + ".XXXXXX");
     std::string temp = path + ".XXXXXX";
-    int fd;
-    {
-        // Made and recorded for the signal handler in one step: a run stopped meanwhile leaves nothing beside.
-        SignalsHeld held;
-        fd = mkstemp(temp.data());
-        if (fd >= 0) SetSignalLeftoverFile(temp.c_str());
-    }
+    const int fd = recorded ? mkstemp(recorded) : mkstemp(temp.data());
+    if (recorded) temp = recorded;
     if (fd < 0) {
         error = "cannot write beside " + path + ": " + std::strerror(errno);
         return false;

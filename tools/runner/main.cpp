@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -183,16 +184,16 @@ class ScratchFolder {
 public:
     bool Make(const fs::path& data)
     {
-        std::string pattern = (fs::temp_directory_path() / "vq-run-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        {
-            vqrunner::SignalsHeld held;
-            if (!mkdtemp(name.data())) return false;
-            vqrunner::SetSignalLeftoverFolder(name.data());
-        }
-        path_ = name.data();
         std::error_code ec;
+        const std::string pattern = (fs::temp_directory_path(ec) / "vq-run-XXXXXX").string();
+        if (ec) return false;
+        // Made in the signal handler's record: a signal from then on removes the folder.
+        char* name = vqrunner::SignalLeftoverFolderPattern(pattern);
+        if (!name || !mkdtemp(name)) {
+            vqrunner::ForgetSignalLeftoverFolder();
+            return false;
+        }
+        path_ = name;
         for (const auto& entry : fs::directory_iterator(data, ec)) {
             const fs::path& from = entry.path();
             std::string ext = from.extension().string();
@@ -214,7 +215,7 @@ public:
         if (path_.empty()) return;
         std::error_code ec;
         fs::remove_all(path_, ec);
-        vqrunner::SetSignalLeftoverFolder(nullptr);
+        vqrunner::ForgetSignalLeftoverFolder();
     }
 
 private:
@@ -230,16 +231,14 @@ bool CheckDestination(const std::string& path, const char* what)
         return false;
     }
     // Tried as the save makes its file, beside the path under a temporary name, and removed at once.
-    std::string probe = path + ".XXXXXX";
-    int fd;
-    {
-        vqrunner::SignalsHeld held;
-        fd = mkstemp(probe.data());
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.c_str());
-        }
+    char* probe = vqrunner::SignalLeftoverFilePattern(path + ".XXXXXX");
+    errno = ENAMETOOLONG;
+    const int fd = probe ? mkstemp(probe) : -1;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe);
     }
+    vqrunner::SetSignalLeftoverFile(nullptr);
     if (fd < 0) {
         std::fprintf(stderr, "vq-run: cannot write the %s %s (%s); nothing was run\n", what, path.c_str(),
                      std::strerror(errno));
@@ -353,6 +352,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!CheckDataFolder(dataPath)) return 1;
+    vqrunner::RemoveLeftoversOnSignal();
     if (!replayPath.empty() && !CheckDestination(replayPath, "replay")) return 1;
     if (!snapshotPath.empty() && !CheckDestination(snapshotPath, "snapshot")) return 1;
     fs::path shotsPath;
@@ -365,7 +365,6 @@ int main(int argc, char** argv)
         }
     }
 
-    vqrunner::RemoveLeftoversOnSignal();
     ScratchFolder scratch;
     if (!inPlace && !scratch.Make(dataPath)) {
         std::fprintf(stderr, "vq-run: cannot prepare a scratch folder for the run\n");

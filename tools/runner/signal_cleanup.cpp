@@ -2,11 +2,13 @@
 // calls only what a signal handler may (open, getdents64, unlinkat, close, raise).
 #include "tools/runner/signal_cleanup.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -71,13 +73,16 @@ void OnSignal(int signal)
     ::raise(signal);
 }
 
-void Record(char* into, volatile sig_atomic_t& set, const char* path)
+char* Record(char* into, volatile sig_atomic_t& set, const char* path)
 {
-    SignalsHeld held;
     set = 0;
-    if (!path || std::strlen(path) >= kPathRoom) return;
+    if (!path || std::strlen(path) >= kPathRoom) return nullptr;
+    // The handler reads the path only once it is whole.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     std::memcpy(into, path, std::strlen(path) + 1);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     set = 1;
+    return into;
 }
 
 } // namespace
@@ -101,22 +106,15 @@ void RemoveLeftoversOnSignal()
     }
 }
 
-void SetSignalLeftoverFolder(const char* path) { Record(gFolder, gFolderSet, path); }
+char* SignalLeftoverFilePattern(const std::string& pattern) { return Record(gFile, gFileSet, pattern.c_str()); }
+
+char* SignalLeftoverFolderPattern(const std::string& pattern)
+{
+    return Record(gFolder, gFolderSet, pattern.c_str());
+}
 
 void SetSignalLeftoverFile(const char* path) { Record(gFile, gFileSet, path); }
 
-SignalsHeld::SignalsHeld()
-{
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
-}
-
-SignalsHeld::~SignalsHeld()
-{
-    ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-}
+void ForgetSignalLeftoverFolder() { Record(gFolder, gFolderSet, nullptr); }
 
 } // namespace vqrunner

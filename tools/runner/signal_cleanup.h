@@ -2,29 +2,21 @@
 // are removed by the signal's handler, which then lets the signal end the process as it would have.
 #pragma once
 
-#include <signal.h>
+#include <string>
 
 namespace vqrunner {
 
 // Installs the handler for SIGINT and SIGTERM (once; later calls do nothing).
 void RemoveLeftoversOnSignal();
 
-// The folder (with everything in it) to remove; nullptr forgets it. The path is copied.
-void SetSignalLeftoverFolder(const char* path);
-// The file to remove; nullptr forgets it. The path is copied.
+// The handler's record of the file (or folder, with everything in it) to remove, filled with a pattern ending
+// in XXXXXX for mkstemp (mkdtemp) to complete in place: the handler then removes what they make from the
+// moment it exists, whichever thread takes the signal. nullptr when the pattern does not fit.
+char* SignalLeftoverFilePattern(const std::string& pattern);
+char* SignalLeftoverFolderPattern(const std::string& pattern);
+// A file of a known name to remove; nullptr forgets the file.
 void SetSignalLeftoverFile(const char* path);
-
-// Holds SIGINT and SIGTERM back while it lives, so a file made and recorded in its span is never made
-// without being recorded; a signal that came meanwhile is handled when it ends.
-class SignalsHeld {
-public:
-    SignalsHeld();
-    ~SignalsHeld();
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t saved_;
-};
+// Forgets the folder.
+void ForgetSignalLeftoverFolder();
 
 } // namespace vqrunner
