@@ -324,8 +324,11 @@ int main(int argc, char** argv)
     if (!replayPath.empty() && inPlace)
         return Usage("--save-replay is not with --in-place: it saves through a replay slot, which stays the "
                      "player's");
-    for (std::string* path : {&snapshotPath, &replayPath, &playPath})
-        if (!path->empty()) *path = fs::absolute(*path).string();
+    for (std::string* path : {&snapshotPath, &replayPath, &playPath}) {
+        std::error_code failed;
+        const fs::path absolute = path->empty() ? fs::path() : fs::absolute(*path, failed);
+        if (!failed && !absolute.empty()) *path = absolute.string();
+    }
     // A playback ends with its recording; the bound only stops one whose event scene waits for ever.
     if (frames < 0) frames = playPath.empty() ? 600 : 4 * kReplayFrameCount;
 
