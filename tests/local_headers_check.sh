@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fails when the list in docs/ARCHITECTURE.md of the test, benchmark and tool files that include another
-# folder's local or internal header (`*_local.h`, `*_internal.h`) is not the list the sources give.
-# A file under tests/<folder>/ belongs to <folder>; bench/ and tools/ to themselves.
+# Fails when the list in docs/ARCHITECTURE.md of the files that include another folder's local or internal
+# header (`*_local.h`, `*_internal.h`) is not the list the sources give; the game's own folders are read too,
+# and the list names none of them. A file under tests/<folder>/ belongs to <folder>.
 # Usage: local_headers_check.sh SOURCE_ROOT
 set -u
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -9,7 +9,7 @@ cd "$root" || exit 2
 doc=docs/ARCHITECTURE.md
 
 actual=$(grep -rnoE '^[[:space:]]*#[[:space:]]*include "[^"]+_(local|internal)\.h"' \
-        --include='*.cpp' --include='*.h' tests bench tools |
+        --include='*.cpp' --include='*.h' kit archive services player units fx stage story shell tools tests bench |
     awk -F: '{
         file = $1
         header = $0; sub(/^[^"]*"/, "", header); sub(/".*/, "", header)
