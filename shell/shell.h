@@ -220,6 +220,9 @@ int PickYesNo();
 void DrawYesNoPanel(int choice, int withPanel);
 void DrawShadowedText(int x, int y, const char* text);
 void DrawShadowedTextCentred(int x, int y, const char* text, uint32_t colour);
+// The same, narrowed where the line would be wider than maxWidth (never widened): for a line that must stand
+// within a panel.
+void DrawShadowedTextCentredWithin(int x, int y, const char* text, uint32_t colour, int maxWidth);
 // Difficulty index 0..3; any other index draws nothing.
 void DrawDifficultyName(int x, int y, int active, int withPrefix, int difficultyIndex);
 void DrawDifficultyLabel(int active, int x, int y, const char* name, uint32_t colour, const char* label,
