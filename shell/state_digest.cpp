@@ -13,7 +13,9 @@
 #include "story/story.h"
 #include "units/units.h"
 
+#include <algorithm>
 #include <bit>
+#include <numeric>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
@@ -786,81 +788,149 @@ std::string FieldLabel(int pool, int record, const char* field, uint32_t count, 
 
 namespace {
 
-// The pools' fields as runs of adjacent bytes, in table order: the bytes a snapshot holds, without the
-// walk over every record's field list. Every pool lives at a fixed address, so the runs are found once.
-struct ByteRun {
-    const uint8_t* at;
-    size_t size;
+// What the digest reads, found once (every pool lives at a fixed address). A pool's records lie side by side,
+// so its array is read as whole words, each under the mask of the listed bytes it holds (the masks repeat
+// every few records), and its last few bytes as one more word: padding, handles and the other unlisted bytes
+// never count. A single global is its run of bytes. The generators are read afresh each time.
+struct MaskedWord {
+    uint32_t index; // of the word in its period
+    uint64_t mask;
 };
 
-const std::vector<ByteRun>& PoolByteRuns()
+struct DigestStep {
+    const uint8_t* base;
+    size_t size;                   // bytes of the whole array
+    size_t period;                 // words after which the masks repeat; 0 for a single global
+    std::vector<MaskedWord> words; // the words of one period with listed bytes
+    std::vector<uint8_t> listed;   // per byte of one record, for the array's last few bytes
+    size_t stride;
+};
+
+const std::vector<DigestStep>& DigestSteps()
 {
-    static const std::vector<ByteRun> runs = [] {
-        std::vector<ByteRun> out;
-        int lastPool = -1, lastRecord = -1;
-        ForEachField([&](int pool, int record, const char*, DigestKind kind, uint32_t count, const uint8_t* bytes) {
-            if (pool >= kPoolCount) return; // the generators are read afresh each time
-            // Joined only inside one record, whose layout every program of the game shares; how globals lie
-            // side by side differs between the game, the runner and the tests, which must digest alike.
-            const size_t size = KindSize(kind) * count;
-            const bool sameRecord = record >= 0 && pool == lastPool && record == lastRecord;
-            if (sameRecord && out.back().at + out.back().size == bytes) out.back().size += size;
-            else out.push_back({bytes, size});
-            lastPool = pool;
-            lastRecord = record;
-        });
+    static const std::vector<DigestStep> steps = [] {
+        std::vector<DigestStep> out;
+        for (int p = 0; p < kPoolCount; ++p) {
+            const DigestPool& pool = kPools[p];
+            const auto* base = static_cast<const uint8_t*>(pool.base);
+            if (!pool.fields) {
+                out.push_back({base, KindSize(pool.kind) * uint32_t(pool.fieldCount), 0, {}, {}, 0});
+                continue;
+            }
+            DigestStep step{base, pool.stride * size_t(pool.records), std::lcm(pool.stride, size_t(8)) / 8, {},
+                            std::vector<uint8_t>(pool.stride, 0), pool.stride};
+            for (int f = 0; f < pool.fieldCount; ++f) {
+                const DigestField& field = pool.fields[f];
+                std::fill_n(step.listed.begin() + ptrdiff_t(field.offset), KindSize(field.kind) * field.count, uint8_t(1));
+            }
+            for (size_t w = 0; w < step.period; ++w) {
+                uint64_t mask = 0;
+                for (size_t i = 0; i < 8; ++i)
+                    if (step.listed[(w * 8 + i) % pool.stride]) mask |= uint64_t(0xff) << (8 * i);
+                if (mask) step.words.push_back({uint32_t(w), mask});
+            }
+            out.push_back(std::move(step));
+        }
         return out;
     }();
-    return runs;
+    return steps;
 }
 
-// A 64-bit hash taken eight bytes a step, each run of bytes on its own with its last few bytes zero-filled
-// and their count above them; the words are dealt in turn to four running values (chains the processor
-// steps side by side) that are joined at the end. Each step is a bijection of its running value, so one
-// changed word always changes the result; the rotation carries high bits down, so that changes in two words
-// of one chain do not cancel.
+// A 64-bit hash taken eight bytes a step, dealt in turn to four running values (chains the processor steps
+// side by side) that are joined at the end. A run of bytes ends in a word with its last few bytes zero-filled
+// and their count above them. Each step is a bijection of its running value, so one changed word always
+// changes the result; the rotation carries high bits down, so that changes in two words of one chain do not
+// cancel.
 class RunHash {
 public:
+    static uint64_t Word(const uint8_t* p)
+    {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        return word;
+    }
+
     void Add(const uint8_t* p, size_t n)
     {
-        for (; n >= 8; p += 8, n -= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            Step(word);
-        }
+        for (; n >= 32; p += 32, n -= 32) Four(Word(p), Word(p + 8), Word(p + 16), Word(p + 24));
+        for (; n >= 8; p += 8, n -= 8) One(Word(p));
         if (n > 0) {
-            uint64_t word = uint64_t(n) << 56;
-            for (size_t i = 0; i < n; ++i) word ^= uint64_t(p[i]) << (8 * i);
-            Step(word);
+            uint64_t word = 0;
+            std::memcpy(&word, p, n);
+            One(word | uint64_t(n) << 56);
         }
     }
+
+    // A pool's array, each word under its mask.
+    void AddPool(const DigestStep& step)
+    {
+        const size_t wholeWords = step.size / 8;
+        const size_t periods = wholeWords / step.period;
+        const MaskedWord* words = step.words.data();
+        const size_t count = step.words.size();
+        for (size_t p = 0; p < periods; ++p) {
+            const uint8_t* at = step.base + p * step.period * 8;
+            size_t i = 0;
+            for (; i + 4 <= count; i += 4)
+                Four(Word(at + words[i].index * 8) & words[i].mask, Word(at + words[i + 1].index * 8) & words[i + 1].mask,
+                     Word(at + words[i + 2].index * 8) & words[i + 2].mask,
+                     Word(at + words[i + 3].index * 8) & words[i + 3].mask);
+            for (; i < count; ++i) One(Word(at + words[i].index * 8) & words[i].mask);
+        }
+        // the last, short period, and bytes past the last whole word
+        const uint8_t* at = step.base + periods * step.period * 8;
+        for (size_t i = 0; i < count && periods * step.period + words[i].index < wholeWords; ++i)
+            One(Word(at + words[i].index * 8) & words[i].mask);
+        const size_t rest = step.size % 8;
+        if (rest == 0) return;
+        uint64_t word = 0;
+        for (size_t i = 0; i < rest; ++i)
+            if (step.listed[(wholeWords * 8 + i) % step.stride]) word |= uint64_t(step.base[wholeWords * 8 + i]) << (8 * i);
+        One(word);
+    }
+
     uint64_t Finish() const
     {
         uint64_t joined = 14695981039346656037ull;
-        for (uint64_t value : lanes_) joined = Mix(joined, value);
+        for (uint64_t value : {a_, b_, c_, d_}) joined = Mix(joined, value);
         return joined;
     }
 
 private:
     static uint64_t Mix(uint64_t value, uint64_t word) { return std::rotl((value ^ word) * 0x9E3779B97F4A7C15ull, 31); }
-    void Step(uint64_t word)
+    // Four words go to the four values in turn; a single word to the next value, the others moving down so
+    // that the next word goes to the one after it.
+    void Four(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3)
     {
-        lanes_[lane_] = Mix(lanes_[lane_], word);
-        lane_ = (lane_ + 1) & 3;
+        a_ = Mix(a_, w0);
+        b_ = Mix(b_, w1);
+        c_ = Mix(c_, w2);
+        d_ = Mix(d_, w3);
     }
-    uint64_t lanes_[4] = {1, 2, 3, 4};
-    int lane_ = 0;
+    void One(uint64_t word)
+    {
+        const uint64_t next = Mix(a_, word);
+        a_ = b_;
+        b_ = c_;
+        c_ = d_;
+        d_ = next;
+    }
+    uint64_t a_ = 1, b_ = 2, c_ = 3, d_ = 4;
 };
 
 } // namespace
 
 uint64_t ComputeStateDigest()
 {
-    // Over the bytes a snapshot holds, in its order, a run of adjacent fields at a time: a test digests every
-    // game frame of whole stages, and field by field this cost many times the frame itself.
+    // Over the bytes a snapshot holds, a word of a pool's array at a time: a test digests every game frame of
+    // whole stages, and taken run by run of adjacent fields (a map of 4-byte cells alone is 57,600 runs) this
+    // cost more than the frames themselves.
     static_assert(std::endian::native == std::endian::little, "bytes are taken from the low end");
     RunHash hash;
-    for (const ByteRun& run : PoolByteRuns()) hash.Add(run.at, run.size);
+    for (const DigestStep& step : DigestSteps()) {
+        if (step.period == 0) hash.Add(step.base, step.size);
+        else hash.AddPool(step);
+    }
     ForEachGeneratorField([&](int, int, const char*, DigestKind kind, uint32_t count, const uint8_t* bytes) {
         hash.Add(bytes, KindSize(kind) * count);
     });

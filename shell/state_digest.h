@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// A 64-bit hash over every listed field, field by field (struct padding never counts). No allocation.
+// A 64-bit hash over every listed field, a word of each pool at a time under the listed bytes' masks (padding
+// and unlisted fields never count). No allocation after the first call.
 uint64_t ComputeStateDigest();
 
 // Every listed field's bytes in table order, to be compared later.

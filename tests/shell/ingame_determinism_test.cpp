@@ -1,5 +1,6 @@
 // Determinism end to end: a stage run twice with the same scripted input gives the same state digest at
 // every frame, and a mismatch names the fields that differ. Also the runner's input script.
+#include "fx/effects.h"
 #include "player/player.h"
 #include "shell/state_digest.h"
 #include "stage/stage.h"
@@ -8,6 +9,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -144,6 +146,39 @@ TEST_F(DeterminismTest, AMismatchNamesTheFieldsThatDiffer)
 
     EXPECT_EQ(DescribeStateDifferences(a, a), std::vector<std::string>{});
     EXPECT_GT(StateDigestPoolCount(), 100);
+}
+
+// The digest reads a pool's array a word at a time under the masks of its listed fields: every byte a snapshot
+// holds must count (a byte in every 997, the map cells and the records' last bytes among them), and the bytes
+// no field lists (padding, handles) must not.
+TEST_F(DeterminismTest, EveryListedByteCountsInTheDigestAndNoOtherByteDoes)
+{
+    Run(60);
+    StateSnapshot state;
+    CaptureStateSnapshot(state);
+    const uint64_t digest = ComputeStateDigest();
+    std::vector<size_t> bytes;
+    for (size_t at = 0; at < state.bytes.size(); at += 997) bytes.push_back(at);
+    bytes.push_back(state.bytes.size() - 1);
+    for (size_t at : bytes) {
+        state.bytes[at] ^= 0x5a;
+        ASSERT_TRUE(RestoreStateSnapshot(state));
+        EXPECT_NE(ComputeStateDigest(), digest) << "snapshot byte " << at << " of " << state.bytes.size();
+        state.bytes[at] ^= 0x5a;
+    }
+    ASSERT_TRUE(RestoreStateSnapshot(state));
+    ASSERT_EQ(ComputeStateDigest(), digest);
+
+    // Every byte of two pools overwritten, then the listed fields written back: only unlisted bytes differ.
+    std::vector<uint8_t> units(sizeof gUnits), missiles(sizeof gEnemyMissiles);
+    std::memcpy(units.data(), gUnits, units.size());
+    std::memcpy(missiles.data(), gEnemyMissiles, missiles.size());
+    std::memset(static_cast<void*>(gUnits), 0xa5, units.size());
+    std::memset(static_cast<void*>(gEnemyMissiles), 0xa5, missiles.size());
+    ASSERT_TRUE(RestoreStateSnapshot(state));
+    EXPECT_EQ(ComputeStateDigest(), digest);
+    std::memcpy(static_cast<void*>(gUnits), units.data(), units.size());
+    std::memcpy(static_cast<void*>(gEnemyMissiles), missiles.data(), missiles.size());
 }
 
 constexpr int kStageFrames = 250;
