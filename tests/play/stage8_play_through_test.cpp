@@ -256,8 +256,12 @@ bool SurvivalSetback()
 // The hands come from the driver, made once with the recorder (VQ_RECORD_PLAY set): in the waves the outcome
 // turns on small differences that the driver alone does not ride out (played straight with other choices, it
 // falls between stage frames 5700 and 9300), and the kept hands play the same road on every run. Survival's
-// menu sets hard; this run starts it on easy, where the recorder's driver holds the waves (on hard, in minutes
-// of tries, the dragon or the player fell by stage frame 13100, before the rival came at 14040).
+// menu sets hard; this run starts it on easy, where the recorder's driver holds the waves. On hard no road was
+// found: this driver's player falls by stage frame 12867 with the dragon at about a quarter of its points, and
+// a driver that hunts the gunners near the dragon first keeps the dragon (about 16000 of 19000 at the rival's
+// entrance) but not the player, whose shield bleeds life on hard and whose life hardly comes back (on this
+// stage only a shot-down missile's coin can heal, 2 to 14 points on hard): the recorder reached the rival with
+// half of it at best and lost the fight with the rival at 900 of 1000.
 TEST_F(Stage8PlayThrough, SurvivalIsClearedByPlayAndItsReplayPlaysBackAsTheRunWent)
 {
     const std::string fixture = vqtest::DataPath("play/survival_hands.txt");
