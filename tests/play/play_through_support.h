@@ -140,6 +140,36 @@ protected:
         vqrunner::StartRun(setup);
     }
 
+    // A survival run started as a player starts one: the title's GAME START; on the loadout screen the
+    // portrait clicked round to the character (the first click of each pair waits out the portrait's turn);
+    // "決定"; the survival panel's list, its DEFENCE CAVE row, and START on the page that opens. The menus
+    // choose the difficulty themselves. Ends as the stage comes up, before its first game frame.
+    static void StartSurvivalFromTheMenus(int character)
+    {
+        OpenTheTitle();
+        ASSERT_FALSE(HasFatalFailure());
+        ClickAt(90, 348); // GAME START
+        for (int i = 0; i < 40 && gSceneId != SceneLoadout; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneLoadout);
+        for (int i = 0; i < 20; ++i) Pass(700, 150);
+        // the portrait turns backwards round the three: 0, 2, 1, 0
+        for (int turns = 0; turns < 3 && gPlayerCharacter != character; ++turns) {
+            ClickAt(300, 150);
+            for (int i = 0; i < 20; ++i) Pass(700, 150);
+        }
+        ASSERT_EQ(gPlayerCharacter, character);
+        ClickAt(650, 540); // "決定"
+        ASSERT_EQ(gLoadoutPage, 2);
+        for (int i = 0; i < 21; ++i) Pass(600, 300);
+        ClickAt(600, 355); // the survival panel's header
+        for (int i = 0; i < 10; ++i) Pass(600, 355);
+        ClickAt(600, 400); // DEFENCE CAVE
+        for (int i = 0; i < 19; ++i) Pass(600, 400);
+        ClickAt(400, 359); // START
+        for (int i = 0; i < 200 && gSceneId != SceneInGame; ++i) Pass(400, 300);
+        ASSERT_EQ(gSceneId, SceneInGame);
+    }
+
     // Passes of the frame loop with the driver's hand, asked before every pass (play, event scenes and tally
     // alike), until `until` holds or maxPasses have run. Each game frame's digest goes into `run`. The passes
     // run.

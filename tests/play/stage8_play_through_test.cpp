@@ -223,7 +223,23 @@ private:
 
 class Stage8PlayThrough : public playthrough::PlayThroughTest {};
 
-constexpr int kDragonHitPoints = 27000; // easy: 27000 - 4000 x 0
+// The stage as placed: the dragon with the difficulty's hit points, counting toward no goal; the rival hidden
+// in record 2, its companion in record 1; the steps from 2; the goal is the defence's.
+void ExpectTheStageAsPlaced(int dragonHitPoints)
+{
+    EXPECT_EQ(gUnits[0].behaviourType, 97);
+    EXPECT_EQ(gUnits[0].hitPoints, dragonHitPoints);
+    EXPECT_EQ(gUnits[0].targetClass, 2);
+    EXPECT_EQ(gUnits[2].behaviourType, 92);
+    EXPECT_EQ(gUnits[2].hitPoints, 1000);
+    EXPECT_EQ(gUnits[2].alive, 0);
+    EXPECT_EQ(gUnits[1].behaviourType, 93);
+    EXPECT_EQ(gUnits[1].alive, 0);
+    EXPECT_EQ(gStageCounters[3], 2);
+    EXPECT_EQ(gStageGoalType, 1);
+}
+
+constexpr int kDragonHitPoints = 27000 - 4000 * 0; // easy
 
 // Setbacks while a fixture is made: before the rival comes, the player's life below nine tenths (the rival's
 // fight wants most of it) or the dragon's hit points fallen faster than an even share of them per frame over
@@ -240,8 +256,12 @@ bool SurvivalSetback()
 // The hands come from the driver, made once with the recorder (VQ_RECORD_PLAY set): in the waves the outcome
 // turns on small differences that the driver alone does not ride out (played straight with other choices, it
 // falls between stage frames 5700 and 9300), and the kept hands play the same road on every run. Survival's
-// menu sets hard; this run starts it on easy, where the recorder's driver holds the waves (on hard, in minutes
-// of tries, the dragon or the player fell by stage frame 13100, before the rival came at 14040).
+// menu sets hard; this run starts it on easy, where the recorder's driver holds the waves. On hard no road was
+// found: this driver's player falls by stage frame 12867 with the dragon at about a quarter of its points, and
+// a driver that hunts the gunners near the dragon first keeps the dragon (about 16000 of 19000 at the rival's
+// entrance) but not the player, whose shield bleeds life on hard and whose life hardly comes back (on this
+// stage only a shot-down missile's coin can heal, 2 to 14 points on hard): the recorder reached the rival with
+// half of it at best and lost the fight with the rival at 900 of 1000.
 TEST_F(Stage8PlayThrough, SurvivalIsClearedByPlayAndItsReplayPlaysBackAsTheRunWent)
 {
     const std::string fixture = vqtest::DataPath("play/survival_hands.txt");
@@ -277,18 +297,7 @@ TEST_F(Stage8PlayThrough, SurvivalIsClearedByPlayAndItsReplayPlaysBackAsTheRunWe
     StartTheRun(8, kEasy, kLion, false);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(gSurvivalMode, 1) << "stage 8 outside the story is survival";
-    // The dragon has 27000 - 4000 x 0 hit points on easy and counts toward no goal; the rival waits hidden in
-    // record 2, its companion in record 1; the steps start at 2; the goal is record 2's fall.
-    EXPECT_EQ(gUnits[0].behaviourType, 97);
-    EXPECT_EQ(gUnits[0].hitPoints, kDragonHitPoints);
-    EXPECT_EQ(gUnits[0].targetClass, 2);
-    EXPECT_EQ(gUnits[2].behaviourType, 92);
-    EXPECT_EQ(gUnits[2].hitPoints, 1000);
-    EXPECT_EQ(gUnits[2].alive, 0);
-    EXPECT_EQ(gUnits[1].behaviourType, 93);
-    EXPECT_EQ(gUnits[1].alive, 0);
-    EXPECT_EQ(gStageCounters[3], 2);
-    EXPECT_EQ(gStageGoalType, 1);
+    ExpectTheStageAsPlaced(kDragonHitPoints);
 
     const auto kept = playthrough::PlayThroughTest::HandsOf(hands);
     playthrough::PlayedRun run;
@@ -358,6 +367,28 @@ TEST_F(Stage8PlayThrough, SurvivalIsClearedByPlayAndItsReplayPlaysBackAsTheRunWe
     KeepTheReplay();
     ASSERT_FALSE(HasFatalFailure());
     ExpectThePlaybackMatches(8, run);
+}
+
+// Survival as a player starts it, from the title through the loadout and the survival page: the menus choose
+// hard themselves, and the stage comes up with hard's tuning and the dragon's hard hit points.
+TEST_F(Stage8PlayThrough, SurvivalStartedFromTheMenusComesUpOnHard)
+{
+    StartSurvivalFromTheMenus(kLion);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(gStageNumber, 8);
+    EXPECT_EQ(gSurvivalMode, 1);
+    EXPECT_EQ(gStoryMode, 0);
+    EXPECT_EQ(gDifficultyCode, DifficultyHard);
+    EXPECT_EQ(gSurvivalAttempts[kLion], 1) << "START counts the attempt";
+    // hard's tuning: bullets 8.6 + 6, life regeneration 0.5, fast bullets of style 4, no rest between fire
+    // cycles, stage counter 5 at 0 and rivals at full speed
+    EXPECT_DOUBLE_EQ(gBulletSpeedBonus, 14.6);
+    EXPECT_DOUBLE_EQ(gLifeRegenRate, 0.5);
+    EXPECT_EQ(gFastBulletStyle, 4);
+    EXPECT_EQ(gFireRestFrames, 0);
+    EXPECT_EQ(gStageCounters[5], 0);
+    EXPECT_DOUBLE_EQ(gUnitSpeedFactor, 1.0);
+    ExpectTheStageAsPlaced(27000 - 4000 * 2);
 }
 
 } // namespace
