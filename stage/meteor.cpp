@@ -1,8 +1,9 @@
 // The meteor of stage 7: a core (type 40) and twelve pieces (type 41) on a turning drum of three rows of four.
 // Each piece breaks one damage level at a time, four levels in all; only when every piece is fully broken can
 // the core be hurt, and its death scatters the pieces. All thirteen are drawn from the core as models.
-//   core:  turnRate the drum angle 0..2pi, steerTargetY its travel direction, historyHeading[slot] the record
-//          of each slot's piece, stateTimer the frames since its death once destroyed.
+//   core:  turnRate the drum angle 0..2pi, steerTargetY its travel direction, aiCounter 1 once the map's edge
+//          has turned it, historyHeading[slot] the record of each slot's piece, stateTimer the frames since its
+//          death once destroyed.
 //   piece: variant its slot (0-3 top row, 4-7 middle, 8-11 bottom), sizeClass its damage level 0..4,
 //          stateTimer the frames of a break in progress, parentUnit the core.
 #include "stage/stage.h"
@@ -154,11 +155,16 @@ void UpdateUnitType40(int unit)
         DeathSequence(c);
     }
 
-    // It drifts along one radian, faster in view; homeX/Y circles it.
+    // It drifts along one radian, faster in view; homeX/Y circles it. Once it has met the map's edge it keeps the
+    // course the edge turned it to, rather than drift off the map for good.
     c.speed = c.onScreen != 0 ? 4.0 : 0.5;
-    c.steerTargetY = kTravelDirection;
-    c.worldX += std::cos(kTravelDirection) * c.speed;
-    c.worldY += std::sin(kTravelDirection) * c.speed;
+    if (c.aiCounter == 0) c.steerTargetY = kTravelDirection;
+    if (TurnBackFromMapEdge(c.steerTargetY, c.worldX, c.worldY)) {
+        c.aiCounter = 1;
+        c.steerTargetY = WrapAngle(c.steerTargetY);
+    }
+    c.worldX += std::cos(c.steerTargetY) * c.speed;
+    c.worldY += std::sin(c.steerTargetY) * c.speed;
     const double t = gStageFrame;
     c.homeX = c.worldX + std::cos(1.0 - 0.05 * t) * c.speed * 300.0;
     c.homeY = c.worldY + std::sin(1.0 - 0.05 * t) * c.speed * 300.0;

@@ -267,6 +267,8 @@ void StepRouteShip(int unit, UnitRecord& u, double speed)
         if (u.variant == 0) SteerShip(u);
         FollowUnitRoute(unit);
         if (u.routeIndex >= 0) u.heading += ClampedTurn(u.heading, AngleToPoint(u.homeX, u.homeY, u.worldX, u.worldY), 0.01);
+        // Nothing else steers a stage target whose route is done: kept from cruising off the map for good.
+        else if (u.variant != 0 && u.targetClass == 1) TurnBackFromMapEdge(u.heading, u.worldX, u.worldY);
         u.velocityX = u.speed * std::cos(u.heading);
         u.velocityY = u.speed * std::sin(u.heading);
     }
