@@ -27,6 +27,8 @@ constexpr int16_t kPieceHitPoints = 12000;
 constexpr int kFullyBroken = 4;
 constexpr int kBreakFrames = 180;
 constexpr double kTravelDirection = 1.0;
+constexpr double kEdgeBand = 2000.0;
+constexpr double kEdgeTurn = 0.01;
 constexpr double kTwoPi = 2.0 * kGamePi;
 constexpr double kQuarterTurn = kGamePi / 2.0;
 
@@ -155,11 +157,12 @@ void UpdateUnitType40(int unit)
         DeathSequence(c);
     }
 
-    // It drifts along one radian, faster in view; homeX/Y circles it. Once it has met the map's edge it keeps the
-    // course the edge turned it to, rather than drift off the map for good.
+    // It drifts along one radian, faster in view; homeX/Y circles it. Rather than drift off the map for good it
+    // turns back 2000 px from its edge, 0.01 rad a frame (at 4 px a frame a circle of 400 px; the pieces reach
+    // 330 px about the core), and keeps the course the edge turned it to.
     c.speed = c.onScreen != 0 ? 4.0 : 0.5;
     if (c.aiCounter == 0) c.steerTargetY = kTravelDirection;
-    if (TurnBackFromMapEdge(c.steerTargetY, c.worldX, c.worldY)) {
+    if (TurnBackFromMapEdge(c.steerTargetY, c.worldX, c.worldY, kEdgeBand, kEdgeTurn)) {
         c.aiCounter = 1;
         c.steerTargetY = WrapAngle(c.steerTargetY);
     }

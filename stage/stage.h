@@ -24,14 +24,11 @@ extern uint8_t gStageNumber; // 1..8 in play
 // The row of the current stage; row 0 when the number has no row (never read past the table).
 const StageInfo& CurrentStageInfo();
 // A stage target left on a straight course (a protector hull whose route is done, the meteor) would cruise off
-// the map for good, out of reach of a player who is drained outside it. Within this many px of an edge its
-// course turns back toward the map's middle, 0.01 rad a steering step (a hull's every fourth frame, the
-// meteor's every frame). Met square on, a hull comes round within some 700 px past the line and the meteor
-// within 400, twice that at worst by a corner: it, its parts and a player fighting it all stay on the map.
-constexpr double kTargetEdgeBand = 2000.0;
-// True when (x, y) lies within kTargetEdgeBand px of an edge of the stage's map (or beyond it); `heading` has
-// then turned 0.01 rad toward the map's middle. Elsewhere nothing changes.
-bool TurnBackFromMapEdge(double& heading, double x, double y);
+// the map for good, out of reach of a player who is drained outside it. Within `band` px of an edge its course
+// turns back toward the map's middle by up to `turn` rad a step; true when it did. The band holds the unit's
+// half turn (a quarter turn where it meets an edge square on, up to a half turn by a corner), its reach and
+// room for a player fighting it besides.
+bool TurnBackFromMapEdge(double& heading, double x, double y, double band, double turn);
 
 extern ImageHandle gFarBgImage;
 extern ImageHandle gNearBgImage; // 0 = no near layer

@@ -24,14 +24,12 @@ const StageInfo& CurrentStageInfo()
     return gStageTable[gStageNumber < kStageTableRows ? gStageNumber : 0];
 }
 
-bool TurnBackFromMapEdge(double& heading, double x, double y)
+bool TurnBackFromMapEdge(double& heading, double x, double y, double band, double turn)
 {
     const StageInfo& map = CurrentStageInfo();
-    if (x >= kTargetEdgeBand && x <= map.mapWidth - kTargetEdgeBand && y >= kTargetEdgeBand &&
-        y <= map.mapHeight - kTargetEdgeBand)
-        return false;
+    if (x >= band && x <= map.mapWidth - band && y >= band && y <= map.mapHeight - band) return false;
     const double toMiddle = AngleToPoint(map.mapWidth / 2.0, map.mapHeight / 2.0, x, y);
-    heading += std::clamp(AngleDifference(heading, toMiddle), -0.01, 0.01);
+    heading += std::clamp(AngleDifference(heading, toMiddle), -turn, turn);
     return true;
 }
 

@@ -136,8 +136,8 @@ TEST_F(ShipMotionTest, TheProtectorRunsAtItsMarkAndJumpsWhileAboveItWithThePlaye
 }
 
 // Stage 1's map is 18000 px square; a stage-target hull with no route left turns back toward the middle
-// (9000, 9000) once it is more than 2000 px into the edge band, 0.01 rad on each steering frame.
-constexpr double kMap = 18000.0, kBand = 2000.0;
+// (9000, 9000) once it is less than 1200 px from an edge, 0.04 rad on each steering frame.
+constexpr double kMap = 18000.0, kBand = 1200.0, kTurn = 0.04;
 
 TEST_F(ShipMotionTest, AStageTargetHullWithNoRouteTurnsBackOnlyOncePastTheEdgeLine)
 {
@@ -147,15 +147,15 @@ TEST_F(ShipMotionTest, AStageTargetHullWithNoRouteTurnsBackOnlyOncePastTheEdgeLi
         double turn;          // the change on the steering frame
     } cases[] = {
         {"east, on the line", kMap - kBand, 8000.0, 0.0, 0.0},
-        {"east, past it: the middle lies south-west", kMap - kBand + 0.5, 8000.0, 0.0, 0.01},
+        {"east, past it: the middle lies south-west", kMap - kBand + 0.5, 8000.0, 0.0, kTurn},
         {"west, on the line", kBand, 8000.0, kGamePi, 0.0},
-        {"west, past it: the middle lies south-east", kBand - 0.5, 8000.0, kGamePi, -0.01},
+        {"west, past it: the middle lies south-east", kBand - 0.5, 8000.0, kGamePi, -kTurn},
         {"north, on the line", 8000.0, kBand, -kGamePi / 2.0, 0.0},
-        {"north, past it: the middle lies south-east", 8000.0, kBand - 0.5, -kGamePi / 2.0, 0.01},
+        {"north, past it: the middle lies south-east", 8000.0, kBand - 0.5, -kGamePi / 2.0, kTurn},
         {"south, on the line", 8000.0, kMap - kBand, kGamePi / 2.0, 0.0},
-        {"south, past it: the middle lies north-east", 8000.0, kMap - kBand + 0.5, kGamePi / 2.0, -0.01},
+        {"south, past it: the middle lies north-east", 8000.0, kMap - kBand + 0.5, kGamePi / 2.0, -kTurn},
         // the middle lies behind it, to the north-west: the short way round is by the west
-        {"a corner, past both lines", kMap - kBand + 0.5, kMap - kBand + 0.5, 1.0, 0.01},
+        {"a corner, past both lines", kMap - kBand + 0.5, kMap - kBand + 0.5, 1.0, kTurn},
     };
     for (const Case& c : cases) {
         PrepareStageUnits(0, 0);
@@ -236,8 +236,8 @@ TEST_F(ShipMotionTest, AtTheEdgeTheHullsThatSteerOrAreNoTargetsMoveAsInTheMiddle
 TEST_F(ShipMotionTest, AHullCruisingStraightOutComesRoundInsideTheMapFromEverySide)
 {
     // The whole ship runs (the engine pushes the hull between steering frames), 100 px inside the line and
-    // heading straight out. It keeps its course until it is past the line, comes round no more than 700 px
-    // further out, and is back inside the line heading inward.
+    // heading straight out. It keeps its course until it is past the line, comes round on a circle of some
+    // 170 px (4 frames of 1.5 to 1.7 px a step, 0.04 rad a step), and is back inside the line heading inward.
     struct Case {
         const char* what;
         double x, y, heading;
@@ -277,7 +277,7 @@ TEST_F(ShipMotionTest, AHullCruisingStraightOutComesRoundInsideTheMapFromEverySi
         EXPECT_FALSE(turnedBeforeTheLine) << c.what;
         EXPECT_TRUE(backInside) << c.what;
         EXPECT_GT(farthest, 0.0) << c.what;
-        EXPECT_LT(farthest, 700.0) << c.what;
+        EXPECT_LT(farthest, 200.0) << c.what;
         EXPECT_LT(std::cos(h.heading) * c.outX + std::sin(h.heading) * c.outY, 0.0) << c.what << ": heading inward";
     }
 }
