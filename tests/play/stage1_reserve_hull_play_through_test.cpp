@@ -83,8 +83,10 @@ TEST_F(Stage1ReserveHullPlayThroughTest, TheReserveHullLeftAloneTurnsBackAtTheMa
             if (gSceneId != SceneInGame) return true;
             EXPECT_TRUE(u.alive != 0 && u.hitPoints > 0 && u.behaviourType == UnitTypeProtectorHull)
                 << "stage frame " << gStageFrame << ": the hull is left alone";
-            EXPECT_TRUE(u.worldX >= 0 && u.worldX <= kMapSize && u.worldY >= 0 && u.worldY <= kMapSize)
-                << "stage frame " << gStageFrame << ": the hull at " << u.worldX << ", " << u.worldY;
+            if (!(u.worldX >= 0 && u.worldX <= kMapSize && u.worldY >= 0 && u.worldY <= kMapSize)) {
+                ADD_FAILURE() << "stage frame " << gStageFrame << ": the hull at " << u.worldX << ", " << u.worldY;
+                return true;
+            }
             if (routeDoneAt < 0 && u.routeIndex < 0) {
                 routeDoneAt = gStageFrame;
                 course = u.heading;

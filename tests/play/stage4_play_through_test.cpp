@@ -297,12 +297,14 @@ TEST_F(StageFourPlayThroughTest, TheHullLeftAloneTurnsBackAtTheMapsEdgeAndIsFoug
     PlayedRun run;
     int metTheLineAt = -1, turnedAt = -1, diedAt = -1;
     double farthestEast = 0.0, at10000X = 0.0, at10000Y = 0.0;
+    std::string outside; // the first frame the hull was off the map
     const std::function<Hand()> kept = HandsOf(hands);
     const auto hand = [&] {
         const UnitRecord& u = gUnits[hull];
         if (diedAt < 0 && u.behaviourType == UnitTypeProtectorHull && u.hitPoints > 0 && gSceneId == SceneInGame) {
-            EXPECT_TRUE(u.worldX >= 0 && u.worldX <= kMapSize && u.worldY >= 0 && u.worldY <= kMapSize)
-                << "stage frame " << gStageFrame << ": the hull at " << u.worldX << ", " << u.worldY;
+            if (outside.empty() && !(u.worldX >= 0 && u.worldX <= kMapSize && u.worldY >= 0 && u.worldY <= kMapSize))
+                outside = "stage frame " + std::to_string(gStageFrame) + ": the hull at " + std::to_string(u.worldX) +
+                          ", " + std::to_string(u.worldY);
             farthestEast = std::max(farthestEast, u.worldX);
             if (metTheLineAt < 0 && u.worldX > kMapSize - 1200) metTheLineAt = gStageFrame;
             if (turnedAt < 0 && u.heading != 0.0) turnedAt = gStageFrame;
@@ -318,6 +320,7 @@ TEST_F(StageFourPlayThroughTest, TheHullLeftAloneTurnsBackAtTheMapsEdgeAndIsFoug
                                       << gStageFrame << "; the hull met its line at " << metTheLineAt << ", fell at "
                                       << diedAt;
     EXPECT_EQ(gStageTargetsLeft, 1) << "only the rival is left";
+    EXPECT_EQ(outside, "") << "the hull stays on the map";
     // Heading east at 1.5 px a frame and more, it meets the line east of its start (10500, 12000) and turns on the
     // next steering frame past it, not before.
     ASSERT_GT(metTheLineAt, 0);
