@@ -41,6 +41,8 @@ constexpr const char kSaveFailedNotice[] = "\x83\x8a\x83v\x83\x8c\x83" "C\x82\xf
 char gSaveFailedReason[256];
 
 constexpr int kAskFadeFrames = kReplayAskFadeFrames;
+// The question stands on the yes/no panel (x 250..550): its letters, with their shadow, keep this far inside.
+constexpr int kAskQuestionWidth = 300 - 2 * 12;
 constexpr int kAskSaveScreen = kReplaySaveScreenStep;
 constexpr int kAskDone = kReplaySaveScreenStep + 1; // the question is answered; the title fades in
 
@@ -353,14 +355,15 @@ void AskSaveReplay()
     if (gReplayAskFrames >= 1) {
         const int alpha = std::max(255 - 25 * gReplayAskFrames, 0);
         KitSetDrawBlendMode(BlendModeAlpha, alpha);
-        DrawShadowedTextCentred(400, 260, kAskSaveQuestion, White());
+        DrawShadowedTextCentredWithin(400, 260, kAskSaveQuestion, White(), kAskQuestionWidth);
         KitSetDrawBlendMode(BlendModeNone, 255);
         if (++gReplayAskFrames > kAskFadeFrames) gReplayAskFrames = kAskSaveScreen;
         return;
     }
     const int choice = PickYesNo();
     DrawYesNoPanel(choice, 1);
-    DrawShadowedTextCentred(400, 260, kAskSaveQuestion, White()); // over the panel, as the pause's question
+    // over the panel, as the pause's question
+    DrawShadowedTextCentredWithin(400, 260, kAskSaveQuestion, White(), kAskQuestionWidth);
     if (gPressMouseLeft == 1 && choice == 1) {
         PlaySe(gSeOk);
         ScanReplaySlots();

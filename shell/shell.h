@@ -220,6 +220,9 @@ int PickYesNo();
 void DrawYesNoPanel(int choice, int withPanel);
 void DrawShadowedText(int x, int y, const char* text);
 void DrawShadowedTextCentred(int x, int y, const char* text, uint32_t colour);
+// The same, narrowed where the line would be wider than maxWidth (never widened): for a line that must stand
+// within a panel.
+void DrawShadowedTextCentredWithin(int x, int y, const char* text, uint32_t colour, int maxWidth);
 // Difficulty index 0..3; any other index draws nothing.
 void DrawDifficultyName(int x, int y, int active, int withPrefix, int difficultyIndex);
 void DrawDifficultyLabel(int active, int x, int y, const char* name, uint32_t colour, const char* label,
@@ -493,6 +496,8 @@ extern uint8_t gStageEndScene; // the scene the finished stage ran in (0 played,
 extern int32_t gTallyScoreBefore;   // gScore[0] before the clear bonuses
 extern int32_t gTallyShownScore;    // the tally's score as it counts up
 extern int32_t gTallyBonusTextFlag; // 0 not tried, else what the bonus-text export answered
+extern double gTallyLifePercent;    // the life left in percent that the clear credited
+extern int32_t gTallyRowPoints[4];  // each row's points as credited: avoided, destroyed, life, time
 void ComputeStageScore();
 
 // ---------------------------------------------------------------------------------------------------------

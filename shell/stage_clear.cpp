@@ -14,6 +14,8 @@ uint8_t gStageEndScene;
 int32_t gTallyScoreBefore;
 int32_t gTallyShownScore;
 int32_t gTallyBonusTextFlag;
+double gTallyLifePercent;
+int32_t gTallyRowPoints[4];
 
 namespace {
 
@@ -37,15 +39,10 @@ const char kClickToLeave[] = "\x83\x4e\x83\x8a\x83\x62\x83\x4e\x82\xb7\x82\xe9\x
 // Life left in percent; no life gauge counts as none left.
 double LifePercent() { return gLifeMax > 0 ? gLife * 100.0 / gLifeMax : 0.0; }
 
-// The points the four rows show, before the display's factor 10.
-void RowPoints(int32_t points[4])
-{
-    const double m = GetDifficultyScoreMultiplier();
-    points[0] = TruncToInt(m * gAvoidCount[0] * 10);
-    points[1] = TruncToInt(m * gDestroyCount[0] * 30);
-    points[2] = TruncToInt(m * LifePercent() * 10);
-    points[3] = TruncToInt(m * gStageTimeLeft * 10);
-}
+// Only a story run keeps the life a stage starts with, as it writes the stage before it to the stream. With
+// none kept (a stage played on its own, a stream that could not be written) there is nothing to give back:
+// the empty record would take the player's life to 0.
+bool StageStartLifeKept(int stage) { return gStoryMode != 0 && gStageLifeSnapshot[stage] > 0; }
 
 int HeadingAlpha(int f)
 {
@@ -81,7 +78,7 @@ void LeaveTally()
     TileScreenCapture();
 }
 
-void DrawTallyRows(int f, int x, const int32_t points[4])
+void DrawTallyRows(int f, int x)
 {
     char text[32];
     for (int row = 0; row < 4; ++row) {
@@ -92,11 +89,11 @@ void DrawTallyRows(int f, int x, const int32_t points[4])
         switch (row) {
         case 0: std::snprintf(text, sizeof text, "%5d", int(gAvoidCount[0])); break;
         case 1: std::snprintf(text, sizeof text, "%5d", int(gDestroyCount[0])); break;
-        case 2: std::snprintf(text, sizeof text, "%4.1f\x81\x93", LifePercent()); break;
+        case 2: std::snprintf(text, sizeof text, "%4.1f\x81\x93", gTallyLifePercent); break;
         default: std::snprintf(text, sizeof text, "%5d", int(gStageTimeLeft)); break;
         }
         DrawGlowText(x + 270, y, text, LabelColour(), 255);
-        std::snprintf(text, sizeof text, "=%5d", int(points[row]) * 10);
+        std::snprintf(text, sizeof text, "=%5d", int(gTallyRowPoints[row]) * 10);
         KitDrawScaledText(x + 340, y + 28, 1.0, 0.6, text, LabelColour(), gMenuFont20);
     }
 }
@@ -113,13 +110,21 @@ void CountScoreUp(int32_t target)
 void ComputeStageScore()
 {
     ConvertGaugeChargeAtClear(gStageTimeLeft);
+    // The next story stage starts without the pickups still on their way, and its replay keeps the gauge as
+    // it stands when the tally is left: they pay now, or the player would lose them.
+    CreditFlyingGaugePickups();
     gTallyScoreBefore = gScore[0];
     gTallyShownScore = 0;
     gTallyBonusTextFlag = 0;
     const double m = GetDifficultyScoreMultiplier();
-    gScore[0] += TruncToInt(gStageTimeLeft * 10 * m) + TruncToInt(gDestroyCount[0] * 30 * m) +
-                 TruncToInt(LifePercent() * 10 * m) + TruncToInt(gAvoidCount[0] * 10 * m);
-    if (gStageNumber == 2 && gStageCounters[4] == 0) {
+    // The tally shows these very figures: stage 2 may take the life back below, after it was credited.
+    gTallyLifePercent = LifePercent();
+    gTallyRowPoints[0] = TruncToInt(gAvoidCount[0] * 10 * m);
+    gTallyRowPoints[1] = TruncToInt(gDestroyCount[0] * 30 * m);
+    gTallyRowPoints[2] = TruncToInt(gTallyLifePercent * 10 * m);
+    gTallyRowPoints[3] = TruncToInt(gStageTimeLeft * 10 * m);
+    gScore[0] += gTallyRowPoints[3] + gTallyRowPoints[1] + gTallyRowPoints[2] + gTallyRowPoints[0];
+    if (gStageNumber == 2 && gStageCounters[4] == 0 && StageStartLifeKept(2)) {
         gLife = gStageLifeSnapshot[2];
         gLifeBarWidth = gLifeMax > 0 ? gLife * 140 / gLifeMax : 0;
     }
@@ -167,13 +172,11 @@ void RunStageClearTally()
     const int a = HeadingAlpha(f);
     const int x = TruncToInt((255 - a) * (255 - a) * 0.001 + 200);
     DrawGlowText(x + 118, 100, "STAGE CLEAR", HeadingColour(), a);
-    int32_t points[4];
-    RowPoints(points);
-    DrawTallyRows(f, x, points);
+    DrawTallyRows(f, x);
 
     int32_t target = 10 * gTallyScoreBefore;
     for (int row = 0; row < 4; ++row)
-        if (f >= kRowFrames[row]) target += 10 * points[row];
+        if (f >= kRowFrames[row]) target += 10 * gTallyRowPoints[row];
     CountScoreUp(target);
     char text[32];
     DrawGlowText(x + 78, 400, "SCORE", HeadingColour(), a);

@@ -305,6 +305,10 @@ void CheckStageGoal(int causeFlag, int unit)
 {
     RunStageTargetDestroyedHook(unit, causeFlag, gStageTargetsLeft);
     if (gStageClearFrame >= 0 || !IsStageGoalMet()) return; // a stage is cleared once
+    // Once the failure end runs the stage stays lost, as a pending clear keeps the failure end from starting.
+    // Without this a lost stage was cleared: a unit hit while a scene is asked for is left at -1, so the goal
+    // sees it fallen, and its death runs after the scene, even after one that ended the stage.
+    if (gEndSequenceCounter != 0) return;
     gStageClearFrame = gStageFrame + 5;
     StopCombat();
     gStageTimerRunning = 0;
@@ -384,7 +388,8 @@ void OpenTutorialPause()
     ResetAllMessageSlots();
     // A playback pauses on the frame its run paused on, so that the frame's last steps (the HUD's, which a
     // hidden HUD skips) run as they ran; the page then closes by itself at the playback's next pass, as the
-    // player closed it (DrawTutorialPage): it waits for a player, never for a viewer.
+    // player closed it (DrawTutorialPage), cancel sound included: it waits for a player, never for a viewer.
+    // Its opening is silent in a playback, without the pause's sound and tooltip.
     gPaused = 1;
     gHudVisible = 0;
     gMenuDelayFrames = 24;
@@ -449,7 +454,8 @@ void DrawTutorialPage()
     if (gMouseIconImage > 0) KitDrawRotatedImage(412, 492, 1.0, 0.0, gMouseIconImage, 1, 1);
     DrawGlowText(424, 478, kTutorialBack, TutorialTextColour(), 255);
 
-    // The page's own frame is t 1; a playback closes it on the pass after, with what the player's close did.
+    // The page's own frame is t 1; a playback closes it on the pass after, with what the player's close did,
+    // its sound too.
     const bool playbackCloses = gSceneId == SceneReplay && t >= 2;
     if (gPressMouseRight == 1 || playbackCloses) {
         gMenuAnimFrames += 1;

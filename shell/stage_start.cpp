@@ -147,9 +147,10 @@ void BeginStage(int difficultyCode, int runStartFlag)
         VQ_STEP(InitGaugeForStage, gStoryMode ? 0 : gStageNumber);
         VQ_STEP(LoadGaugeImages);
     } else {
-        // A story stage after a tally keeps the gauge's value, which is what its replay records for it, and
-        // starts the rest as the replay's playback does: points still flying to the gauge at the clear and the
-        // dial's lag would go on into a stage whose playback starts without them.
+        // A story stage after a tally keeps the gauge's value, which is what its replay records for it (the
+        // clear paid the pickups still flying to it), and starts the rest as the replay's playback does: the
+        // pickups left circling at the clear and the dial's lag would go on into a stage whose playback starts
+        // without them.
         gGaugeEventFlag = 0;
         gGaugeShown = gGaugeValue;
         gGaugeCharge = 0;

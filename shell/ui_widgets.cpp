@@ -301,6 +301,18 @@ void DrawShadowedTextCentred(int x, int y, const char* text, uint32_t colour)
     KitDrawScaledText(left, y, 0.9, 0.8, text, colour, gCaptionFont36);
 }
 
+void DrawShadowedTextCentredWithin(int x, int y, const char* text, uint32_t colour, int maxWidth)
+{
+    constexpr double kScaleX = 0.9;
+    const int width = KitGetTextWidth(text, -1, gCaptionFont36);
+    // The caption face comes with the data: a wider face than the one the layout was made for would run the
+    // line past its panel's edges.
+    const double scaleX = width * kScaleX > maxWidth ? double(maxWidth) / width : kScaleX;
+    const int left = x - TruncToInt(scaleX * 0.5 * width);
+    KitDrawScaledText(left + 1, y + 1, scaleX, 0.8, text, 0, gCaptionFont36);
+    KitDrawScaledText(left, y, scaleX, 0.8, text, colour, gCaptionFont36);
+}
+
 // ---- mouse picture and difficulty names ---------------------------------------------------------------------------
 
 void DrawMouseButtonIcon(int x, int y, int button)

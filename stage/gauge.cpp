@@ -315,6 +315,16 @@ void CreditGaugePickupsNow()
     FreeGaugePickups();
 }
 
+void CreditFlyingGaugePickups()
+{
+    // only free pickups pay on their own; those circling a unit or the player never reach the gauge
+    for (GaugePickup& pickup : gGaugePickups) {
+        if (pickup.anchor != kGaugePickupAnchorFree || pickup.countdown <= 1) continue;
+        AddClamped(GaugePickupValue(pickup));
+        pickup = GaugePickup{};
+    }
+}
+
 void ConvertGaugeChargeAtClear(int secondsLeft)
 {
     const double timeFactor = std::min(1.0, secondsLeft / 240.0);

@@ -417,6 +417,9 @@ int GaugePickupValue(const GaugePickup& pickup);
 void SpawnGaugePickupAtRecord1();
 // Pays every pickup still on its way at once and frees them all (an event scene's first frame).
 void CreditGaugePickupsNow();
+// Pays the free pickups still flying to the gauge at once and frees them (a stage's clear: the next stage
+// starts without them).
+void CreditFlyingGaugePickups();
 void TickGaugeHighMode();
 void RecomputeGaugeBonus(int value);
 void DrawGaugeLevelBars();

@@ -105,8 +105,21 @@ inline Point AimPoint(double worldX, double worldY, int reach = 120)
     return p;
 }
 
+// The play area on the screen, between the HUD's side panels (its bounds are outside it).
+constexpr int kViewLeft = 100, kViewRight = 700, kViewTop = 20, kViewBottom = 580;
+
 // A screen point well inside the play area, clear of the HUD's side panels.
-inline bool WellInView(const Point& at) { return at.x > 100 && at.x < 700 && at.y > 20 && at.y < 580; }
+inline bool WellInView(const Point& at)
+{
+    return at.x > kViewLeft && at.x < kViewRight && at.y > kViewTop && at.y < kViewBottom;
+}
+
+// The hand's mouse brought well inside the play area.
+inline void KeepWellInView(Hand& h)
+{
+    h.x = std::clamp(h.x, kViewLeft + 1, kViewRight - 1);
+    h.y = std::clamp(h.y, kViewTop + 1, kViewBottom - 1);
+}
 
 // The mouse on a unit, where the lock-on cursor builds locks on it: the unit itself while it shows well inside
 // the screen and more than 90 pixels from the player there, else `reach` pixels toward it.
@@ -245,6 +258,9 @@ private:
 // The left button for an event scene's line read at leisure: pressed once every 40 passes, and only once the
 // scene has faded in.
 inline int ReadThenClick(int pass) { return gEventFade == 0 && pass % 40 == 0 ? kLeftButton : 0; }
+
+// The event scene of this id is playing.
+inline bool InEvent(int id) { return gSceneId == SceneEvent && gEventId == id; }
 
 // An event scene's dialogue: the left button pressed now and then, as a player clicks the lines on.
 inline Hand ClickThroughDialogue(int pass)

@@ -25,6 +25,9 @@ constexpr double kHullNear = 300;     // the protector's body is circled at this
 
 class Stage1Driver {
 public:
+    // How far the driver backs off while its shield is spent (on normal the hull's turrets reach farther).
+    explicit Stage1Driver(double fleeTo = 1600) : fleeTo_(fleeTo) {}
+
     // With this set the hull is never fought, and with nothing else left to fight the player keeps to the
     // map's far side from it, shooting down the chains that come close.
     bool leaveTheHull = false;
@@ -61,7 +64,7 @@ public:
         const bool hull = t >= 0 && gUnits[t].behaviourType == UnitTypeProtectorBody;
         // chains that circle close by are shot down on the way, but never while a Brond is fought
         const int threat = brond || d > 1200 ? -1 : NearestThreat(450);
-        if ((gShieldRecovery > 0 || ((brond || hull) && gShield * 100 < gShieldMax * kShieldNeeded)) && d < 1600) {
+        if ((gShieldRecovery > 0 || ((brond || hull) && gShield * 100 < gShieldMax * kShieldNeeded)) && d < fleeTo_) {
             // the shield spent: away from what is fought, and its missiles, until the shield stands again
             const UnitRecord& u = gUnits[t];
             const double a = std::atan2(gPlayer.worldY - u.worldY, gPlayer.worldX - u.worldX);
@@ -222,6 +225,7 @@ private:
         }
     }
 
+    double fleeTo_;
     playdriver::ShieldHand shield_;
     double prevX_[kUnitCount] = {}, prevY_[kUnitCount] = {}, curX_[kUnitCount] = {}, curY_[kUnitCount] = {};
 };

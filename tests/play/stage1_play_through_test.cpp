@@ -2,7 +2,8 @@
 // fall, the hidden wisps wake, the boss comes in with event 1, its seized wisp is cut by the shield's swing and
 // the boss itself grabbed and thrown; its burst counts it down, the reserve (the last Brond and the protector
 // hull) wakes at two targets left and the stage clears. The run then leaves the tally, plays into stage 2, is
-// left from the pause menu and kept, and both stages play back from the replay list as they ran.
+// left from the pause menu and kept, and both stages play back from the replay list as they ran. The same
+// road on normal, with Lion, goes on into stage 2 as well.
 #include "tests/play/stage1_driver.h"
 
 #include "stage/stage.h"
@@ -21,6 +22,7 @@ using stageone::Stage1Driver;
 // What the road of stage 1 showed, read after every pass.
 struct Stage1Road {
     int countAtStart = -1;
+    int countWhenLateWispsWoke = -1;
     int countWhenEvent1Began = -1;
     bool bossSeizedAWisp = false;
     int seizedWisp = -1;
@@ -29,12 +31,16 @@ struct Stage1Road {
     bool thrownTargetFlying = false;
     std::vector<int> countsAtThrownBursts; // the count left as each thrown target Brond burst
     int countWhenReserveWoke = -1;
+    int bronds = 0; // Brond bodies standing when the reserve woke
     double reserveBrondX = 0, reserveBrondY = 0, reserveHullY = 0;
-    int reserveBrondType = -1, reserveHullType = -1;
 
     void Observe()
     {
         if (countAtStart < 0 && gSceneId == SceneInGame) countAtStart = gStageTargetsLeft;
+        // the opening's late wisps (those of routes 5 and up) sleep until the hook wakes them
+        for (int i = 0; i < kUnitCount && countWhenLateWispsWoke < 0; ++i)
+            if (gUnits[i].alive && gUnits[i].behaviourType == UnitTypeTailedWisp && gUnits[i].routeIndex >= 5)
+                countWhenLateWispsWoke = gStageTargetsLeft;
         if (countWhenEvent1Began < 0 && gSceneId == SceneEvent && gEventId == EventStage1Boss)
             countWhenEvent1Began = gStageTargetsLeft;
         // the boss's seized wisp, and whether the shield's swing is what cut it down
@@ -55,75 +61,110 @@ struct Stage1Road {
             if (o.alive && o.targetClass == 1 && (o.behaviourType == 10 || o.behaviourType == 12)) flying = true;
         if (thrownTargetFlying && !flying) countsAtThrownBursts.push_back(gStageTargetsLeft);
         thrownTargetFlying = flying;
-        if (countWhenReserveWoke < 0 && gUnits[66].alive && gUnits[77].alive) {
+        // The reserve, found by kind: the stage's only hull sleeps until it wakes, and with it the last Brond,
+        // by then the one Brond body standing.
+        int hull = -1;
+        for (int i = 0; i < kUnitCount; ++i)
+            if (gUnits[i].alive && gUnits[i].behaviourType == UnitTypeProtectorHull) hull = i;
+        if (countWhenReserveWoke < 0 && hull >= 0) {
             countWhenReserveWoke = gStageTargetsLeft;
-            reserveBrondX = gUnits[66].worldX;
-            reserveBrondY = gUnits[66].worldY;
-            reserveHullY = gUnits[77].worldY;
-            reserveBrondType = gUnits[66].behaviourType;
-            reserveHullType = gUnits[77].behaviourType;
+            reserveHullY = gUnits[hull].worldY;
+            for (const UnitRecord& u : gUnits)
+                if (playdriver::Live(u) && u.behaviourType == UnitTypeBrond && u.steerTargetY == 0) {
+                    ++bronds;
+                    reserveBrondX = u.worldX;
+                    reserveBrondY = u.worldY;
+                }
         }
     }
 };
 
 class Stage1PlayThroughTest : public playthrough::PlayThroughTest {
 protected:
-    // Story stage 1's targets on easy (d = 0): the boss (record 0), a wisp of row 6, a tank of row 7, the
-    // wisps of rows 9 and 10, the three tanks of row 13, the two Bronds of row 21 and the hull of row 22.
-    static constexpr int kEasyTargets = 1 + 1 + 1 + 1 + 1 + 3 + 2 + 1;
     static constexpr int kMapSize = 18000;
     static constexpr int kStage2Frames = 400;
+
+    // Story stage 1's targets at difficulty index d (easy 0, normal 1): the boss (record 0), the wisps of row
+    // 6 (d + 1), the tanks of row 7 (one, two from d 1), the wisps of rows 9 (d + 1) and 10 (one), the three
+    // tanks of row 13, the two Bronds of row 21 and the hull of row 22.
+    static constexpr int TargetsAt(int d) { return 1 + (d + 1) + (d >= 1 ? 2 : 1) + (d + 1) + 1 + 3 + 2 + 1; }
+
+    // Stage 1 played to its clear from the run's start, the road checked as it went: the late wisps wake
+    // when d + 5 targets have fallen, event 1 comes at four left, the reserve wakes at two left.
+    void PlayStageOneToItsClear(int d, Stage1Road& road, playthrough::PlayedRun& run)
+    {
+        Stage1Driver driver(d == 0 ? 1600 : 2600);
+        const bool cleared = PlayToTheClear(
+            [&] {
+                road.Observe();
+                return driver.Next();
+            },
+            run, 16000);
+        EXPECT_EQ(road.countAtStart, TargetsAt(d));
+        EXPECT_EQ(road.countWhenLateWispsWoke, TargetsAt(d) - (d + 5)) << "the late wisps wake at d + 5 fallen";
+        EXPECT_EQ(road.countWhenEvent1Began, 4) << "event 1 comes when four targets are left";
+        // The hook wakes the last Brond at (map width - 2000, map height / 2) and the hull at y 1800 on the
+        // death that leaves two.
+        ASSERT_EQ(road.countWhenReserveWoke, 2) << "the reserve wakes at two targets left";
+        EXPECT_EQ(road.bronds, 1) << "the boss and the first Brond are down; the reserve's stands";
+        EXPECT_NEAR(road.reserveBrondX, kMapSize - 2000, 20);
+        EXPECT_NEAR(road.reserveBrondY, kMapSize / 2, 20);
+        EXPECT_NEAR(road.reserveHullY, 1800, 20);
+        ASSERT_TRUE(cleared) << "stage 1 clears by play; targets left " << int(gStageTargetsLeft) << ", scene "
+                             << int(gSceneId) << ", stage frame " << gStageFrame << ", life " << gLife;
+        EXPECT_EQ(gStageTargetsLeft, 0);
+        EXPECT_GT(run.clearedAtStageFrame[1], 0);
+        std::printf("stage 1 (difficulty index %d) cleared at stage frame %d\n", d, run.clearedAtStageFrame[1]);
+    }
+
+    // On to stage 2 as a player goes, a few hundred frames of it, then out through the pause menu with the
+    // replay kept; both stages play back from the replay list as they ran.
+    void PlayIntoStageTwoAndBack(playthrough::PlayedRun& run)
+    {
+        LeaveTheTally();
+        ASSERT_EQ(gStageNumber, 2);
+        Stage1Driver stage2Hand;
+        Play([&] { return stage2Hand.Next(); }, run, [] { return gStageFrame >= kStage2Frames && gSceneId == SceneInGame; },
+             kStage2Frames * 3);
+        ASSERT_EQ(gStageNumber, 2);
+        ASSERT_GE(gStageFrame, kStage2Frames);
+        LeaveFromThePauseMenu();
+        ASSERT_FALSE(HasFatalFailure());
+        KeepTheReplay();
+        ASSERT_FALSE(HasFatalFailure());
+
+        ExpectThePlaybackMatches(1, run);
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectThePlaybackMatches(2, run);
+    }
 };
 
 TEST_F(Stage1PlayThroughTest, TheBossThrownWakesTheReserveAndTheStageClearsThenItsReplayPlaysBackThroughStageTwo)
 {
-    StartTheRun(1, DifficultyEasy, 0, true);
+    StartTheRun(1, DifficultyEasy, playdriver::kLisette, true);
     playthrough::PlayedRun run;
-    Stage1Driver driver;
     Stage1Road road;
-    const bool cleared = PlayToTheClear(
-        [&] {
-            road.Observe();
-            return driver.Next();
-        },
-        run, 16000);
-    EXPECT_EQ(road.countAtStart, kEasyTargets);
-    EXPECT_EQ(road.countWhenEvent1Began, 4) << "event 1 comes when four targets are left";
+    PlayStageOneToItsClear(0, road, run);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(road.bossSeizedAWisp);
     EXPECT_TRUE(road.seizedWispCutBySwing) << "the boss's seized wisp falls to the shield's swing";
     EXPECT_TRUE(road.bossGrabbedAsTarget) << "the freed boss is grabbed as a stage target";
     EXPECT_NE(std::find(road.countsAtThrownBursts.begin(), road.countsAtThrownBursts.end(), 2),
               road.countsAtThrownBursts.end())
         << "a thrown Brond's burst leaves two targets";
-    // The hook wakes the last Brond (record 66, after the boss's and the first Brond's arms) and the hull
-    // (record 77) on the death that leaves two.
-    ASSERT_EQ(road.countWhenReserveWoke, 2) << "the reserve wakes at two targets left";
-    EXPECT_EQ(road.reserveBrondType, UnitTypeBrond);
-    EXPECT_NEAR(road.reserveBrondX, kMapSize - 2000, 20);
-    EXPECT_NEAR(road.reserveBrondY, kMapSize / 2, 20);
-    EXPECT_EQ(road.reserveHullType, UnitTypeProtectorHull);
-    EXPECT_NEAR(road.reserveHullY, 1800, 20);
-    ASSERT_TRUE(cleared) << "stage 1 clears by play; targets left " << int(gStageTargetsLeft);
-    EXPECT_EQ(gStageTargetsLeft, 0);
-    EXPECT_GT(run.clearedAtStageFrame[1], 0);
-    std::printf("stage 1 cleared at stage frame %d\n", run.clearedAtStageFrame[1]);
+    PlayIntoStageTwoAndBack(run);
+}
 
-    // On to stage 2 as a player goes, a few hundred frames of it, then out through the pause menu.
-    LeaveTheTally();
-    ASSERT_EQ(gStageNumber, 2);
-    Stage1Driver stage2Hand;
-    Play([&] { return stage2Hand.Next(); }, run, [] { return gStageFrame >= kStage2Frames && gSceneId == SceneInGame; },
-         kStage2Frames * 3);
-    ASSERT_EQ(gStageNumber, 2);
-    ASSERT_GE(gStageFrame, kStage2Frames);
-    LeaveFromThePauseMenu();
+// Normal brings more of the opening's wisps and tanks, and its late wisps wake a fallen target later; Lion
+// plays it, and the story goes on into stage 2.
+TEST_F(Stage1PlayThroughTest, OnNormalLionClearsTheStageIntoStageTwoAndItsReplayPlaysBack)
+{
+    StartTheRun(1, DifficultyNormal, playdriver::kLion, true);
+    playthrough::PlayedRun run;
+    Stage1Road road;
+    PlayStageOneToItsClear(1, road, run);
     ASSERT_FALSE(HasFatalFailure());
-    KeepTheReplay();
-    ASSERT_FALSE(HasFatalFailure());
-
-    ExpectThePlaybackMatches(1, run);
-    ASSERT_FALSE(HasFatalFailure());
-    ExpectThePlaybackMatches(2, run);
+    PlayIntoStageTwoAndBack(run);
 }
 
 } // namespace

@@ -124,8 +124,7 @@ struct StageDriver {
         }
         if (inView && d < 650) hand.buttons = 1 | 4;
         if (d > 1400 && gMagic >= 1000 && pass % 30 == 0) hand.keys.push_back(kDashKey);
-        hand.x = std::clamp(hand.x, 101, 699);
-        hand.y = std::clamp(hand.y, 21, 579);
+        KeepWellInView(hand);
         return hand;
     }
 
@@ -186,8 +185,7 @@ struct StageDriver {
             hand.y = me.y + int(40 * std::sin(a));
             hand.buttons = pass % 16 < 8 ? 1 : 0;
         }
-        hand.x = std::clamp(hand.x, 101, 699);
-        hand.y = std::clamp(hand.y, 21, 579);
+        KeepWellInView(hand);
         return hand;
     }
 };
@@ -195,8 +193,6 @@ struct StageDriver {
 class StagePlayThroughTest : public playthrough::PlayThroughTest {
 protected:
     static constexpr int kMaxPasses = 40000;
-
-    static bool InEvent(int id) { return gSceneId == SceneEvent && gEventId == id; }
 
     void Report(int stage, const PlayedRun& run)
     {

@@ -210,7 +210,6 @@ std::string RoadOf(const StageFourDriver& driver)
 class StageFourPlayThroughTest : public playthrough::PlayThroughTest {
 protected:
     static constexpr int kMaxPasses = 40000;
-    static bool InEvent(int id) { return gSceneId == SceneEvent && gEventId == id; }
 };
 
 // Stage 4 starts with 13 targets (the sleeping rival, four drifting Bronds, seven gem-holding wisps, the hull);

@@ -1,8 +1,9 @@
 // Stage 5 played to its clear by a driver that plays by what the screen shows: it flies at the nearest marked
 // target and fires while it is in range, turns on whoever launches the missiles that come at it, flares when
 // they close in, backs off while its shield is broken, keeps inside the map, and reads the scenes' lines
-// through with a click now and then. The run's replay, kept through the game's question, must play back
-// frame for frame.
+// through with a click now and then. The target Brond falls three ways: shot through the unit it holds, cut
+// free and grabbed with the shield and thrown, or grabbed and carried until it bursts in the shield. Each
+// run's replay, kept through the game's question, must play back frame for frame.
 #include "tests/play/play_driver.h"
 
 #include "fx/effects.h"
@@ -94,9 +95,135 @@ struct StageDriver {
             hand.x = me.x + int(150 * std::cos(c));
             hand.y = me.y + int(150 * std::sin(c));
         }
-        hand.x = std::clamp(hand.x, 101, 699);
-        hand.y = std::clamp(hand.y, 21, 579);
+        KeepWellInView(hand);
         return hand;
+    }
+};
+
+// The stage's target Brond body while it stands (the last placed target: it wakes with three targets left).
+int StandingTargetBrond()
+{
+    for (int i = 0; i < kUnitCount; ++i) {
+        const UnitRecord& u = gUnits[i];
+        if (Live(u) && u.behaviourType == UnitTypeBrond && u.steerTargetY == 0 && u.targetClass == 1) return i;
+    }
+    return -1;
+}
+
+bool HoldingTargetBrond()
+{
+    return gHeldItem.alive != 0 && gHeldItem.behaviourType == HeldItemKindBrond && gHeldItem.targetClass == 1;
+}
+
+bool TargetBrondThrown()
+{
+    for (const UnitRecord& o : gThrownObjects)
+        if (o.alive && o.targetClass == 1 && (o.behaviourType == 10 || o.behaviourType == 12)) return true;
+    return false;
+}
+
+// The hand the grab prompt asks for on the target Brond: from a stand-off, where the gun stays quiet, the
+// shield's swing cuts the unit the Brond seized and the shield's ram grabs the freed body; held, it is thrown
+// at once, or with `throwIt` off carried on until the shield loses it. Everything else is the stage's hand.
+class BrondHand {
+public:
+    explicit BrondHand(bool throwIt) : throwIt_(throwIt) {}
+
+    Hand operator()()
+    {
+        Hand h = stage_();
+        if (gSceneId != SceneInGame) return h;
+        const int b = StandingTargetBrond();
+        if (b >= 0) StandOff(h, gUnits[b]);
+        if (DodgeBeam(h)) {
+            shield_.Apply(h);
+            return h;
+        }
+        if (shield_.Apply(h) || !ShieldReady()) return h;
+        if (HoldingTargetBrond()) {
+            if (throwIt_) {
+                shield_.Launch(gPlayer.worldX + 200 * std::cos(gPlayer.facing), gPlayer.worldY + 200 * std::sin(gPlayer.facing),
+                               false);
+                shield_.Apply(h);
+            }
+            return h;
+        }
+        if (b < 0) return h;
+        const UnitRecord& u = gUnits[b];
+        if (DistanceToPlayer(u) > kStandOff + 140 || !playthrough::OnScreen(u.worldX, u.worldY, -20)) return h;
+        if (u.parentUnit >= 0 && Standing(u.parentUnit)) {
+            shield_.Launch(gUnits[u.parentUnit].worldX, gUnits[u.parentUnit].worldY, true);
+        } else {
+            shield_.Launch(u.worldX, u.worldY, false);
+        }
+        shield_.Apply(h);
+        return h;
+    }
+
+private:
+    static constexpr double kStandOff = 230; // where the shield reaches the seized unit (found by playing)
+
+    static void StandOff(Hand& h, const UnitRecord& u)
+    {
+        const double a = std::atan2(gPlayer.worldY - u.worldY, gPlayer.worldX - u.worldX);
+        const Point p = SteerPoint(u.worldX + kStandOff * std::cos(a), u.worldY + kStandOff * std::sin(a));
+        h.x = p.x;
+        h.y = p.y;
+        h.buttons = 0;
+        KeepWellInView(h);
+    }
+
+    StageDriver stage_;
+    ShieldHand shield_;
+    bool throwIt_;
+};
+
+// What became of the target Brond, read before every pass.
+struct BrondRoad {
+    int seized = -1;
+    bool seizedUnitCutBySwing = false;
+    bool grabbed = false;
+    int framesHeld = 0;
+    bool thrownFlying = false;
+    int countWhileFlying = -1, countAtBurst = -1;
+    int lostAtFramesHeld = -1, countWhileHeld = -1, countWhenLost = -1;
+    bool lostToABrokenShield = false;
+
+    void Observe()
+    {
+        const int b = StandingTargetBrond();
+        if (b >= 0 && gUnits[b].parentUnit >= 0 && Standing(gUnits[b].parentUnit)) {
+            seized = gUnits[b].parentUnit;
+        } else if (seized >= 0) {
+            if (gUnits[seized].hitPoints <= 0 && gShieldStates[0] == ShieldStateStrike2) seizedUnitCutBySwing = true;
+            seized = -1;
+        }
+        const bool flying = TargetBrondThrown();
+        if (flying) countWhileFlying = gStageTargetsLeft;
+        if (thrownFlying && !flying && countAtBurst < 0) countAtBurst = gStageTargetsLeft;
+        if (HoldingTargetBrond()) {
+            grabbed = true;
+            framesHeld = gHeldItem.stateTimer;
+            countWhileHeld = gStageTargetsLeft;
+        } else if (framesHeld > 0 && !flying && lostAtFramesHeld < 0) {
+            lostAtFramesHeld = framesHeld;
+            countWhenLost = gStageTargetsLeft;
+            lostToABrokenShield = gShieldRecovery > 0;
+        }
+        if (flying) framesHeld = 0;
+        thrownFlying = flying;
+    }
+};
+
+// What every road of the stage is watched for.
+struct StageWatch {
+    bool rivalEarly = false;
+    int timeAtClear = -1;
+
+    void Observe()
+    {
+        if (gSceneId == SceneInGame && gStageTargetsLeft > 2 && gUnits[kStageRival].alive != 0) rivalEarly = true;
+        if (timeAtClear < 0 && gStageClearFrame >= 0) timeAtClear = gStageTimeLeft;
     }
 };
 
@@ -104,80 +231,150 @@ class Stage5PlayThroughTest : public playthrough::PlayThroughTest {
 protected:
     static constexpr int kMaxPasses = 30000;
 
-    static bool InEvent(int id) { return gSceneId == SceneEvent && gEventId == id; }
     static int LifePercent() { return int(gLife * 100.0 / gLifeMax); }
+
+    // Stage 5 on easy with Lion: his 1600 life and quick main gun outlast the tanks' fire (Lisette's single
+    // rifle, tried first, had three targets left when the 300-s timer ran out).
+    static void BeginTheStage()
+    {
+        StartTheRun(5, kEasy, kLion, false);
+        ASSERT_EQ(gStageNumber, 5);
+        EXPECT_EQ(gStageTargetsLeft, 9) << "seven placed targets, the sleeping rival and record 1";
+        EXPECT_EQ(gStageTimeLeft, 300);
+        EXPECT_EQ(gUnits[kStageRival].alive, 0);
+    }
+
+    // The placed targets fall until three are left: the target Brond wakes.
+    static void PlayToTheTargetBrond(const std::function<Hand()>& hand, PlayedRun& run)
+    {
+        Play(hand, run, [] { return gStageTargetsLeft <= 3 || gSceneId != SceneInGame; }, kMaxPasses);
+        ASSERT_EQ(gStageTargetsLeft, 3) << "stage frame " << gStageFrame << ", life " << gLife;
+        EXPECT_GE(StandingTargetBrond(), 0) << "three left: the target Brond wakes";
+    }
+
+    // From the last placed target's fall to the clear, and the kept replay played back. At two left the rival
+    // (record 3) enters, waiting; seen, its lines ask for event 5, which restarts the timer at 120 s and fixes
+    // the stage state at the life percentage; the duel ends in event 51 (the rival felled) or event 52 (life
+    // below half that state, or 10 s left), which restart the timer at 120 s; fewer than 10 s left then clear
+    // the stage.
+    void PlayOnToTheClear(const std::function<Hand()>& hand, PlayedRun& run, const StageWatch& watch, const char* road)
+    {
+        Play(hand, run, [] { return gStageTargetsLeft <= 2 || gSceneId != SceneInGame; }, kMaxPasses);
+        ASSERT_EQ(gStageTargetsLeft, 2) << "stage frame " << gStageFrame << ", life " << gLife;
+        EXPECT_FALSE(watch.rivalEarly) << "the rival sleeps while more than two targets are left";
+        const UnitRecord& rival = gUnits[kStageRival];
+        EXPECT_NE(rival.alive, 0) << "two left: the rival enters";
+        EXPECT_EQ(rival.variant, 99) << "and waits";
+        const DarkZone& zone = gDarkZones[7];
+        const double fromEntry = std::hypot(rival.worldX - 16000, rival.worldY - 7000);
+        const double fromZone = std::hypot(rival.worldX - zone.worldX, rival.worldY - zone.worldY);
+        EXPECT_LT(std::min(fromEntry, fromZone), 12.0) << "at (16000, 7000) or dark zone 7's point";
+        const int twoLeftAt = gStageFrame;
+
+        Play(hand, run, [] { return gSceneId == SceneEvent || gSceneId != SceneInGame; }, kMaxPasses);
+        ASSERT_TRUE(InEvent(EventStage5)) << "scene " << int(gSceneId) << ", event " << gEventId;
+        EXPECT_EQ(gStageCounters[2], 1) << "the rival was seen";
+        const int event5At = gStageFrame;
+        Play(hand, run, [] { return gSceneId != SceneEvent; }, kMaxPasses);
+        ASSERT_EQ(gSceneId, SceneInGame);
+        EXPECT_EQ(gStageTimeLeft, 120);
+        EXPECT_EQ(gStageCounters[4], std::max(LifePercent(), 2)) << "the stage state is the life percentage";
+        EXPECT_NE(gUnits[kStageRival].variant, 99) << "the rival fights";
+        const int state = gStageCounters[4];
+
+        Play(hand, run, [] { return gSceneId != SceneInGame; }, kMaxPasses);
+        ASSERT_EQ(gSceneId, SceneEvent) << "life " << gLife;
+        const int endEvent = gEventId;
+        if (endEvent == EventStage5LowLife) {
+            EXPECT_TRUE(state * 0.5 > LifePercent() || gStageTimeLeft <= 10) << "life " << gLife << ", time " << gStageTimeLeft;
+        } else {
+            EXPECT_EQ(endEvent, EventStage5Scripted);
+        }
+        if (endEvent == EventStage5Scripted) {
+            EXPECT_LE(gUnits[kStageRival].hitPoints, 0) << "the rival fell";
+        }
+        Play(hand, run, [] { return gSceneId != SceneEvent; }, kMaxPasses);
+        ASSERT_EQ(gSceneId, SceneInGame);
+        EXPECT_EQ(gStageCounters[4], 101);
+        EXPECT_EQ(gStageTimeLeft, 120);
+
+        ASSERT_TRUE(PlayToTheClear(hand, run, kMaxPasses)) << "stage frame " << gStageFrame << ", life " << gLife;
+        EXPECT_EQ(watch.timeAtClear, 9) << "the stage clears as soon as fewer than 10 s are left";
+        std::printf("stage 5, %s: two left at %d, event 5 at %d, event %d, cleared at stage frame %d\n", road, twoLeftAt,
+                    event5At, endEvent, run.clearedAtStageFrame[5]);
+        LeaveTheTally();
+        KeepTheReplay();
+        ExpectThePlaybackMatches(5, run);
+    }
 };
 
-// Stage 5 on easy with Lion: his 1600 life and quick main gun outlast the tanks' fire (Lisette's single
-// rifle, tried first, had three targets left when the 300-s timer ran out). Seven targets fall; at two left
-// the rival (record 3) enters, waiting; seen, its lines ask for event 5, which restarts the timer at 120 s
-// and fixes the stage state at the life percentage; the duel ends in event 51 (the rival felled) or event 52
-// (life below half that state, or 10 s left), which restart the timer at 120 s; fewer than 10 s left then
-// clear the stage. The kept replay plays back frame for frame.
+// The stage's own road: seven targets fall to the gun (the target Brond through the unit it holds), and the
+// rival's duel leads to the clear. The kept replay plays back frame for frame.
 TEST_F(Stage5PlayThroughTest, StageFiveClearsByPlayAndItsReplayPlaysBackFrameForFrame)
 {
-        StartTheRun(5, kEasy, kLion, false);
-    ASSERT_EQ(gStageNumber, 5);
-    EXPECT_EQ(gStageTargetsLeft, 9) << "seven placed targets, the sleeping rival and record 1";
-    EXPECT_EQ(gStageTimeLeft, 300);
-    EXPECT_EQ(gUnits[kStageRival].alive, 0);
-
+    BeginTheStage();
     StageDriver driver;
     PlayedRun run;
-    bool rivalEarly = false;
-    int timeAtClear = -1;
+    StageWatch watch;
     const auto hand = [&] {
-        if (gSceneId == SceneInGame && gStageTargetsLeft > 2 && gUnits[kStageRival].alive != 0) rivalEarly = true;
-        if (timeAtClear < 0 && gStageClearFrame >= 0) timeAtClear = gStageTimeLeft;
+        watch.Observe();
         return driver();
     };
+    PlayOnToTheClear(hand, run, watch, "shot");
+}
 
+// The prompted road: the target Brond's seized unit is cut by the shield's swing, the freed body grabbed by
+// the shield's ram and thrown; its burst is the target's fall, and the stage goes on to its clear.
+TEST_F(Stage5PlayThroughTest, TheTargetBrondCutFreeGrabbedAndThrownFallsAtItsBurstAndTheStageClears)
+{
+    BeginTheStage();
+    BrondHand driver(true);
+    PlayedRun run;
+    StageWatch watch;
+    BrondRoad brond;
+    const auto hand = [&] {
+        watch.Observe();
+        brond.Observe();
+        return driver();
+    };
+    PlayToTheTargetBrond(hand, run);
+    ASSERT_FALSE(HasFatalFailure());
     Play(hand, run, [] { return gStageTargetsLeft <= 2 || gSceneId != SceneInGame; }, kMaxPasses);
-    ASSERT_EQ(gStageTargetsLeft, 2) << "stage frame " << gStageFrame << ", life " << gLife;
-    EXPECT_FALSE(rivalEarly) << "the rival sleeps while more than two targets are left";
-    const UnitRecord& rival = gUnits[kStageRival];
-    EXPECT_NE(rival.alive, 0) << "two left: the rival enters";
-    EXPECT_EQ(rival.variant, 99) << "and waits";
-    const DarkZone& zone = gDarkZones[7];
-    const double fromEntry = std::hypot(rival.worldX - 16000, rival.worldY - 7000);
-    const double fromZone = std::hypot(rival.worldX - zone.worldX, rival.worldY - zone.worldY);
-    EXPECT_LT(std::min(fromEntry, fromZone), 12.0) << "at (16000, 7000) or dark zone 7's point";
-    const int twoLeftAt = gStageFrame;
+    brond.Observe();
+    EXPECT_TRUE(brond.seizedUnitCutBySwing) << "the unit the Brond seized falls to the shield's swing";
+    EXPECT_TRUE(brond.grabbed) << "the freed Brond is grabbed as a stage target";
+    EXPECT_EQ(brond.countWhileFlying, 3) << "thrown, it is still a target";
+    EXPECT_EQ(brond.countAtBurst, 2) << "its burst is the target's fall";
+    EXPECT_EQ(brond.lostAtFramesHeld, -1) << "it was thrown, not lost";
+    PlayOnToTheClear(hand, run, watch, "thrown");
+}
 
-    Play(hand, run, [] { return gSceneId == SceneEvent || gSceneId != SceneInGame; }, kMaxPasses);
-    ASSERT_TRUE(InEvent(EventStage5)) << "scene " << int(gSceneId) << ", event " << gEventId;
-    EXPECT_EQ(gStageCounters[2], 1) << "the rival was seen";
-    const int event5At = gStageFrame;
-    Play(hand, run, [] { return gSceneId != SceneEvent; }, kMaxPasses);
-    ASSERT_EQ(gSceneId, SceneInGame);
-    EXPECT_EQ(gStageTimeLeft, 120);
-    EXPECT_EQ(gStageCounters[4], std::max(LifePercent(), 2)) << "the stage state is the life percentage";
-    EXPECT_NE(gUnits[kStageRival].variant, 99) << "the rival fights";
-    const int state = gStageCounters[4];
-
-    Play(hand, run, [] { return gSceneId != SceneInGame; }, kMaxPasses);
-    ASSERT_EQ(gSceneId, SceneEvent) << "life " << gLife;
-    const int endEvent = gEventId;
-    if (endEvent == EventStage5LowLife) {
-        EXPECT_TRUE(state * 0.5 > LifePercent() || gStageTimeLeft <= 10) << "life " << gLife << ", time " << gStageTimeLeft;
-    } else {
-        EXPECT_EQ(endEvent, EventStage5Scripted);
-    }
-    if (endEvent == EventStage5Scripted) {
-        EXPECT_LE(gUnits[kStageRival].hitPoints, 0) << "the rival fell";
-    }
-    Play(hand, run, [] { return gSceneId != SceneEvent; }, kMaxPasses);
-    ASSERT_EQ(gSceneId, SceneInGame);
-    EXPECT_EQ(gStageCounters[4], 101);
-    EXPECT_EQ(gStageTimeLeft, 120);
-
-    ASSERT_TRUE(PlayToTheClear(hand, run, kMaxPasses)) << "stage frame " << gStageFrame << ", life " << gLife;
-    EXPECT_EQ(timeAtClear, 9) << "the stage clears as soon as fewer than 10 s are left";
-    std::printf("stage 5: two left at %d, event 5 at %d, event %d, cleared at stage frame %d\n", twoLeftAt, event5At,
-                endEvent, run.clearedAtStageFrame[5]);
-    LeaveTheTally();
-    KeepTheReplay();
-    ExpectThePlaybackMatches(5, run);
+// The target Brond grabbed and carried, never thrown, until it bursts in the shield past 1200 frames held:
+// lost from the shield, it is a target's fall all the same, the stage's hook wakes the rival and the stage
+// goes on to its clear.
+TEST_F(Stage5PlayThroughTest, TheTargetBrondLostFromTheShieldFallsAndTheStageGoesOnToItsClear)
+{
+    BeginTheStage();
+    BrondHand driver(false);
+    PlayedRun run;
+    StageWatch watch;
+    BrondRoad brond;
+    const auto hand = [&] {
+        watch.Observe();
+        brond.Observe();
+        return driver();
+    };
+    PlayToTheTargetBrond(hand, run);
+    ASSERT_FALSE(HasFatalFailure());
+    Play(hand, run, [] { return gStageTargetsLeft <= 2 || gSceneId != SceneInGame; }, kMaxPasses);
+    brond.Observe();
+    EXPECT_TRUE(brond.grabbed);
+    EXPECT_EQ(brond.countWhileFlying, -1) << "it was never thrown";
+    EXPECT_EQ(brond.countWhileHeld, 3) << "held, it is still a target";
+    EXPECT_EQ(brond.countWhenLost, 2) << "lost, it has fallen";
+    EXPECT_FALSE(brond.lostToABrokenShield);
+    EXPECT_EQ(brond.lostAtFramesHeld, 1200) << "held through frame 1200, it bursts on the next";
+    PlayOnToTheClear(hand, run, watch, "lost from the shield");
 }
 
 } // namespace

@@ -171,8 +171,7 @@ struct StageSevenDriver {
                 h.keys.push_back(kFlareKey);
                 break;
             }
-        h.x = std::clamp(h.x, 101, 699);
-        h.y = std::clamp(h.y, 21, 579);
+        playdriver::KeepWellInView(h);
         return h;
     }
 };

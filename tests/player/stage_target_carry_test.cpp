@@ -1,8 +1,11 @@
 // Stage 1's road to its boss: the boss Brond counts once, whether it is grabbed alive and thrown, or killed and
 // its wreck grabbed and thrown, and a thrown target Brond still counts when four more thrown objects take its
-// slot in the ring before it bursts; a unit a missile kills while the boss event is asked for dies when the
-// scene ends.
+// slot in the ring before it bursts. A unit a missile kills while an event scene is asked for dies when the
+// scene ends: a stage target's death is then counted and runs the stage's hook, and survival lost in that
+// frame stays lost though the death of its rival, the goal, follows the scene.
 #include "tests/player/player_test_support.h"
+
+#include "fx/effects.h"
 
 #include <cmath>
 
@@ -14,16 +17,18 @@ using playertest::PlayerTest;
 
 class StageTargetCarryTest : public PlayerTest {
 protected:
-    // Stage 1 on easy with Lion, played until combat is on.
-    static void BeginStage1()
+    // The stage on easy with Lion (outside the story: stage 8 is survival), played until combat is on.
+    static void BeginStage(int stage)
     {
         vqrunner::StageSetup setup;
-        setup.stage = 1;
+        setup.stage = stage;
         setup.character = PlayerCharacterLion;
         setup.difficultyCode = DifficultyEasy;
         vqrunner::StartStage(setup);
         while (gEnemyFireEnabled == 0 && gStageFrame < 400) Frame(400, 300);
     }
+
+    static void BeginStage1() { BeginStage(1); }
 
     // What a weapon does to a unit it kills: the damage, then the death.
     static void KillAsAWeaponDoes(int unit)
@@ -105,6 +110,31 @@ protected:
         for (int i = 0; i < kThrownObjectCount; ++i)
             if (gThrownObjects[i].alive && gThrownObjects[i].behaviourType == 10) return i;
         return -1;
+    }
+
+    // A player-side volley missile launched at the unit from the player, as a volley launches it: state 2,
+    // speed 4, the launch power.
+    static PlayerMissile& LaunchVolleyMissileAt(int unit)
+    {
+        InitPlayerMissile(0, unit, 0);
+        PlayerMissile& m = gPlayerMissiles[0];
+        m.state = 2;
+        m.speed = 4.0;
+        m.power = int8_t(gMissileLaunchValue);
+        return m;
+    }
+
+    // That missile as it is after its flight: homing, a few pixels short of the unit and heading for it, so
+    // that the missiles' step of the coming frame strikes.
+    static void MissileAboutToStrike(int unit)
+    {
+        PlayerMissile& m = LaunchVolleyMissileAt(unit);
+        const UnitRecord& u = gUnits[unit];
+        m.launchTimer = 0;
+        m.hitAge = 20;
+        m.angle = 0.0;
+        m.x = u.worldX - 12.0;
+        m.y = u.worldY;
     }
 
     static constexpr int kDashKey = 17; // W
@@ -193,6 +223,138 @@ TEST_F(StageTargetCarryTest, AUnitAMissileKillsWhileTheBossEventIsAskedForDiesWh
     EXPECT_EQ(hurt.deathMarker, 0);
     KillAsAWeaponDoes(units[1]);
     EXPECT_EQ(hurt.deathMarker, 99) << "the hurt one can still be killed";
+}
+
+// Stage 2: the rescue (event 21) is asked for by the wave script as the clock runs short, and in that frame a
+// homing missile takes a stage target's last points. Three targets are left before it: the rescue's own end
+// takes one off (3 to 2), then the target's put-off death lowers the count to 1 and runs the stage's hook with
+// one target left, which asks for event 2 and counts that request in counter 1. Set up by hand: the target
+// worn down to its last 5 points as the weapons wear it, and the clock at 99 seconds, so that the rescue is
+// asked for on the next tenth tick (the 500 seconds of play before it prove nothing here).
+TEST_F(StageTargetCarryTest, AStageTargetPutOffForTheSceneIsCountedAndRunsTheStageHookWhenTheSceneEnds)
+{
+    BeginStage(2);
+    ShootTargetsDownTo(3);
+    int target = -1;
+    for (int i = 2; i < kUnitCount && target < 0; ++i) {
+        const UnitRecord& u = gUnits[i];
+        if (u.alive && u.targetClass == 1 && u.hitPoints > 5 && u.behaviourType < 90 && u.drawKind < 64 &&
+            u.pilotIndex < 0 && u.parentUnit < 0)
+            target = i;
+    }
+    ASSERT_GE(target, 0);
+    UnitRecord& u = gUnits[target];
+    DamageUnit(target, u.hitPoints - 5, 0, 0, 99.0);
+    DestroyUnit(target, 0);
+    gStageTimeLeft = 99;
+    // on to the frame whose six-frame work runs the wave script on a tenth tick
+    while (gSixFrameTick != 0 || (gStageFrame / 6) % 10 != 0) Frame(400, 300);
+    ASSERT_EQ(gEventRequest, 0);
+    MissileAboutToStrike(target);
+
+    Frame(400, 300);
+    ASSERT_EQ(gEventRequest, 1);
+    ASSERT_EQ(gEventId, EventStage2Rescue);
+    EXPECT_EQ(u.hitPoints, -1);
+    EXPECT_EQ(u.deathMarker, kDeathMarkerAfterEvent);
+    EXPECT_EQ(gStageTargetsLeft, 3) << "not counted before the scene";
+    ASSERT_EQ(gSceneId, SceneEvent);
+    for (int n = 0; n < 3000 && gSceneId == SceneEvent; ++n) Frame(400, 300, n % 20 == 10 ? kLeftButton : 0);
+    ASSERT_EQ(gSceneId, SceneInGame);
+    EXPECT_EQ(u.deathMarker, 99) << "it died when the scene ended";
+    EXPECT_EQ(u.behaviourType, UnitTypeWreck);
+    EXPECT_EQ(gStageTargetsLeft, 1);
+    EXPECT_EQ(gStageCounters[1], 1) << "the hook asked for event 2 once";
+    EXPECT_EQ(gEventRequest, 1);
+    EXPECT_EQ(gEventId, EventStage2);
+}
+
+// Survival: the dragon (record 0) falls and event 81 ends the stage; in the same frame a homing missile takes
+// the rival's (record 2's) last points, the stage's goal. The frame is played by the game: a flak shell bursts
+// by its fuse within 200 px of the dragon (the enemy gunfire's step, before the missiles' step) and takes its
+// last 50 points, asking for event 81; then a volley missile, launched from the player and flown by the game,
+// strikes the rival. Set up by hand, for that frame alone: the rival let in as the wave script's step 80 lets
+// it in (some 14000 frames of waves on) and worn down as weapons wear it (its barrier broken, then 8 points
+// left: a missile's blow on it, max(8, power x 0.1)); the dragon at its last 50 points just before the burst;
+// the missile's flight timed once from a kept state, so that the shell is fired to burst in the frame it
+// strikes. The scene plays out by itself (event 81 clicks its own line away after 600 frames); the rival's
+// death runs at its end, after the failure end began, and the run must go to the title, never to the tally.
+TEST_F(StageTargetCarryTest, SurvivalLostInTheFrameItsRivalFallsGoesToTheTitleNotTheTally)
+{
+    BeginStage(8);
+    ASSERT_EQ(gSurvivalMode, 1);
+    ASSERT_EQ(gStageGoalType, 1) << "survival's goal is record 2's fall";
+    UnitRecord& dragon = gUnits[0];
+    UnitRecord& rival = gUnits[2];
+    ASSERT_EQ(rival.behaviourType, 92);
+
+    // The player waits beside the dragon; the rival comes in 300 px beyond it and a missile leaves for it.
+    PlacePlayerAt(dragon.worldX + 150.0, dragon.worldY);
+    Frame(400, 300);
+    gUnits[1].alive = 1;
+    rival.alive = 1;
+    rival.worldX = gPlayer.worldX + 300.0;
+    rival.worldY = gPlayer.worldY;
+    DamageUnit(2, 30000, 0, 1, 99.0); // the barrier takes it and breaks
+    DamageUnit(2, rival.hitPoints - 8, 0, 1, 99.0);
+    DestroyUnit(2, 1);
+    ASSERT_EQ(rival.hitPoints, 8);
+    LaunchVolleyMissileAt(2);
+
+    StateSnapshot launched;
+    CaptureStateSnapshot(launched);
+    int flight = 0;
+    while (rival.hitPoints > 0 && flight < 300) {
+        Frame(400, 300);
+        ++flight;
+    }
+    ASSERT_LE(rival.hitPoints, 0) << "the missile strikes";
+    ASSERT_TRUE(RestoreStateSnapshot(launched));
+    ASSERT_GT(flight, 42) << "a flight longer than the shell's fuse";
+
+    // A jet's shell (fuse 42, 3.5 px a frame) comes down past the dragon's left, far enough from the player
+    // that its pass-by test leaves it be, and bursts by its fuse 60 px left of the dragon and 53 px above it.
+    for (int n = 0; n < flight - 42; ++n) Frame(400, 300);
+    const int shell = gFlakNext; // the record the next shell takes
+    ASSERT_LT(shell, kFlakShellCount);
+    FireFlakShellFuse42(dragon.worldX - 60.0, dragon.worldY - 200.0, kGamePi / 2, 3.5);
+    for (int n = 0; n < 41; ++n) Frame(400, 300);
+    ASSERT_EQ(gFlakShells[shell].state, FlakStateFlying) << "still in flight, bursting in the coming frame";
+    ASSERT_EQ(gEventRequest, 0);
+    ASSERT_EQ(rival.hitPoints, 8);
+    dragon.hitPoints = 50;
+
+    Frame(400, 300);
+    ASSERT_EQ(gEventRequest, 1);
+    ASSERT_EQ(gEventId, EventDefenceLost);
+    EXPECT_EQ(dragon.hitPoints, 0);
+    EXPECT_EQ(rival.hitPoints, -1) << "struck down while the scene is asked for";
+    EXPECT_EQ(rival.deathMarker, kDeathMarkerAfterEvent);
+    EXPECT_EQ(gStageClearFrame, -1);
+    ASSERT_EQ(gSceneId, SceneEvent);
+
+    for (int n = 0; n < 2000 && gSceneId == SceneEvent; ++n) Frame(400, 300);
+    ASSERT_EQ(gSceneId, SceneInGame) << "event 81 ends by itself";
+    EXPECT_EQ(rival.deathMarker, 99) << "its death ran when the scene ended";
+    EXPECT_EQ(rival.behaviourType, UnitTypeWreck);
+    EXPECT_EQ(gEndSequenceCounter, 1) << "the failure end began";
+    EXPECT_EQ(gStageEndKind, 2) << "the event ending's message";
+    EXPECT_EQ(gStageClearFrame, -1) << "the rival's death did not clear a stage already lost";
+
+    // The failure end runs from stage frame 460 on (the scene did not move the stage frame), its first frame
+    // taking the count the scene's end set from 1 to 2; at count 360 the fade to the front end starts, and its
+    // 25th step reaches it.
+    const int endFrom = 460 - gStageFrame;
+    bool cleared = false;
+    int frames = 0;
+    while (frames < 1000 && gSceneId == SceneInGame) {
+        Frame(400, 300);
+        ++frames;
+        cleared = cleared || gStageClearFrame >= 0 || gSceneId == SceneStageClear;
+    }
+    EXPECT_FALSE(cleared);
+    EXPECT_EQ(gSceneId, SceneAskSaveReplay) << "the failure end leaves for the title, past the replay question";
+    EXPECT_EQ(frames, endFrom + (360 - 2) + 24);
 }
 
 } // namespace

@@ -272,6 +272,40 @@ TEST_F(ReplayScreensTest, TheQuestionAfterARunLeadsToTheSaveScreenAndTheTitledSl
     EXPECT_LE(PassUntil(SceneTitle, 60), 30) << "the title fades in";
 }
 
+// The question's letters stand within its panel (x 250..549) whatever caption face the data brings: the
+// question's drawn lines, shadow and all, are painted again alone on a blank screen and their ink measured.
+TEST_F(ReplayScreensTest, TheQuestionAfterARunStandsWithinItsPanel)
+{
+    // "リプレイを保存しますか？"
+    const std::string question =
+        "\x83\x8a\x83v\x83\x8c\x83" "C\x82\xf0\x95\xdb\x91\xb6\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81H";
+    EndAShortRun();
+    Passes(5);
+    KitTestRecordDraws(1);
+    Pass();
+    std::vector<KitDrawRecord> lines;
+    for (const KitDrawRecord& r : KitTestDrawRecords())
+        if (r.kind == 'T' && r.text == question) lines.push_back(r);
+    KitTestRecordDraws(0);
+    ASSERT_EQ(lines.size(), 2u) << "the shadow and the line";
+    KitClearScreen();
+    KitSetDrawBlendMode(BlendModeNone, 255);
+    for (const KitDrawRecord& r : lines)
+        KitDrawScaledText(r.x, r.y, r.scaleX, r.scaleY, r.text.c_str(), KitPackColor(255, 255, 255), r.image);
+    const uint32_t* canvas = KitTestGetCanvas();
+    int left = 800, right = -1;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if (canvas[y * 800 + x] & 0xffffffu) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left) << "the question was painted";
+    EXPECT_GE(left, 250);
+    EXPECT_LE(right, 549);
+    EXPECT_GT(right - left, 200) << "still a line across the panel";
+}
+
 TEST_F(ReplayScreensTest, ASaveThatCannotBeWrittenStaysUntilARightClickLeaves)
 {
     std::filesystem::create_directories("Replay/Rre02.rpl/taken"); // a folder where the slot file goes

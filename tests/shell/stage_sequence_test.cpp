@@ -201,6 +201,41 @@ TEST_F(StageSequenceTest, TallyBonusesAreEachCutToWholePoints)
     }
 }
 
+// Stage 2 without a rescue asked for by its wave script gives back, after the life bonus, the life it began
+// with, which only a story run keeps: with the stream of the stage before it. Stage 3 does not.
+TEST_F(StageSequenceTest, StageTwoGivesBackOnlyTheLifeItKept)
+{
+    struct Case {
+        const char* what;
+        int stage, story, rescues, kept;
+        int32_t lifeAfter;
+    };
+    const Case cases[] = {
+        {"story", 2, 1, 0, 640, 640},
+        {"story, a rescue asked for", 2, 1, 1, 640, 200},
+        {"free play: nothing kept", 2, 0, 0, 0, 200},
+        {"story whose stream could not be written", 2, 1, 0, 0, 200},
+        {"stage 3", 3, 1, 0, 640, 200},
+    };
+    for (const Case& c : cases) {
+        gDifficultyCode = DifficultyNormal;
+        gStageNumber = uint8_t(c.stage);
+        gStoryMode = uint8_t(c.story);
+        gStageCounters[4] = uint8_t(c.rescues);
+        gStageLifeSnapshot[2] = c.kept;
+        gScore[0] = 1000;
+        gAvoidCount[0] = gDestroyCount[0] = 0;
+        gStageTimeLeft = 0;
+        gLifeMax = 800;
+        gLife = 200;
+        gLifeBarWidth = 35;
+        ComputeStageScore();
+        EXPECT_EQ(gScore[0], 1000 + 250) << c.what << ": 25 % of the life credited";
+        EXPECT_EQ(gLife, c.lifeAfter) << c.what;
+        EXPECT_EQ(gLifeBarWidth, c.lifeAfter * 140 / 800) << c.what;
+    }
+}
+
 TEST_F(StageSequenceTest, TallyClicksSkipAheadAndTheCounterLoopsFrom497To400)
 {
     gStageNumber = 2;

@@ -1,6 +1,7 @@
 // A story replay goes on past a stage clear through the tally, which the replay does not hold: a playback's
 // tally runs on the viewer's clicks, as the run's ran on the player's. The next stage must start from the
-// same state however long either tally was shown.
+// same state however long either tally was shown, and with what the clear credited (the gauge's points still on
+// their way included).
 #include "tests/shell/ingame_test_support.h"
 #include "tests/shell/stage_two_player.h"
 
@@ -9,6 +10,7 @@
 #include "stage/stage.h"
 #include "story/story.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +35,18 @@ protected:
         if (gStageNumber == 1 && gStageFrame == kGoalStageFrame && gStageClearFrame < 0 &&
             (gSceneId == SceneInGame || gSceneId == SceneReplay))
             ResetAndCheckStageGoal();
+    }
+
+    // Points on their way to the gauge as the clear ends: a pickup released toward it 50 frames before the
+    // tally, as a hit releases one, in the run and in its playbacks alike.
+    static constexpr int kPickupAmount = 100; // kind 2 pays ten times its amount (less under 360 s left)
+    static void ReleaseAPickupBeforeTheTally()
+    {
+        if (gStageNumber != 1 || gStageClearFrame < 1 || gStageFrame != gStageClearFrame + 250) return;
+        if (gSceneId != SceneInGame && gSceneId != SceneReplay) return;
+        gGaugePickups[gGaugePickupNext] =
+            GaugePickup{kGaugePickupAnchorFree, kPickupAmount, 90, 2, 0.0, gPlayer.worldX + 40.0, gPlayer.worldY};
+        gGaugePickupNext = uint8_t((gGaugePickupNext + 1) % kGaugePickupCount);
     }
 
     // The player's hand in play: the mouse sweeps, the gun fires now and then.
@@ -75,8 +89,10 @@ protected:
         KeepInSlotOne();
     }
 
-    // Lisette's story run: stage 1 cleared, its tally shown for kRunTallyWait passes and left; stage 2 played
-    // past its opening dialogue, left from the pause menu and kept in slot 1.
+    // Lisette's story run: stage 1 cleared with a pickup still flying to the gauge, its tally shown for
+    // kRunTallyWait passes and left; stage 2 played past its opening dialogue, left from the pause menu and
+    // kept in slot 1. The clear pays what was on its way, so stage 2 starts (and its replay keeps) the gauge
+    // with the pickup's points and the charge's in it.
     static void RecordTheRun(StageTwo& run)
     {
         vqrunner::StageSetup setup;
@@ -84,17 +100,32 @@ protected:
         setup.storyMode = 1;
         setup.character = 0;
         vqrunner::StartRun(setup);
+        int32_t gauge = 0, charge = 0, seconds = 0, flying = 0;
         for (int pass = 0; gSceneId != SceneStageClear && pass < 800; ++pass) {
             PlayInput(pass);
             ReachTheGoalOfStageOne();
+            ReleaseAPickupBeforeTheTally();
             vqrunner::RunOneFrame();
+            if (gSceneId != SceneInGame) continue;
+            gauge = gGaugeValue;
+            charge = gGaugeCharge;
+            seconds = gStageTimeLeft;
+            flying = 0;
+            for (const GaugePickup& p : gGaugePickups) flying += p.anchor == kGaugePickupAnchorFree && p.countdown > 1;
         }
         ASSERT_EQ(gSceneId, SceneStageClear) << "stage 1 was cleared";
+        ASSERT_EQ(flying, 1) << "the pickup is on its way as the clear ends";
+        const int32_t pickup = int32_t(kPickupAmount * std::min(1.0, seconds / 360.0) * 10);
+        const int32_t converted = int32_t(charge * 20 * std::min(1.0, seconds / 240.0));
+        const int32_t kept = std::min(65535, gauge + converted + pickup);
+        EXPECT_EQ(gGaugeValue, kept) << "the charge converted and the pickup paid at the clear";
         for (int i = 0; i < kRunTallyWait; ++i) Pass(400, 300);
         ASSERT_EQ(gSceneId, SceneStageClear);
         RightClickTheTallyOn();
         ASSERT_EQ(gSceneId, SceneInGame);
         ASSERT_EQ(gStageNumber, 2);
+        EXPECT_EQ(gStageGaugeSnapshot[2], kept) << "what the replay keeps for stage 2";
+        EXPECT_EQ(gGaugeValue, kept) << "what stage 2 starts with";
         PlayPastTheOpeningAndKeep(run);
     }
 
@@ -105,6 +136,7 @@ protected:
         PlayFromTheList(1);
         for (int pass = 0; gSceneId == SceneReplay && pass < 800; ++pass) {
             ReachTheGoalOfStageOne();
+            ReleaseAPickupBeforeTheTally();
             Pass(13 + pass % 700, 590 - pass % 500);
         }
         ASSERT_EQ(gSceneId, SceneStageClear) << "the playback cleared stage 1";
@@ -149,7 +181,8 @@ TEST_F(StoryReplayTallyTest, TheNextStagePlaysAsRecordedHoweverLongTheTallyWasSh
     WatchPastTheTally(kViewerTallyWait, run);
 }
 
-// Stage 2 cleared by play, its tally left, stage 3 played and kept; stage 3 watched from the list after it.
+// Stage 2 cleared by play, its tally shown to the end of its count and left, stage 3 played and kept; stage 3
+// watched from the list after it.
 // Both start stage 3 as a fresh process would: the clear's rumble countdown (99 at the clear, then one less a
 // frame) is idle again at 100, and the coins the clear flew in leave no ammunition popup up (they step only
 // in survival). The HUD's missile counters are the run's running totals, which a story stage carries on and
@@ -159,10 +192,13 @@ TEST_F(StoryReplayTallyTest, AStageAfterAClearByPlayStartsAsItsReplayDoes)
 {
     OpenTheTitle();
     vqrunner::StartRun(stagetwo::StorySetup());
+    const int32_t startLife = gLife;
     bool sawClearBegin = false;
+    stagetwo::LifeAtClear atClear;
     for (int pass = 0; pass < 9000 && gSceneId != SceneStageClear; ++pass) {
         stagetwo::PlayerInput(pass, 4);
         vqrunner::RunOneFrame();
+        atClear.Note();
         if (!sawClearBegin && gStageClearFrame >= 0) {
             sawClearBegin = true;
             EXPECT_EQ(gRumbleStopCountdown, 99) << "the goal reached";
@@ -172,6 +208,17 @@ TEST_F(StoryReplayTallyTest, AStageAfterAClearByPlayStartsAsItsReplayDoes)
     ASSERT_EQ(gStageNumber, 2);
     ASSERT_GT(gAmmoPopupTimer[0] + gAmmoPopupTimer[1], 0) << "the clear's coins raised the ammunition popups";
     ASSERT_GT(gAvoidCount[2] + gDestroyCount[2], 0) << "stage 2 stored missile counts";
+
+    // The rescues took the player's life down, and the wave script never asked for one: the clear credits the
+    // life the player had, then gives back the life stage 2 began with, which stage 3 starts from. The tally
+    // shows the credited life and counts to the score the clear kept.
+    ASSERT_EQ(gStageCounters[4], 0) << "no rescue asked for by the wave script";
+    ASSERT_LT(atClear.life, startLife);
+    EXPECT_EQ(gLife, startLife) << "the life stage 2 began with";
+    const stagetwo::TallyFigures tally = stagetwo::WatchTheTallyCountUp();
+    EXPECT_EQ(tally.lifePercent, stagetwo::LifePercentText(atClear.life, atClear.max));
+    EXPECT_EQ(tally.lifePoints, stagetwo::EasyLifePointsText(atClear.life, atClear.max));
+    EXPECT_EQ(tally.score, stagetwo::ScoreText(10 * gScore[2])) << "the score stage 2 kept, shown times ten";
     // clicked on; the press that leaves the tally is the pass before stage 3's first frame
     for (int i = 0; i < 900 && gSceneId == SceneStageClear; ++i) Pass(400, 300, i % 2);
     ASSERT_EQ(gSceneId, SceneInGame);

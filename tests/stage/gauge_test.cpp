@@ -259,6 +259,33 @@ TEST_F(GaugeTest, PendingPickupsAreCreditedAtOnceAndFreed)
     EXPECT_EQ(gGaugePickupNext, 0);
 }
 
+// At a clear the points still flying to the gauge pay: only free pickups ever pay on their own, and one whose
+// countdown reached 1 has paid already.
+TEST_F(GaugeTest, AtAClearOnlyThePickupsStillFlyingPay)
+{
+    gStageTimeLeft = 180; // half the value: under 360 s left
+    gGaugePickups[0] = GaugePickup{kGaugePickupAnchorFree, 40, 50, 0, 0.0, 0.0, 0.0};  // 40 x 0.5 x 5 = 100
+    gGaugePickups[1] = GaugePickup{kGaugePickupAnchorFree, 200, 2, 3, 0.0, 0.0, 0.0};  // 200 x 0.5 x 16 = 1600
+    gGaugePickups[2] = GaugePickup{kGaugePickupAnchorFree, 999, 1, 3, 0.0, 0.0, 0.0};  // paid on reaching 1
+    gGaugePickups[3] = GaugePickup{kGaugePickupAnchorFree, 0, 30, 4, 0.0, 0.0, 0.0};   // flat 2000
+    gGaugePickups[4] = GaugePickup{1, 100, 30, 2, 0.0, 0.0, 0.0};                       // circling record 1
+    gGaugePickups[5] = GaugePickup{kGaugePickupAnchorPlayer, 500, 120, 4, 0.0, 0.0, 0.0}; // circling the player
+    gGaugePickupNext = 6;
+    CreditFlyingGaugePickups();
+    EXPECT_EQ(gGaugeValue, 10000 + 100 + 1600 + 2000);
+    for (int i : {0, 1, 3}) EXPECT_EQ(gGaugePickups[i].countdown, 0) << "pickup " << i << " paid and freed";
+    EXPECT_EQ(gGaugePickups[4].countdown, 30) << "a circling pickup is left to its anchor";
+    EXPECT_EQ(gGaugePickups[5].countdown, 120);
+    UpdateGaugePickups();
+    UpdateGaugePickups();
+    EXPECT_EQ(gGaugeValue, 10000 + 3700) << "nothing pays twice";
+
+    SetGaugeValue(65000);
+    gGaugePickups[0] = GaugePickup{kGaugePickupAnchorFree, 0, 30, 4, 0.0, 0.0, 0.0};
+    CreditFlyingGaugePickups();
+    EXPECT_EQ(gGaugeValue, 65535) << "capped as any addition";
+}
+
 TEST_F(GaugeTest, TheChargeLeftAtAClearIsConverted)
 {
     const int cases[][3] = {{100, 240, 12000}, {100, 120, 11000}, {100, 999, 12000}, {7, 0, 10000}};

@@ -2,18 +2,28 @@
 // unless asked, and writes the drawn frames as PNG.
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/harness.h"
+#include "tools/runner/signal_cleanup.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,10 +36,11 @@ struct RunResult {
     std::string output; // stdout and stderr
 };
 
-RunResult RunRunner(const std::string& arguments)
+// `shell` runs before the runner in the same shell (a umask, say).
+RunResult RunRunner(const std::string& arguments, const std::string& shell = "")
 {
     RunResult result;
-    const std::string command = std::string(VQ_RUNNER_EXE) + " " + arguments + " 2>&1";
+    const std::string command = shell + std::string(VQ_RUNNER_EXE) + " " + arguments + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     std::array<char, 512> buffer;
@@ -447,6 +458,218 @@ TEST_F(RunnerTest, AStageEndingJustAfterItsEventScenePlaysTheSceneBackAsRecorded
     const std::vector<std::string> back = DigestLines(played.output);
     ASSERT_EQ(back.size(), recorded.size()) << "the playback ends with its recording";
     for (size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i], recorded[i]) << "game frame " << i + 1;
+}
+
+// The files in a folder and its subfolders, with their bytes.
+std::map<std::string, std::vector<uint8_t>> FolderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        files[fs::relative(e.path(), folder).string()] =
+            e.is_regular_file() ? ReadBytes(e.path()) : std::vector<uint8_t>{};
+    return files;
+}
+
+// The runner records and plays back through the replay slot 20 of its game folder; that slot, in a player's
+// folder, holds the player's replay. Neither a run in the scratch folder nor one in the game folder touches it
+// or leaves the run's replay stream (Replay/Rtemp) behind, and the save that would go through the slot is
+// refused in the game folder. A story run from stage 2 writes the stream at its start.
+TEST_F(RunnerTest, APlayersReplaySlotIsNeverTouched)
+{
+    const fs::path game = GameFolder();
+    fs::create_directories(game / "Replay");
+    std::vector<uint8_t> players(8500);
+    for (size_t i = 0; i < players.size(); ++i) players[i] = uint8_t(i * 7 + 3);
+    std::ofstream(game / "Replay" / "Rre20.rpl", std::ios::binary)
+        .write(reinterpret_cast<const char*>(players.data()), std::streamsize(players.size()));
+    const auto before = FolderFiles(game / "Replay");
+    const std::string data = "--data '" + game.string() + "' --story --stage 2 --frames 30 --every 30";
+    const fs::path saved = dir_ / "run.rpl";
+
+    RunResult r = RunRunner(data + " --in-place --save-replay '" + saved.string() + "'");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--save-replay is not with --in-place"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(saved));
+
+    r = RunRunner(data + " --save-replay '" + saved.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_GT(ReadBytes(saved).size(), 300u) << "the run's replay, saved through the scratch folder's slot";
+    r = RunRunner(data + " --in-place");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(FolderFiles(game / "Replay") == before) << "the slot file byte for byte, and nothing beside it";
+}
+
+// A destination that cannot take its file is found before the run, which is then not started: its frames
+// would be lost at the end.
+TEST_F(RunnerTest, ADestinationThatCannotBeWrittenIsRefusedBeforeTheRun)
+{
+    const fs::path game = GameFolder();
+    const std::string data = "--data '" + game.string() + "' --frames 30 --every 1";
+    const fs::path missing = dir_ / "no such folder" / "out.bin";
+    const struct {
+        const char* option;
+        fs::path path;
+        const char* words;
+    } cases[] = {
+        {"--save-replay", missing, "cannot write the replay"},
+        {"--snapshot", missing, "cannot write the snapshot"},
+        {"--save-replay", dir_, "is a folder"},
+        {"--snapshot", dir_, "is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.path.string());
+        const RunResult r = RunRunner(data + " " + c.option + " '" + c.path.string() + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(c.words), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("digest"), std::string::npos) << "nothing was run: " << r.output;
+    }
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+    EXPECT_EQ(entries, 1u) << "no probe left beside a destination";
+}
+
+// A saved replay is a new file of the user's: its mode is what the umask leaves of rw-rw-rw-.
+TEST_F(RunnerTest, ASavedReplaysModeFollowsTheUmask)
+{
+    const fs::path game = GameFolder();
+    const struct {
+        const char* umask;
+        unsigned mode;
+    } cases[] = {{"027", 0640}, {"002", 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        const fs::path replay = dir_ / (std::string("run_") + c.umask + ".rpl");
+        const RunResult r = RunRunner("--data '" + game.string() + "' --frames 30 --every 30 --save-replay '" +
+                                          replay.string() + "'",
+                                      std::string("umask ") + c.umask + "; ");
+        ASSERT_EQ(r.status, 0) << r.output;
+        struct stat st;
+        ASSERT_EQ(::stat(replay.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+    }
+}
+
+// SIGINT and SIGTERM in the middle of a run: the scratch folder goes with the process, which ends by the
+// signal as it would have.
+TEST_F(RunnerTest, ASignalRemovesTheScratchFolder)
+{
+    const fs::path game = GameFolder();
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const fs::path temp = dir_ / ("tmp_" + std::to_string(signal));
+        fs::create_directories(temp);
+        const fs::path out = dir_ / ("out_" + std::to_string(signal) + ".txt");
+        const std::string exe = VQ_RUNNER_EXE;
+        const std::string gameArg = game.string();
+        std::vector<const char*> args = {exe.c_str(), "--data", gameArg.c_str(), "--units", "30", "--frames",
+                                         "100000", "--every", "1", nullptr};
+        const std::string tmpdir = "TMPDIR=" + temp.string();
+        std::vector<const char*> env = {tmpdir.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, const_cast<char* const*>(args.data()),
+                                        const_cast<char* const*>(env.data()));
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        // Under way: its scratch folder made and frames run (the lines reach the file a few kilobytes at once).
+        bool running = false;
+        for (int wait = 0; wait < 1200 && !running; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            running = !fs::is_empty(temp) && ReadBytes(out).size() > 0;
+        }
+        EXPECT_TRUE(running);
+        ::kill(pid, signal);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << "status " << raw;
+        EXPECT_TRUE(fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
+    }
+}
+
+// The handler's own work, as a run meets it: the scratch folder with files, folders and a link in it, and the
+// temporary of a save on its way into place, both made in the handler's record; what the link points at and
+// the file the save would replace stay.
+TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
+{
+    const fs::path outside = dir_ / "RES.vud";
+    std::ofstream(outside) << "archive";
+    const fs::path kept = dir_ / "run.rpl";
+    std::ofstream(kept) << "old";
+    const std::string folderPattern = (dir_ / "vq-run-XXXXXX").string();
+    const std::string filePattern = kept.string() + ".XXXXXX";
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Only what a forked child of a process with threads may call, up to the signal.
+        vqrunner::RemoveLeftoversOnSignal();
+        char* folder = vqrunner::SignalLeftoverFolderPattern(folderPattern);
+        char* temp = vqrunner::SignalLeftoverFilePattern(filePattern);
+        if (!folder || !mkdtemp(folder) || !temp) ::_exit(3);
+        const int fd = mkstemp(temp);
+        if (fd < 0 || ::write(fd, "half", 4) != 4) ::_exit(4);
+        const int dir = ::open(folder, O_RDONLY | O_DIRECTORY);
+        if (dir < 0 || ::mkdirat(dir, "Replay", 0755) != 0 || ::mkdirat(dir, "Replay/deeper", 0755) != 0)
+            ::_exit(5);
+        for (const char* name : {"setting.ini", "Replay/Rtemp", "Replay/deeper/a"})
+            if (::close(::openat(dir, name, O_WRONLY | O_CREAT, 0644)) != 0) ::_exit(6);
+        if (::symlinkat(outside.c_str(), dir, "RES.vud") != 0) ::_exit(7);
+        ::raise(SIGTERM);
+        ::_exit(0); // not reached
+    }
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM) << "status " << raw;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"RES.vud", "game", "run.rpl"}));
+    EXPECT_EQ(ReadBytes(outside).size(), 7u);
+    EXPECT_EQ(ReadBytes(kept).size(), 3u);
+}
+
+// A stage with nothing to play is refused with its frame count, and the message names the stages the file
+// can play; without --stage it names the stage the file has, not one it never held (a story run begun at
+// stage 3 has no count for stages 1 and 2). The counts are set in the header of a recorded run.
+TEST_F(RunnerTest, AStageWithoutFramesIsRefusedNamingItsCount)
+{
+    const fs::path game = GameFolder();
+    const std::string data = "--data '" + game.string() + "' --every 1000";
+    const fs::path free1 = dir_ / "free1.rpl";
+    const fs::path story3 = dir_ / "story3.rpl";
+    ASSERT_EQ(RunRunner(data + " --frames 30 --save-replay '" + free1.string() + "'").status, 0);
+    ASSERT_EQ(RunRunner(data + " --story --stage 3 --frames 30 --save-replay '" + story3.string() + "'").status, 0);
+    constexpr size_t kFrameCounts = 146;
+    const struct {
+        const fs::path& recorded;
+        int stage;
+        int32_t count;
+        const char* asked; // --stage, or "" for none
+        const char* words;
+    } cases[] = {
+        {free1, 1, -1, "", "holds no frame of stage 1 (its frame count is -1); it has no stage with frames"},
+        {free1, 1, 0, "", "holds no stage 1 (its frame count is 0); it has no stage with frames"},
+        {story3, 3, -59, "", "holds no frame of stage 3 (its frame count is -59)"},
+        {story3, 3, 30, "--stage 5", "holds no stage 5 (its frame count is 0); the stages it can play: 3"},
+    };
+    const fs::path replay = dir_ / "case.rpl";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded.filename().string() + " " + std::to_string(c.count) + " " + c.asked);
+        std::vector<uint8_t> bytes = ReadBytes(c.recorded);
+        ASSERT_GT(bytes.size(), 300u);
+        for (size_t k = 0; k < 4; ++k)
+            bytes[kFrameCounts + 4 * size_t(c.stage) + k] = uint8_t(uint32_t(c.count) >> (8 * k));
+        std::ofstream(replay, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const RunResult r = RunRunner(data + " --play-replay '" + replay.string() + "' " + c.asked);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(c.words), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("digest"), std::string::npos) << r.output;
+    }
 }
 
 } // namespace

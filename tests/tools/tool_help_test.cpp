@@ -1,5 +1,5 @@
-// vq-pack and vq-datagen as a maintainer meets them: --help prints what every option does and succeeds; a
-// wrong command line prints the usage on the error stream and fails with status 2.
+// The tools as a maintainer meets them: --help prints what every option does and succeeds (vq-pack and
+// vq-datagen); a wrong command line prints the usage on the error stream and fails with status 2 (and vq-run).
 #include "tests/support/harness.h"
 
 #include <array>
@@ -89,24 +89,48 @@ TEST(ToolHelpTest, HelpDescribesEveryOptionAndSucceeds)
     }
 }
 
+// Every tool refuses a wrong command line the same way before it does anything: status 2, nothing on the
+// standard output, the usage, what is wrong and a pointer to the help on the error stream.
 TEST(ToolHelpTest, AWrongCommandLineGivesTheUsageAndStatusTwo)
 {
+    const Tool runner{"vq-run", VQ_RUNNER_EXE, {}};
     const struct {
         const Tool& tool;
         const char* arguments;
+        const char* words; // what the refusal says is wrong
     } cases[] = {
-        {kTools[0], ""},                      // no folder and archive
-        {kTools[0], "--pack sometimes a b"},  // no such packing
-        {kTools[0], "--bogus a b c"},         // three places
-        {kTools[1], ""},                      // no --out
-        {kTools[1], "--out x --bogus"},       // no such option
+        {kTools[0], "", "FOLDER and an ARCHIVE"},
+        {kTools[0], "--pack sometimes a b", "--pack is auto, on or off"},
+        {kTools[0], "--bogus a b c", "no option --bogus"},
+        {kTools[0], "--version x a b", "--version is 0..6"},
+        {kTools[0], "--version 7 a b", "--version is 0..6"},
+        {kTools[0], "--code-page x a b", "--code-page is a number"},
+        {kTools[0], "'' b.vud", "not empty ones"},
+        {kTools[0], "a --key", "--key needs a value"},
+        {kTools[1], "", "--out DIR is required"},
+        {kTools[1], "--out x --bogus", "no option --bogus"},
+        {kTools[1], "--out x --jobs x", "--jobs takes a number of threads"},
+        {kTools[1], "--out x --jobs 0", "--jobs takes a number of threads"},
+        {kTools[1], "--out ''", "--out needs a value, not an empty one"},
+        {kTools[1], "--out x --staging ''", "--staging needs a value, not an empty one"},
+        {runner, "--bogus", "no option --bogus"},
+        {runner, "--frames", "--frames needs a value"},
+        {runner, "--frames x", "--frames takes a whole number"},
+        {runner, "--save-replay ''", "--save-replay needs a name"},
+        {runner, "--snapshot ''", "--snapshot needs a name"},
+        {runner, "--play-replay ''", "--play-replay needs a name"},
+        {runner, "--play-replay a.rpl --save-replay b.rpl", "not with --save-replay"},
+        {runner, "--play-replay a.rpl --in-place", "not with --in-place"},
+        {runner, "--in-place --save-replay b.rpl", "--save-replay is not with --in-place"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool.name) + " " + c.arguments);
         const ToolRun r = RunTool(c.tool.exe, c.arguments);
-        EXPECT_EQ(r.status, 2) << c.tool.name << " " << c.arguments;
-        EXPECT_TRUE(r.out.empty()) << c.tool.name << " " << c.arguments << ": " << r.out;
-        EXPECT_EQ(r.err.rfind(std::string("usage: ") + c.tool.name, 0), 0u) << c.tool.name << " " << c.arguments;
-        EXPECT_NE(r.err.find("--help"), std::string::npos) << c.tool.name << ": points to the help";
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(r.err.rfind(std::string("usage: ") + c.tool.name, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << "points to the help: " << r.err;
     }
 }
 

@@ -53,11 +53,23 @@ constexpr const char kUsage[] =
     "usage: vq-pack [--version N] [--pack auto|on|off] [--key STRING | --no-key] [--code-page N]\n"
     "               FOLDER ARCHIVE\n";
 
-// A wrong command line: the usage on the error stream, status 2.
-int Usage()
+// A wrong command line: the usage and what is wrong with it on the error stream, status 2.
+int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "%svq-pack --help tells what each option does.\n", kUsage);
+    std::fprintf(stderr, "%svq-pack: %s\nvq-pack --help tells what each option does.\n", kUsage, why.c_str());
     return 2;
+}
+
+// A number as the whole of the text, within [low, high].
+bool ReadNumber(const char* text, unsigned long low, unsigned long high, unsigned long& out)
+{
+    if (!text[0] || text[0] == '-' || text[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end || errno || value < low || value > high) return false;
+    out = value;
+    return true;
 }
 
 int Help()
@@ -96,35 +108,43 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        unsigned long number = 0;
         if (a == "--version") {
             const char* v = value();
-            if (!v) return Usage();
-            options.version = std::atoi(v);
+            if (!v) return Usage("--version needs a value");
+            if (!ReadNumber(v, 0, unsigned(ArchiveMaxVersion), number))
+                return Usage("--version is 0.." + std::to_string(ArchiveMaxVersion) + ", not \"" + v + "\"");
+            options.version = int(number);
         } else if (a == "--pack") {
             const char* v = value();
-            if (!v) return Usage();
+            if (!v) return Usage("--pack needs a value");
             std::string m = v;
             if (m == "auto") options.packing = ArchivePacking::Auto;
             else if (m == "on") options.packing = ArchivePacking::Pack;
             else if (m == "off") options.packing = ArchivePacking::Store;
-            else return Usage();
+            else return Usage("--pack is auto, on or off, not \"" + m + "\"");
         } else if (a == "--key") {
             const char* v = value();
-            if (!v) return Usage();
+            if (!v) return Usage("--key needs a value");
             options.keyString = std::string(v);
         } else if (a == "--no-key") {
             options.keyString.reset();
         } else if (a == "--code-page") {
             const char* v = value();
-            if (!v) return Usage();
-            options.codePage = uint32_t(std::strtoul(v, nullptr, 10));
+            if (!v) return Usage("--code-page needs a value");
+            if (!ReadNumber(v, 0, 0xFFFFFFFFul, number))
+                return Usage(std::string("--code-page is a number, not \"") + v + "\"");
+            options.codePage = uint32_t(number);
         } else if (a == "-h" || a == "--help") {
             return Help();
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage("no option " + a);
         } else {
             positional.push_back(a);
         }
     }
-    if (positional.size() != 2 || options.version < 0 || options.version > ArchiveMaxVersion) return Usage();
+    if (positional.size() != 2) return Usage("give a FOLDER and an ARCHIVE");
+    if (positional[0].empty() || positional[1].empty()) return Usage("FOLDER and ARCHIVE need names, not empty ones");
     const fs::path folder = positional[0];
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {

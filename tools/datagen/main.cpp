@@ -36,10 +36,23 @@ constexpr const char kUsage[] =
     "usage: vq-datagen --out DIR [--staging DIR] [--font FILE] [--jobs N] [--folders] [--timings]\n"
     "                  [--only PREFIX]... [--break PATH] [--contact DIR] [--labels]\n";
 
-// A wrong command line: the usage on the error stream (the caller returns 2).
-void Usage()
+// A wrong command line: the usage and what is wrong with it on the error stream, status 2.
+int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "%svq-datagen --help tells what each option does.\n", kUsage);
+    std::fprintf(stderr, "%svq-datagen: %s\nvq-datagen --help tells what each option does.\n", kUsage, why.c_str());
+    return 2;
+}
+
+constexpr int kMaxJobs = 64;
+
+// A thread count as the whole of the text, 1..kMaxJobs.
+bool ReadJobs(const std::string& text, int& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || value < 1 || value > kMaxJobs) return false;
+    out = int(value);
+    return true;
 }
 
 void Help()
@@ -55,7 +68,7 @@ void Help()
         "  --staging DIR     also write every file into DIR as a plain file, under its path in the set\n"
         "  --font FILE       the TrueType font the labels are drawn with and the game's font is copied from\n"
         "                    (default: ipag.ttf, looked for under /usr/share/fonts)\n"
-        "  --jobs N          make the assets on N threads (default: the processor's threads, at most 4)\n"
+        "  --jobs N          make the assets on N threads, 1..64 (default: the processor's threads, at most 4)\n"
         "  --folders         write UDT and PA090 as plain folders instead of archives (RES stays an archive)\n"
         "  --only PREFIX     make only the assets whose path starts with PREFIX, such as \"UDT\\\"; may be\n"
         "                    given more than once; an archive it makes nothing for is left as it is\n"
@@ -83,34 +96,33 @@ int main(int argc, char** argv)
     std::string broken;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--out" && value(outDir)) continue;
-        if (arg == "--staging" && value(stagingDir)) continue;
-        if (arg == "--font" && value(options.fontPath)) continue;
-        if (arg == "--jobs" && value(text)) {
-            options.jobs = std::atoi(text.c_str());
+        std::string* text = nullptr;
+        std::string jobs, prefix;
+        if (arg == "--out") text = &outDir;
+        else if (arg == "--staging") text = &stagingDir;
+        else if (arg == "--font") text = &options.fontPath;
+        else if (arg == "--jobs") text = &jobs;
+        else if (arg == "--only") text = &prefix;
+        else if (arg == "--break") text = &broken;
+        else if (arg == "--contact") text = &contactDir;
+        if (text) {
+            if (i + 1 >= argc) return Usage(arg + " needs a value");
+            // An empty name would quietly stand for no file, or for every asset.
+            if (!argv[i + 1][0]) return Usage(arg + " needs a value, not an empty one");
+            *text = argv[++i];
+            if (text == &jobs && !ReadJobs(jobs, options.jobs))
+                return Usage("--jobs takes a number of threads, 1.." + std::to_string(kMaxJobs) + ", not \"" +
+                             jobs + "\"");
+            if (text == &prefix) only.push_back(prefix);
+            if (text == &contactDir) datagen::KeepThumbnails(true);
             continue;
         }
-        if (arg == "--only" && value(text)) {
-            only.push_back(text);
-            continue;
-        }
-        if (arg == "--break" && value(broken)) continue;
         if (arg == "--timings") {
             timings = true;
             continue;
         }
         if (arg == "--labels") {
             datagen::SetLabelledArt(true);
-            continue;
-        }
-        if (arg == "--contact" && value(contactDir)) {
-            datagen::KeepThumbnails(true);
             continue;
         }
         if (arg == "--folders") {
@@ -121,13 +133,9 @@ int main(int argc, char** argv)
             Help();
             return 0;
         }
-        Usage();
-        return 2;
+        return Usage("no option " + arg);
     }
-    if (outDir.empty()) {
-        Usage();
-        return 2;
-    }
+    if (outDir.empty()) return Usage("--out DIR is required");
     if (options.fontPath.empty()) options.fontPath = datagen::FindDefaultFont();
     if (options.fontPath.empty())
         return Fail("no Japanese TrueType font (ipag.ttf) under /usr/share/fonts: install fonts-ipafont-gothic "

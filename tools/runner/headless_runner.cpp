@@ -1,5 +1,6 @@
 // The headless runner's pieces, shared by the command-line tool, the determinism tests and the benchmark.
 #include "tools/runner/headless_runner.h"
+#include "tools/runner/signal_cleanup.h"
 
 #include "archive/archive.h"
 #include "kit/kit_internal.h"
@@ -145,15 +146,26 @@ bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::str
         return false;
     }
     // A story run's first stage is the first one it holds frames of (a run begun at a later stage has none
-    // of the stages before it).
+    // of the stages before it); failing that, the first it has a frame count for, which is then told.
     if (stage == 0 && e.storyFlag) {
         for (int s = 1; s <= 7 && stage == 0; ++s)
             if (e.frameCounts[s] > 0) stage = s;
+        for (int s = 1; s <= 7 && stage == 0; ++s)
+            if (e.frameCounts[s] != 0) stage = s;
         if (stage == 0) stage = 1;
     }
     if (stage == 0) stage = std::clamp<int>(e.lastStage, 1, 8);
     if (stage < 1 || stage > 8 || e.frameCounts[stage] <= 0) {
-        error = path + " holds no stage " + std::to_string(stage);
+        error = path + (stage >= 1 && stage <= 8 && e.frameCounts[stage] < 0 ? " holds no frame of stage "
+                                                                               : " holds no stage ") +
+                std::to_string(stage);
+        if (stage >= 1 && stage <= 8)
+            error += " (its frame count is " + std::to_string(e.frameCounts[stage]) + ")";
+        std::string playable;
+        for (int s = 1; s <= 8; ++s)
+            if (e.frameCounts[s] > 0) playable += (playable.empty() ? "" : ", ") + std::to_string(s);
+        error += playable.empty() ? "; it has no stage with frames to play"
+                                  : "; the stages it can play: " + playable;
         return false;
     }
     // As the replay list's stage row starts it.
@@ -380,12 +392,23 @@ bool HoldsAPlayableStage(const std::vector<uint8_t>& bytes)
     return false;
 }
 
+mode_t CurrentUmask()
+{
+    // Read by setting it: put back at once, before anything else makes a file.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
 // Written beside the target and renamed over it, as the game writes its files: a run stopped while it writes
 // leaves an older file at the path whole.
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
+    // Named in the signal handler's record, so a run stopped while it writes leaves nothing beside the path.
+    char* recorded = SignalLeftoverFilePattern(path + ".XXXXXX");
     std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    const int fd = recorded ? mkstemp(recorded) : mkstemp(temp.data());
+    if (recorded) temp = recorded;
     if (fd < 0) {
         error = "cannot write beside " + path + ": " + std::strerror(errno);
         return false;
@@ -399,7 +422,9 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
         if (ok) done += size_t(n);
     }
     int cause = ok ? 0 : errno;
-    if (ok && ::fchmod(fd, 0644) != 0) ok = false, cause = errno;
+    // mkstemp makes the file for its owner alone; the saved replay gets the mode any new file of the user's
+    // gets.
+    if (ok && ::fchmod(fd, 0666 & ~CurrentUmask()) != 0) ok = false, cause = errno;
     if (ok && ::fsync(fd) != 0) ok = false, cause = errno;
     if (::close(fd) != 0 && ok) ok = false, cause = errno;
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false, cause = errno;
@@ -407,6 +432,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
         std::remove(temp.c_str());
         error = "cannot write " + path + ": " + std::strerror(cause);
     }
+    SetSignalLeftoverFile(nullptr);
     return ok;
 }
 

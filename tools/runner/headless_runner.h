@@ -52,7 +52,7 @@ void StartRun(const StageSetup& setup);
 // A stage of a saved replay file started as the replay list starts it: the file is put in the working
 // folder's slot 20 and played from there. stage 0 picks the replay's own stage (a free run's only stage, the
 // first a story run holds frames of). False with a message when the file is no replay, holds no such stage or
-// is damaged.
+// is damaged; a stage without frames is told with its frame count and the stages the file can play.
 // extraUnits places the wisps the recording placed (StageSetup::extraUnits).
 bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::string& error);
 

@@ -5,9 +5,11 @@
 #include "shell/shell.h"
 #include "shell/state_digest.h"
 #include "tools/runner/headless_runner.h"
+#include "tools/runner/signal_cleanup.h"
 
 #include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #ifndef VQ_RUNNER_DEFAULT_DATA
@@ -41,8 +44,10 @@ void Help(std::FILE* out)
                  "replay keeps: a stage lost when the player is shot down keeps its frames up to 60 into the fall\n"
                  "(as the game's replays of a lost stage end), and its playback ends there. One rule of the game\n"
                  "parts a playback from its run on purpose, and the digest shows it: a dialogue line that waits for\n"
-                 "the skip input (one opened while a stage's clear is under way) shows for 130 frames in a playback\n"
-                 "and until a click in the run, so the lines after it differ from there.\n"
+                 "the skip input (one a story trigger posts, or one that follows another while an event scene is\n"
+                 "asked for or a stage's clear is under way) shows until a click or the skip key, at most 3600\n"
+                 "frames, in the run, and for 130 frames in a playback, unless the playback is of an event scene\n"
+                 "that plays its recorded clicks; the lines after such a line differ from there.\n"
                  "A run stops when it leaves its stages (the game then asks whether to keep the replay).\n"
                  "\n"
                  "  --data DIR        the game folder: its archives (RES.vud, UDT.vud, PA090.vud), archive_key.txt,\n"
@@ -59,15 +64,22 @@ void Help(std::FILE* out)
                  "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
                  "  --snapshot FILE   write the state snapshot of the last game frame (every digest field's bytes, for\n"
                  "                    naming the fields that differ from another run of the same build)\n"
-                 "  --save-replay FILE  end the stage after the run as leaving it from the pause menu does (a\n"
-                 "                    stage the game ended itself keeps the frames it stored) and write its\n"
-                 "                    replay, recorded by the game itself, to FILE: written beside it and renamed\n"
-                 "                    into place, so an older FILE stays whole until the new one is. A run with\n"
-                 "                    no frame of a stage to keep is refused (exit 1, FILE left alone). The\n"
-                 "                    stand-in data's demo is made this way.\n"
+                 "  --save-replay FILE  end the stage after the run as leaving it from the pause menu does, but\n"
+                 "                    keeping every frame it played where the pause menu keeps 60 fewer (a\n"
+                 "                    stage the game ended itself keeps the frames it stored), and write its\n"
+                 "                    replay, recorded by the game itself through the replay slot 20 of the\n"
+                 "                    scratch folder, to FILE: written beside it and renamed into place, so an\n"
+                 "                    older FILE stays whole until the new one is. FILE's folder is tried before\n"
+                 "                    the run (exit 1 when it cannot take the file). A run with no frame of a\n"
+                 "                    stage to keep is refused (exit 1, FILE left alone). Not with --in-place.\n"
+                 "                    The stand-in data's demo is made this way.\n"
                  "  --play-replay FILE  play a replay file back, as the replay list plays it: --stage picks the\n"
-                 "                    stage of a story replay (default the first it holds), a free run's replay\n"
-                 "                    plays its own stage; difficulty, character and mode come from the file.\n"
+                 "                    stage of a story replay (default the first it holds frames of), a free\n"
+                 "                    run's replay plays its own stage; difficulty, character and mode come from\n"
+                 "                    the file. A stage whose frame count in the file is 0 (one the run did not\n"
+                 "                    play) or below has nothing to play: refused (exit 1), naming the stage,\n"
+                 "                    its count and the stages the file can play; without --stage, a story\n"
+                 "                    replay with no stage to play names the first stage it has a count for.\n"
                  "                    --input is then the viewer's (the dash key fast-forwards, the pause key\n"
                  "                    pauses).\n"
                  "                    Example: vq-run --story --stage 2 --input in.txt --every 1 --save-replay r.rpl\n"
@@ -75,9 +87,11 @@ void Help(std::FILE* out)
                  "                    print the same digest lines. --units places the wisps again: give the\n"
                  "                    recording's number. Not with --save-replay or --in-place.\n"
                  "  --in-place        run in the game folder itself: the game's own saves (setting.ini,\n"
-                 "                    VOrivur.dat) are then written there. Without it the run works on copies\n"
-                 "                    in a scratch folder that is removed at the end, and the folder is left\n"
-                 "                    as it was.\n"
+                 "                    VOrivur.dat) are then written there; the replay stream the run makes\n"
+                 "                    (Replay/Rtemp) is deleted at the end, as the game's exit does. Without it\n"
+                 "                    the run works on copies in a scratch folder (vq-run-XXXXXX in the\n"
+                 "                    temporary folder) that is removed at the end, or by SIGINT or SIGTERM, and\n"
+                 "                    the folder is left as it was.\n"
                  "  --draw-threads N  threads that paint the screen (default: the hardware's, at most 4;\n"
                  "                    1 paints every draw at once); the frames are the same for every N\n"
                  "  --help            this text\n"
@@ -98,9 +112,11 @@ void Help(std::FILE* out)
 
 constexpr int kLastStoryStage = 7;
 
-int Usage()
+// A wrong command line: the usage and what is wrong with it on the error stream, status 2.
+int Usage(const std::string& why)
 {
-    std::fprintf(stderr, "vq-run: bad command line (see vq-run --help)\n");
+    std::fprintf(stderr, "usage: vq-run [options]\nvq-run: %s\nvq-run --help tells what each option does.\n",
+                 why.c_str());
     return 2;
 }
 
@@ -168,12 +184,16 @@ class ScratchFolder {
 public:
     bool Make(const fs::path& data)
     {
-        std::string pattern = (fs::temp_directory_path() / "vq-run-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        if (!mkdtemp(name.data())) return false;
-        path_ = name.data();
         std::error_code ec;
+        const std::string pattern = (fs::temp_directory_path(ec) / "vq-run-XXXXXX").string();
+        if (ec) return false;
+        // Made in the signal handler's record: a signal from then on removes the folder.
+        char* name = vqrunner::SignalLeftoverFolderPattern(pattern);
+        if (!name || !mkdtemp(name)) {
+            vqrunner::ForgetSignalLeftoverFolder();
+            return false;
+        }
+        path_ = name;
         for (const auto& entry : fs::directory_iterator(data, ec)) {
             const fs::path& from = entry.path();
             std::string ext = from.extension().string();
@@ -195,11 +215,37 @@ public:
         if (path_.empty()) return;
         std::error_code ec;
         fs::remove_all(path_, ec);
+        vqrunner::ForgetSignalLeftoverFolder();
     }
 
 private:
     fs::path path_;
 };
+
+// A file written after the run: its folder must take a new file now, or the run would be lost at its end.
+bool CheckDestination(const std::string& path, const char* what)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        std::fprintf(stderr, "vq-run: %s %s is a folder, not a file\n", what, path.c_str());
+        return false;
+    }
+    // Tried as the save makes its file, beside the path under a temporary name, and removed at once.
+    char* probe = vqrunner::SignalLeftoverFilePattern(path + ".XXXXXX");
+    errno = ENAMETOOLONG;
+    const int fd = probe ? mkstemp(probe) : -1;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe);
+    }
+    vqrunner::SetSignalLeftoverFile(nullptr);
+    if (fd < 0) {
+        std::fprintf(stderr, "vq-run: cannot write the %s %s (%s); nothing was run\n", what, path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -221,6 +267,7 @@ int main(int argc, char** argv)
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
         int* number = nullptr;
+        std::string* text = nullptr;
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             Help(stdout);
             return 0;
@@ -233,12 +280,12 @@ int main(int argc, char** argv)
             inPlace = true;
             continue;
         }
-        if (!std::strcmp(arg, "--data") && hasValue) data = argv[++i];
-        else if (!std::strcmp(arg, "--input") && hasValue) inputPath = argv[++i];
-        else if (!std::strcmp(arg, "--shots") && hasValue) shotsDir = argv[++i];
-        else if (!std::strcmp(arg, "--snapshot") && hasValue) snapshotPath = fs::absolute(argv[++i]).string();
-        else if (!std::strcmp(arg, "--save-replay") && hasValue) replayPath = fs::absolute(argv[++i]).string();
-        else if (!std::strcmp(arg, "--play-replay") && hasValue) playPath = fs::absolute(argv[++i]).string();
+        if (!std::strcmp(arg, "--data")) text = &data;
+        else if (!std::strcmp(arg, "--input")) text = &inputPath;
+        else if (!std::strcmp(arg, "--shots")) text = &shotsDir;
+        else if (!std::strcmp(arg, "--snapshot")) text = &snapshotPath;
+        else if (!std::strcmp(arg, "--save-replay")) text = &replayPath;
+        else if (!std::strcmp(arg, "--play-replay")) text = &playPath;
         else if (!std::strcmp(arg, "--stage")) {
             number = &setup.stage;
             stageGiven = true;
@@ -249,22 +296,39 @@ int main(int argc, char** argv)
         else if (!std::strcmp(arg, "--frames")) number = &frames;
         else if (!std::strcmp(arg, "--every")) number = &every;
         else if (!std::strcmp(arg, "--draw-threads")) number = &drawThreads;
-        else return Usage();
-        if (number && (!hasValue || !ReadNumber(argv[++i], *number))) return Usage();
+        else return Usage(std::string("no option ") + arg);
+        if (!hasValue) return Usage(std::string(arg) + " needs a value");
+        const char* value = argv[++i];
+        if (number && !ReadNumber(value, *number))
+            return Usage(std::string(arg) + " takes a whole number, not \"" + value + "\"");
+        if (text) {
+            // An empty name is no file: made absolute it would throw, and the run would abort.
+            if (!value[0]) return Usage(std::string(arg) + " needs a name, not an empty one");
+            *text = value;
+        }
     }
-    if (setup.stage < 1 || setup.stage > 8 || setup.difficultyCode < 0 || setup.difficultyCode > 255 ||
-        frames < -1 || every < 1 || drawThreads < 0 || drawThreads > 16)
-        return Usage();
+    if (setup.stage < 1 || setup.stage > 8) return Usage("--stage is 1..8");
+    if (setup.difficultyCode < 0 || setup.difficultyCode > 255) return Usage("--difficulty is a code 0..255");
+    if (frames < -1) return Usage("--frames is 0 or more");
+    if (every < 1) return Usage("--every is 1 or more");
+    if (drawThreads < 0 || drawThreads > 16) return Usage("--draw-threads is 0..16");
     // The story ends with stage 7; its run at stage 8 would be recorded as a survival replay and play back
     // as one.
-    if (setup.storyMode && setup.stage > kLastStoryStage && playPath.empty()) {
-        std::fprintf(stderr, "vq-run: the story has no stage %d (its stages are 1..%d); stage 8 is survival: run "
-                             "it without --story\n",
-                     setup.stage, kLastStoryStage);
-        return 2;
+    if (setup.storyMode && setup.stage > kLastStoryStage && playPath.empty())
+        return Usage("the story has no stage " + std::to_string(setup.stage) + " (its stages are 1.." +
+                     std::to_string(kLastStoryStage) + "); stage 8 is survival: run it without --story");
+    // A playback and a save work on the replay slot 20 of the game's folder: a scratch folder's, never the
+    // player's.
+    if (!playPath.empty() && !replayPath.empty()) return Usage("--play-replay is not with --save-replay");
+    if (!playPath.empty() && inPlace) return Usage("--play-replay is not with --in-place: it uses a replay slot");
+    if (!replayPath.empty() && inPlace)
+        return Usage("--save-replay is not with --in-place: it saves through a replay slot, which stays the "
+                     "player's");
+    for (std::string* path : {&snapshotPath, &replayPath, &playPath}) {
+        std::error_code failed;
+        const fs::path absolute = path->empty() ? fs::path() : fs::absolute(*path, failed);
+        if (!failed && !absolute.empty()) *path = absolute.string();
     }
-    // A playback works on its scratch folder's replay slot, never on the player's.
-    if (!playPath.empty() && (!replayPath.empty() || inPlace)) return Usage();
     // A playback ends with its recording; the bound only stops one whose event scene waits for ever.
     if (frames < 0) frames = playPath.empty() ? 600 : 4 * kReplayFrameCount;
 
@@ -291,6 +355,9 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!CheckDataFolder(dataPath)) return 1;
+    vqrunner::RemoveLeftoversOnSignal();
+    if (!replayPath.empty() && !CheckDestination(replayPath, "replay")) return 1;
+    if (!snapshotPath.empty() && !CheckDestination(snapshotPath, "snapshot")) return 1;
     fs::path shotsPath;
     if (!shotsDir.empty()) {
         shotsPath = fs::absolute(shotsDir, ec);
@@ -311,6 +378,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vq-run: cannot enter the data folder %s\n", data.c_str());
         return 1;
     }
+    // The game keeps the stream of a run's replay in its folder until it exits, which deletes it: a run in the
+    // game folder deletes the one it made, and the replay folder it made for it (one there before the run is
+    // a running game's).
+    const fs::path replayFolder = dataPath / "Replay";
+    const fs::path stream = replayFolder / "Rtemp";
+    const bool removeFolder = inPlace && !fs::exists(replayFolder, ec);
+    const bool removeStream = inPlace && !fs::exists(stream, ec);
+    if (removeStream) vqrunner::SetSignalLeftoverFile(stream.c_str());
 
     KitStartOptions options{1, 1, 1};
     KitSetStartOptions(&options);
@@ -434,5 +509,8 @@ int main(int argc, char** argv)
                 ran ? ms / ran : 0.0, ran ? ms / ran / 17.0 * 100.0 : 0.0);
     KitShutdown();
     fs::current_path(dataPath, ec);
+    if (removeStream) fs::remove(stream, ec);
+    if (removeFolder) fs::remove(replayFolder, ec); // only when empty
+    vqrunner::SetSignalLeftoverFile(nullptr);
     return status;
 }
