@@ -40,7 +40,8 @@ public:
     // Set by the recorder after each setback: the hand then turns the mouse a little about the player, so that
     // the try after a rewind plays otherwise.
     int attempt = 0;
-    // Volleys at the rival too, which dodges their path but falls sooner for them.
+    // Volleys at the rival too: on a road that comes to it late, the guns alone can leave it standing when the
+    // stage's time runs out.
     bool missilesAtTheRival = false;
 
     Hand operator()()
