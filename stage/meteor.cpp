@@ -1,8 +1,9 @@
 // The meteor of stage 7: a core (type 40) and twelve pieces (type 41) on a turning drum of three rows of four.
 // Each piece breaks one damage level at a time, four levels in all; only when every piece is fully broken can
 // the core be hurt, and its death scatters the pieces. All thirteen are drawn from the core as models.
-//   core:  turnRate the drum angle 0..2pi, steerTargetY its travel direction, historyHeading[slot] the record
-//          of each slot's piece, stateTimer the frames since its death once destroyed.
+//   core:  turnRate the drum angle 0..2pi, steerTargetY its travel direction, aiCounter 1 once the map's edge
+//          has turned it, historyHeading[slot] the record of each slot's piece, stateTimer the frames since its
+//          death once destroyed.
 //   piece: variant its slot (0-3 top row, 4-7 middle, 8-11 bottom), sizeClass its damage level 0..4,
 //          stateTimer the frames of a break in progress, parentUnit the core.
 #include "stage/stage.h"
@@ -26,6 +27,8 @@ constexpr int16_t kPieceHitPoints = 12000;
 constexpr int kFullyBroken = 4;
 constexpr int kBreakFrames = 180;
 constexpr double kTravelDirection = 1.0;
+constexpr double kEdgeBand = 2000.0;
+constexpr double kEdgeTurn = 0.01;
 constexpr double kTwoPi = 2.0 * kGamePi;
 constexpr double kQuarterTurn = kGamePi / 2.0;
 
@@ -154,11 +157,17 @@ void UpdateUnitType40(int unit)
         DeathSequence(c);
     }
 
-    // It drifts along one radian, faster in view; homeX/Y circles it.
+    // It drifts along one radian, faster in view; homeX/Y circles it. Rather than drift off the map for good it
+    // turns back 2000 px from its edge, 0.01 rad a frame (at 4 px a frame a circle of 400 px; the pieces reach
+    // 330 px about the core), and keeps the course the edge turned it to.
     c.speed = c.onScreen != 0 ? 4.0 : 0.5;
-    c.steerTargetY = kTravelDirection;
-    c.worldX += std::cos(kTravelDirection) * c.speed;
-    c.worldY += std::sin(kTravelDirection) * c.speed;
+    if (c.aiCounter == 0) c.steerTargetY = kTravelDirection;
+    if (TurnBackFromMapEdge(c.steerTargetY, c.worldX, c.worldY, kEdgeBand, kEdgeTurn)) {
+        c.aiCounter = 1;
+        c.steerTargetY = WrapAngle(c.steerTargetY);
+    }
+    c.worldX += std::cos(c.steerTargetY) * c.speed;
+    c.worldY += std::sin(c.steerTargetY) * c.speed;
     const double t = gStageFrame;
     c.homeX = c.worldX + std::cos(1.0 - 0.05 * t) * c.speed * 300.0;
     c.homeY = c.worldY + std::sin(1.0 - 0.05 * t) * c.speed * 300.0;

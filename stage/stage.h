@@ -23,6 +23,12 @@ extern const StageInfo gStageTable[kStageTableRows];
 extern uint8_t gStageNumber; // 1..8 in play
 // The row of the current stage; row 0 when the number has no row (never read past the table).
 const StageInfo& CurrentStageInfo();
+// A stage target left on a straight course (a protector hull whose route is done, the meteor) would cruise off
+// the map for good, out of reach of a player who is drained outside it. Within `band` px of an edge its course
+// turns back toward the map's middle by up to `turn` rad a step; true when it did. The band holds the unit's
+// half turn (a quarter turn where it meets an edge square on, up to a half turn by a corner), its reach and
+// room for a player fighting it besides.
+bool TurnBackFromMapEdge(double& heading, double x, double y, double band, double turn);
 
 extern ImageHandle gFarBgImage;
 extern ImageHandle gNearBgImage; // 0 = no near layer

@@ -2,6 +2,8 @@
 // background images and mode, goal type, background sprites, terrain and time.
 #include "stage/stage_local.h"
 
+#include <algorithm>
+
 uint8_t gStageNumber;
 
 const StageInfo gStageTable[kStageTableRows] = {
@@ -20,6 +22,15 @@ const StageInfo& CurrentStageInfo()
 {
     // The number is a byte: anything past the table reads row 0 instead.
     return gStageTable[gStageNumber < kStageTableRows ? gStageNumber : 0];
+}
+
+bool TurnBackFromMapEdge(double& heading, double x, double y, double band, double turn)
+{
+    const StageInfo& map = CurrentStageInfo();
+    if (x >= band && x <= map.mapWidth - band && y >= band && y <= map.mapHeight - band) return false;
+    const double toMiddle = AngleToPoint(map.mapWidth / 2.0, map.mapHeight / 2.0, x, y);
+    heading += std::clamp(AngleDifference(heading, toMiddle), -turn, turn);
+    return true;
 }
 
 namespace {

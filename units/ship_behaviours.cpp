@@ -15,6 +15,8 @@
 namespace {
 
 constexpr double kRoundSpeed = 9.25; // the fast rounds of the tracer and burst guns
+constexpr double kShipEdgeBand = 1200.0;
+constexpr double kShipEdgeTurn = 0.04;
 
 double Sign(double d) { return d > 0.0 ? 1.0 : -1.0; }
 
@@ -267,6 +269,11 @@ void StepRouteShip(int unit, UnitRecord& u, double speed)
         if (u.variant == 0) SteerShip(u);
         FollowUnitRoute(unit);
         if (u.routeIndex >= 0) u.heading += ClampedTurn(u.heading, AngleToPoint(u.homeX, u.homeY, u.worldX, u.worldY), 0.01);
+        // Nothing else steers a stage target whose route is done; 1200 px from the map's edge it turns back,
+        // 0.04 rad a steering frame: at some 1.6 px a frame that is a circle of 170 px, and the ship reaches
+        // 350 px about the hull.
+        else if (u.variant != 0 && u.targetClass == 1)
+            TurnBackFromMapEdge(u.heading, u.worldX, u.worldY, kShipEdgeBand, kShipEdgeTurn);
         u.velocityX = u.speed * std::cos(u.heading);
         u.velocityY = u.speed * std::sin(u.heading);
     }

@@ -11,6 +11,7 @@
 #include "tests/fx/fx_test_support.h"
 #include "units/units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -217,19 +218,101 @@ TEST_F(MeteorTest, PiecesGoOnlyOnceTheCorePointsAreBelowZeroOrItIsGone)
 TEST_F(MeteorTest, CoreTurnsWhileAliveAndDriftsAlongOneRadianFasterInView)
 {
     UnitRecord& c = Core();
+    c.worldX = 10000; // well inside the map's edges
+    c.worldY = 20000;
     c.turnRate = 2 * kGamePi - 0.005;
     c.onScreen = 1;
     UpdateUnitType40(kCore);
     EXPECT_NEAR(c.turnRate, 0.005, 1e-12) << "the drum angle wraps";
     EXPECT_DOUBLE_EQ(c.heading, 0.005);
-    EXPECT_DOUBLE_EQ(c.worldX, 1000 + 4 * std::cos(1.0));
-    EXPECT_DOUBLE_EQ(c.worldY, 2000 + 4 * std::sin(1.0));
+    EXPECT_DOUBLE_EQ(c.worldX, 10000 + 4 * std::cos(1.0));
+    EXPECT_DOUBLE_EQ(c.worldY, 20000 + 4 * std::sin(1.0));
     c.onScreen = 0;
     c.hitPoints = -3;
     const double x = c.worldX;
     UpdateUnitType40(kCore);
     EXPECT_DOUBLE_EQ(c.heading, 0.005) << "a destroyed core stops turning";
     EXPECT_DOUBLE_EQ(c.worldX, x + 0.5 * std::cos(1.0)) << "and keeps drifting";
+}
+
+// Stage 7's map is 64000 px square; the core's course turns back toward its middle (32000, 32000) once the
+// core is more than 2000 px into the edge band, 0.01 rad a frame.
+constexpr double kMeteorMap = 64000.0, kMeteorBand = 2000.0;
+
+TEST_F(MeteorTest, CoreDriftsAlongOneRadianUpToTheEdgeLineAndTurnsBackPastIt)
+{
+    struct Case {
+        const char* what;
+        double y;
+        int onScreen;
+        double course; // the travel direction after the frame
+    } cases[] = {
+        {"on the bottom line, in view", kMeteorMap - kMeteorBand, 1, 1.0},
+        // the middle lies north-west, behind it: the short way round is by the east
+        {"past the line, in view", kMeteorMap - kMeteorBand + 0.5, 1, 0.99},
+        {"on the line, out of view", kMeteorMap - kMeteorBand, 0, 1.0},
+        {"past the line, out of view", kMeteorMap - kMeteorBand + 0.5, 0, 0.99},
+    };
+    for (const Case& k : cases) {
+        ResetMeteorWorld();
+        UnitRecord& c = Core();
+        c.worldX = 38000;
+        c.worldY = k.y;
+        c.onScreen = uint8_t(k.onScreen);
+        UpdateUnitType40(kCore);
+        const double speed = k.onScreen ? 4.0 : 0.5;
+        EXPECT_NEAR(c.steerTargetY, k.course, 1e-12) << k.what;
+        EXPECT_NEAR(c.worldX, 38000 + speed * std::cos(k.course), 1e-9) << k.what;
+        EXPECT_NEAR(c.worldY, k.y + speed * std::sin(k.course), 1e-9) << k.what;
+    }
+}
+
+TEST_F(MeteorTest, CoreKeptInViewStaysOnTheMapAndKeepsEachCourseTheEdgeTurnsItTo)
+{
+    // From the spawn point (4500, 9000) in view for good: along one radian, unchanged, until it is past the bottom
+    // line (the first it meets); then every edge turns it back. At 4 px and 0.01 rad a frame it turns on a circle
+    // of 400 px, so no edge takes it more than 800 px past the line (a quarter turn square on, a half turn at
+    // worst by a corner) and its pieces, 330 px out, stay on the map. Away from the edges it keeps its new
+    // course rather than take up one radian again.
+    UnitRecord& c = Core();
+    c.worldX = 4500;
+    c.worldY = 9000;
+    c.onScreen = 1;
+    const auto past = [&](int side) {
+        const double d[4] = {kMeteorBand - c.worldX, c.worldX - (kMeteorMap - kMeteorBand), kMeteorBand - c.worldY,
+                             c.worldY - (kMeteorMap - kMeteorBand)};
+        return d[side];
+    };
+    enum { kWest, kEast, kNorth, kSouth };
+    double farthest = 0.0;
+    int firstSide = -1;
+    bool met[4] = {};
+    bool leftTheBottom = false;
+    for (int frame = 0; frame < 120000; ++frame) {
+        const double x = c.worldX, y = c.worldY;
+        bool pastAny = false;
+        for (int side = 0; side < 4; ++side) pastAny |= past(side) > 0.0;
+        UpdateUnitType40(kCore);
+        if (firstSide < 0 && !pastAny) {
+            ASSERT_EQ(c.steerTargetY, 1.0) << "frame " << frame;
+            ASSERT_EQ(c.worldX, x + 4.0 * std::cos(1.0)) << "frame " << frame;
+            ASSERT_EQ(c.worldY, y + 4.0 * std::sin(1.0)) << "frame " << frame;
+        }
+        for (int side = 0; side < 4; ++side) {
+            if (past(side) <= 0.0) continue;
+            if (firstSide < 0) firstSide = side;
+            met[side] = true;
+            farthest = std::max(farthest, past(side));
+        }
+        if (met[kSouth] && c.worldY < kMeteorMap / 2) leftTheBottom = true;
+        ASSERT_TRUE(c.worldX >= 0 && c.worldX <= kMeteorMap && c.worldY >= 0 && c.worldY <= kMeteorMap)
+            << "frame " << frame << " at " << c.worldX << ", " << c.worldY;
+    }
+    EXPECT_EQ(firstSide, kSouth);
+    EXPECT_TRUE(leftTheBottom) << "it crosses back to the map's upper half";
+    EXPECT_GT(farthest, 0.0);
+    EXPECT_LT(farthest, 800.0);
+    EXPECT_TRUE(met[kWest] && met[kEast] && met[kNorth] && met[kSouth]) << "in 120000 frames it meets every edge";
 }
 
 TEST_F(MeteorTest, DeathSequenceBurstsAroundTheCoreWithTheNumberForYDrawnFirst)

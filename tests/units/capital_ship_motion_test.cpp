@@ -1,12 +1,13 @@
 // How the capital ships move and where their missiles leave: the protector's engine pushing its hull, the
-// protector's run at the unit it hunts, the frigate core's patrol band above the player, and the missile
-// battery's launch angles on and off stage 5.
+// protector's run at the unit it hunts, a stage-target protector turned back at the map's edge, the frigate
+// core's patrol band above the player, and the missile battery's launch angles on and off stage 5.
 #include "tests/units/capital_ship_support.h"
 
 #include "fx/effects.h"
 #include "stage/stage.h"
 #include "units/units_local.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -131,6 +132,153 @@ TEST_F(ShipMotionTest, TheProtectorRunsAtItsMarkAndJumpsWhileAboveItWithThePlaye
         EXPECT_DOUBLE_EQ(h.speed, 4.1) << c.what;
         EXPECT_NEAR(h.worldX - x, c.step * std::cos(heading), 1e-9) << c.what;
         EXPECT_NEAR(h.worldY - y, c.step * std::sin(heading), 1e-9) << c.what;
+    }
+}
+
+// Stage 1's map is 18000 px square; a stage-target hull with no route left turns back toward the middle
+// (9000, 9000) once it is less than 1200 px from an edge, 0.04 rad on each steering frame.
+constexpr double kMap = 18000.0, kBand = 1200.0, kTurn = 0.04;
+
+TEST_F(ShipMotionTest, AStageTargetHullWithNoRouteTurnsBackOnlyOncePastTheEdgeLine)
+{
+    struct Case {
+        const char* what;
+        double x, y, heading; // heading straight out of the map
+        double turn;          // the change on the steering frame
+    } cases[] = {
+        {"east, on the line", kMap - kBand, 8000.0, 0.0, 0.0},
+        {"east, past it: the middle lies south-west", kMap - kBand + 0.5, 8000.0, 0.0, kTurn},
+        {"west, on the line", kBand, 8000.0, kGamePi, 0.0},
+        {"west, past it: the middle lies south-east", kBand - 0.5, 8000.0, kGamePi, -kTurn},
+        {"north, on the line", 8000.0, kBand, -kGamePi / 2.0, 0.0},
+        {"north, past it: the middle lies south-east", 8000.0, kBand - 0.5, -kGamePi / 2.0, kTurn},
+        {"south, on the line", 8000.0, kMap - kBand, kGamePi / 2.0, 0.0},
+        {"south, past it: the middle lies north-east", 8000.0, kMap - kBand + 0.5, kGamePi / 2.0, -kTurn},
+        // the middle lies behind it, to the north-west: the short way round is by the west
+        {"a corner, past both lines", kMap - kBand + 0.5, kMap - kBand + 0.5, 1.0, kTurn},
+    };
+    for (const Case& c : cases) {
+        PrepareStageUnits(0, 0);
+        PlayerAt(100.0, 100.0);
+        const int hull = SpawnProtector();
+        ASSERT_GE(hull, 0);
+        UnitRecord& h = gUnits[hull];
+        ASSERT_EQ(h.variant, 255) << "no spawner gives the hull a steering variant";
+        ASSERT_EQ(h.targetClass, 1);
+        h.worldX = c.x;
+        h.worldY = c.y;
+        h.heading = c.heading;
+        h.stateTimer = 3; // the next frame steers
+        UpdateUnitType70(hull);
+        EXPECT_NEAR(h.heading, c.heading + c.turn, 1e-12) << c.what;
+        EXPECT_NEAR(h.worldX - c.x, 1.5 * std::cos(c.heading + c.turn), 1e-9) << c.what;
+        EXPECT_NEAR(h.worldY - c.y, 1.5 * std::sin(c.heading + c.turn), 1e-9) << c.what;
+        // Between steering frames the course holds, past the line or not.
+        for (int f = 0; f < 3; ++f) UpdateUnitType70(hull);
+        EXPECT_NEAR(h.heading, c.heading + c.turn, 1e-12) << c.what;
+    }
+}
+
+TEST_F(ShipMotionTest, AtTheEdgeTheHullsThatSteerOrAreNoTargetsMoveAsInTheMiddleOfTheMap)
+{
+    // One steering frame of a hull, with every point it steers by moved along with it: in the middle of the
+    // map, and 500 px past the east edge line.
+    struct Kind {
+        const char* what;
+        uint8_t variant;
+        uint8_t targetClass;
+        bool onRoute;
+    } kinds[] = {
+        {"steered by the ship steering (variant 0)", 0, 1, false},
+        {"not a stage target", 255, 0, false},
+        {"a stage target still on its route", 255, 1, true},
+        {"no score, never moving", 255, 2, false},
+        {"running at its mark (variant 7)", 7, 0, false},
+    };
+    constexpr int kMark = 3;
+    for (const Kind& k : kinds) {
+        double heading[2], x[2], y[2];
+        for (int at = 0; at < 2; ++at) {
+            const double ox = at == 0 ? 0.0 : kMap - kBand + 500.0 - 9000.0;
+            PrepareStageUnits(0, 0);
+            const int hull = SpawnProtector();
+            ASSERT_GE(hull, 0);
+            UnitRecord& h = gUnits[hull];
+            h.variant = k.variant;
+            h.targetClass = k.targetClass;
+            h.worldX = 9000.0 + ox;
+            h.worldY = 8000.0;
+            h.heading = 0.3;
+            h.speed = 1.5;
+            h.homeX = 9000.0 + ox - 3000.0; // behind it, to the west
+            h.homeY = 11000.0;
+            h.stateTimer = 3;
+            PlayerAt(9000.0 + ox + 5000.0, 2000.0);
+            unitstest::PlaceUnit(kMark, kMarkType, 9000.0 + ox + 3000.0, 12000.0, 100);
+            gStageCounters[4] = kMark;
+            if (k.onRoute) {
+                gUnitRoutes[0][0][0] = int32_t(9000.0 + ox - 4000.0);
+                gUnitRoutes[0][0][1] = 12000;
+                h.routeIndex = 0;
+                h.waypointIndex = 0;
+            }
+            UpdateUnitType70(hull);
+            heading[at] = h.heading;
+            x[at] = h.worldX - ox;
+            y[at] = h.worldY;
+        }
+        EXPECT_EQ(heading[1], heading[0]) << k.what;
+        EXPECT_EQ(x[1], x[0]) << k.what;
+        EXPECT_EQ(y[1], y[0]) << k.what;
+    }
+}
+
+TEST_F(ShipMotionTest, AHullCruisingStraightOutComesRoundInsideTheMapFromEverySide)
+{
+    // The whole ship runs (the engine pushes the hull between steering frames), 100 px inside the line and
+    // heading straight out. It keeps its course until it is past the line, comes round on a circle of some
+    // 170 px (4 frames of 1.5 to 1.7 px a step, 0.04 rad a step), and is back inside the line heading inward.
+    struct Case {
+        const char* what;
+        double x, y, heading;
+        double outX, outY; // the outward direction
+    } cases[] = {
+        {"east", kMap - kBand - 100.0, 8000.0, 0.0, 1.0, 0.0},
+        {"west", kBand + 100.0, 8000.0, kGamePi, -1.0, 0.0},
+        {"north", 8000.0, kBand + 100.0, -kGamePi / 2.0, 0.0, -1.0},
+        {"south", 8000.0, kMap - kBand - 100.0, kGamePi / 2.0, 0.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        PrepareStageUnits(0, 0);
+        PlayerAt(100.0, 100.0);
+        const int hull = SpawnProtector();
+        ASSERT_GE(hull, 0);
+        UnitRecord& h = gUnits[hull];
+        h.worldX = c.x;
+        h.worldY = c.y;
+        h.heading = c.heading;
+        gUnits[hull + 2].heading = c.heading; // the engine lined up with the hull
+        // how far past the edge line the hull is, along the outward direction
+        const auto past = [&] { return (h.worldX - c.x) * c.outX + (h.worldY - c.y) * c.outY - 100.0; };
+        double farthest = -1e9;
+        bool turnedBeforeTheLine = false, backInside = false;
+        for (int frame = 0; frame < 4000 && !backInside; ++frame) {
+            const double before = past();
+            const double heading = h.heading;
+            UpdateUnits();
+            ASSERT_GE(h.worldX, 0.0) << c.what << " frame " << frame;
+            ASSERT_LE(h.worldX, kMap) << c.what << " frame " << frame;
+            ASSERT_GE(h.worldY, 0.0) << c.what << " frame " << frame;
+            ASSERT_LE(h.worldY, kMap) << c.what << " frame " << frame;
+            if (h.heading != heading && before <= 0.0 && farthest <= 0.0) turnedBeforeTheLine = true;
+            farthest = std::max(farthest, past());
+            backInside = farthest > 0.0 && past() < 0.0;
+        }
+        EXPECT_FALSE(turnedBeforeTheLine) << c.what;
+        EXPECT_TRUE(backInside) << c.what;
+        EXPECT_GT(farthest, 0.0) << c.what;
+        EXPECT_LT(farthest, 200.0) << c.what;
+        EXPECT_LT(std::cos(h.heading) * c.outX + std::sin(h.heading) * c.outY, 0.0) << c.what << ": heading inward";
     }
 }
 
