@@ -14,6 +14,8 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -395,11 +397,18 @@ protected:
         CaptureStateSnapshot(start_);
     }
 
+    // The press counter and the event's own click, frame by frame, of the last Run.
+    std::vector<std::pair<int, int>> presses_;
+
     StateSnapshot Run(int id, int savedScene, const std::function<bool(int)>& clickAt)
     {
         gStageFrame = kEntryFrame;
         Enter(id, savedScene);
-        for (int n = 1; n < 3000 && gSceneId == SceneEvent; ++n) Frame(clickAt(n));
+        presses_.clear();
+        for (int n = 1; n < 3000 && gSceneId == SceneEvent; ++n) {
+            Frame(clickAt(n));
+            presses_.emplace_back(gPressMouseLeft, gEventClickInjected);
+        }
         if (savedScene == SceneInGame) {
             for (int f = kEntryFrame; f < kEntryFrame + kWordFrames; ++f) {
                 gStageFrame = f;
@@ -482,6 +491,26 @@ TEST_F(EventSceneRecordTest, AFinaleClickedAsFastAsTheButtonGoesKeepsAPressPerLi
     EXPECT_EQ(ReplayExtraWordAt(kEntryFrame), recordedClicks.count);
 
     EXPECT_EQ(DescribeStateDifferences(recorded, PlayBack(EventStage6Finale)), std::vector<std::string>{});
+}
+
+// Event 81 clicks for a player who has not pressed, once 600 frames have passed, and so reads a press that
+// skips nothing: its line skipped at frame 560, the player presses again on frame 601, in the closing fade.
+// That press is kept, and played back the event holds its click back on frame 601 and clicks on 602, as in
+// the run.
+TEST_F(EventSceneRecordTest, APressEvent81ReadsIsKeptThoughItSkipsNothing)
+{
+    gUnits[0].alive = 1;
+    gUnits[0].worldX = 5000.0;
+    gUnits[0].worldY = 4200.0;
+    CaptureStateSnapshot(start_);
+    const StateSnapshot recorded = Run(EventDefenceLost, SceneInGame, [](int n) { return n == 560 || n == 601; });
+    const std::vector<std::pair<int, int>> run = presses_; // (press counter, the event's click) after each frame
+    ASSERT_GT(run.size(), 610u) << "the scene ran past frame 600";
+    EXPECT_EQ(run[599], std::make_pair(0, 0)) << "frame 600: the event waits";
+    EXPECT_EQ(run[600], std::make_pair(1, 0)) << "frame 601: the player's press holds the event's click back";
+    EXPECT_EQ(run[601], std::make_pair(1, 1)) << "frame 602: the event clicks";
+    EXPECT_EQ(DescribeStateDifferences(recorded, PlayBack(EventDefenceLost)), std::vector<std::string>{});
+    EXPECT_EQ(presses_, run);
 }
 
 } // namespace
