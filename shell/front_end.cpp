@@ -551,6 +551,12 @@ void StartStageOrReplay(int playback, int stage)
         gStageNumber = uint8_t(stage);
         gSceneId = SceneReplay;
         ResetScores(stage, 0); // the stage's own entries and its shield-break count
+        // A run kept before this stage had a frame ends its replay here, as the recording did: it is not
+        // damaged, and no message says so.
+        if (stage < 10 && gStageFrameCounts[stage] <= 0) {
+            ReturnToTitle(SceneReplay);
+            return;
+        }
         // A replay without this stage's marker has nothing to play: leave as the replay list does.
         if (LoadReplay(gReplayChosenEntry, stage, 1) == 0) {
             ReturnToTitle(SceneReplay);

@@ -456,7 +456,12 @@ void ReadReplayFrames(const uint8_t* bytes, size_t size, int64_t offset)
 
 int LoadReplay(int entry, int startStage, int storyFlag)
 {
-    if (entry < 0 || entry >= kReplayListCount) return LoadFailed();
+    return LoadReplayQuietly(entry, startStage, storyFlag) ? 1 : LoadFailed();
+}
+
+bool LoadReplayQuietly(int entry, int startStage, int storyFlag)
+{
+    if (entry < 0 || entry >= kReplayListCount) return false;
     const ReplayListEntry& e = gReplayList[entry];
 
     gBulletSpeedBonus = 8.6;
@@ -482,17 +487,17 @@ int LoadReplay(int entry, int startStage, int storyFlag)
 
     // A stage its header gives no frames would start and fade out at once without a word: as damaged as one
     // without its marker.
-    if (startStage >= 0 && startStage < 10 && gStageFrameCounts[startStage] <= 0) return LoadFailed();
+    if (startStage >= 0 && startStage < 10 && gStageFrameCounts[startStage] <= 0) return false;
 
     // A slot file removed since the list was made fails like a damaged one.
     std::vector<uint8_t> bytes;
-    if (!ReadReplayEntryFile(entry, bytes)) return LoadFailed();
+    if (!ReadReplayEntryFile(entry, bytes)) return false;
     const int64_t start = FindReplayStageStart(bytes.data(), bytes.size(), startStage, storyFlag);
-    if (start < 0) return LoadFailed();
+    if (start < 0) return false;
     ReadReplayFrames(bytes.data(), bytes.size(), start);
     // A stage whose stream ends where it starts (a file cut to its header, a marker straight after the stage's
     // own) would start and fade out at once without a word: it is as damaged as one without its marker.
-    if (gReplayFrames[0].mouseX < 0) return LoadFailed();
+    if (gReplayFrames[0].mouseX < 0) return false;
 
     const int before = startStage - 1;
     if (startStage != 1 && before >= 0 && before < 10 && gScore[before] >= 0) {
@@ -504,7 +509,7 @@ int LoadReplay(int entry, int startStage, int storyFlag)
         gDestroyCount[0] = 0;
         gAvoidCount[0] = 0;
     }
-    return 1;
+    return true;
 }
 
 void RestoreStageSnapshot(int stage)
@@ -597,6 +602,22 @@ void RunReplayFrame()
     if (fastForward) DrawFastForwardArrows();
 }
 
+namespace {
+
+// The stage of an entry the demo plays: the lowest story stage with a score, as the demo always chose, else
+// the lowest it holds frames of (a survival run's one stage, a run that scored nothing); 0 when it holds none.
+int DemoStageOf(const ReplayListEntry& e)
+{
+    for (int s = 1; s <= 7; ++s)
+        if (e.score[s] > 0 && e.frameCounts[s] > 0) return s;
+    const int last = e.lastStage == 8 ? 8 : 7;
+    for (int s = 1; s <= last; ++s)
+        if (e.frameCounts[s] > 0) return s;
+    return 0;
+}
+
+} // namespace
+
 int ChooseDemoEntry(int& stage)
 {
     stage = 2;
@@ -604,18 +625,16 @@ int ChooseDemoEntry(int& stage)
     int from = gDemoNextEntry > 21 ? 0 : gDemoNextEntry;
     if (from == 21) from = kDemoEntry;
     int entry = kDemoEntry;
+    // An entry with no stage to play is passed over: asked for a stage without frames, the load would call
+    // a good replay damaged.
     for (int e = from; e < kDemoEntry; ++e) {
-        if (gReplayList[e].present) {
+        if (gReplayList[e].present && DemoStageOf(gReplayList[e]) > 0) {
             entry = e;
             break;
         }
     }
-    for (int s = 1; s <= 7; ++s) {
-        if (gReplayList[entry].score[s] > 0) {
-            stage = s;
-            break;
-        }
-    }
+    const int own = DemoStageOf(gReplayList[entry]);
+    if (own > 0) stage = own;
     gDemoNextEntry = int8_t(entry + 1);
     return entry;
 }
@@ -623,20 +642,26 @@ int ChooseDemoEntry(int& stage)
 void StartDemoPlayback()
 {
     ScanReplaySlots();
-    int stage = 2;
-    const int entry = ChooseDemoEntry(stage);
-    gSceneId = SceneReplay;
-    gStageNumber = uint8_t(stage);
-    gStoryMode = gReplayList[entry].storyFlag;
-    gSurvivalMode = 0; // the demo plays a story or practice stage, whatever the last run was
-    ResetScores(stage, 1);
     SaveLoadoutSettings(); // the player's own, read back by the title after the demo
-    if (LoadReplay(entry, stage, gStoryMode) == 0) {
-        // The demo was started from the title and goes back there.
-        ReturnToTitle(SceneReplay);
-        gSceneId = SceneTitle;
-        gRequestedScene = SceneTitle;
-        return;
+    // Nobody is at the screen: an entry that will not load passes to the next one, and in the end to the
+    // shipped demo, without a message box (which would also take a full screen down to a window).
+    for (;;) {
+        int stage = 2;
+        const int entry = ChooseDemoEntry(stage);
+        const ReplayListEntry& e = gReplayList[entry];
+        gSceneId = SceneReplay;
+        gStageNumber = uint8_t(stage);
+        gStoryMode = e.storyFlag;
+        gSurvivalMode = stage == 8 && e.lastStage == 8 ? 1 : 0; // as the list plays a survival run
+        ResetScores(stage, 1);
+        if (LoadReplayQuietly(entry, stage, gStoryMode)) break;
+        if (entry == kDemoEntry) {
+            // The demo was started from the title and goes back there.
+            ReturnToTitle(SceneReplay);
+            gSceneId = SceneTitle;
+            gRequestedScene = SceneTitle;
+            return;
+        }
     }
     ReleaseStageAssets();
     BeginStage(gDifficultyCode, 1);

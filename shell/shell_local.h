@@ -161,5 +161,7 @@ void ReadReplayFrames(const uint8_t* bytes, size_t size, int64_t offset);
 // The whole replay file of a list entry (a slot file, or the shipped demo out of the data). False when it
 // cannot be read.
 bool ReadReplayEntryFile(int entry, std::vector<uint8_t>& out);
+// LoadReplay without its message box: false where LoadReplay tells the player the file is damaged.
+bool LoadReplayQuietly(int entry, int startStage, int storyFlag);
 // The list entry the next demo plays and its stage (from the scanned list); steps gDemoNextEntry.
 int ChooseDemoEntry(int& stage);

@@ -447,16 +447,29 @@ bool ReadEventClicksFromReplay()
     return true;
 }
 
-// Clicks of a recorded scene are kept by scene frame; played back, they are put back on the same frames so
-// the dialogue (and every flag it raises) keeps the recorded pace.
-void LogOrReplayEventClick()
+// Played back, the recorded clicks are put back on their scene frames so the dialogue (and every flag it
+// raises) keeps the recorded pace.
+void ReplayEventClick()
 {
-    if (IsPlaybackRunning()) {
-        if (!gEventClicksReplayed) return;
-        gPressMouseLeft = EventClickLogHas(gEventClickLog, gEventFrames) ? 1 : 0;
-        return;
-    }
-    if (gPressMouseLeft == 1) AddEventClick(gEventClickLog, gEventFrames);
+    if (!IsPlaybackRunning() || !gEventClicksReplayed) return;
+    gPressMouseLeft = EventClickLogHas(gEventClickLog, gEventFrames) ? 1 : 0;
+}
+
+// Whether the event's own update read the press this frame: after 600 frames event 81 clicks for a player who
+// has not.
+bool EventUpdateReadsThePress(int id)
+{
+    return id == EventDefenceLost && gEventCounters[0] > 600;
+}
+
+// A recorded scene keeps only the presses that took effect: one the dialogue spent (a skip), or one the
+// event's update read. Any other press would replay as nothing at all, and a fast clicker's would fill the log
+// and leave the lines after it waiting in the playback.
+void LogEventClick(int id, bool pressed, bool spent)
+{
+    if (IsPlaybackRunning()) return;
+    const bool tookEffect = (pressed && (spent || EventUpdateReadsThePress(id))) || gSkipKeyUsed;
+    if (tookEffect) AddEventClick(gEventClickLog, gEventFrames);
 }
 
 } // namespace
@@ -626,10 +639,11 @@ void RunEventScene()
         if (gPressMouseLeft == 0) gPressMouseLeft = 1;
         gEventClickInjected = 0;
     }
-    LogOrReplayEventClick();
+    ReplayEventClick();
+    const bool pressed = gPressMouseLeft == 1;
     StepEventZoom();
     int r = SkipMessageSlots();
-    if (gSkipKeyUsed && !IsPlaybackRunning()) AddEventClick(gEventClickLog, gEventFrames);
+    const bool spent = pressed && gPressMouseLeft != 1;
     if (r < 4) r = 0;
     UpdateMessageSlots();
 
@@ -648,6 +662,7 @@ void RunEventScene()
 
     // 9, 10
     UpdateEventScene(id);
+    LogEventClick(id, pressed, spent);
     MoveCamera(1, stepX, stepY);
 
     // 11

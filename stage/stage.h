@@ -300,7 +300,8 @@ extern EventModel gEventModel;
 
 // The skip clicks of a scene by scene frame: filled while a run is recorded and put back on the same frames
 // while it plays back, so that the dialogue, the flags it raises and the scene's length match the recording.
-constexpr int kEventClickLogCapacity = 256; // a finale of some seventy lines, each clicked on, and more
+// Only a press that took effect is kept, at most one per line a panel opens, however fast the player clicks.
+constexpr int kEventClickLogCapacity = 256; // a finale of some seventy lines, and room to spare
 struct EventClickLog {
     int32_t count;
     int32_t frames[kEventClickLogCapacity];

@@ -27,7 +27,7 @@ constexpr int kFlyingBrond = 2;
 // A hand that plays by what the screen shows.
 struct Stage6Hand {
     int pass = 0;
-    int lastLine = -1, readFor = 0, clicks = 0;
+    int scenePresses = 0;
 
     int NearestEnemy() const
     {
@@ -48,16 +48,9 @@ struct Stage6Hand {
         Hand h;
         ++pass;
         if (gSceneId == SceneEvent) {
-            // each line is read, then clicked on once: the replay keeps a scene's clicks, and only so many
-            for (const MessageSlot& slot : {gMessageSlots[0], gMessageSlots[1]}) {
-                if (slot.framesLeft <= 0 || slot.openCounter < 10 || slot.messageId == lastLine) continue;
-                if (++readFor < 30) break;
-                h.buttons = 1;
-                lastLine = slot.messageId;
-                readFor = 0;
-                ++clicks;
-                break;
-            }
+            // an impatient player: a press every second frame, whether a line is up to skip or not
+            h.buttons = (pass + 1) % 2;
+            scenePresses += h.buttons;
             return h;
         }
         if (gSceneId != SceneInGame) return h;
@@ -111,7 +104,8 @@ class Stage6PlayThroughTest : public playthrough::PlayThroughTest {};
 
 // Stage 6 on easy with Lion: each wave is cleared before the next opens, the finale (event 6) follows the last,
 // and the rival it brings in is shot down; then the replay kept from the run plays back frame for frame.
-// The finale has about seventy lines, each clicked on: the replay keeps every click of a scene.
+// The finale's seventy-odd lines are clicked every second frame, as fast as a button goes: the replay keeps
+// only the presses that skipped a line, and its playback must follow the run line for line.
 TEST_F(Stage6PlayThroughTest, StageSixIsClearedByPlayAndPlaysBackAsItRan)
 {
     StartTheRun(6, kEasy, kLion, false);
@@ -124,8 +118,11 @@ TEST_F(Stage6PlayThroughTest, StageSixIsClearedByPlayAndPlaysBackAsItRan)
     ASSERT_EQ(gSceneId, SceneEvent);
     EXPECT_EQ(gEventId, EventStage6Finale);
     EXPECT_EQ(gStageCounters[0], 101);
+    const int pressesBefore = hand.scenePresses;
     play([] { return gSceneId != SceneEvent; }, 6000);
     ASSERT_EQ(gSceneId, SceneInGame);
+    EXPECT_LT(gEventClickLog.count, hand.scenePresses - pressesBefore)
+        << "the presses that skipped no line are not kept";
     const UnitRecord& rival = gUnits[kRival];
     EXPECT_TRUE(rival.alive);
     EXPECT_EQ(rival.behaviourType, 85);

@@ -8,6 +8,7 @@
 #include "shell/shell_local.h"
 #include "stage/stage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -167,7 +168,10 @@ TEST_F(EventSceneReplayTest, ScenesOneFrameApartAndScenesFarApartPlayBackAsTheyR
     ASSERT_EQ(keptScenes.size(), 2u);
     for (size_t i = 0; i < keptScenes.size(); ++i) {
         EXPECT_EQ(keptScenes[i].entryFrame, run.scenes[i].entryFrame) << i;
-        EXPECT_EQ(keptScenes[i].clicks, run.scenes[i].clicks) << i;
+        // that recorder kept every press, the one now only those that took effect
+        EXPECT_TRUE(std::includes(keptScenes[i].clicks.begin(), keptScenes[i].clicks.end(),
+                                  run.scenes[i].clicks.begin(), run.scenes[i].clicks.end()))
+            << i;
         const std::vector<int> record = ClickRecordInFile(kept, keptScenes[i].entryFrame);
         ASSERT_FALSE(record.empty()) << "the file holds a record at the rescue's entry frame";
         EXPECT_EQ(std::vector<int>(record.begin() + 1, record.end()), keptScenes[i].clicks) << "rescue " << i;

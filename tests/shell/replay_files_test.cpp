@@ -318,8 +318,12 @@ TEST_F(ReplayFilesTest, TheDemoPlaysTheShippedReplayOrWalksTheSavedOnes)
     gReplayList[2].present = 1;
     gReplayList[2].score[1] = -1;
     gReplayList[2].score[3] = 50; // its lowest stage with a score
+    gReplayList[2].frameCounts[3] = 900;
+    gReplayList[2].score[4] = 20;
+    gReplayList[2].frameCounts[4] = 900;
     gReplayList[6].present = 1;
     gReplayList[6].score[1] = 10;
+    gReplayList[6].frameCounts[1] = 900;
 
     int stage = 0;
     gDemoNextEntry = -1;
@@ -339,6 +343,44 @@ TEST_F(ReplayFilesTest, TheDemoPlaysTheShippedReplayOrWalksTheSavedOnes)
     }
     gDemoNextEntry = 30; // past the list: from the start again
     EXPECT_EQ(ChooseDemoEntry(stage), 2);
+}
+
+// The demo never asks for a stage its replay holds no frames of (the load would call the file damaged): a
+// survival run plays its stage 8, a run that scored nothing its lowest stage with frames, a scored stage
+// without frames is passed over, and an entry with no frames at all passes to the next.
+TEST_F(ReplayFilesTest, TheDemoPlaysAStageItsReplayHoldsFramesOf)
+{
+    struct Case {
+        const char* name;
+        int lastStage;
+        int scores[9];
+        int frames[9];
+        int entry, stage;
+    };
+    const Case cases[] = {
+        {"survival", 8, {0, -1, -1, -1, -1, -1, -1, -1, 40}, {0, 0, 0, 0, 0, 0, 0, 0, 300}, 0, 8},
+        {"free run that scored nothing", 5, {0, -1, -1, -1, -1, 0, -1, -1, -1}, {0, 0, 0, 0, 0, 200, 0, 0, 0}, 0, 5},
+        {"scored stage without frames", 4, {0, 0, 30, 0, 0, -1, -1, -1, -1}, {0, 100, 0, 0, 50, 0, 0, 0, 0}, 0, 1},
+        {"stage 8 of a run that is no survival", 7, {0, -1, -1, -1, -1, -1, -1, -1, -1}, {0, 0, 0, 0, 0, 0, 0, 0, 300},
+         1, 3},
+        {"no frames at all", 2, {0, 10, 10, -1, -1, -1, -1, -1, -1}, {}, 1, 3},
+    };
+    for (const Case& c : cases) {
+        for (int e = 0; e < kReplayListCount; ++e) ClearReplayListEntry(e);
+        ReplayListEntry& first = gReplayList[0];
+        first.present = 1;
+        first.lastStage = uint8_t(c.lastStage);
+        for (int s = 0; s < 9; ++s) first.score[s] = c.scores[s], first.frameCounts[s] = c.frames[s];
+        gReplayList[1].present = 1; // the next kept replay: stage 3 played, scored
+        gReplayList[1].score[3] = 70;
+        gReplayList[1].frameCounts[3] = 500;
+        gReplayList[kDemoEntry].present = 1;
+        gDemoNextEntry = 0;
+        int stage = 0;
+        EXPECT_EQ(ChooseDemoEntry(stage), c.entry) << c.name;
+        EXPECT_EQ(stage, c.stage) << c.name;
+        EXPECT_EQ(gDemoNextEntry, c.entry + 1) << c.name;
+    }
 }
 
 TEST_F(ReplayFilesTest, TheStageSnapshotIsPutBackBeforeItsPlayback)

@@ -14,6 +14,7 @@
 #include "units/units.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -452,6 +453,16 @@ TEST_F(ReplayFromTheListTest, EveryStageStartsAfterOtherPlayAsInAFreshProcess)
 
 // The playback scene's own rules, each on a replay the game saved from a run and started as the player
 // starts it: the title's REPLAY, slot 1 and the stage's row, or the title's idle time for the demo.
+// The stage's goal reached by its own logic at this stage frame of stage 1 (as a stage timer running out
+// reaches it), in the run and in its playback alike.
+constexpr int kGoalStageFrame = 320;
+void ReachTheGoalOfStageOne()
+{
+    if (gStageNumber == 1 && gStageFrame == kGoalStageFrame && gStageClearFrame < 0 &&
+        (gSceneId == SceneInGame || gSceneId == SceneReplay))
+        ResetAndCheckStageGoal();
+}
+
 class ReplaySceneTest : public ReplayFromTheListTest {
 protected:
     // The fast-forward flag as the pass's flip step sees it: the step clears it once it has flipped.
@@ -467,6 +478,24 @@ protected:
 
     // From the title: a run of `setup` for `passes` passes (with the recording input when `withInput`), left
     // from the pause menu and kept in slot 1, or not kept; back on the title. The run's game frames.
+    // A story run of Lisette begun at stage 1, played with the recording input until its clear's tally is up.
+    static void PlayStoryStageOneToItsTally()
+    {
+        vqrunner::StageSetup setup;
+        setup.stage = 1;
+        setup.storyMode = 1;
+        setup.character = 0;
+        vqrunner::StartRun(setup);
+        for (int pass = 0; gSceneId != SceneStageClear && pass < 800; ++pass) {
+            ApplyRecordingInput(pass);
+            ReachTheGoalOfStageOne();
+            vqrunner::RunOneFrame();
+        }
+        KitTestSetKey(kLeftControl, 0);
+        KitTestSetKey(kDashKey, 0);
+        ASSERT_EQ(gSceneId, SceneStageClear) << "stage 1 was cleared";
+    }
+
     static int PlayAndLeave(const vqrunner::StageSetup& setup, int passes, bool withInput, bool keep = true)
     {
         vqrunner::StartRun(setup);
@@ -549,16 +578,6 @@ INSTANTIATE_TEST_SUITE_P(EveryStageInBothModes, PauseAtTheOpeningDialogueTest,
                                     (std::get<1>(param.param) ? "Story" : "Select");
                          });
 
-// The stage's goal reached by its own logic at this stage frame of stage 1 (as a stage timer running out
-// reaches it), in the run and in its playback alike.
-constexpr int kGoalStageFrame = 320;
-void ReachTheGoalOfStageOne()
-{
-    if (gStageNumber == 1 && gStageFrame == kGoalStageFrame && gStageClearFrame < 0 &&
-        (gSceneId == SceneInGame || gSceneId == SceneReplay))
-        ResetAndCheckStageGoal();
-}
-
 // Watching a story replay that goes on past a stage clear leaves the player's loadout as it was when the
 // playback started, in the settings file and in play, whether the list or the title's demo started it. The
 // player first changes it on the loadout screen and backs out, so the loadout in play is not the saved one.
@@ -608,20 +627,8 @@ protected:
     // the pause menu and kept in slot 1.
     static void RecordAStoryRunAcrossAClear()
     {
-        vqrunner::StageSetup setup;
-        setup.stage = 1;
-        setup.storyMode = 1;
-        setup.character = 0;
-        vqrunner::StartRun(setup);
-        int pass = 0;
-        for (; gSceneId != SceneStageClear && pass < 800; ++pass) {
-            ApplyRecordingInput(pass);
-            ReachTheGoalOfStageOne();
-            vqrunner::RunOneFrame();
-        }
-        KitTestSetKey(kLeftControl, 0);
-        KitTestSetKey(kDashKey, 0);
-        ASSERT_EQ(gSceneId, SceneStageClear) << "stage 1 was cleared";
+        PlayStoryStageOneToItsTally();
+        ASSERT_FALSE(HasFatalFailure());
         for (int i = 0; i < 300 && gSceneId == SceneStageClear; ++i) ClickAt(400, 300);
         ASSERT_EQ(gSceneId, SceneInGame);
         ASSERT_EQ(gStageNumber, 2);
@@ -796,3 +803,87 @@ TEST_F(ReplaySceneTest, ADemoIgnoresPauseAndDashAndEndsOnAClick)
 }
 
 } // namespace
+
+// The title left idle with the demos walking the saved replays, the game in full screen: slot 1 holds a
+// survival run (frames in stage 8 only), slot 2 a free run of stage 1 that scored nothing, slot 3 a file cut
+// to its header. Each demo plays a stage its replay holds frames of, the cut file passes to the shipped demo,
+// and no message box comes up or takes the full screen down to a window.
+TEST_F(ReplaySceneTest, TheIdleDemoPlaysEachKindOfSavedReplayWithoutAMessageBox)
+{
+    OpenTheTitle();
+    auto keep = [](const vqrunner::StageSetup& setup, int passes, const char* slot) {
+        vqrunner::StartRun(setup);
+        for (int pass = 0; pass < passes; ++pass) Pass(400, 300);
+        std::string error;
+        ASSERT_TRUE(vqrunner::SaveRecordedReplay(slot, error)) << error;
+        std::filesystem::remove("Replay/Rre20.rpl"); // where the runner's save goes first
+    };
+    vqrunner::StageSetup survival;
+    survival.stage = 8;
+    keep(survival, 300, "Replay/Rre01.rpl");
+    keep(vqrunner::StageSetup{}, 200, "Replay/Rre02.rpl");
+    ASSERT_FALSE(HasFatalFailure());
+    std::filesystem::copy_file("Replay/Rre02.rpl", "Replay/Rre03.rpl");
+    std::filesystem::resize_file("Replay/Rre03.rpl", size_t(kReplayStreamOffset));
+
+    OpenTheTitle(); // the game started again
+    ScanReplaySlots();
+    ASSERT_EQ(gReplayList[0].lastStage, 8);
+    ASSERT_GT(gReplayList[0].frameCounts[8], 0);
+    ASSERT_EQ(gReplayList[1].score[1], 0) << "the free run scored nothing";
+    ASSERT_GT(gReplayList[2].frameCounts[1], 0) << "the cut file's header still gives frames";
+    gDemoIdleSeconds = -4;
+    SaveSettings();
+    ChangeWindowMode(0);
+    const int boxes = KitTestMessageBoxCount();
+
+    // the third: the shipped demo, its stage 2
+    const struct {
+        int stage, survival, nextEntry;
+    } demos[] = {{8, 1, 1}, {1, 0, 2}, {2, 0, kDemoEntry + 1}};
+    for (const auto& d : demos) {
+        for (int idle = 0; gSceneId == SceneTitle && idle < 400; ++idle) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneReplay) << "a demo plays, next entry " << d.nextEntry;
+        EXPECT_EQ(gPlaybackMode, 1);
+        EXPECT_EQ(gStageNumber, d.stage);
+        EXPECT_EQ(gSurvivalMode, d.survival);
+        EXPECT_EQ(gDemoNextEntry, d.nextEntry);
+        for (int i = 0; i < 60; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneReplay) << "the demo goes on";
+        ClickAt(700, 150);
+        for (int i = 0; i < 100 && gSceneId != SceneTitle; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+        for (int i = 0; i < 20; ++i) Pass(700, 150); // the title fades in
+    }
+    EXPECT_EQ(KitTestMessageBoxCount(), boxes);
+    EXPECT_EQ(KitIsWindowed(), 0);
+}
+
+// A story run kept while its stage 1 tally was up (as the runner keeps one stopped there): its stream holds
+// stage 2's marker but no frame of it. The playback clears stage 1 and, the tally clicked on, ends at the
+// list as the run ended, without calling the file damaged.
+TEST_F(ReplaySceneTest, AStoryReplayKeptAtItsTallyEndsThereWithoutAMessageBox)
+{
+    OpenTheTitle();
+    PlayStoryStageOneToItsTally();
+    ASSERT_FALSE(HasFatalFailure());
+    std::string error;
+    ASSERT_TRUE(vqrunner::SaveRecordedReplay("Replay/Rre01.rpl", error)) << error;
+    std::filesystem::remove("Replay/Rre20.rpl");
+
+    OpenTheTitle();
+    PlayFromTheList(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(gStageFrameCounts[2], 0) << "the run kept no frame of stage 2";
+    const int boxes = KitTestMessageBoxCount();
+    bool tally = false;
+    for (int pass = 0; pass < 3000 && (gSceneId == SceneReplay || gSceneId == SceneStageClear); ++pass) {
+        ReachTheGoalOfStageOne();
+        tally = tally || gSceneId == SceneStageClear;
+        if (gSceneId == SceneStageClear) ClickAt(400, 300);
+        else Pass(400, 300);
+    }
+    EXPECT_TRUE(tally) << "the playback cleared stage 1";
+    EXPECT_EQ(gSceneId, SceneReplayList);
+    EXPECT_EQ(KitTestMessageBoxCount(), boxes);
+}

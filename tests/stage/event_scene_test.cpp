@@ -10,7 +10,12 @@
 #include "story/story.h"
 #include "units/units.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -373,70 +378,139 @@ TEST_F(EventSceneTest, Event41WithoutGemsStrikesNothing)
 
 // ---- replays ----------------------------------------------------------------------------------------------------
 
-// A scene recorded with clicks at odd times, played back: the recorded clicks are put back on their frames,
-// so the dialogue, the flags and the scene's length, and with them the generator and every actor, match.
-TEST_F(EventSceneTest, ASceneRecordedWithOddClicksPlaysBackToTheSameState)
-{
-    gUnits[0].alive = 1;
-    gUnits[0].worldX = 5000.0;
-    gUnits[0].worldY = 4200.0;
-    KitSeedRandom(1);
-    const int32_t stageFrame = gStageFrame;
-    const int entryFrame = 1000; // the stage frame the scene is entered at
-    for (int f = entryFrame; f < entryFrame + 20; ++f) gReplayFrames[f] = ReplayFrame{-1, -1, -1};
-    StateSnapshot start;
-    CaptureStateSnapshot(start);
+// A scene run for a replay: from its entry at stage frame kEntryFrame to its end, clicked on the scene frames
+// `clickAt` names; recorded (it returns to play), the in-game frames after it then record their input and
+// the scene's clicks above it. What differs on purpose between a run and its playback (the scene each returns
+// to, the stage frame, the recorder's queue and the playback's read point) is set alike before the state is
+// taken.
+class EventSceneRecordTest : public EventSceneTest {
+protected:
+    static constexpr int kEntryFrame = 1000;
+    static constexpr int kWordFrames = 200; // room for the words of any scene's record
 
-    // the scene from its entry to its end; then the in-game frames that follow record their input (and the
-    // scene's clicks above it)
-    auto run = [&](int savedScene, bool clicks) {
-        gStageFrame = entryFrame;
-        Enter(EventDefenceLost, savedScene);
-        const int clickFrames[] = {97, 143, 211, 389, 390, 517};
+    void SetUp() override
+    {
+        EventSceneTest::SetUp();
+        KitSeedRandom(1);
+        stageFrame_ = gStageFrame;
+        for (int f = kEntryFrame; f < kEntryFrame + kWordFrames; ++f) gReplayFrames[f] = ReplayFrame{-1, -1, -1};
+        CaptureStateSnapshot(start_);
+    }
+
+    // The press counter and the event's own click, frame by frame, of the last Run.
+    std::vector<std::pair<int, int>> presses_;
+
+    StateSnapshot Run(int id, int savedScene, const std::function<bool(int)>& clickAt)
+    {
+        gStageFrame = kEntryFrame;
+        Enter(id, savedScene);
+        presses_.clear();
         for (int n = 1; n < 3000 && gSceneId == SceneEvent; ++n) {
-            bool click = false;
-            if (clicks)
-                for (int c : clickFrames) click = click || c == n;
-            Frame(click);
+            Frame(clickAt(n));
+            presses_.emplace_back(gPressMouseLeft, gEventClickInjected);
         }
         if (savedScene == SceneInGame) {
-            for (int f = entryFrame; f < entryFrame + 20; ++f) {
+            for (int f = kEntryFrame; f < kEntryFrame + kWordFrames; ++f) {
                 gStageFrame = f;
                 RecordReplayFrame();
             }
         }
-        // the scene each returns to, the stage frame, the recorder's queue and the playback's read point are the
-        // intended differences
         gSceneId = SceneInGame;
         gEventSavedScene = SceneInGame;
-        gStageFrame = stageFrame;
+        gStageFrame = stageFrame_;
         gEventClickWords = EventClickWords{};
         gEventClickReadFrame = 0;
         gPlaybackMode = 0;
         StateSnapshot after;
         CaptureStateSnapshot(after);
         return after;
-    };
+    }
 
-    const StateSnapshot recorded = run(SceneInGame, true);
+    // The same scene played back from the start's state (the demo's playback clock on), with no input.
+    StateSnapshot PlayBack(int id)
+    {
+        EXPECT_TRUE(RestoreStateSnapshot(start_));
+        gPlaybackMode = 1;
+        return Run(id, SceneReplay, [](int) { return false; });
+    }
+
+    int32_t stageFrame_ = 0;
+    StateSnapshot start_;
+};
+
+// A scene recorded with clicks at odd times, played back: the recorded clicks are put back on their frames,
+// so the dialogue, the flags and the scene's length, and with them the generator and every actor, match.
+TEST_F(EventSceneRecordTest, ASceneRecordedWithOddClicksPlaysBackToTheSameState)
+{
+    gUnits[0].alive = 1;
+    gUnits[0].worldX = 5000.0;
+    gUnits[0].worldY = 4200.0;
+    CaptureStateSnapshot(start_);
+    const int clickFrames[] = {97, 143, 211, 389, 390, 517};
+    const StateSnapshot recorded = Run(EventDefenceLost, SceneInGame, [&](int n) {
+        return std::find(std::begin(clickFrames), std::end(clickFrames), n) != std::end(clickFrames);
+    });
     const EventClickLog recordedClicks = gEventClickLog;
     ASSERT_GT(recordedClicks.count, 0);
-    EXPECT_EQ(ReplayExtraWordAt(entryFrame), recordedClicks.count);
-    EXPECT_EQ(ReplayExtraWordAt(entryFrame + 1), recordedClicks.frames[0]);
-    EXPECT_EQ(ReplayExtraWordAt(entryFrame + recordedClicks.count + 1), -1);
+    EXPECT_EQ(ReplayExtraWordAt(kEntryFrame), recordedClicks.count);
+    EXPECT_EQ(ReplayExtraWordAt(kEntryFrame + 1), recordedClicks.frames[0]);
+    EXPECT_EQ(ReplayExtraWordAt(kEntryFrame + recordedClicks.count + 1), -1);
 
-    // played back (the demo's playback clock on) with no input: the clicks come from the stream
-    ASSERT_TRUE(RestoreStateSnapshot(start));
-    gPlaybackMode = 1;
-    const StateSnapshot played = run(SceneReplay, false);
-    EXPECT_EQ(DescribeStateDifferences(recorded, played), std::vector<std::string>{});
+    // played back with no input: the clicks come from the stream
+    EXPECT_EQ(DescribeStateDifferences(recorded, PlayBack(EventDefenceLost)), std::vector<std::string>{});
 
     // a stream without them: the lines run on the playback clock, and the scene ends elsewhere
-    ASSERT_TRUE(RestoreStateSnapshot(start));
-    for (int f = entryFrame; f < entryFrame + 20; ++f) gReplayFrames[f].pressDigits %= 19683;
-    gPlaybackMode = 1;
-    const StateSnapshot unguided = run(SceneReplay, false);
-    EXPECT_FALSE(DescribeStateDifferences(recorded, unguided).empty());
+    ASSERT_TRUE(RestoreStateSnapshot(start_));
+    for (int f = kEntryFrame; f < kEntryFrame + kWordFrames; ++f) gReplayFrames[f].pressDigits %= 19683;
+    CaptureStateSnapshot(start_);
+    EXPECT_FALSE(DescribeStateDifferences(recorded, PlayBack(EventDefenceLost)).empty());
+}
+
+// The finale (event 6), its seventy-odd lines clicked through as fast as a button goes: a press every second
+// frame from the scene's first frame to its last, twice as many presses as lines. Its record keeps one press
+// for each line the presses skipped, so no pace can fill it, and the playback ends in the run's state.
+TEST_F(EventSceneRecordTest, AFinaleClickedAsFastAsTheButtonGoesKeepsAPressPerLineSkipped)
+{
+    int presses = 0;
+    int linesOpened = 0;
+    int shown[2] = {-1, -1};
+    const StateSnapshot recorded = Run(EventStage6Finale, SceneInGame, [&](int n) {
+        for (int p = 0; p < 2; ++p) {
+            const int id = gMessageSlots[p].messageId;
+            if (id >= 0 && id != shown[p]) ++linesOpened;
+            shown[p] = id;
+        }
+        presses += n % 2 == 0 ? 1 : 0;
+        return n % 2 == 0;
+    });
+    const EventClickLog recordedClicks = gEventClickLog;
+    ASSERT_GT(linesOpened, 60) << "the finale's lines were shown";
+    EXPECT_GT(presses, 2 * linesOpened);
+    EXPECT_GT(recordedClicks.count, linesOpened / 2) << "a press skipped most lines";
+    EXPECT_LE(recordedClicks.count, linesOpened) << "at most one press is kept for each line";
+    EXPECT_EQ(ReplayExtraWordAt(kEntryFrame), recordedClicks.count);
+
+    EXPECT_EQ(DescribeStateDifferences(recorded, PlayBack(EventStage6Finale)), std::vector<std::string>{});
+}
+
+// Event 81 clicks for a player who has not pressed, once 600 frames have passed, and so reads a press that
+// skips nothing: its line skipped at frame 560, the player presses again on frame 601, in the closing fade.
+// That press is kept, and played back the event holds its click back on frame 601 and clicks on 602, as in
+// the run.
+TEST_F(EventSceneRecordTest, APressEvent81ReadsIsKeptThoughItSkipsNothing)
+{
+    gUnits[0].alive = 1;
+    gUnits[0].worldX = 5000.0;
+    gUnits[0].worldY = 4200.0;
+    CaptureStateSnapshot(start_);
+    const StateSnapshot recorded = Run(EventDefenceLost, SceneInGame, [](int n) { return n == 560 || n == 601; });
+    const std::vector<std::pair<int, int>> run = presses_; // (press counter, the event's click) after each frame
+    ASSERT_GT(run.size(), 610u) << "the scene ran past frame 600";
+    EXPECT_EQ(run[599], std::make_pair(0, 0)) << "frame 600: the event waits";
+    EXPECT_EQ(run[600], std::make_pair(1, 0)) << "frame 601: the player's press holds the event's click back";
+    EXPECT_EQ(run[601], std::make_pair(1, 1)) << "frame 602: the event clicks";
+    EXPECT_EQ(DescribeStateDifferences(recorded, PlayBack(EventDefenceLost)), std::vector<std::string>{});
+    EXPECT_EQ(presses_, run);
 }
 
 } // namespace

@@ -669,6 +669,41 @@ TEST_F(RunnerTest, AStageWithoutFramesIsRefusedNamingItsCount)
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.output.find(c.words), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("digest"), std::string::npos) << r.output;
+// A run stopped on the pass its event scene closes (pass 681 of the input above) has no play frame after the
+// scene, yet the scene's clicks went to its replay: the playback runs the scene to its close, line for line
+// with the run. Stopped one pass earlier, inside the scene, the run says its replay ends where the scene
+// began, and the playback ends there.
+TEST_F(RunnerTest, ARunStoppedAsItsSceneClosesPlaysTheSceneBack)
+{
+    const fs::path game = GameFolder();
+    const fs::path input = dir_ / "input.txt";
+    std::ofstream(input) << kStage2Input;
+    const std::string data = "--data '" + game.string() + "' --units 30 --every 1";
+    const struct {
+        int passes;
+        bool insideTheScene;
+    } cases[] = {{681, false}, {680, true}};
+    for (const auto& c : cases) {
+        const fs::path replay = dir_ / ("run" + std::to_string(c.passes) + ".rpl");
+        const RunResult run = RunRunner(data + " --story --stage 2 --frames " + std::to_string(c.passes) +
+                                        " --input '" + input.string() + "' --save-replay '" + replay.string() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("inside an event scene") != std::string::npos, c.insideTheScene)
+            << c.passes << ": " << run.output;
+        const RunResult played = RunRunner(data + " --play-replay '" + replay.string() + "' --stage 2");
+        ASSERT_EQ(played.status, 0) << played.output;
+        const std::vector<std::string> recorded = DigestLines(run.output);
+        const std::vector<std::string> back = DigestLines(played.output);
+        ASSERT_FALSE(back.empty()) << played.output;
+        ASSERT_LE(back.size(), recorded.size()) << c.passes;
+        for (size_t i = 0; i < back.size(); ++i)
+            ASSERT_EQ(back[i], recorded[i]) << c.passes << ": game frame " << i + 1;
+        if (c.insideTheScene) {
+            // the stage asks for its scene at stage frame 459: the playback ends on that frame
+            EXPECT_EQ(LineFrame(back.back()), 459) << c.passes;
+        } else {
+            EXPECT_EQ(back.size(), recorded.size()) << c.passes << ": the playback shows the whole scene";
+        }
     }
 }
 

@@ -187,9 +187,25 @@ bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::str
     return true;
 }
 
+namespace {
+
+// Whether the event scene under way follows clicks its recording kept: read on its first frame, or, before that,
+// waiting in the stream where that frame will read them.
+bool SceneFollowsKeptClicks()
+{
+    if (gEventFade != -120) return gEventClicksReplayed != 0;
+    const int count = ReplayExtraWordAt(std::max<int>(gStageFrame, gEventClickReadFrame));
+    return count >= 0 && count <= kEventClickLogCapacity;
+}
+
+} // namespace
+
 bool ReplayRunOver()
 {
     if (gSceneId != SceneReplay && gSceneId != SceneEvent) return true;
+    // A scene entered on the last recorded frame is played when the run went on to its end (its clicks are
+    // kept), as the game's own playback plays it before its closing fade.
+    if (gSceneId == SceneEvent && SceneFollowsKeptClicks()) return false;
     const int stage = gStageNumber;
     const int limit = stage < 10 ? std::clamp(gStageFrameCounts[stage], 0, kReplayFrameCount) : 0;
     return gStageFrame >= limit || gReplayFrames[std::min(gStageFrame, kReplayFrameCount - 1)].mouseX < 0;

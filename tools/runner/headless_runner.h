@@ -57,7 +57,7 @@ void StartRun(const StageSetup& setup);
 bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::string& error);
 
 // Whether the playback has shown its last recorded frame (or left the replay scene). A recording that ended
-// inside an event scene ends where that scene began.
+// inside an event scene ends where that scene began; one that ended as its scene closed plays the scene.
 bool ReplayRunOver();
 
 // Whether an event scene is running.
