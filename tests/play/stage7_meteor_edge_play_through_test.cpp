@@ -111,9 +111,11 @@ TEST_F(Stage7MeteorEdgePlayThroughTest, TheMeteorKeptInViewTurnsBackAtTheMapsEdg
             inView += core.onScreen != 0;
             EXPECT_TRUE(core.worldX >= 0 && core.worldX <= kMapSize && core.worldY >= 0 && core.worldY <= kMapSize)
                 << "stage frame " << gStageFrame << ": the core at " << core.worldX << ", " << core.worldY;
-            if (metTheLineAt >= 0) farthest = std::max(farthest, PastTheLine(core));
-            else if (core.stateTimer > 0) // from its first update on
+            if (metTheLineAt >= 0) {
+                farthest = std::max(farthest, PastTheLine(core));
+            } else if (core.stateTimer > 0) { // from its first update on
                 EXPECT_EQ(core.steerTargetY, 1.0) << "stage frame " << gStageFrame << ": along one radian to the line";
+            }
         }
         return kept();
     };
@@ -127,8 +129,11 @@ TEST_F(Stage7MeteorEdgePlayThroughTest, TheMeteorKeptInViewTurnsBackAtTheMapsEdg
     EXPECT_LT(metTheLineAt, 16500) << "in view nearly all the way";
     EXPECT_LT(farthest, 800);
     EXPECT_LT(std::sin(core.steerTargetY), 0.0) << "heading up, away from the bottom edge";
-    for (const UnitRecord& u : gUnits)
-        if (u.alive && u.behaviourType == UnitTypeMeteorPiece) EXPECT_EQ(u.sizeClass, 0) << "never struck";
+    for (const UnitRecord& u : gUnits) {
+        if (u.alive && u.behaviourType == UnitTypeMeteorPiece) {
+            EXPECT_EQ(u.sizeClass, 0) << "never struck";
+        }
+    }
     EXPECT_EQ(gStageCounters[0], 0) << "no piece ever broke";
     EXPECT_EQ(core.hitPoints, core.maxHitPoints);
     std::printf("the meteor meets its line at stage frame %d, comes %.0f px past it, is back inside it at %d; in "

@@ -669,6 +669,9 @@ TEST_F(RunnerTest, AStageWithoutFramesIsRefusedNamingItsCount)
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.output.find(c.words), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("digest"), std::string::npos) << r.output;
+    }
+}
+
 // A run stopped on the pass its event scene closes (pass 681 of the input above) has no play frame after the
 // scene, yet the scene's clicks went to its replay: the playback runs the scene to its close, line for line
 // with the run. Stopped one pass earlier, inside the scene, the run says its replay ends where the scene
