@@ -923,8 +923,8 @@ private:
 uint64_t ComputeStateDigest()
 {
     // Over the bytes a snapshot holds, a word of a pool's array at a time: a test digests every game frame of
-    // whole stages, and taken run by run of adjacent fields (a map of 4-byte cells alone is 57,600 runs) this
-    // cost more than the frames themselves.
+    // whole stages, and taken run by run of adjacent fields (the props' grid of 4-byte cells alone was 57,600
+    // runs) this cost more than the frames themselves.
     static_assert(std::endian::native == std::endian::little, "bytes are taken from the low end");
     RunHash hash;
     for (const DigestStep& step : DigestSteps()) {
