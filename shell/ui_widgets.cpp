@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 FontHandle gMenuFont12 = -1;
 FontHandle gMenuFont14 = -1;
@@ -296,9 +297,7 @@ void DrawShadowedText(int x, int y, const char* text)
 
 void DrawShadowedTextCentred(int x, int y, const char* text, uint32_t colour)
 {
-    const int left = x - TruncToInt(0.45 * KitGetTextWidth(text, -1, gCaptionFont36));
-    KitDrawScaledText(left + 1, y + 1, 0.9, 0.8, text, 0, gCaptionFont36);
-    KitDrawScaledText(left, y, 0.9, 0.8, text, colour, gCaptionFont36);
+    DrawShadowedTextCentredWithin(x, y, text, colour, std::numeric_limits<int>::max());
 }
 
 void DrawShadowedTextCentredWithin(int x, int y, const char* text, uint32_t colour, int maxWidth)
