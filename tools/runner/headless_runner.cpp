@@ -391,6 +391,17 @@ bool RunHasLeftItsStages()
     return gSceneId == SceneAskSaveReplay;
 }
 
+int OpenTempBeside(const std::string& path, std::string& temp)
+{
+    // Named in the signal handler's record, so a run stopped while the file is open leaves nothing beside the
+    // path.
+    char* recorded = SignalLeftoverFilePattern(path + ".XXXXXX");
+    temp = path + ".XXXXXX";
+    const int fd = recorded ? mkstemp(recorded) : mkstemp(temp.data());
+    if (recorded) temp = recorded;
+    return fd;
+}
+
 namespace {
 
 // Whether the file holds a stage it can play: a header of this version, and a stage with frames in the header
@@ -420,11 +431,8 @@ mode_t CurrentUmask()
 // leaves an older file at the path whole.
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-    // Named in the signal handler's record, so a run stopped while it writes leaves nothing beside the path.
-    char* recorded = SignalLeftoverFilePattern(path + ".XXXXXX");
-    std::string temp = path + ".XXXXXX";
-    const int fd = recorded ? mkstemp(recorded) : mkstemp(temp.data());
-    if (recorded) temp = recorded;
+    std::string temp;
+    const int fd = OpenTempBeside(path, temp);
     if (fd < 0) {
         error = "cannot write beside " + path + ": " + std::strerror(errno);
         return false;

@@ -60,6 +60,10 @@ bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::str
 // inside an event scene ends where that scene began; one that ended as its scene closed plays the scene.
 bool ReplayRunOver();
 
+// Makes and opens a new file beside `path` under a temporary name (path.XXXXXX), named in the signal handler's
+// record until the next one is recorded; its name in `temp`. The descriptor, or -1 with errno.
+int OpenTempBeside(const std::string& path, std::string& temp);
+
 // Whether an event scene is running.
 bool InEventScene();
 

@@ -231,12 +231,11 @@ bool CheckDestination(const std::string& path, const char* what)
         return false;
     }
     // Tried as the save makes its file, beside the path under a temporary name, and removed at once.
-    char* probe = vqrunner::SignalLeftoverFilePattern(path + ".XXXXXX");
-    errno = ENAMETOOLONG;
-    const int fd = probe ? mkstemp(probe) : -1;
+    std::string probe;
+    const int fd = vqrunner::OpenTempBeside(path, probe);
     if (fd >= 0) {
         ::close(fd);
-        ::unlink(probe);
+        ::unlink(probe.c_str());
     }
     vqrunner::SetSignalLeftoverFile(nullptr);
     if (fd < 0) {
