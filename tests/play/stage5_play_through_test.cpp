@@ -227,6 +227,23 @@ struct StageWatch {
     }
 };
 
+// One road of the target Brond: the hand, and what watches the stage and the Brond before every pass.
+struct BrondRun {
+    explicit BrondRun(bool throwIt) : driver(throwIt) {}
+    BrondRun(const BrondRun&) = delete;
+    BrondRun& operator=(const BrondRun&) = delete;
+
+    BrondHand driver;
+    PlayedRun run;
+    StageWatch watch;
+    BrondRoad brond;
+    const std::function<Hand()> hand = [this] {
+        watch.Observe();
+        brond.Observe();
+        return driver();
+    };
+};
+
 class Stage5PlayThroughTest : public playthrough::PlayThroughTest {
 protected:
     static constexpr int kMaxPasses = 30000;
@@ -250,6 +267,15 @@ protected:
         Play(hand, run, [] { return gStageTargetsLeft <= 3 || gSceneId != SceneInGame; }, kMaxPasses);
         ASSERT_EQ(gStageTargetsLeft, 3) << "stage frame " << gStageFrame << ", life " << gLife;
         EXPECT_GE(StandingTargetBrond(), 0) << "three left: the target Brond wakes";
+    }
+
+    // From the stage's start until the target Brond has fallen, on the Brond's road.
+    static void PlayToTheBrondsFall(BrondRun& road)
+    {
+        PlayToTheTargetBrond(road.hand, road.run);
+        if (HasFatalFailure()) return;
+        Play(road.hand, road.run, [] { return gStageTargetsLeft <= 2 || gSceneId != SceneInGame; }, kMaxPasses);
+        road.brond.Observe();
     }
 
     // From the last placed target's fall to the clear, and the kept replay played back. At two left the rival
@@ -328,25 +354,16 @@ TEST_F(Stage5PlayThroughTest, StageFiveClearsByPlayAndItsReplayPlaysBackFrameFor
 TEST_F(Stage5PlayThroughTest, TheTargetBrondCutFreeGrabbedAndThrownFallsAtItsBurstAndTheStageClears)
 {
     BeginTheStage();
-    BrondHand driver(true);
-    PlayedRun run;
-    StageWatch watch;
-    BrondRoad brond;
-    const auto hand = [&] {
-        watch.Observe();
-        brond.Observe();
-        return driver();
-    };
-    PlayToTheTargetBrond(hand, run);
+    BrondRun road(true);
+    PlayToTheBrondsFall(road);
     ASSERT_FALSE(HasFatalFailure());
-    Play(hand, run, [] { return gStageTargetsLeft <= 2 || gSceneId != SceneInGame; }, kMaxPasses);
-    brond.Observe();
+    const BrondRoad& brond = road.brond;
     EXPECT_TRUE(brond.seizedUnitCutBySwing) << "the unit the Brond seized falls to the shield's swing";
     EXPECT_TRUE(brond.grabbed) << "the freed Brond is grabbed as a stage target";
     EXPECT_EQ(brond.countWhileFlying, 3) << "thrown, it is still a target";
     EXPECT_EQ(brond.countAtBurst, 2) << "its burst is the target's fall";
     EXPECT_EQ(brond.lostAtFramesHeld, -1) << "it was thrown, not lost";
-    PlayOnToTheClear(hand, run, watch, "thrown");
+    PlayOnToTheClear(road.hand, road.run, road.watch, "thrown");
 }
 
 // The target Brond grabbed and carried, never thrown, until it bursts in the shield past 1200 frames held:
@@ -355,26 +372,17 @@ TEST_F(Stage5PlayThroughTest, TheTargetBrondCutFreeGrabbedAndThrownFallsAtItsBur
 TEST_F(Stage5PlayThroughTest, TheTargetBrondLostFromTheShieldFallsAndTheStageGoesOnToItsClear)
 {
     BeginTheStage();
-    BrondHand driver(false);
-    PlayedRun run;
-    StageWatch watch;
-    BrondRoad brond;
-    const auto hand = [&] {
-        watch.Observe();
-        brond.Observe();
-        return driver();
-    };
-    PlayToTheTargetBrond(hand, run);
+    BrondRun road(false);
+    PlayToTheBrondsFall(road);
     ASSERT_FALSE(HasFatalFailure());
-    Play(hand, run, [] { return gStageTargetsLeft <= 2 || gSceneId != SceneInGame; }, kMaxPasses);
-    brond.Observe();
+    const BrondRoad& brond = road.brond;
     EXPECT_TRUE(brond.grabbed);
     EXPECT_EQ(brond.countWhileFlying, -1) << "it was never thrown";
     EXPECT_EQ(brond.countWhileHeld, 3) << "held, it is still a target";
     EXPECT_EQ(brond.countWhenLost, 2) << "lost, it has fallen";
     EXPECT_FALSE(brond.lostToABrokenShield);
     EXPECT_EQ(brond.lostAtFramesHeld, 1200) << "held through frame 1200, it bursts on the next";
-    PlayOnToTheClear(hand, run, watch, "lost from the shield");
+    PlayOnToTheClear(road.hand, road.run, road.watch, "lost from the shield");
 }
 
 } // namespace
