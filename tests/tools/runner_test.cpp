@@ -2,7 +2,7 @@
 // unless asked, and writes the drawn frames as PNG.
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/harness.h"
-#include "tools/runner/signal_cleanup.h"
+#include "tools/destination/signal_cleanup.h"
 
 #include <algorithm>
 #include <array>
@@ -606,9 +606,9 @@ TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         // Only what a forked child of a process with threads may call, up to the signal.
-        vqrunner::RemoveLeftoversOnSignal();
-        char* folder = vqrunner::SignalLeftoverFolderPattern(folderPattern);
-        char* temp = vqrunner::SignalLeftoverFilePattern(filePattern);
+        vqtools::RemoveLeftoversOnSignal();
+        char* folder = vqtools::SignalLeftoverFolderPattern(folderPattern);
+        char* temp = vqtools::SignalLeftoverFilePattern(filePattern);
         if (!folder || !mkdtemp(folder) || !temp) ::_exit(3);
         const int fd = mkstemp(temp);
         if (fd < 0 || ::write(fd, "half", 4) != 4) ::_exit(4);

@@ -1,6 +1,6 @@
 // The headless runner's pieces, shared by the command-line tool, the determinism tests and the benchmark.
 #include "tools/runner/headless_runner.h"
-#include "tools/runner/signal_cleanup.h"
+#include "tools/destination/signal_cleanup.h"
 
 #include "archive/archive.h"
 #include "kit/kit_internal.h"
@@ -395,7 +395,7 @@ int OpenTempBeside(const std::string& path, std::string& temp)
 {
     // Named in the signal handler's record, so a run stopped while the file is open leaves nothing beside the
     // path.
-    char* recorded = SignalLeftoverFilePattern(path + ".XXXXXX");
+    char* recorded = vqtools::SignalLeftoverFilePattern(path + ".XXXXXX");
     temp = path + ".XXXXXX";
     const int fd = recorded ? mkstemp(recorded) : mkstemp(temp.data());
     if (recorded) temp = recorded;
@@ -456,7 +456,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
         std::remove(temp.c_str());
         error = "cannot write " + path + ": " + std::strerror(cause);
     }
-    SetSignalLeftoverFile(nullptr);
+    vqtools::SetSignalLeftoverFile(nullptr);
     return ok;
 }
 

@@ -5,7 +5,7 @@
 #include "shell/shell.h"
 #include "shell/state_digest.h"
 #include "tools/runner/headless_runner.h"
-#include "tools/runner/signal_cleanup.h"
+#include "tools/destination/signal_cleanup.h"
 
 #include <chrono>
 #include <cctype>
@@ -188,9 +188,9 @@ public:
         const std::string pattern = (fs::temp_directory_path(ec) / "vq-run-XXXXXX").string();
         if (ec) return false;
         // Made in the signal handler's record: a signal from then on removes the folder.
-        char* name = vqrunner::SignalLeftoverFolderPattern(pattern);
+        char* name = vqtools::SignalLeftoverFolderPattern(pattern);
         if (!name || !mkdtemp(name)) {
-            vqrunner::ForgetSignalLeftoverFolder();
+            vqtools::ForgetSignalLeftoverFolder();
             return false;
         }
         path_ = name;
@@ -215,7 +215,7 @@ public:
         if (path_.empty()) return;
         std::error_code ec;
         fs::remove_all(path_, ec);
-        vqrunner::ForgetSignalLeftoverFolder();
+        vqtools::ForgetSignalLeftoverFolder();
     }
 
 private:
@@ -237,7 +237,7 @@ bool CheckDestination(const std::string& path, const char* what)
         ::close(fd);
         ::unlink(probe.c_str());
     }
-    vqrunner::SetSignalLeftoverFile(nullptr);
+    vqtools::SetSignalLeftoverFile(nullptr);
     if (fd < 0) {
         std::fprintf(stderr, "vq-run: cannot write the %s %s (%s); nothing was run\n", what, path.c_str(),
                      std::strerror(errno));
@@ -354,7 +354,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!CheckDataFolder(dataPath)) return 1;
-    vqrunner::RemoveLeftoversOnSignal();
+    vqtools::RemoveLeftoversOnSignal();
     if (!replayPath.empty() && !CheckDestination(replayPath, "replay")) return 1;
     if (!snapshotPath.empty() && !CheckDestination(snapshotPath, "snapshot")) return 1;
     fs::path shotsPath;
@@ -384,7 +384,7 @@ int main(int argc, char** argv)
     const fs::path stream = replayFolder / "Rtemp";
     const bool removeFolder = inPlace && !fs::exists(replayFolder, ec);
     const bool removeStream = inPlace && !fs::exists(stream, ec);
-    if (removeStream) vqrunner::SetSignalLeftoverFile(stream.c_str());
+    if (removeStream) vqtools::SetSignalLeftoverFile(stream.c_str());
 
     KitStartOptions options{1, 1, 1};
     KitSetStartOptions(&options);
@@ -510,6 +510,6 @@ int main(int argc, char** argv)
     fs::current_path(dataPath, ec);
     if (removeStream) fs::remove(stream, ec);
     if (removeFolder) fs::remove(replayFolder, ec); // only when empty
-    vqrunner::SetSignalLeftoverFile(nullptr);
+    vqtools::SetSignalLeftoverFile(nullptr);
     return status;
 }

@@ -1,18 +1,17 @@
 // The handler may run at any point of the run, in any thread: it touches only paths recorded beforehand and
 // calls only what a signal handler may (open, getdents64, unlinkat, close, raise).
-#include "tools/runner/signal_cleanup.h"
+#include "tools/destination/signal_cleanup.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace vqrunner {
+namespace vqtools {
 namespace {
 
 constexpr size_t kPathRoom = 4096;
@@ -21,6 +20,8 @@ char gFile[kPathRoom];
 volatile sig_atomic_t gFolderSet = 0;
 volatile sig_atomic_t gFileSet = 0;
 bool gInstalled = false;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Deep enough for anything the game makes in its folder (Replay/, TD/porigon/).
 constexpr int kMaxDepth = 8;
@@ -96,9 +97,8 @@ void RemoveLeftoversOnSignal()
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+    for (int signal : kEndingSignals) {
         struct sigaction before;
         // A signal the caller's shell ignores (a job started with &) stays ignored.
         if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
@@ -117,4 +117,4 @@ void SetSignalLeftoverFile(const char* path) { Record(gFile, gFileSet, path); }
 
 void ForgetSignalLeftoverFolder() { Record(gFolder, gFolderSet, nullptr); }
 
-} // namespace vqrunner
+} // namespace vqtools

@@ -1,12 +1,14 @@
-// What a run leaves behind when SIGINT or SIGTERM ends it: the scratch folder and a file on its way into place
-// are removed by the signal's handler, which then lets the signal end the process as it would have.
+// What a tool leaves behind when a signal ends it: the scratch folder and a file on its way into place are
+// removed by the signal's handler, which then lets the signal end the process as it would have. The signals are
+// those a terminal sends to end a job (SIGINT, SIGQUIT, SIGHUP when it closes), SIGTERM, and SIGPIPE, which ends
+// a tool whose output goes into a pipe that was closed.
 #pragma once
 
 #include <string>
 
-namespace vqrunner {
+namespace vqtools {
 
-// Installs the handler for SIGINT and SIGTERM (once; later calls do nothing).
+// Installs the handler for those signals (once; later calls do nothing).
 void RemoveLeftoversOnSignal();
 
 // The handler's record of the file (or folder, with everything in it) to remove, filled with a pattern ending
@@ -19,4 +21,4 @@ void SetSignalLeftoverFile(const char* path);
 // Forgets the folder.
 void ForgetSignalLeftoverFolder();
 
-} // namespace vqrunner
+} // namespace vqtools
