@@ -4,8 +4,8 @@
 //             the front end's own wait)
 // The program runs itself as the child: the child answers the launcher with Return as soon as it is shown,
 // sets the game up and draws one frame pass, and writes its marks to the parent. Run it on a display (under
-// xvfb-run on a machine without one): without any, SDL opens an off-screen window and the figures measure no
-// real screen.
+// xvfb-run on a machine without one): without any, it asks SDL for its off-screen window by name (the game
+// itself refuses to start on one) and the figures measure no real screen.
 #include "bench/bench_support.h"
 #include "kit/kit.h"
 #include "kit/kit_test.h"
@@ -173,6 +173,9 @@ BENCHMARK(BM_StartUp)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return RunChild();
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && x11[0]) && !(wayland && wayland[0])) setenv("SDL_VIDEODRIVER", "offscreen", 0); // the children too
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

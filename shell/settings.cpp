@@ -83,7 +83,7 @@ void LoadSettings()
     // A missing or short file is completed on disk too, so later partial writes have the whole layout.
     if (state <= 0) WriteGameFile(kSettingsFileName, image);
 
-    // Volumes beyond the documented range are held to it; the file keeps its bytes.
+    // A volume byte above the slider's top plays as the top; the file keeps its bytes.
     gBgmVolume = ClampVolumeSetting(image[kSettingsBgmVolume]);
     gSeVolume = ClampVolumeSetting(image[kSettingsSeVolume]);
     ApplySoundEffectVolume(gSeVolume);

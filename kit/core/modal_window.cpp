@@ -6,6 +6,7 @@
 #include "kit/kit_test.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kit {
 
@@ -29,9 +30,21 @@ void Present(SDL_Window* window, ImageHandle picture)
 
 } // namespace
 
+bool InitVideoOnADisplay()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool unseen = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!unseen || (asked && asked[0])) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_SetError("no display to open a window on (no X11 or Wayland session found)");
+    return false;
+}
+
 SDL_Window* OpenModalWindow(const char* utf8Title, int width, int height)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    if (!InitVideoOnADisplay()) return nullptr;
     // The picture goes to the window surface as it is: without this SDL backs the surface with a GL texture,
     // and loading the GL driver alone costs more than the launcher's whole start-up.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

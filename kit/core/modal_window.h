@@ -38,6 +38,10 @@ struct ModalWindow {
     void (*firstPictureShown)() = nullptr;
 };
 
+// Starts SDL's video and its events on a display a player can see. With none, SDL falls back to a driver that
+// shows nothing (offscreen, dummy), where the launcher would wait for ever for a click: that counts as no video
+// (false, SDL's error saying why) unless SDL_VIDEODRIVER names such a driver on purpose.
+bool InitVideoOnADisplay();
 // Starts SDL's video for the window and opens it, centred and on top. Null (video let go again) when no
 // window could be made.
 SDL_Window* OpenModalWindow(const char* utf8Title, int width, int height);

@@ -260,7 +260,7 @@ int KitStartup()
     std::memset(w.keyLatch, 0, sizeof w.keyLatch);
     w.pendingButtonLatch = w.buttonLatch = 0;
     if (kit::UsesSdlVideo()) {
-        const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        const bool videoUp = kit::InitVideoOnADisplay();
         kit::ReleaseKeptVideo(); // the launcher's hold, if any: the game's window holds the video from here on
         if (!videoUp) {
             std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());

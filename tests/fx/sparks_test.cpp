@@ -11,7 +11,7 @@ using fxtest::EffectTest;
 
 TEST_F(EffectTest, ASparkEndsOnTheUpdateThatTakesItsAgePastItsLife)
 {
-    // Lives up to 127 are the stated range; 127 and more would wrap as signed bytes and never end.
+    // A life is an unsigned byte: one past 127, where a signed age would wrap and never reach it, ends too.
     for (int life : {1, 2, 88, 126, 127, 128, 255}) {
         ResetEffectsForStage(0, 1);
         SpawnSpark(life, 10.0, 20.0);

@@ -127,6 +127,48 @@ TEST(KitWindowEvents, QuickPressesFromTheEventQueueAreNotLost)
     KitSetStartOptions(&headless);
 }
 
+// With no X11 or Wayland session SDL still opens a window, on a driver that shows it nowhere; the launcher would
+// then wait for ever for a click nobody can give. The kit takes that as no display, unless the driver is asked
+// for by name.
+TEST(KitWindowWithoutADisplay, TheWindowThatShowsNowhereIsTakenOnlyWhenAskedFor)
+{
+    struct SavedVariable {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<SavedVariable> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? value : "", value != nullptr});
+        unsetenv(name);
+    }
+    KitStartOptions options{0, 1, 1};
+    KitSetStartOptions(&options);
+    const int unasked = KitStartup();
+    const std::string why = SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver ? driver : "";
+    KitShutdown();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const int asked = KitStartup();
+    KitShutdown();
+    for (const SavedVariable& v : saved) {
+        if (v.set) setenv(v.name, v.value.c_str(), 1);
+        else unsetenv(v.name);
+    }
+    KitStartOptions headless{1, 1, 1};
+    KitSetStartOptions(&headless);
+
+    if (unasked == 0) {
+        ASSERT_NE(driverName, "offscreen") << "started on a window nobody can see";
+        ASSERT_NE(driverName, "dummy") << "started on a window nobody can see";
+        GTEST_SKIP() << "this machine shows windows without X11 or Wayland, on " << driverName;
+    }
+    EXPECT_NE(why.find("no display"), std::string::npos) << why;
+    EXPECT_EQ(asked, 0) << "SDL_VIDEODRIVER=offscreen names the driver on purpose";
+}
+
 TEST(KitShutdownAlone, IsSafeWhenNeverStarted)
 {
     EXPECT_EQ(KitShutdown(), 0);
