@@ -478,12 +478,13 @@ protected:
 
     // From the title: a run of `setup` for `passes` passes (with the recording input when `withInput`), left
     // from the pause menu and kept in slot 1, or not kept; back on the title. The run's game frames.
-    // A story run of Lisette begun at stage 1, played with the recording input until its clear's tally is up.
-    static void PlayStoryStageOneToItsTally()
+    // A run of Lisette begun at stage 1 (a story run unless told), played with the recording input until its
+    // clear's tally is up.
+    static void PlayStageOneToItsTally(int storyMode = 1)
     {
         vqrunner::StageSetup setup;
         setup.stage = 1;
-        setup.storyMode = 1;
+        setup.storyMode = storyMode;
         setup.character = 0;
         vqrunner::StartRun(setup);
         for (int pass = 0; gSceneId != SceneStageClear && pass < 800; ++pass) {
@@ -627,7 +628,7 @@ protected:
     // the pause menu and kept in slot 1.
     static void RecordAStoryRunAcrossAClear()
     {
-        PlayStoryStageOneToItsTally();
+        PlayStageOneToItsTally();
         ASSERT_FALSE(HasFatalFailure());
         for (int i = 0; i < 300 && gSceneId == SceneStageClear; ++i) ClickAt(400, 300);
         ASSERT_EQ(gSceneId, SceneInGame);
@@ -865,7 +866,7 @@ TEST_F(ReplaySceneTest, TheIdleDemoPlaysEachKindOfSavedReplayWithoutAMessageBox)
 TEST_F(ReplaySceneTest, AStoryReplayKeptAtItsTallyEndsThereWithoutAMessageBox)
 {
     OpenTheTitle();
-    PlayStoryStageOneToItsTally();
+    PlayStageOneToItsTally();
     ASSERT_FALSE(HasFatalFailure());
     std::string error;
     ASSERT_TRUE(vqrunner::SaveRecordedReplay("Replay/Rre01.rpl", error)) << error;
@@ -887,3 +888,4 @@ TEST_F(ReplaySceneTest, AStoryReplayKeptAtItsTallyEndsThereWithoutAMessageBox)
     EXPECT_EQ(gSceneId, SceneReplayList);
     EXPECT_EQ(KitTestMessageBoxCount(), boxes);
 }
+
