@@ -498,6 +498,7 @@ extern int32_t gTallyShownScore;    // the tally's score as it counts up
 extern int32_t gTallyBonusTextFlag; // 0 not tried, else what the bonus-text export answered
 extern double gTallyLifePercent;    // the life left in percent that the clear credited
 extern int32_t gTallyRowPoints[4];  // each row's points as credited: avoided, destroyed, life, time
+extern int32_t gTallyDemoWaitFrames; // frames a demo's tally has shown its counted-up total with the prompt
 void ComputeStageScore();
 
 // ---------------------------------------------------------------------------------------------------------

@@ -16,11 +16,14 @@ int32_t gTallyShownScore;
 int32_t gTallyBonusTextFlag;
 double gTallyLifePercent;
 int32_t gTallyRowPoints[4];
+int32_t gTallyDemoWaitFrames;
 
 namespace {
 
 constexpr int kTallyLoopStart = 400;
 constexpr int kTallyLoopEnd = 497;
+// A demo's tally leaves after one showing of the prompt with the total: from 400 to its fade-out at 479.
+constexpr int kDemoTallyWaitFrames = 80;
 
 uint32_t HeadingColour() { return KitPackColor(255, 182, 122); }
 uint32_t LabelColour() { return KitPackColor(255, 122, 122); }
@@ -98,6 +101,23 @@ void DrawTallyRows(int f, int x)
     }
 }
 
+// The score the tally counts up to by frame f: the score before the clear and the points of every row shown.
+int32_t TallyTarget(int f)
+{
+    int32_t target = 10 * gTallyScoreBefore;
+    for (int row = 0; row < 4; ++row)
+        if (f >= kRowFrames[row]) target += 10 * gTallyRowPoints[row];
+    return target;
+}
+
+// Nobody at the screen answers the prompt: once the total has counted up, the demo's tally leaves as a click
+// would after the wait.
+bool DemoLeavesTally(int f)
+{
+    if (gPlaybackMode == 0 || f < kTallyLoopStart || gTallyShownScore < TallyTarget(f)) return false;
+    return ++gTallyDemoWaitFrames >= kDemoTallyWaitFrames;
+}
+
 void CountScoreUp(int32_t target)
 {
     const int32_t gap = target - gTallyShownScore;
@@ -115,6 +135,7 @@ void ComputeStageScore()
     CreditFlyingGaugePickups();
     gTallyScoreBefore = gScore[0];
     gTallyShownScore = 0;
+    gTallyDemoWaitFrames = 0;
     gTallyBonusTextFlag = 0;
     const double m = GetDifficultyScoreMultiplier();
     // The tally shows these very figures: stage 2 may take the life back below, after it was credited.
@@ -156,7 +177,8 @@ void RunStageClearTally()
     }
     KitSetDrawBright(scale, scale, scale);
 
-    if ((gPressMouseLeft == 1 || gPressMouseRight == 1) && s != 0) {
+    const bool click = gPressMouseLeft == 1 || gPressMouseRight == 1;
+    if ((click || DemoLeavesTally(f)) && s != 0) {
         if (f < 160) {
             f = gStageFrame = 160;
             KitPlaySound(gSeSentak, SoundPlayTypeBackground, 1);
@@ -174,10 +196,7 @@ void RunStageClearTally()
     DrawGlowText(x + 118, 100, "STAGE CLEAR", HeadingColour(), a);
     DrawTallyRows(f, x);
 
-    int32_t target = 10 * gTallyScoreBefore;
-    for (int row = 0; row < 4; ++row)
-        if (f >= kRowFrames[row]) target += 10 * gTallyRowPoints[row];
-    CountScoreUp(target);
+    CountScoreUp(TallyTarget(f));
     char text[32];
     DrawGlowText(x + 78, 400, "SCORE", HeadingColour(), a);
     std::snprintf(text, sizeof text, "%10d", int(gTallyShownScore));

@@ -13,6 +13,7 @@
 #include "story/story.h"
 #include "units/units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -478,12 +479,13 @@ protected:
 
     // From the title: a run of `setup` for `passes` passes (with the recording input when `withInput`), left
     // from the pause menu and kept in slot 1, or not kept; back on the title. The run's game frames.
-    // A story run of Lisette begun at stage 1, played with the recording input until its clear's tally is up.
-    static void PlayStoryStageOneToItsTally()
+    // A run of Lisette begun at stage 1 (a story run unless told), played with the recording input until its
+    // clear's tally is up.
+    static void PlayStageOneToItsTally(int storyMode = 1)
     {
         vqrunner::StageSetup setup;
         setup.stage = 1;
-        setup.storyMode = 1;
+        setup.storyMode = storyMode;
         setup.character = 0;
         vqrunner::StartRun(setup);
         for (int pass = 0; gSceneId != SceneStageClear && pass < 800; ++pass) {
@@ -627,7 +629,7 @@ protected:
     // the pause menu and kept in slot 1.
     static void RecordAStoryRunAcrossAClear()
     {
-        PlayStoryStageOneToItsTally();
+        PlayStageOneToItsTally();
         ASSERT_FALSE(HasFatalFailure());
         for (int i = 0; i < 300 && gSceneId == SceneStageClear; ++i) ClickAt(400, 300);
         ASSERT_EQ(gSceneId, SceneInGame);
@@ -865,7 +867,7 @@ TEST_F(ReplaySceneTest, TheIdleDemoPlaysEachKindOfSavedReplayWithoutAMessageBox)
 TEST_F(ReplaySceneTest, AStoryReplayKeptAtItsTallyEndsThereWithoutAMessageBox)
 {
     OpenTheTitle();
-    PlayStoryStageOneToItsTally();
+    PlayStageOneToItsTally();
     ASSERT_FALSE(HasFatalFailure());
     std::string error;
     ASSERT_TRUE(vqrunner::SaveRecordedReplay("Replay/Rre01.rpl", error)) << error;
@@ -886,4 +888,120 @@ TEST_F(ReplaySceneTest, AStoryReplayKeptAtItsTallyEndsThereWithoutAMessageBox)
     EXPECT_TRUE(tally) << "the playback cleared stage 1";
     EXPECT_EQ(gSceneId, SceneReplayList);
     EXPECT_EQ(KitTestMessageBoxCount(), boxes);
+}
+
+// Nobody at the screen: the config screen sets a negative idle time, so the demos walk the saved replays, and
+// slot 1 holds a free run of stage 1 cleared and kept through the game's question. The idle title plays it into
+// its tally, which leaves by itself once its score has counted up and the prompt has shown once with the total;
+// the title comes back and the next demo starts. The same replay chosen from the list waits at its tally for the
+// viewer's click. Leaving the config screen again starts the walk over, and the demo passes its tally again.
+class DemoPastATallyTest : public ReplaySceneTest {
+protected:
+    static constexpr int kKeyDown = 208;
+    static constexpr int kPromptShownFrom = 400;
+    static constexpr int kPromptGoneFrame = 479; // the prompt's alpha, 2395 - 5f, reaches 0
+    static constexpr int kTallyLoop = 97;        // frames 400..496 repeat
+
+    // CONFIG on the title, the Down arrow held until the idle time reads -4, then the back button, which
+    // saves the settings.
+    static void SetANegativeIdleTimeOnTheConfigScreen()
+    {
+        ClickAt(110, 420);
+        ASSERT_EQ(gSceneId, SceneConfig);
+        KitTestSetKey(kKeyDown, 1);
+        for (int i = 0; i < 100 && gDemoIdleSeconds != -4; ++i) Pass(200, 300);
+        KitTestSetKey(kKeyDown, 0);
+        ASSERT_EQ(gDemoIdleSeconds, -4);
+        ClickAt(400, 566);
+        for (int i = 0; i < 30; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
+    // Stage 1 played back until its clear's tally is up, the mouse left where it is.
+    static void PlayBackToTheTally()
+    {
+        for (int i = 0; i < 2000 && gSceneId == SceneReplay; ++i) {
+            ReachTheGoalOfStageOne();
+            vqrunner::RunOneFrame();
+        }
+        ASSERT_EQ(gSceneId, SceneStageClear) << "the playback cleared stage 1";
+    }
+
+    // The title left idle with no input at all: slot 1's demo plays into its tally, which leaves once the
+    // total has been drawn for a showing of the prompt (from 400 to its fade-out at 479), and not before the
+    // prompt has faded out; then the title's idle time starts the next demo, the shipped one. The tally's
+    // frames until it left.
+    static int WatchTheIdleDemoPassItsTally()
+    {
+        KitTestSetMouse(700, 150, 0);
+        for (int i = 0; i < 400 && gSceneId == SceneTitle; ++i) vqrunner::RunOneFrame();
+        EXPECT_EQ(gSceneId, SceneReplay) << "the idle title starts a demo";
+        EXPECT_EQ(gPlaybackMode, 1);
+        EXPECT_EQ(gDemoNextEntry, 1) << "slot 1's replay plays";
+        EXPECT_EQ(gStageNumber, 1) << "the stage it scored in";
+        PlayBackToTheTally();
+        if (::testing::Test::HasFailure()) return 0;
+
+        const int32_t total = 10 * gScore[1];
+        int frames = 0, totalShownAt = -1;
+        while (gSceneId == SceneStageClear && frames < 1500) {
+            vqrunner::RunOneFrame();
+            ++frames;
+            if (totalShownAt < 0 && gSceneId == SceneStageClear && gTallyShownScore == total) totalShownAt = frames;
+        }
+        EXPECT_GT(totalShownAt, 0) << "the score counts up to what the stage kept";
+        EXPECT_EQ(gSceneId, SceneTitle) << "the tally leaves by itself";
+        const int promptShowing = kPromptGoneFrame - kPromptShownFrom + 1;
+        EXPECT_EQ(frames, std::max(totalShownAt + promptShowing, kPromptGoneFrame));
+
+        for (int i = 0; i < 400 && gSceneId == SceneTitle; ++i) vqrunner::RunOneFrame();
+        EXPECT_EQ(gSceneId, SceneReplay) << "the next demo starts";
+        EXPECT_EQ(gPlaybackMode, 1);
+        EXPECT_EQ(gDemoNextEntry, kDemoEntry + 1) << "no other slot is kept: the shipped demo";
+        return frames;
+    }
+
+    // The viewer comes back and clicks the demo away.
+    static void EndTheDemo()
+    {
+        ClickAt(700, 150);
+        for (int i = 0; i < 100 && gSceneId != SceneTitle; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+};
+
+TEST_F(DemoPastATallyTest, TheDemosTallyLeavesByItselfAndTheListsWaitsForAClick)
+{
+    OpenTheTitle();
+    PlayStageOneToItsTally(0);
+    ASSERT_FALSE(HasFatalFailure());
+    // the right button, which no line of the dialogue takes
+    for (int i = 0; i < 10 && gSceneId == SceneStageClear; ++i) ClickAt(400, 300, 2);
+    ASSERT_EQ(gSceneId, SceneAskSaveReplay);
+    KeepInSlotOne();
+    ASSERT_FALSE(HasFatalFailure());
+
+    SetANegativeIdleTimeOnTheConfigScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    const int demoTally = WatchTheIdleDemoPassItsTally();
+    ASSERT_FALSE(HasFailure());
+    EndTheDemo();
+    ASSERT_FALSE(HasFatalFailure());
+
+    PlayFromTheList(1);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayBackToTheTally();
+    ASSERT_FALSE(HasFatalFailure());
+    // well past the frame the demo's tally left at, by a loop of the prompt
+    for (int i = 0; i < demoTally + kTallyLoop; ++i) vqrunner::RunOneFrame();
+    ASSERT_EQ(gSceneId, SceneStageClear) << "a replay from the list waits for the viewer";
+    ClickAt(400, 300, 2);
+    ASSERT_EQ(gSceneId, SceneReplayList) << "the click leaves the tally";
+    for (int i = 0; i < 60 && gSceneId != SceneTitle; ++i) Pass(700, 150, i == 10 ? 2 : 0);
+    ASSERT_EQ(gSceneId, SceneTitle);
+
+    // The settings saved again: the demos walk the slots from the first once more.
+    SetANegativeIdleTimeOnTheConfigScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(WatchTheIdleDemoPassItsTally(), demoTally);
 }
