@@ -71,12 +71,13 @@ void Help()
         "beside them (Replay, TD/porigon). When an asset cannot be made it names it and fails before DIR is\n"
         "touched; the same options always give the same bytes.\n"
         "\n"
-        "Before any asset is made, every place the run will write is looked at: DIR (or the nearest folder\n"
-        "above it) must be a folder it can write into, each archive the run writes must be absent or a plain\n"
-        "file, and a folder it writes (--staging, --folders) absent or a folder. Anything else there (a link,\n"
-        "a device, a pipe) is left as it is and the run fails. Each file is written under a temporary name of\n"
-        "its own and renamed into place, each folder made beside its place and swapped in; a run that fails\n"
-        "or is interrupted removes what it had begun.\n"
+        "Before any asset is made, every place the run will write is looked at: DIR and the --contact folder\n"
+        "(or the nearest folder above each) must be folders it can write into, each archive and overview\n"
+        "picture the run writes must be absent or a plain file, and a folder it puts in place (--staging,\n"
+        "--folders) absent or a folder. Anything else there (a link, a device, a pipe) is left as it is and\n"
+        "the run fails. Each file is written under a temporary name of its own and renamed into place, each\n"
+        "folder made beside its place and swapped in; a run that fails or is interrupted removes what it had\n"
+        "begun.\n"
         "\n"
         "  --out DIR         where the archives go (required)\n"
         "  --staging DIR     also write every file into DIR as a plain file, under its path in the set\n"
@@ -226,7 +227,7 @@ int main(int argc, char** argv)
     // Everything the run will write is asked about before any asset is made.
     if (const std::string why = FolderToWriteIntoProblem(outDir); !why.empty()) return Fail(why);
     for (const std::string& root : roots) {
-        // A folder of a root replaces an archive of its name, which is removed.
+        // A root written as a folder removes the archive of its name: that is asked about too.
         const std::string archive = (fs::path(outDir) / (root + ".vud")).string();
         if (const std::string why = vqtools::DestinationRefusal(archive); !why.empty()) return Fail(why);
         if (asFolder(root)) {

@@ -103,7 +103,7 @@ bool WriteFolder(const std::string& dir, const std::vector<GeneratedFile>& files
         return false;
     };
     if (::chmod(made, mode_t(vqtools::ModeUnderUmask(0777))) != 0)
-        return fail("cannot open up " + fresh.string() + ": " + std::strerror(errno));
+        return fail("cannot set the mode of " + fresh.string() + ": " + std::strerror(errno));
     for (const GeneratedFile& file : files) {
         const std::string rel = root.empty() ? file.path : RelativeToRoot(file.path, root);
         if (rel.empty()) continue;
