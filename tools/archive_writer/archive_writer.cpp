@@ -2,11 +2,9 @@
 #include "tools/archive_writer/archive_writer.h"
 
 #include "kit/kit.h"
+#include "tools/destination/replace_file.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -285,22 +283,15 @@ bool ArchiveWriter::Build(const ArchiveWriterOptions& options, std::vector<uint8
 bool ArchiveWriter::WriteFile(const std::string& hostPath, const ArchiveWriterOptions& options,
                               std::string* error) const
 {
+    std::string why = vqtools::DestinationRefusal(hostPath);
+    if (!why.empty()) {
+        SetError(error, why);
+        return false;
+    }
     std::vector<uint8_t> bytes;
     if (!Build(options, &bytes, error)) return false;
-    const std::string temp = hostPath + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            SetError(error, "cannot write " + temp);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, hostPath, ec);
-    if (ec) {
-        SetError(error, "cannot rename " + temp + ": " + ec.message());
-        std::filesystem::remove(temp, ec);
+    if (!vqtools::WriteFileReplacing(hostPath, bytes, why)) {
+        SetError(error, why);
         return false;
     }
     return true;

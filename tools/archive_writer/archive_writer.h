@@ -57,7 +57,8 @@ public:
     // scrambles them afterwards by the layout.
     bool Build(const ArchiveWriterOptions& options, std::vector<uint8_t>* out, std::string* error = nullptr,
                ArchiveWriterLayout* layout = nullptr, bool scramble = true) const;
-    // Writes the archive through a temporary file renamed over hostPath.
+    // Writes the archive through a temporary file beside hostPath renamed over it. A hostPath that is there and
+    // is not a plain file (a link, a device, a pipe, a folder) is refused and left as it is.
     bool WriteFile(const std::string& hostPath, const ArchiveWriterOptions& options,
                    std::string* error = nullptr) const;
 

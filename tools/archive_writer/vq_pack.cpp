@@ -7,6 +7,8 @@
 // name another. --help says what each option does.
 #include "archive/archive.h"
 #include "tools/archive_writer/archive_writer.h"
+#include "tools/destination/replace_file.h"
+#include "tools/destination/signal_cleanup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,7 +81,9 @@ int Help()
         "Packs FOLDER into the data archive ARCHIVE (such as RES.vud). What FOLDER holds becomes the archive's\n"
         "root: folder RES packed into RES.vud holds \"gra\\a.png\". Host names (UTF-8) are stored in Shift-JIS,\n"
         "and the folder is read in sorted order, so the same folder always gives the same archive. The archive\n"
-        "is written under a temporary name and renamed into place.\n"
+        "is written under a temporary name of its own beside ARCHIVE and renamed into place; a failed or\n"
+        "interrupted pack removes it and leaves an older ARCHIVE whole. An ARCHIVE that is there and is not a\n"
+        "plain file (a link, a device, a pipe, a folder) is refused before FOLDER is read, and left as it is.\n"
         "\n"
         "  --version N     archive format version, 0 to 6 (default 5); versions 0 and 1 store every file\n"
         "                  unpacked, version 6 has 64-bit offsets\n"
@@ -92,8 +96,8 @@ int Help()
         "                  the character set the names are keyed in (default 932, Shift-JIS)\n"
         "  -h, --help      print this help and exit\n"
         "\n"
-        "Exit status: 0 the archive is written; 1 the folder could not be read or the archive not written;\n"
-        "2 a wrong command line.\n",
+        "Exit status: 0 the archive is written; 1 the folder could not be read, ARCHIVE is not a plain file or\n"
+        "the archive could not be written; 2 a wrong command line.\n",
         kUsage);
     return 0;
 }
@@ -145,6 +149,12 @@ int main(int argc, char** argv)
     }
     if (positional.size() != 2) return Usage("give a FOLDER and an ARCHIVE");
     if (positional[0].empty() || positional[1].empty()) return Usage("FOLDER and ARCHIVE need names, not empty ones");
+    // Asked before the folder is read: a refused archive costs no work.
+    if (const std::string refusal = vqtools::DestinationRefusal(positional[1]); !refusal.empty()) {
+        std::fprintf(stderr, "vq-pack: %s\n", refusal.c_str());
+        return 1;
+    }
+    vqtools::RemoveLeftoversOnSignal();
     const fs::path folder = positional[0];
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {

@@ -3,11 +3,11 @@
 // they are made; the sheets are laid out in path order, so they come out the same on every run.
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/raster.h"
+#include "tools/destination/replace_file.h"
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -88,7 +88,15 @@ namespace {
 
 using Item = const std::pair<const std::string, Thumbnail>*;
 
-bool WriteSheet(const std::string& dir, const std::string& folder, const std::vector<Item>& items, std::string& error)
+// "RES\\gra\\bg" -> "RES_gra_bg.png"; the set's root -> "root.png".
+std::string SheetName(const std::string& folder)
+{
+    std::string file = folder.empty() ? std::string("root") : folder;
+    std::replace(file.begin(), file.end(), '\\', '_');
+    return file + ".png";
+}
+
+bool MakeSheet(const std::string& folder, const std::vector<Item>& items, Bytes& png, std::string& error)
 {
     const int cellW = kThumbW + kMargin, cellH = kThumbH + kCaptionH + kMargin;
     const int columns = std::min<int>(kColumns, int(items.size()));
@@ -114,21 +122,15 @@ bool WriteSheet(const std::string& dir, const std::string& folder, const std::ve
         while (size > 7 && TextWidth(name, size) > kThumbW) size -= 0.5;
         Text(all, cx + kThumbW / 2.0, cy + kThumbH + 16, name, size, Rgb(230, 230, 235), Align::Centre);
     }
-    Bytes png;
-    if (!EncodePng(sheet.pixels(), sheet.w(), sheet.h(), false, png, error, 1)) return false;
-    std::string file = folder.empty() ? std::string("root") : folder;
-    std::replace(file.begin(), file.end(), '\\', '_');
-    const std::filesystem::path target = std::filesystem::path(dir) / (file + ".png");
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    if (!out) {
-        error = "cannot write " + target.string();
-        return false;
-    }
-    return true;
+    return EncodePng(sheet.pixels(), sheet.w(), sheet.h(), false, png, error, 1);
 }
 
 } // namespace
+
+std::string ContactSheetOf(const std::string& assetPath)
+{
+    return SheetName(FolderOf(assetPath));
+}
 
 bool WriteContactSheets(const std::string& dir, std::string& error)
 {
@@ -145,16 +147,21 @@ bool WriteContactSheets(const std::string& dir, std::string& error)
     std::vector<std::pair<std::string, const std::vector<Item>*>> work;
     for (const auto& [folder, items] : folders) work.push_back({folder, &items});
     std::vector<std::string> errors(work.size());
+    std::vector<Bytes> sheets(work.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next++) < work.size();) WriteSheet(dir, work[i].first, *work[i].second, errors[i]);
+        for (size_t i; (i = next++) < work.size();) MakeSheet(work[i].first, *work[i].second, sheets[i], errors[i]);
     };
     std::vector<std::thread> threads;
     for (int k = 0; k < 4; ++k) threads.emplace_back(worker);
     for (std::thread& t : threads) t.join();
-    for (const std::string& e : errors) {
-        if (!e.empty()) {
-            error = e;
+    // Written one at a time: the signal handler keeps one file on its way into place.
+    for (size_t i = 0; i < work.size(); ++i) {
+        if (errors[i].empty())
+            vqtools::WriteFileReplacing((std::filesystem::path(dir) / SheetName(work[i].first)).string(), sheets[i],
+                                        errors[i]);
+        if (!errors[i].empty()) {
+            error = errors[i];
             return false;
         }
     }

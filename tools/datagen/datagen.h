@@ -90,5 +90,7 @@ void KeepThumbnails(bool on);
 void KeepThumbnail(const std::string& path, const Raster& picture);
 // One PNG per folder of the set under `dir` ("RES_gra_bg.png"): every kept picture with its name under it.
 bool WriteContactSheets(const std::string& dir, std::string& error);
+// The name of the sheet a picture of the set appears on.
+std::string ContactSheetOf(const std::string& assetPath);
 
 } // namespace datagen

@@ -12,8 +12,15 @@
 // what each option does.
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/raster.h"
+#include "tools/destination/destination.h"
+#include "tools/destination/replace_file.h"
+#include "tools/destination/signal_cleanup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +71,14 @@ void Help()
         "beside them (Replay, TD/porigon). When an asset cannot be made it names it and fails before DIR is\n"
         "touched; the same options always give the same bytes.\n"
         "\n"
+        "Before any asset is made, every place the run will write is looked at: DIR and the --contact folder\n"
+        "(or the nearest folder above each) must be folders it can write into, each archive and overview\n"
+        "picture the run writes must be absent or a plain file, and a folder it puts in place (--staging,\n"
+        "--folders) absent or a folder. Anything else there (a link, a device, a pipe) is left as it is and\n"
+        "the run fails. Each file is written under a temporary name of its own and renamed into place, each\n"
+        "folder made beside its place and swapped in; a run that fails or is interrupted removes what it had\n"
+        "begun.\n"
+        "\n"
         "  --out DIR         where the archives go (required)\n"
         "  --staging DIR     also write every file into DIR as a plain file, under its path in the set\n"
         "  --font FILE       the TrueType font the labels are drawn with and the game's font is copied from\n"
@@ -79,9 +94,43 @@ void Help()
         "  --timings         print the slowest assets' times and the time spent writing\n"
         "  -h, --help        print this help and exit\n"
         "\n"
-        "Exit status: 0 the set is written; 1 an asset could not be made or a file not written; 2 a wrong\n"
-        "command line.\n",
+        "Exit status: 0 the set is written; 1 an asset could not be made, a place to write is refused or a\n"
+        "file not written; 2 a wrong command line.\n",
         kUsage);
+}
+
+// Why files cannot be made in the folder, or "": it, or the nearest folder above it that is there (the run
+// makes the rest), must be a folder the user may write into.
+std::string FolderToWriteIntoProblem(const std::string& dir)
+{
+    fs::path at = dir;
+    std::string why;
+    for (;;) {
+        struct stat st;
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) why = at.string() + " is not a folder";
+            else if (::access(at.c_str(), W_OK | X_OK) != 0) why = at.string() + ": " + std::strerror(errno);
+            break;
+        }
+        if ((errno != ENOENT && errno != ENOTDIR) || at == ".") {
+            why = at.string() + ": " + std::strerror(errno);
+            break;
+        }
+        at = at.has_relative_path() && at.has_parent_path() ? at.parent_path() : fs::path(".");
+    }
+    return why.empty() ? why : "cannot write into " + dir + ": " + why;
+}
+
+// A folder the run makes beside its path and swaps in: what is there must be a folder itself, not a link to
+// one or anything else, which the swap would replace.
+std::string FolderDestinationProblem(const std::string& dir)
+{
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        const std::string what = S_ISREG(st.st_mode) ? std::string("a plain file") : DestinationProblem(dir);
+        return dir + " is " + what + ", not a folder: it is left as it is";
+    }
+    return FolderToWriteIntoProblem(dir);
 }
 
 } // namespace
@@ -164,6 +213,41 @@ int main(int argc, char** argv)
         }
     }
     if (!broken.empty() && !brokeOne) return Fail("no asset " + broken + " to break");
+
+    // The roots this run writes: a partial run (--only) leaves those it makes nothing for alone.
+    std::vector<std::string> roots;
+    for (const char* root : {"RES", "UDT", "PA090"}) {
+        const std::string prefix = std::string(root) + "\\";
+        if (only.empty() || std::any_of(jobs.begin(), jobs.end(), [&](const datagen::AssetJob& job) {
+                return job.path.rfind(prefix, 0) == 0;
+            }))
+            roots.push_back(root);
+    }
+    const auto asFolder = [&](const std::string& root) { return folders && root != "RES"; };
+    // Everything the run will write is asked about before any asset is made.
+    if (const std::string why = FolderToWriteIntoProblem(outDir); !why.empty()) return Fail(why);
+    for (const std::string& root : roots) {
+        // A root written as a folder removes the archive of its name: that is asked about too.
+        const std::string archive = (fs::path(outDir) / (root + ".vud")).string();
+        if (const std::string why = vqtools::DestinationRefusal(archive); !why.empty()) return Fail(why);
+        if (asFolder(root)) {
+            if (const std::string why = FolderDestinationProblem((fs::path(outDir) / root).string()); !why.empty())
+                return Fail(why);
+        }
+    }
+    if (!stagingDir.empty()) {
+        if (const std::string why = FolderDestinationProblem(stagingDir); !why.empty()) return Fail(why);
+    }
+    if (!contactDir.empty()) {
+        if (const std::string why = FolderToWriteIntoProblem(contactDir); !why.empty()) return Fail(why);
+        for (const datagen::AssetJob& job : jobs) {
+            if (job.kind != "image") continue;
+            const std::string sheet = (fs::path(contactDir) / datagen::ContactSheetOf(job.path)).string();
+            if (const std::string why = vqtools::DestinationRefusal(sheet); !why.empty()) return Fail(why);
+        }
+    }
+    vqtools::RemoveLeftoversOnSignal();
+
     if (!datagen::RunAssetJobs(jobs, options.jobs, files, error)) return Fail(error);
 
     if (timings) {
@@ -179,14 +263,9 @@ int main(int argc, char** argv)
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec) return Fail("cannot create " + outDir + ": " + ec.message());
-    for (const char* root : {"RES", "UDT", "PA090"}) {
-        const std::string prefix = std::string(root) + "\\";
-        const bool any = std::any_of(files.begin(), files.end(),
-                                     [&](const datagen::GeneratedFile& f) { return f.path.rfind(prefix, 0) == 0; });
-        // A partial run (--only) leaves the roots it did not make alone.
-        if (!any && !only.empty()) continue;
-        const fs::path archive = fs::path(outDir) / (std::string(root) + ".vud");
-        if (folders && std::string(root) != "RES") {
+    for (const std::string& root : roots) {
+        const fs::path archive = fs::path(outDir) / (root + ".vud");
+        if (asFolder(root)) {
             if (!datagen::WriteFolder((fs::path(outDir) / root).string(), files, root, error)) return Fail(error);
             // An archive of the same name would be found first.
             fs::remove(archive, ec);

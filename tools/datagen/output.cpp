@@ -3,10 +3,15 @@
 #include "archive/archive.h"
 #include "tools/archive_writer/archive_writer.h"
 #include "tools/datagen/datagen.h"
+#include "tools/destination/replace_file.h"
+#include "tools/destination/signal_cleanup.h"
 
 #include <iconv.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -75,16 +80,30 @@ bool Utf8ToShiftJis(const std::string& utf8, std::string& sjis)
 bool WriteFolder(const std::string& dir, const std::vector<GeneratedFile>& files, const std::string& root,
                  std::string& error)
 {
-    // Build beside the old folder, then swap it in, so a failed run leaves the old data whole.
-    const fs::path target(dir);
-    const fs::path fresh = target.string() + ".new";
+    // Built beside the old folder under a name of its own, then swapped in: a failed or stopped run leaves the
+    // old data whole and nothing beside it.
+    std::string name = dir;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    const fs::path target(name);
     std::error_code ec;
-    fs::remove_all(fresh, ec);
-    fs::create_directories(fresh, ec);
-    if (ec) {
-        error = "cannot create " + fresh.string() + ": " + ec.message();
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    std::string pattern = name + ".new-XXXXXX";
+    char* recorded = vqtools::SignalLeftoverFolderPattern(pattern);
+    const char* made = ::mkdtemp(recorded ? recorded : pattern.data());
+    if (!made) {
+        error = "cannot make a folder beside " + name + ": " + std::strerror(errno);
+        vqtools::ForgetSignalLeftoverFolder();
         return false;
     }
+    const fs::path fresh(made);
+    const auto fail = [&](const std::string& why) {
+        fs::remove_all(fresh, ec);
+        vqtools::ForgetSignalLeftoverFolder();
+        error = why;
+        return false;
+    };
+    if (::chmod(made, mode_t(vqtools::ModeUnderUmask(0777))) != 0)
+        return fail("cannot set the mode of " + fresh.string() + ": " + std::strerror(errno));
     for (const GeneratedFile& file : files) {
         const std::string rel = root.empty() ? file.path : RelativeToRoot(file.path, root);
         if (rel.empty()) continue;
@@ -92,22 +111,23 @@ bool WriteFolder(const std::string& dir, const std::vector<GeneratedFile>& files
         for (char& c : slashed) {
             if (c == '\\') c = '/';
         }
-        if (!WriteWholeFile(fresh / slashed, file.bytes, error)) return false;
+        std::string why;
+        if (!WriteWholeFile(fresh / slashed, file.bytes, why)) return fail(why);
     }
-    const fs::path old = target.string() + ".old";
+    const fs::path old = name + ".old";
     fs::remove_all(old, ec);
-    if (fs::exists(target)) {
+    const bool moved = fs::exists(target);
+    if (moved) {
         fs::rename(target, old, ec);
-        if (ec) {
-            error = "cannot move " + target.string() + " aside: " + ec.message();
-            return false;
-        }
+        if (ec) return fail("cannot move " + name + " aside: " + ec.message());
     }
     fs::rename(fresh, target, ec);
     if (ec) {
-        error = "cannot move " + fresh.string() + " into place: " + ec.message();
-        return false;
+        const std::string why = "cannot move " + fresh.string() + " into place: " + ec.message();
+        if (moved) fs::rename(old, target, ec);
+        return fail(why);
     }
+    vqtools::ForgetSignalLeftoverFolder();
     fs::remove_all(old, ec);
     return true;
 }
