@@ -26,9 +26,11 @@ ImageHandle gMouseIconImage = -1;
 
 namespace {
 
-// The centre message cells.
+// The centre message cells; a failure end's kind is the cell it shows.
 constexpr int kCentreStart = 0;
 constexpr int kCentreClear = 1;
+constexpr int kCentreEventEnding = 2;
+constexpr int kCentreTimeOut = 4;
 constexpr int kCentrePauseClose = 5;
 
 // Stage frames of the start sequence.
@@ -305,10 +307,10 @@ void CheckStageGoal(int causeFlag, int unit)
 {
     RunStageTargetDestroyedHook(unit, causeFlag, gStageTargetsLeft);
     if (gStageClearFrame >= 0 || !IsStageGoalMet()) return; // a stage is cleared once
-    // Once the failure end runs the stage stays lost, as a pending clear keeps the failure end from starting.
-    // Without this a lost stage was cleared: a unit hit while a scene is asked for is left at -1, so the goal
-    // sees it fallen, and its death runs after the scene, even after one that ended the stage.
-    if (gEndSequenceCounter != 0) return;
+    // A stage an event has ended stays lost: a unit hit while the scene was asked for is left at -1, so the
+    // goal sees it fallen, and its death runs after the scene. A time-out is no such ending: what is still in
+    // flight when the time runs out may yet clear the stage.
+    if (gEndSequenceCounter != 0 && gStageEndKind == kCentreEventEnding) return;
     gStageClearFrame = gStageFrame + 5;
     StopCombat();
     gStageTimerRunning = 0;
@@ -326,13 +328,13 @@ void ResetAndCheckStageGoal()
 void StartStageEndOnTimeout()
 {
     if (gStageClearFrame > 0) return;
-    StartFailureEnd(4);
+    StartFailureEnd(kCentreTimeOut);
 }
 
 int StartStageEndFromEvent()
 {
     if (gStageClearFrame > 0) return 1;
-    StartFailureEnd(2);
+    StartFailureEnd(kCentreEventEnding);
     gStageTimerRunning = 0;
     return 1;
 }

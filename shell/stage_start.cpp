@@ -69,6 +69,9 @@ void BeginStage(int difficultyCode, int runStartFlag)
     gReplayEndRequest = 0;
     // combat starts with the stage's start sequence; a stage left mid-fight must not hand it on
     gEnemyFireEnabled = 0;
+    // nor does a lost stage hand on its failure end, or the run after it would not be the one its replay plays
+    gEndSequenceCounter = 0;
+    gStageEndKind = 0;
 
     if (gSceneId == SceneInGame) {
         if (load) VQ_STEP(ResetReplayRecording);

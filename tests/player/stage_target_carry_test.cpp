@@ -2,11 +2,13 @@
 // its wreck grabbed and thrown, and a thrown target Brond still counts when four more thrown objects take its
 // slot in the ring before it bursts. A unit a missile kills while an event scene is asked for dies when the
 // scene ends: a stage target's death is then counted and runs the stage's hook, and survival lost in that
-// frame stays lost though the death of its rival, the goal, follows the scene.
+// frame stays lost though the death of its rival, the goal, follows the scene. A stage an event has ended stays
+// lost whatever falls during its failure end; a stage timed out is cleared by its last target falling then.
 #include "tests/player/player_test_support.h"
 
 #include "fx/effects.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -135,6 +137,107 @@ protected:
         m.angle = 0.0;
         m.x = u.worldX - 12.0;
         m.y = u.worldY;
+    }
+
+    // Survival from stage frame `from` on: the player beside the dragon, and the dragon's rival (record 2, the
+    // goal) 300 px beyond the player. Set up by hand: the rival let in as the wave script's step 80 lets it in
+    // (some 14000 frames of waves on) and worn down as weapons wear it (its barrier broken, then 8 points left:
+    // a missile's blow on it, max(8, power x 0.1)).
+    static void WearTheRivalDownBesideTheDragon(int from)
+    {
+        ASSERT_EQ(gSurvivalMode, 1);
+        ASSERT_EQ(gStageGoalType, 1) << "survival's goal is record 2's fall";
+        UnitRecord& dragon = gUnits[0];
+        UnitRecord& rival = gUnits[2];
+        ASSERT_EQ(rival.behaviourType, 92);
+
+        while (gStageFrame < from) Frame(400, 300);
+        PlacePlayerAt(dragon.worldX + 150.0, dragon.worldY);
+        Frame(400, 300);
+        gUnits[1].alive = 1;
+        rival.alive = 1;
+        rival.worldX = gPlayer.worldX + 300.0;
+        rival.worldY = gPlayer.worldY;
+        DamageUnit(2, 30000, 0, 1, 99.0); // the barrier takes it and breaks
+        DamageUnit(2, rival.hitPoints - 8, 0, 1, 99.0);
+        DestroyUnit(2, 1);
+        ASSERT_EQ(rival.hitPoints, 8);
+    }
+
+    // The frames a volley missile launched now at the rival flies before it strikes, timed from a kept state
+    // that is then put back.
+    static int TimeAMissileAtTheRival()
+    {
+        StateSnapshot now;
+        CaptureStateSnapshot(now);
+        LaunchVolleyMissileAt(2);
+        int flight = 0;
+        while (gUnits[2].hitPoints > 0 && flight < 300) {
+            Frame(400, 300);
+            ++flight;
+        }
+        EXPECT_LE(gUnits[2].hitPoints, 0) << "the missile strikes";
+        EXPECT_TRUE(RestoreStateSnapshot(now));
+        return flight;
+    }
+
+    // The dragon falls in the `fall`th frame from now: a jet's shell (fuse 42, 3.5 px a frame) comes down past
+    // the dragon's left, far enough from the player that its pass-by test leaves it be, and bursts by its fuse
+    // 60 px left of the dragon and 53 px above it (the enemy gunfire's step, before the missiles' step), taking
+    // its last 50 points (set by hand just before); event 81 is asked for. With `launch` 0 or more, a volley
+    // missile leaves the player for the rival before that frame, flown by the game from then on.
+    static void FellTheDragonIn(int fall, int launch)
+    {
+        ASSERT_GE(fall, 42) << "no shorter than the shell's fuse";
+        UnitRecord& dragon = gUnits[0];
+        const int fire = fall - 42;
+        int shell = -1;
+        for (int t = 0; t < fall; ++t) {
+            if (t == launch) LaunchVolleyMissileAt(2);
+            if (t == fire) {
+                shell = gFlakNext; // the record the next shell takes
+                ASSERT_LT(shell, kFlakShellCount);
+                FireFlakShellFuse42(dragon.worldX - 60.0, dragon.worldY - 200.0, kGamePi / 2, 3.5);
+            }
+            if (t == fall - 1) {
+                ASSERT_EQ(gFlakShells[shell].state, FlakStateFlying) << "still in flight, bursting in this frame";
+                ASSERT_EQ(gEventRequest, 0);
+                ASSERT_EQ(gUnits[2].hitPoints, 8);
+                dragon.hitPoints = 50;
+            }
+            Frame(400, 300);
+        }
+        ASSERT_EQ(gEventRequest, 1);
+        ASSERT_EQ(gEventId, EventDefenceLost);
+        EXPECT_EQ(dragon.hitPoints, 0);
+        ASSERT_EQ(gSceneId, SceneEvent);
+    }
+
+    // Event 81 clicks its own line away after 600 frames, and its end starts the event ending.
+    static void PlayOutEvent81()
+    {
+        for (int n = 0; n < 2000 && gSceneId == SceneEvent; ++n) Frame(400, 300);
+        ASSERT_EQ(gSceneId, SceneInGame) << "event 81 ends by itself";
+        EXPECT_EQ(gStageEndKind, 2) << "the event ending's message";
+    }
+
+    // The failure end counts one a frame once the stage sequence reads stage frame 460 (a frame's sequence reads
+    // the frame its update has counted; a scene does not move it); at count 360 the fade to the front end
+    // starts, and its 25th step reaches it. Never the tally on the way.
+    static void PlayOutTheFailureEndToTheTitle()
+    {
+        const int count = gEndSequenceCounter;
+        const int waiting = std::max(0, 459 - gStageFrame);
+        bool cleared = false;
+        int frames = 0;
+        while (frames < 1000 && gSceneId == SceneInGame) {
+            Frame(400, 300);
+            ++frames;
+            cleared = cleared || gStageClearFrame >= 0 || gSceneId == SceneStageClear;
+        }
+        EXPECT_FALSE(cleared);
+        EXPECT_EQ(gSceneId, SceneAskSaveReplay) << "the failure end leaves for the title, past the replay question";
+        EXPECT_EQ(frames, waiting + (360 - count) + 24);
     }
 
     static constexpr int kDashKey = 17; // W
@@ -273,88 +376,117 @@ TEST_F(StageTargetCarryTest, AStageTargetPutOffForTheSceneIsCountedAndRunsTheSta
 // the rival's (record 2's) last points, the stage's goal. The frame is played by the game: a flak shell bursts
 // by its fuse within 200 px of the dragon (the enemy gunfire's step, before the missiles' step) and takes its
 // last 50 points, asking for event 81; then a volley missile, launched from the player and flown by the game,
-// strikes the rival. Set up by hand, for that frame alone: the rival let in as the wave script's step 80 lets
-// it in (some 14000 frames of waves on) and worn down as weapons wear it (its barrier broken, then 8 points
-// left: a missile's blow on it, max(8, power x 0.1)); the dragon at its last 50 points just before the burst;
-// the missile's flight timed once from a kept state, so that the shell is fired to burst in the frame it
-// strikes. The scene plays out by itself (event 81 clicks its own line away after 600 frames); the rival's
-// death runs at its end, after the failure end began, and the run must go to the title, never to the tally.
+// strikes the rival. The scene plays out by itself (event 81 clicks its own line away after 600 frames); the
+// rival's death runs at its end, after the failure end began, and the run must go to the title, never to the
+// tally.
 TEST_F(StageTargetCarryTest, SurvivalLostInTheFrameItsRivalFallsGoesToTheTitleNotTheTally)
 {
     BeginStage(8);
-    ASSERT_EQ(gSurvivalMode, 1);
-    ASSERT_EQ(gStageGoalType, 1) << "survival's goal is record 2's fall";
-    UnitRecord& dragon = gUnits[0];
+    WearTheRivalDownBesideTheDragon(0);
+    // the missile strikes in the frame the dragon falls
+    FellTheDragonIn(TimeAMissileAtTheRival(), 0);
     UnitRecord& rival = gUnits[2];
-    ASSERT_EQ(rival.behaviourType, 92);
-
-    // The player waits beside the dragon; the rival comes in 300 px beyond it and a missile leaves for it.
-    PlacePlayerAt(dragon.worldX + 150.0, dragon.worldY);
-    Frame(400, 300);
-    gUnits[1].alive = 1;
-    rival.alive = 1;
-    rival.worldX = gPlayer.worldX + 300.0;
-    rival.worldY = gPlayer.worldY;
-    DamageUnit(2, 30000, 0, 1, 99.0); // the barrier takes it and breaks
-    DamageUnit(2, rival.hitPoints - 8, 0, 1, 99.0);
-    DestroyUnit(2, 1);
-    ASSERT_EQ(rival.hitPoints, 8);
-    LaunchVolleyMissileAt(2);
-
-    StateSnapshot launched;
-    CaptureStateSnapshot(launched);
-    int flight = 0;
-    while (rival.hitPoints > 0 && flight < 300) {
-        Frame(400, 300);
-        ++flight;
-    }
-    ASSERT_LE(rival.hitPoints, 0) << "the missile strikes";
-    ASSERT_TRUE(RestoreStateSnapshot(launched));
-    ASSERT_GT(flight, 42) << "a flight longer than the shell's fuse";
-
-    // A jet's shell (fuse 42, 3.5 px a frame) comes down past the dragon's left, far enough from the player
-    // that its pass-by test leaves it be, and bursts by its fuse 60 px left of the dragon and 53 px above it.
-    for (int n = 0; n < flight - 42; ++n) Frame(400, 300);
-    const int shell = gFlakNext; // the record the next shell takes
-    ASSERT_LT(shell, kFlakShellCount);
-    FireFlakShellFuse42(dragon.worldX - 60.0, dragon.worldY - 200.0, kGamePi / 2, 3.5);
-    for (int n = 0; n < 41; ++n) Frame(400, 300);
-    ASSERT_EQ(gFlakShells[shell].state, FlakStateFlying) << "still in flight, bursting in the coming frame";
-    ASSERT_EQ(gEventRequest, 0);
-    ASSERT_EQ(rival.hitPoints, 8);
-    dragon.hitPoints = 50;
-
-    Frame(400, 300);
-    ASSERT_EQ(gEventRequest, 1);
-    ASSERT_EQ(gEventId, EventDefenceLost);
-    EXPECT_EQ(dragon.hitPoints, 0);
     EXPECT_EQ(rival.hitPoints, -1) << "struck down while the scene is asked for";
     EXPECT_EQ(rival.deathMarker, kDeathMarkerAfterEvent);
     EXPECT_EQ(gStageClearFrame, -1);
-    ASSERT_EQ(gSceneId, SceneEvent);
 
-    for (int n = 0; n < 2000 && gSceneId == SceneEvent; ++n) Frame(400, 300);
-    ASSERT_EQ(gSceneId, SceneInGame) << "event 81 ends by itself";
+    PlayOutEvent81();
     EXPECT_EQ(rival.deathMarker, 99) << "its death ran when the scene ended";
     EXPECT_EQ(rival.behaviourType, UnitTypeWreck);
     EXPECT_EQ(gEndSequenceCounter, 1) << "the failure end began";
-    EXPECT_EQ(gStageEndKind, 2) << "the event ending's message";
     EXPECT_EQ(gStageClearFrame, -1) << "the rival's death did not clear a stage already lost";
+    PlayOutTheFailureEndToTheTitle();
+}
 
-    // The failure end runs from stage frame 460 on (the scene did not move the stage frame), its first frame
-    // taking the count the scene's end set from 1 to 2; at count 360 the fade to the front end starts, and its
-    // 25th step reaches it.
-    const int endFrom = 460 - gStageFrame;
-    bool cleared = false;
-    int frames = 0;
-    while (frames < 1000 && gSceneId == SceneInGame) {
+// Survival lost as above, and the player's volley missile takes the rival while the failure end runs: an
+// event's ending keeps the stage lost, where a time-out's failure end is cleared by its last target (below).
+// The player waits beside the dragon until stage frame 440 first, so that the failure end counts from the
+// scene's end.
+TEST_F(StageTargetCarryTest, SurvivalLostStaysLostThoughItsRivalFallsDuringTheFailureEnd)
+{
+    BeginStage(8);
+    WearTheRivalDownBesideTheDragon(440);
+    FellTheDragonIn(42, -1);
+    PlayOutEvent81();
+    ASSERT_GE(gStageFrame, 460) << "the failure end counts from the scene's end";
+    EXPECT_EQ(gEndSequenceCounter, 1);
+
+    UnitRecord& rival = gUnits[2];
+    LaunchVolleyMissileAt(2);
+    int count = 0;
+    for (int n = 0; n < 300 && rival.hitPoints > 0; ++n) {
+        count = gEndSequenceCounter;
         Frame(400, 300);
-        ++frames;
-        cleared = cleared || gStageClearFrame >= 0 || gSceneId == SceneStageClear;
     }
-    EXPECT_FALSE(cleared);
-    EXPECT_EQ(gSceneId, SceneAskSaveReplay) << "the failure end leaves for the title, past the replay question";
-    EXPECT_EQ(frames, endFrom + (360 - 2) + 24);
+    EXPECT_LE(rival.hitPoints, 0) << "the missile took the rival";
+    EXPECT_GT(count, 1) << "the failure end was under way as it struck";
+    EXPECT_EQ(gStageClearFrame, -1) << "the rival's fall did not clear a stage already lost";
+    PlayOutTheFailureEndToTheTitle();
+}
+
+// Stage 1 times out while its last target, a Brond the player threw, is in flight: the Brond bursts in the
+// failure end's tenth frame, at count 10, and clears the stage, and a pending clear stops the failure end: the
+// clear sequence runs from the burst's frame + 5, the tally follows 300 frames on, and the fade to the title
+// never starts. Played up to the throw: the boss event, the other live Brond and then the boss shot down (two
+// left, which wakes the last Brond and the hull), the hull shot down, the player put beside the last Brond
+// (it wakes on the map's far side), where the shield grabs it, and the throw. The clock is then set by hand to
+// its last frame, as ten minutes of play leave it: 36000 frames of waiting for it prove nothing more here.
+TEST_F(StageTargetCarryTest, ABrondInFlightAsTimeRunsOutTakesTheLastTargetAndClearsTheStage)
+{
+    BeginStage1();
+    PlayToTheBossEvent();
+    ShootTargetsDownTo(3);
+    KillAsAWeaponDoes(0);
+    ASSERT_EQ(gStageTargetsLeft, 2);
+    int hull = -1, brond = -1;
+    for (int i = 1; i < kUnitCount; ++i) {
+        const UnitRecord& u = gUnits[i];
+        if (!u.alive || u.targetClass != 1 || u.hitPoints <= 0) continue;
+        (u.behaviourType == UnitTypeBrond ? brond : hull) = i;
+    }
+    ASSERT_GE(hull, 0) << "the hull woke";
+    ASSERT_GE(brond, 0) << "the last Brond woke";
+    KillAsAWeaponDoes(hull);
+    ASSERT_EQ(gStageTargetsLeft, 1);
+
+    // The camera settles on the player beside the Brond before the shield reaches for it.
+    PlacePlayerAt(gUnits[brond].worldX - 200.0, gUnits[brond].worldY);
+    for (int n = 0; n < 60; ++n) Frame(400, 300);
+    BashUntilTheShieldHolds(brond);
+    const int thrown = ThrowTheHeldBrond();
+    ASSERT_GE(thrown, 0);
+    const UnitRecord& flying = gThrownObjects[thrown];
+    // it bursts at its frame 124
+    while (flying.stateTimer < 114 && gStageTargetsLeft == 1) Frame(600, 300);
+    ASSERT_EQ(flying.stateTimer, 114);
+    ASSERT_GE(gStageFrame, 460) << "the failure end runs from its first frame";
+
+    gStageTimeLeft = 0;
+    gStageTimerFrames = 0;
+    Frame(600, 300);
+    ASSERT_EQ(gEndSequenceCounter, 2) << "timed out, and the failure end's first frame ran";
+    ASSERT_EQ(gStageEndKind, 4);
+    for (int n = 0; n < 8; ++n) Frame(600, 300);
+    EXPECT_EQ(gStageTargetsLeft, 1) << "still in flight";
+    const int burstFrame = gStageFrame;
+    Frame(600, 300);
+    EXPECT_EQ(flying.alive, 0) << "it burst";
+    EXPECT_EQ(gStageTargetsLeft, 0);
+    EXPECT_EQ(gEndSequenceCounter, 10) << "the burst came at count 10 and the count stopped there";
+    ASSERT_EQ(gStageClearFrame, burstFrame + 5) << "the burst cleared the stage";
+
+    int frames = 0;
+    bool faded = false;
+    while (frames < 1000 && gSceneId == SceneInGame) {
+        Frame(600, 300);
+        ++frames;
+        faded = faded || gFadeMode == 3;
+    }
+    EXPECT_EQ(gSceneId, SceneStageClear) << "the tally, not the title";
+    EXPECT_FALSE(faded) << "the failure end's fade never started";
+    EXPECT_EQ(gEndSequenceCounter, 10);
+    // the sequence reads the stage frame after the update has counted it
+    EXPECT_EQ(frames, 5 + 300 - 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Determinism end to end: a stage run twice with the same scripted input gives the same state digest at
-// every frame, and a mismatch names the fields that differ. Also the runner's input script.
+// every frame, in one process, in a fresh one and after a lost run, and a mismatch names the fields that
+// differ. Also the runner's input script.
 #include "fx/effects.h"
 #include "player/player.h"
 #include "shell/state_digest.h"
@@ -214,7 +215,8 @@ std::string Differences(const StateSnapshot& a, const StateSnapshot& b)
 }
 
 // The same run by vq-run in a fresh process on this test's folder.
-std::vector<uint64_t> RunStageInFreshProcess(int stage, const std::string& dir, StateSnapshot& last)
+std::vector<uint64_t> RunStageInFreshProcess(int stage, const std::string& dir, StateSnapshot& last,
+                                             int frames = kStageFrames, int every = kDigestEvery)
 {
     const std::string script = dir + "/steering.txt";
     {
@@ -226,8 +228,8 @@ std::vector<uint64_t> RunStageInFreshProcess(int stage, const std::string& dir, 
         }
     }
     const std::string command = std::string(VQ_RUNNER_EXE) + " --data '" + dir + "' --stage " +
-                                std::to_string(stage) + " --frames " + std::to_string(kStageFrames) +
-                                " --every " + std::to_string(kDigestEvery) + " --input '" + script + "' --snapshot '" +
+                                std::to_string(stage) + " --frames " + std::to_string(frames) +
+                                " --every " + std::to_string(every) + " --input '" + script + "' --snapshot '" +
                                 dir + "/last.bin'";
     std::vector<uint64_t> digests;
     std::FILE* pipe = popen(command.c_str(), "r");
@@ -264,6 +266,45 @@ TEST_F(DeterminismTest, EveryStageGivesTheSameDigestsStartedTwiceAndInAFreshProc
         StateSnapshot fresh;
         EXPECT_EQ(RunStageInFreshProcess(stage, dir_, fresh), first[stage])
             << "stage " << stage << " in vq-run; at its last frame:" << Differences(last[stage], fresh);
+    }
+}
+
+// A run lost to the clock, its replay not kept, and from the title the next run: its every frame digests as
+// the same run in a fresh process does. The lost run's failure end (its count until combat starts, its kind
+// for the whole run) must not reach into it. The lost run's clock is set by hand to its last frame once combat
+// is on, as ten minutes of play leave it.
+class RunAfterALostRunTest : public ingametest::FrontEndPathTest {};
+
+TEST_F(RunAfterALostRunTest, TheRunAfterARunLostToTheClockDigestsAsInAFreshProcess)
+{
+    constexpr int kFramesAfter = 300; // past combat's start at stage frame 289
+    StateSnapshot unused;
+    const std::vector<uint64_t> fresh = RunStageInFreshProcess(1, dir_, unused, kFramesAfter, 1);
+    ASSERT_EQ(fresh.size(), size_t(kFramesAfter));
+
+    vqrunner::StageSetup setup;
+    setup.stage = 1;
+    OpenTheTitle();
+    vqrunner::StartRun(setup);
+    while (gEnemyFireEnabled == 0 && gStageFrame < 400) Pass(400, 300);
+    gStageTimeLeft = 0;
+    gStageTimerFrames = 0;
+    for (int n = 0; n < 1000 && gSceneId == SceneInGame; ++n) Pass(400, 300);
+    ASSERT_EQ(gSceneId, SceneAskSaveReplay) << "the run was lost";
+    ASSERT_EQ(gStageEndKind, 4) << "to the clock";
+    DiscardTheReplay();
+    ASSERT_FALSE(HasFatalFailure());
+
+    vqrunner::StartRun(setup);
+    vqrunner::ScriptedInput input(SteeringScript());
+    for (int f = 0; f < kFramesAfter; ++f) {
+        input.ApplyForFrame(f);
+        vqrunner::RunOneFrame();
+        if (vqrunner::PlayedStateDigest() == fresh[f]) continue;
+        StateSnapshot here, there;
+        vqrunner::CapturePlayedState(here);
+        RunStageInFreshProcess(1, dir_, there, f + 1, 1);
+        FAIL() << "the run parts from a fresh process's at frame " << f + 1 << ":" << Differences(there, here);
     }
 }
 

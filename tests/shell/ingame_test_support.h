@@ -133,6 +133,15 @@ protected:
         ASSERT_EQ(gSceneId, SceneAskSaveReplay);
     }
 
+    // A right click on the question: the replay is not kept, and the title comes back.
+    static void DiscardTheReplay()
+    {
+        for (int i = 0; i < 5; ++i) Pass(kNoX, kYesNoY);
+        ClickAt(kNoX, kYesNoY, 2);
+        for (int i = 0; i < 60; ++i) Pass(700, 150);
+        ASSERT_EQ(gSceneId, SceneTitle);
+    }
+
     // Yes to keeping the replay, then slot 1 (the first row of the list) with a title.
     static void KeepInSlotOne()
     {

@@ -195,15 +195,6 @@ protected:
         return digests;
     }
 
-    // A right click on the question: the replay is not kept, and the title comes back.
-    static void DiscardTheReplay()
-    {
-        for (int i = 0; i < 5; ++i) Pass(kNoX, kYesNoY);
-        ClickAt(kNoX, kYesNoY, 2);
-        for (int i = 0; i < 60; ++i) Pass(700, 150);
-        ASSERT_EQ(gSceneId, SceneTitle);
-    }
-
     // Play that flies at the nearest of the stage's targets with the gun held and, every third pass, the
     // shield gun on the middle button, until its hits have just lit the gauge dial's flash while a barrel
     // flash is still lit. False when the passes run out first.
