@@ -98,12 +98,15 @@ void Help(std::FILE* out)
                  "                    recording's number. Not with --save-replay or --in-place.\n"
                  "  --in-place        run in the game folder itself: the game's own saves (setting.ini,\n"
                  "                    VOrivur.dat) are then written there; the replay stream the run makes\n"
-                 "                    (Replay/Rtemp) is deleted at the end, as the game's exit does. Without it\n"
-                 "                    the run works on copies in a scratch folder (vq-run-XXXXXX in the\n"
-                 "                    temporary folder) that is removed at the end, or by SIGINT or SIGTERM, and\n"
-                 "                    the folder is left as it was.\n"
-                 "  --draw-threads N  threads that paint the screen (default: the hardware's, at most 4;\n"
-                 "                    1 paints every draw at once); the frames are the same for every N\n"
+                 "                    (Replay/Rtemp) is deleted at the end, as the game's exit does. While a\n"
+                 "                    Replay/Rtemp is there (a game may be running in that folder, and its run\n"
+                 "                    would be lost) the run is refused (exit 1) and the file left as it is.\n"
+                 "                    Without it the run works on copies in a scratch folder (vq-run-XXXXXX in\n"
+                 "                    the temporary folder) that is removed at the end, or by SIGINT, SIGTERM,\n"
+                 "                    SIGHUP, SIGQUIT or SIGPIPE, and the folder is left as it was.\n"
+                 "  --draw-threads N  0..16 threads that paint the screen, the frames the same for every N; 1 paints\n"
+                 "                    every draw at once; 0 (the default) one for each core the process may run on,\n"
+                 "                    at most 4\n"
                  "  --help            this text\n"
                  "\n"
                  "Input file: one entry per line, \"FRAME MOUSEX MOUSEY BUTTONS [KEY ...]\", '#' starts a comment.\n"
@@ -377,6 +380,17 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!CheckDataFolder(dataPath)) return 1;
+    // The game keeps the stream of a run's replay in its folder until it exits, which deletes it; a game's run
+    // start deletes the one it finds. One there now is a running game's, whose run a run here would lose.
+    const fs::path replayFolder = dataPath / "Replay";
+    const fs::path stream = replayFolder / "Rtemp";
+    if (inPlace && fs::exists(fs::symlink_status(stream, ec))) {
+        std::fprintf(stderr,
+                     "vq-run: %s is there: a game may be running in that folder, and its run would be lost to a run "
+                     "in place; nothing was run, and the file is left as it is\n",
+                     stream.c_str());
+        return 1;
+    }
     vqtools::RemoveLeftoversOnSignal();
     if (!replayPath.empty() && !CheckDestination(replayPath, "replay")) return 1;
     if (!snapshotPath.empty() && !CheckDestination(snapshotPath, "snapshot")) return 1;
@@ -405,13 +419,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vq-run: cannot enter the data folder %s\n", data.c_str());
         return 1;
     }
-    // The game keeps the stream of a run's replay in its folder until it exits, which deletes it: a run in the
-    // game folder deletes the one it made, and the replay folder it made for it (one there before the run is
-    // a running game's).
-    const fs::path replayFolder = dataPath / "Replay";
-    const fs::path stream = replayFolder / "Rtemp";
-    const bool removeFolder = inPlace && !fs::exists(replayFolder, ec);
-    const bool removeStream = inPlace && !fs::exists(stream, ec);
+    // A run in the game folder deletes the stream it made, as the game's exit does, and the replay folder it
+    // made for it.
+    const bool removeFolder = inPlace && !fs::exists(fs::symlink_status(replayFolder, ec));
+    const bool removeStream = inPlace;
     if (removeStream) vqtools::SetSignalLeftoverFile(stream.c_str());
 
     KitStartOptions options{1, 1, 1};
