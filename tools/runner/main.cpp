@@ -285,7 +285,8 @@ int main(int argc, char** argv)
     bool inPlace = false;
     bool stageGiven = false;
     vqrunner::StageSetup setup;
-    int frames = -1; // 600 for a run, the whole recording for a playback
+    int frames = 0;
+    bool framesGiven = false; // else 600 for a run, the whole recording for a playback
     int every = 60;
     int drawThreads = 0;
     for (int i = 1; i < argc; ++i) {
@@ -318,7 +319,10 @@ int main(int argc, char** argv)
         else if (!std::strcmp(arg, "--difficulty")) number = &setup.difficultyCode;
         else if (!std::strcmp(arg, "--character")) number = &setup.character;
         else if (!std::strcmp(arg, "--units")) number = &setup.extraUnits;
-        else if (!std::strcmp(arg, "--frames")) number = &frames;
+        else if (!std::strcmp(arg, "--frames")) {
+            number = &frames;
+            framesGiven = true;
+        }
         else if (!std::strcmp(arg, "--every")) number = &every;
         else if (!std::strcmp(arg, "--draw-threads")) number = &drawThreads;
         else return Usage(std::string("no option ") + arg);
@@ -333,8 +337,16 @@ int main(int argc, char** argv)
         }
     }
     if (setup.stage < 1 || setup.stage > 8) return Usage("--stage is 1..8");
-    if (setup.difficultyCode < 0 || setup.difficultyCode > 255) return Usage("--difficulty is a code 0..255");
-    if (frames < -1) return Usage("--frames is 0 or more");
+    // The game offers these four; any other code has no tuning and scores nothing, and one outside 3..127 has no
+    // difficulty index for the tables the game reads by it.
+    const int difficulty = setup.difficultyCode;
+    if (difficulty != DifficultyEasy && difficulty != DifficultyNormal && difficulty != DifficultyHard &&
+        difficulty != DifficultyVeryHard)
+        return Usage("--difficulty is one of the game's codes: 117 easy, 33 normal, 68 hard, 3 very hard");
+    if (setup.character < 0 || setup.character > 2) return Usage("--character is 0..2");
+    if (setup.extraUnits < 0 || setup.extraUnits > kUnitCount)
+        return Usage("--units is 0.." + std::to_string(kUnitCount) + ", the unit table's records");
+    if (frames < 0) return Usage("--frames is 0 or more");
     if (every < 1) return Usage("--every is 1 or more");
     if (drawThreads < 0 || drawThreads > 16) return Usage("--draw-threads is 0..16");
     // The story ends with stage 7; its run at stage 8 would be recorded as a survival replay and play back
@@ -355,7 +367,7 @@ int main(int argc, char** argv)
         if (!failed && !absolute.empty()) *path = absolute.string();
     }
     // A playback ends with its recording; the bound only stops one whose event scene waits for ever.
-    if (frames < 0) frames = playPath.empty() ? 600 : 4 * kReplayFrameCount;
+    if (!framesGiven) frames = playPath.empty() ? 600 : 4 * kReplayFrameCount;
 
     std::vector<vqrunner::InputEntry> entries;
     if (!inputPath.empty()) {
