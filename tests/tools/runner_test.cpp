@@ -729,31 +729,51 @@ TEST_F(RunnerTest, ASavedReplaysModeFollowsTheUmask)
     }
 }
 
-// SIGINT and SIGTERM in the middle of a run: the scratch folder goes with the process, which ends by the
-// signal as it would have.
+// The signals that end a run from outside: a terminal's interrupt and quit keys, its closing (a remote login
+// ended), and a kill.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Each of them in the middle of a run: the scratch folder goes with the process, which ends by the signal as it
+// would have, and nothing is left beside the replay the run was to save. The signals are as a fresh shell leaves
+// them (a test run under nohup ignores SIGHUP), and a quit leaves no core.
 TEST_F(RunnerTest, ASignalRemovesTheScratchFolder)
 {
     const fs::path game = GameFolder();
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : kEndingSignals) {
         SCOPED_TRACE(strsignal(signal));
         const fs::path temp = dir_ / ("tmp_" + std::to_string(signal));
+        const fs::path saves = dir_ / ("saves_" + std::to_string(signal));
         fs::create_directories(temp);
+        fs::create_directories(saves);
         const fs::path out = dir_ / ("out_" + std::to_string(signal) + ".txt");
         const std::string exe = VQ_RUNNER_EXE;
         const std::string gameArg = game.string();
+        const std::string replayArg = (saves / "run.rpl").string();
         std::vector<const char*> args = {exe.c_str(), "--data", gameArg.c_str(), "--units", "30", "--frames",
-                                         "100000", "--every", "1", nullptr};
+                                         "100000", "--every", "1", "--save-replay", replayArg.c_str(), nullptr};
         const std::string tmpdir = "TMPDIR=" + temp.string();
         std::vector<const char*> env = {tmpdir.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals, none;
+        sigemptyset(&signals);
+        sigemptyset(&none);
+        for (int s : kEndingSignals) sigaddset(&signals, s);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, const_cast<char* const*>(args.data()),
-                                        const_cast<char* const*>(env.data()));
+        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, &attributes,
+                                        const_cast<char* const*>(args.data()), const_cast<char* const*>(env.data()));
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         ASSERT_EQ(spawned, 0);
+        const struct rlimit noCore = {0, 0};
+        EXPECT_EQ(::prlimit(pid, RLIMIT_CORE, &noCore, nullptr), 0);
         // Under way: its scratch folder made and frames run (the lines reach the file a few kilobytes at once).
         bool running = false;
         for (int wait = 0; wait < 1200 && !running; ++wait) {
@@ -766,12 +786,14 @@ TEST_F(RunnerTest, ASignalRemovesTheScratchFolder)
         ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << "status " << raw;
         EXPECT_TRUE(fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
+        EXPECT_TRUE(fs::is_empty(saves)) << fs::begin(fs::directory_iterator(saves))->path();
     }
 }
 
-// The handler's own work, as a run meets it: the scratch folder with files, folders and a link in it, and the
-// temporary of a save on its way into place, both made in the handler's record; what the link points at and
-// the file the save would replace stay.
+// The handler's own work, as a run meets it, for each signal (and SIGPIPE, which ends a run whose output went
+// into a pipe that was closed): the scratch folder with files, folders and a link in it, and the temporary of
+// a save on its way into place, both made in the handler's record; what the link points at and the file the
+// save would replace stay.
 TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
 {
     const fs::path outside = dir_ / "RES.vud";
@@ -781,34 +803,46 @@ TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
     const std::string folderPattern = (dir_ / "vq-run-XXXXXX").string();
     const std::string filePattern = kept.string() + ".XXXXXX";
 
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Only what a forked child of a process with threads may call, up to the signal.
-        vqtools::RemoveLeftoversOnSignal();
-        char* folder = vqtools::SignalLeftoverFolderPattern(folderPattern);
-        char* temp = vqtools::SignalLeftoverFilePattern(filePattern);
-        if (!folder || !mkdtemp(folder) || !temp) ::_exit(3);
-        const int fd = mkstemp(temp);
-        if (fd < 0 || ::write(fd, "half", 4) != 4) ::_exit(4);
-        const int dir = ::open(folder, O_RDONLY | O_DIRECTORY);
-        if (dir < 0 || ::mkdirat(dir, "Replay", 0755) != 0 || ::mkdirat(dir, "Replay/deeper", 0755) != 0)
-            ::_exit(5);
-        for (const char* name : {"setting.ini", "Replay/Rtemp", "Replay/deeper/a"})
-            if (::close(::openat(dir, name, O_WRONLY | O_CREAT, 0644)) != 0) ::_exit(6);
-        if (::symlinkat(outside.c_str(), dir, "RES.vud") != 0) ::_exit(7);
-        ::raise(SIGTERM);
-        ::_exit(0); // not reached
+    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+    signals.push_back(SIGPIPE);
+    for (int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only what a forked child of a process with threads may call, up to the signal. The signal as a
+            // fresh process has it, and a quit leaves no core.
+            const struct rlimit noCore = {0, 0};
+            struct sigaction byDefault;
+            std::memset(&byDefault, 0, sizeof byDefault);
+            byDefault.sa_handler = SIG_DFL;
+            sigset_t none;
+            sigemptyset(&none);
+            if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::sigaction(signal, &byDefault, nullptr) != 0 ||
+                ::sigprocmask(SIG_SETMASK, &none, nullptr) != 0)
+                ::_exit(2);
+            vqtools::RemoveLeftoversOnSignal();
+            char* folder = vqtools::SignalLeftoverFolderPattern(folderPattern);
+            char* temp = vqtools::SignalLeftoverFilePattern(filePattern);
+            if (!folder || !mkdtemp(folder) || !temp) ::_exit(3);
+            const int fd = mkstemp(temp);
+            if (fd < 0 || ::write(fd, "half", 4) != 4) ::_exit(4);
+            const int dir = ::open(folder, O_RDONLY | O_DIRECTORY);
+            if (dir < 0 || ::mkdirat(dir, "Replay", 0755) != 0 || ::mkdirat(dir, "Replay/deeper", 0755) != 0)
+                ::_exit(5);
+            for (const char* name : {"setting.ini", "Replay/Rtemp", "Replay/deeper/a"})
+                if (::close(::openat(dir, name, O_WRONLY | O_CREAT, 0644)) != 0) ::_exit(6);
+            if (::symlinkat(outside.c_str(), dir, "RES.vud") != 0) ::_exit(7);
+            ::raise(signal);
+            ::_exit(0); // not reached
+        }
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << "status " << raw;
+        EXPECT_EQ(EntriesOf(dir_), (std::vector<std::string>{"RES.vud", "game", "run.rpl"}));
+        EXPECT_EQ(ReadBytes(outside).size(), 7u);
+        EXPECT_EQ(ReadBytes(kept).size(), 3u);
     }
-    int raw = 0;
-    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM) << "status " << raw;
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"RES.vud", "game", "run.rpl"}));
-    EXPECT_EQ(ReadBytes(outside).size(), 7u);
-    EXPECT_EQ(ReadBytes(kept).size(), 3u);
 }
 
 // A stage with nothing to play is refused with its frame count, and the message names the stages the file
