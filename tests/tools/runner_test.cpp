@@ -607,21 +607,20 @@ TEST_F(RunnerTest, AnOutputThatIsNoPlainFileIsRefusedAndLeftAsItWas)
     const std::string data = "--data '" + game.string() + "' --frames 20 --every 10";
     const struct {
         const char* option;
-        fs::path path;
+        fs::path given;
+        fs::path left; // what must stay as it was
         const char* words;
     } cases[] = {
-        {"--save-replay", out / "pipe", "is a pipe (FIFO), not a plain file"},
-        {"--snapshot", out / "pipe", "is a pipe (FIFO), not a plain file"},
-        {"--save-replay", out / "link", "is a symbolic link, not a plain file"},
-        {"--snapshot", out / "link", "is a symbolic link, not a plain file"},
-        {"--save-replay", out / "dangling", "is a symbolic link, not a plain file"},
-        {"--shots", shots, "frame_000010.png is a pipe (FIFO), not a plain file"},
+        {"--save-replay", out / "pipe", out / "pipe", "is a pipe (FIFO), not a plain file"},
+        {"--snapshot", out / "pipe", out / "pipe", "is a pipe (FIFO), not a plain file"},
+        {"--save-replay", out / "link", out / "link", "is a symbolic link, not a plain file"},
+        {"--snapshot", out / "link", out / "link", "is a symbolic link, not a plain file"},
+        {"--save-replay", out / "dangling", out / "dangling", "is a symbolic link, not a plain file"},
+        {"--shots", shots, shots / "frame_000010.png", "frame_000010.png is a pipe (FIFO), not a plain file"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.option) + " " + c.path.filename().string());
-        const bool isShots = c.path == shots;
-        ExpectRefusedAndLeftAsItWas(data + " " + c.option + " '" + c.path.string() + "'",
-                                    isShots ? shots / "frame_000010.png" : c.path, c.words);
+        SCOPED_TRACE(std::string(c.option) + " " + c.left.filename().string());
+        ExpectRefusedAndLeftAsItWas(data + " " + c.option + " '" + c.given.string() + "'", c.left, c.words);
     }
     EXPECT_EQ(ReadBytes(target).size(), 19u) << "the link's file keeps its bytes";
 }
