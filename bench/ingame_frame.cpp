@@ -702,7 +702,8 @@ BENCHMARK(BM_InGameFrameStage2Rival)->Arg(0)->Arg(120)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    // --draw-threads=N: the kit's screen painters (default the hardware's, at most four; 1 paints at once).
+    // --draw-threads=N: the kit's screen painters (default one for each core the process may run on, at most
+    // four; 1 paints at once).
     for (int i = 1; i < argc; ++i)
         if (!std::strncmp(argv[i], "--draw-threads=", 15)) {
             KitSetDrawThreads(std::atoi(argv[i] + 15));

@@ -81,8 +81,8 @@ struct KitDrawRecord {
 // Starts (1) or stops (0) keeping a list of draw calls; starting empties the list.
 void KitTestRecordDraws(int enabled);
 
-// Threads that paint the screen (0: the default, the hardware's threads up to four; 1: every draw painted at
-// once on the calling thread). The picture is the same for every number.
+// Threads that paint the screen (0: the default, one for each core the process may run on, up to four; 1: every
+// draw painted at once on the calling thread). The picture is the same for every number.
 void KitSetDrawThreads(int threads);
 int KitGetDrawThreads();
 const std::vector<KitDrawRecord>& KitTestDrawRecords();

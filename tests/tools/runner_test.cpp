@@ -3,11 +3,14 @@
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/harness.h"
 #include "tools/destination/signal_cleanup.h"
+#include "tools/runner/headless_runner.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +24,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -401,8 +406,21 @@ TEST_F(RunnerTest, HelpDocumentsTheInputFileAndBadArgumentsAreRefused)
     for (const char* text :
          {"--input FILE", "FRAME MOUSEX MOUSEY BUTTONS", "--shots DIR", "--in-place", "--play-replay FILE",
           // the rule that parts a playback from its run on purpose
-          "130 frames"})
+          "130 frames",
+          // the values each number takes: the game's difficulty codes, the unit table's 124 records, and the
+          // painters' default as the kit counts them
+          "117 easy, 33 normal (default),", "68 hard, 3 very hard", "--character C     0..2", "--units N         0..124",
+          "--frames N        0 or more", "interval in game frames, 1 or more", "--draw-threads N  0..16",
+          "0 (the default) one for each core the process may run on,\n                    at most 4"})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
+    // The edges of what the help states are taken, on both sides of each: the refused sides are in the tools'
+    // table of wrong command lines.
+    for (const char* edges : {"--difficulty 117 --character 2 --units 124 --draw-threads 16 --every 1",
+                              "--difficulty 68 --character 0 --units 0 --draw-threads 0", "--difficulty 3"}) {
+        r = RunRunner(std::string(edges) + " --frames 2");
+        EXPECT_EQ(r.status, 0) << edges << ": " << r.output;
+        EXPECT_NE(r.output.find("frame 2 digest"), std::string::npos) << edges << ": " << r.output;
+    }
     EXPECT_EQ(RunRunner("--stage 9").status, 2);
     // The story's stages are 1..7: its stage 8 would be recorded as a survival run.
     r = RunRunner("--story --stage 8");
@@ -529,6 +547,166 @@ TEST_F(RunnerTest, ADestinationThatCannotBeWrittenIsRefusedBeforeTheRun)
     EXPECT_EQ(entries, 1u) << "no probe left beside a destination";
 }
 
+// What lstat sees at a path: enough to tell that it was left as it was.
+struct PathState {
+    mode_t type = 0;
+    dev_t device = 0;
+    std::string link;
+    bool operator==(const PathState&) const = default;
+};
+
+PathState StateOf(const fs::path& path)
+{
+    PathState state;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return state;
+    state.type = st.st_mode & S_IFMT;
+    state.device = st.st_rdev;
+    if (S_ISLNK(st.st_mode)) state.link = fs::read_symlink(path).string();
+    return state;
+}
+
+std::vector<std::string> EntriesOf(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An output path that is there and is no plain file is the user's or the system's: the run is refused before
+// any frame (its frames would be lost at the end), and the path is left as it was, with nothing beside it. A
+// run that wrote anyway would hang on a pipe with no reader: `timeout` ends such a run.
+void ExpectRefusedAndLeftAsItWas(const std::string& run, const fs::path& path, const std::string& words)
+{
+    const PathState before = StateOf(path);
+    ASSERT_NE(before.type, 0u) << path;
+    const std::vector<std::string> beside = EntriesOf(path.parent_path());
+    const RunResult r = RunRunner(run, "timeout 120 ");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(words), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("digest"), std::string::npos) << "no frame was run: " << r.output;
+    EXPECT_TRUE(StateOf(path) == before) << "the path is as it was";
+    EXPECT_EQ(EntriesOf(path.parent_path()), beside) << "nothing is left beside it";
+}
+
+TEST_F(RunnerTest, AnOutputThatIsNoPlainFileIsRefusedAndLeftAsItWas)
+{
+    const fs::path game = GameFolder();
+    const fs::path out = dir_ / "out";
+    fs::create_directories(out);
+    const fs::path target = dir_ / "target.bin";
+    std::ofstream(target) << "the link's own file";
+    ASSERT_EQ(::mkfifo((out / "pipe").c_str(), 0644), 0);
+    fs::create_symlink(target, out / "link");
+    fs::create_symlink(dir_ / "nowhere", out / "dangling");
+    // A shot's name taken by a pipe before the run: the first line's shot would write into it.
+    const fs::path shots = dir_ / "shots";
+    fs::create_directories(shots);
+    ASSERT_EQ(::mkfifo((shots / "frame_000010.png").c_str(), 0644), 0);
+    const std::string data = "--data '" + game.string() + "' --frames 20 --every 10";
+    const struct {
+        const char* option;
+        fs::path given;
+        fs::path left; // what must stay as it was
+        const char* words;
+    } cases[] = {
+        {"--save-replay", out / "pipe", out / "pipe", "is a pipe (FIFO), not a plain file"},
+        {"--snapshot", out / "pipe", out / "pipe", "is a pipe (FIFO), not a plain file"},
+        {"--save-replay", out / "link", out / "link", "is a symbolic link, not a plain file"},
+        {"--snapshot", out / "link", out / "link", "is a symbolic link, not a plain file"},
+        {"--save-replay", out / "dangling", out / "dangling", "is a symbolic link, not a plain file"},
+        {"--shots", shots, shots / "frame_000010.png", "frame_000010.png is a pipe (FIFO), not a plain file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.left.filename().string());
+        ExpectRefusedAndLeftAsItWas(data + " " + c.option + " '" + c.given.string() + "'", c.left, c.words);
+    }
+    EXPECT_EQ(ReadBytes(target).size(), 19u) << "the link's file keeps its bytes";
+}
+
+// As root (as CI and containers run the tests) a device node is the system's: the full and the null device,
+// made in the test's folder, stay devices with their numbers.
+TEST_F(RunnerTest, ADeviceGivenAsAnOutputIsLeftAsItWas)
+{
+    const fs::path full = dir_ / "full";
+    const fs::path null = dir_ / "null";
+    if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0 ||
+        ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "a device node cannot be made here (" << std::strerror(errno)
+                     << "): making one takes root, as the tests run in CI";
+    const fs::path game = GameFolder();
+    const std::string data = "--data '" + game.string() + "' --frames 20 --every 10";
+    for (const fs::path& device : {full, null}) {
+        for (const char* option : {"--save-replay", "--snapshot"}) {
+            SCOPED_TRACE(std::string(option) + " " + device.filename().string());
+            ExpectRefusedAndLeftAsItWas(data + " " + option + " '" + device.string() + "'", device,
+                                        "is a device, not a plain file");
+            struct stat st;
+            ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode));
+        }
+    }
+    EXPECT_EQ(StateOf(full).device, makedev(1, 7));
+    EXPECT_EQ(StateOf(null).device, makedev(1, 3));
+}
+
+// The path may change in a long run: the write that ends it asks again at the last moment, and what is no
+// plain file by then is left as it is, with no temporary beside it.
+TEST_F(RunnerTest, TheWriteAfterTheRunLeavesWhatHasBecomeNoPlainFile)
+{
+    const fs::path target = dir_ / "target.bin";
+    std::ofstream(target) << "kept";
+    const fs::path pipe = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const fs::path link = dir_ / "link";
+    fs::create_symlink(target, link);
+    const std::vector<uint8_t> bytes(5000, 0x5a);
+    for (const fs::path& path : {pipe, link}) {
+        SCOPED_TRACE(path.filename().string());
+        const PathState before = StateOf(path);
+        const std::vector<std::string> beside = EntriesOf(dir_);
+        std::string error;
+        EXPECT_FALSE(vqrunner::WriteFileReplacing(path.string(), bytes, error));
+        EXPECT_NE(error.find("is now a"), std::string::npos) << error;
+        EXPECT_TRUE(StateOf(path) == before);
+        EXPECT_EQ(EntriesOf(dir_), beside);
+    }
+    EXPECT_EQ(ReadBytes(target).size(), 4u);
+    std::string error;
+    ASSERT_TRUE(vqrunner::WriteFileReplacing(target.string(), bytes, error)) << error;
+    EXPECT_EQ(ReadBytes(target), bytes) << "a plain file is replaced";
+}
+
+// A game keeps its run's replay stream in Replay/Rtemp of its folder until it exits, and a run's start deletes
+// the one it finds: while one is there a game may be running in that folder, and a run in place would lose that
+// game's run. It is refused before anything runs, the stream kept byte for byte. With none there, a story run
+// from stage 2, whose start writes the stage's marker into the stream, leaves no stream of its own, nor the
+// replay folder it made.
+TEST_F(RunnerTest, ARunInPlaceIsRefusedWhileAGamesReplayStreamIsThere)
+{
+    const fs::path game = GameFolder();
+    fs::create_directories(game / "Replay");
+    const std::vector<uint8_t> stream = {0xfe, 0xff, 0xfe, 0xff, 0xfe, 0xff, 0xff, 0xff, 0x90, 0x01, 0x2c, 0x01};
+    std::ofstream(game / "Replay" / "Rtemp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    const std::vector<std::string> entries = EntriesOf(game);
+    const std::string run = "--data '" + game.string() + "' --story --stage 2 --frames 30 --every 30 --in-place";
+
+    RunResult r = RunRunner(run);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("a game may be running in that folder"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("digest"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadBytes(game / "Replay" / "Rtemp"), stream);
+    EXPECT_EQ(EntriesOf(game), entries) << "the game's saves are not made";
+    EXPECT_EQ(EntriesOf(game / "Replay"), std::vector<std::string>{"Rtemp"});
+
+    fs::remove_all(game / "Replay");
+    r = RunRunner(run);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(fs::exists(game / "Replay")) << "the run's own stream is gone, and the folder it made for it";
+}
+
 // A saved replay is a new file of the user's: its mode is what the umask leaves of rw-rw-rw-.
 TEST_F(RunnerTest, ASavedReplaysModeFollowsTheUmask)
 {
@@ -550,31 +728,51 @@ TEST_F(RunnerTest, ASavedReplaysModeFollowsTheUmask)
     }
 }
 
-// SIGINT and SIGTERM in the middle of a run: the scratch folder goes with the process, which ends by the
-// signal as it would have.
+// The signals that end a run from outside: a terminal's interrupt and quit keys, its closing (a remote login
+// ended), and a kill.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Each of them in the middle of a run: the scratch folder goes with the process, which ends by the signal as it
+// would have, and nothing is left beside the replay the run was to save. The signals are as a fresh shell leaves
+// them (a test run under nohup ignores SIGHUP), and a quit leaves no core.
 TEST_F(RunnerTest, ASignalRemovesTheScratchFolder)
 {
     const fs::path game = GameFolder();
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : kEndingSignals) {
         SCOPED_TRACE(strsignal(signal));
         const fs::path temp = dir_ / ("tmp_" + std::to_string(signal));
+        const fs::path saves = dir_ / ("saves_" + std::to_string(signal));
         fs::create_directories(temp);
+        fs::create_directories(saves);
         const fs::path out = dir_ / ("out_" + std::to_string(signal) + ".txt");
         const std::string exe = VQ_RUNNER_EXE;
         const std::string gameArg = game.string();
+        const std::string replayArg = (saves / "run.rpl").string();
         std::vector<const char*> args = {exe.c_str(), "--data", gameArg.c_str(), "--units", "30", "--frames",
-                                         "100000", "--every", "1", nullptr};
+                                         "100000", "--every", "1", "--save-replay", replayArg.c_str(), nullptr};
         const std::string tmpdir = "TMPDIR=" + temp.string();
         std::vector<const char*> env = {tmpdir.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals, none;
+        sigemptyset(&signals);
+        sigemptyset(&none);
+        for (int s : kEndingSignals) sigaddset(&signals, s);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, const_cast<char* const*>(args.data()),
-                                        const_cast<char* const*>(env.data()));
+        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, &attributes,
+                                        const_cast<char* const*>(args.data()), const_cast<char* const*>(env.data()));
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         ASSERT_EQ(spawned, 0);
+        const struct rlimit noCore = {0, 0};
+        EXPECT_EQ(::prlimit(pid, RLIMIT_CORE, &noCore, nullptr), 0);
         // Under way: its scratch folder made and frames run (the lines reach the file a few kilobytes at once).
         bool running = false;
         for (int wait = 0; wait < 1200 && !running; ++wait) {
@@ -587,12 +785,14 @@ TEST_F(RunnerTest, ASignalRemovesTheScratchFolder)
         ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << "status " << raw;
         EXPECT_TRUE(fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
+        EXPECT_TRUE(fs::is_empty(saves)) << fs::begin(fs::directory_iterator(saves))->path();
     }
 }
 
-// The handler's own work, as a run meets it: the scratch folder with files, folders and a link in it, and the
-// temporary of a save on its way into place, both made in the handler's record; what the link points at and
-// the file the save would replace stay.
+// The handler's own work, as a run meets it, for each signal (and SIGPIPE, which ends a run whose output went
+// into a pipe that was closed): the scratch folder with files, folders and a link in it, and the temporary of
+// a save on its way into place, both made in the handler's record; what the link points at and the file the
+// save would replace stay.
 TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
 {
     const fs::path outside = dir_ / "RES.vud";
@@ -602,34 +802,46 @@ TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
     const std::string folderPattern = (dir_ / "vq-run-XXXXXX").string();
     const std::string filePattern = kept.string() + ".XXXXXX";
 
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Only what a forked child of a process with threads may call, up to the signal.
-        vqtools::RemoveLeftoversOnSignal();
-        char* folder = vqtools::SignalLeftoverFolderPattern(folderPattern);
-        char* temp = vqtools::SignalLeftoverFilePattern(filePattern);
-        if (!folder || !mkdtemp(folder) || !temp) ::_exit(3);
-        const int fd = mkstemp(temp);
-        if (fd < 0 || ::write(fd, "half", 4) != 4) ::_exit(4);
-        const int dir = ::open(folder, O_RDONLY | O_DIRECTORY);
-        if (dir < 0 || ::mkdirat(dir, "Replay", 0755) != 0 || ::mkdirat(dir, "Replay/deeper", 0755) != 0)
-            ::_exit(5);
-        for (const char* name : {"setting.ini", "Replay/Rtemp", "Replay/deeper/a"})
-            if (::close(::openat(dir, name, O_WRONLY | O_CREAT, 0644)) != 0) ::_exit(6);
-        if (::symlinkat(outside.c_str(), dir, "RES.vud") != 0) ::_exit(7);
-        ::raise(SIGTERM);
-        ::_exit(0); // not reached
+    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+    signals.push_back(SIGPIPE);
+    for (int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only what a forked child of a process with threads may call, up to the signal. The signal as a
+            // fresh process has it, and a quit leaves no core.
+            const struct rlimit noCore = {0, 0};
+            struct sigaction byDefault;
+            std::memset(&byDefault, 0, sizeof byDefault);
+            byDefault.sa_handler = SIG_DFL;
+            sigset_t none;
+            sigemptyset(&none);
+            if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::sigaction(signal, &byDefault, nullptr) != 0 ||
+                ::sigprocmask(SIG_SETMASK, &none, nullptr) != 0)
+                ::_exit(2);
+            vqtools::RemoveLeftoversOnSignal();
+            char* folder = vqtools::SignalLeftoverFolderPattern(folderPattern);
+            char* temp = vqtools::SignalLeftoverFilePattern(filePattern);
+            if (!folder || !mkdtemp(folder) || !temp) ::_exit(3);
+            const int fd = mkstemp(temp);
+            if (fd < 0 || ::write(fd, "half", 4) != 4) ::_exit(4);
+            const int dir = ::open(folder, O_RDONLY | O_DIRECTORY);
+            if (dir < 0 || ::mkdirat(dir, "Replay", 0755) != 0 || ::mkdirat(dir, "Replay/deeper", 0755) != 0)
+                ::_exit(5);
+            for (const char* name : {"setting.ini", "Replay/Rtemp", "Replay/deeper/a"})
+                if (::close(::openat(dir, name, O_WRONLY | O_CREAT, 0644)) != 0) ::_exit(6);
+            if (::symlinkat(outside.c_str(), dir, "RES.vud") != 0) ::_exit(7);
+            ::raise(signal);
+            ::_exit(0); // not reached
+        }
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << "status " << raw;
+        EXPECT_EQ(EntriesOf(dir_), (std::vector<std::string>{"RES.vud", "game", "run.rpl"}));
+        EXPECT_EQ(ReadBytes(outside).size(), 7u);
+        EXPECT_EQ(ReadBytes(kept).size(), 3u);
     }
-    int raw = 0;
-    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM) << "status " << raw;
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"RES.vud", "game", "run.rpl"}));
-    EXPECT_EQ(ReadBytes(outside).size(), 7u);
-    EXPECT_EQ(ReadBytes(kept).size(), 3u);
 }
 
 // A stage with nothing to play is refused with its frame count, and the message names the stages the file

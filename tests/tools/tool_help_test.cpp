@@ -122,6 +122,24 @@ TEST(ToolHelpTest, AWrongCommandLineGivesTheUsageAndStatusTwo)
         {runner, "--play-replay a.rpl --save-replay b.rpl", "not with --save-replay"},
         {runner, "--play-replay a.rpl --in-place", "not with --in-place"},
         {runner, "--in-place --save-replay b.rpl", "--save-replay is not with --in-place"},
+        // numbers outside what the help states; the codes are the game's four difficulties
+        {runner, "--stage 0", "--stage is 1..8"},
+        {runner, "--stage 9", "--stage is 1..8"},
+        {runner, "--difficulty 50", "117 easy, 33 normal, 68 hard, 3 very hard"},
+        {runner, "--difficulty 2", "117 easy, 33 normal, 68 hard, 3 very hard"},
+        {runner, "--difficulty 0", "117 easy, 33 normal, 68 hard, 3 very hard"},
+        {runner, "--difficulty 128", "117 easy, 33 normal, 68 hard, 3 very hard"},
+        {runner, "--difficulty 373", "117 easy, 33 normal, 68 hard, 3 very hard"},
+        {runner, "--character 3", "--character is 0..2"},
+        {runner, "--character 7", "--character is 0..2"},
+        {runner, "--character -1", "--character is 0..2"},
+        {runner, "--units -5", "--units is 0..124"},
+        {runner, "--units 125", "--units is 0..124"},
+        {runner, "--frames -1", "--frames is 0 or more"},
+        {runner, "--every 0", "--every is 1 or more"},
+        {runner, "--draw-threads -1", "--draw-threads is 0..16"},
+        {runner, "--draw-threads 17", "--draw-threads is 0..16"},
+        {runner, "--units 99999999999", "--units takes a whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tool.name) + " " + c.arguments);

@@ -1,5 +1,6 @@
 // The headless runner's pieces, shared by the command-line tool, the determinism tests and the benchmark.
 #include "tools/runner/headless_runner.h"
+#include "tools/destination/destination.h"
 #include "tools/destination/signal_cleanup.h"
 
 #include "archive/archive.h"
@@ -427,8 +428,8 @@ mode_t CurrentUmask()
     return mask;
 }
 
-// Written beside the target and renamed over it, as the game writes its files: a run stopped while it writes
-// leaves an older file at the path whole.
+} // namespace
+
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     std::string temp;
@@ -445,22 +446,23 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
         ok = n > 0;
         if (ok) done += size_t(n);
     }
-    int cause = ok ? 0 : errno;
-    // mkstemp makes the file for its owner alone; the saved replay gets the mode any new file of the user's
+    std::string cause = ok ? "" : std::strerror(errno);
+    // mkstemp makes the file for its owner alone; the written file gets the mode any new file of the user's
     // gets.
-    if (ok && ::fchmod(fd, 0666 & ~CurrentUmask()) != 0) ok = false, cause = errno;
-    if (ok && ::fsync(fd) != 0) ok = false, cause = errno;
-    if (::close(fd) != 0 && ok) ok = false, cause = errno;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false, cause = errno;
+    if (ok && ::fchmod(fd, 0666 & ~CurrentUmask()) != 0) ok = false, cause = std::strerror(errno);
+    if (ok && ::fsync(fd) != 0) ok = false, cause = std::strerror(errno);
+    if (::close(fd) != 0 && ok) ok = false, cause = std::strerror(errno);
+    // Asked again at the last moment: in a long run the path may have become a link, a pipe or a device.
+    const std::string problem = ok ? DestinationProblem(path) : std::string();
+    if (!problem.empty()) ok = false, cause = "it is now " + problem + ", not a plain file, and is left as it is";
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false, cause = std::strerror(errno);
     if (!ok) {
         std::remove(temp.c_str());
-        error = "cannot write " + path + ": " + std::strerror(cause);
+        error = "cannot write " + path + ": " + cause;
     }
     vqtools::SetSignalLeftoverFile(nullptr);
     return ok;
 }
-
-} // namespace
 
 bool SaveRecordedReplay(const std::string& path, std::string& error)
 {

@@ -4,8 +4,10 @@
 #include "kit/kit_test.h"
 #include "shell/shell.h"
 #include "shell/state_digest.h"
-#include "tools/runner/headless_runner.h"
+#include "tools/destination/destination.h"
 #include "tools/destination/signal_cleanup.h"
+#include "tools/runner/headless_runner.h"
+#include "units/units.h"
 
 #include <chrono>
 #include <cctype>
@@ -53,25 +55,34 @@ void Help(std::FILE* out)
                  "  --data DIR        the game folder: its archives (RES.vud, UDT.vud, PA090.vud), archive_key.txt,\n"
                  "                    setting.ini and VOrivur.dat (default %s)\n"
                  "  --stage N         stage 1..8 (default 1)\n"
-                 "  --difficulty C    difficulty code: 117 easy, 33 normal (default), 68 hard, 3 very hard\n"
+                 "  --difficulty C    difficulty code, one of the game's four: 117 easy, 33 normal (default),\n"
+                 "                    68 hard, 3 very hard\n"
                  "  --character C     0..2 (default 0)\n"
                  "  --story           story mode (else free play; stage 8 is then survival)\n"
-                 "  --units N         wisps placed around the start point on top of the stage's own\n"
-                 "  --frames N        passes of the frame loop to run (default 600); a playback ends with its\n"
-                 "                    recording's last frame, or after N passes when N is given\n"
-                 "  --every K         digest (and shot) interval in game frames (default 60)\n"
-                 "  --shots DIR       also write the drawn frame with each digest line as DIR/frame_FFFFFF.png\n"
+                 "  --units N         0..%d wisps placed around the start point on top of the stage's own, in the\n"
+                 "                    unit table's free records (default 0)\n"
+                 "  --frames N        0 or more passes of the frame loop to run (default 600); a playback ends\n"
+                 "                    with its recording's last frame, or after N passes when N is given\n"
+                 "  --every K         digest (and shot) interval in game frames, 1 or more (default 60)\n"
+                 "  --shots DIR       also write the drawn frame with each digest line as DIR/frame_FFFFFF.png;\n"
+                 "                    such a name taken by anything but a plain file (a link, a pipe, ...) is\n"
+                 "                    left as it is and refused (exit 1), before the run when it is there then\n"
                  "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
                  "  --snapshot FILE   write the state snapshot of the last game frame (every digest field's bytes, for\n"
-                 "                    naming the fields that differ from another run of the same build)\n"
+                 "                    naming the fields that differ from another run of the same build), written\n"
+                 "                    beside FILE and renamed into place; FILE is tried and refused as\n"
+                 "                    --save-replay's is\n"
                  "  --save-replay FILE  end the stage after the run as leaving it from the pause menu does, but\n"
                  "                    keeping every frame it played where the pause menu keeps 60 fewer (a\n"
                  "                    stage the game ended itself keeps the frames it stored), and write its\n"
                  "                    replay, recorded by the game itself through the replay slot 20 of the\n"
                  "                    scratch folder, to FILE: written beside it and renamed into place, so an\n"
                  "                    older FILE stays whole until the new one is. FILE's folder is tried before\n"
-                 "                    the run (exit 1 when it cannot take the file). A run with no frame of a\n"
-                 "                    stage to keep is refused (exit 1, FILE left alone). Not with --in-place.\n"
+                 "                    the run (exit 1 when it cannot take the file), and a FILE that is there\n"
+                 "                    must be a plain file: a folder, a link, a device or a pipe is refused\n"
+                 "                    (exit 1) and left as it is, before the run and again as the file would\n"
+                 "                    replace it. A run with no frame of a stage to keep is refused (exit 1,\n"
+                 "                    FILE left alone). Not with --in-place.\n"
                  "                    The stand-in data's demo is made this way.\n"
                  "  --play-replay FILE  play a replay file back, as the replay list plays it: --stage picks the\n"
                  "                    stage of a story replay (default the first it holds frames of), a free\n"
@@ -88,12 +99,15 @@ void Help(std::FILE* out)
                  "                    recording's number. Not with --save-replay or --in-place.\n"
                  "  --in-place        run in the game folder itself: the game's own saves (setting.ini,\n"
                  "                    VOrivur.dat) are then written there; the replay stream the run makes\n"
-                 "                    (Replay/Rtemp) is deleted at the end, as the game's exit does. Without it\n"
-                 "                    the run works on copies in a scratch folder (vq-run-XXXXXX in the\n"
-                 "                    temporary folder) that is removed at the end, or by SIGINT or SIGTERM, and\n"
-                 "                    the folder is left as it was.\n"
-                 "  --draw-threads N  threads that paint the screen (default: the hardware's, at most 4;\n"
-                 "                    1 paints every draw at once); the frames are the same for every N\n"
+                 "                    (Replay/Rtemp) is deleted at the end, as the game's exit does. While a\n"
+                 "                    Replay/Rtemp is there (a game may be running in that folder, and its run\n"
+                 "                    would be lost) the run is refused (exit 1) and the file left as it is.\n"
+                 "                    Without it the run works on copies in a scratch folder (vq-run-XXXXXX in\n"
+                 "                    the temporary folder) that is removed at the end, or by SIGINT, SIGTERM,\n"
+                 "                    SIGHUP, SIGQUIT or SIGPIPE, and the folder is left as it was.\n"
+                 "  --draw-threads N  0..16 threads that paint the screen, the frames the same for every N; 1 paints\n"
+                 "                    every draw at once; 0 (the default) one for each core the process may run on,\n"
+                 "                    at most 4\n"
                  "  --help            this text\n"
                  "\n"
                  "Input file: one entry per line, \"FRAME MOUSEX MOUSEY BUTTONS [KEY ...]\", '#' starts a comment.\n"
@@ -105,9 +119,10 @@ void Help(std::FILE* out)
                  "  Example:  0 400 300 0\n"
                  "            30 520 240 1 17\n"
                  "\n"
-                 "Exit status: 0 after the run, 1 when the data, the input, a shot or the replay cannot be used or\n"
-                 "saved, 2 for a bad command line.\n",
-                 VQ_RUNNER_DEFAULT_DATA);
+                 "Exit status: 0 after the run, 1 when the data, the input, a shot, the snapshot or the replay cannot\n"
+                 "be used or saved (a destination that is no plain file among them) and for --in-place while\n"
+                 "Replay/Rtemp is there, 2 for a bad command line.\n",
+                 VQ_RUNNER_DEFAULT_DATA, kUnitCount);
 }
 
 constexpr int kLastStoryStage = 7;
@@ -222,12 +237,14 @@ private:
     fs::path path_;
 };
 
-// A file written after the run: its folder must take a new file now, or the run would be lost at its end.
+// A file written after the run: its folder must take a new file now, or the run would be lost at its end; and
+// what is at the path must be a plain file to replace, or nothing.
 bool CheckDestination(const std::string& path, const char* what)
 {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        std::fprintf(stderr, "vq-run: %s %s is a folder, not a file\n", what, path.c_str());
+    const std::string problem = DestinationProblem(path);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "vq-run: the %s %s is %s, not a plain file: it is left as it is, and nothing was run\n",
+                     what, path.c_str(), problem.c_str());
         return false;
     }
     // Tried as the save makes its file, beside the path under a temporary name, and removed at once.
@@ -246,6 +263,16 @@ bool CheckDestination(const std::string& path, const char* what)
     return true;
 }
 
+// A shot is written straight over its path: one there must be a plain file. `then` tells what follows a refusal.
+bool CheckShot(const fs::path& path, const char* then)
+{
+    const std::string problem = DestinationProblem(path.string());
+    if (problem.empty()) return true;
+    std::fprintf(stderr, "vq-run: the shot %s is %s, not a plain file: it is left as it is, and %s\n", path.c_str(),
+                 problem.c_str(), then);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -259,7 +286,8 @@ int main(int argc, char** argv)
     bool inPlace = false;
     bool stageGiven = false;
     vqrunner::StageSetup setup;
-    int frames = -1; // 600 for a run, the whole recording for a playback
+    int frames = 0;
+    bool framesGiven = false; // else 600 for a run, the whole recording for a playback
     int every = 60;
     int drawThreads = 0;
     for (int i = 1; i < argc; ++i) {
@@ -292,7 +320,10 @@ int main(int argc, char** argv)
         else if (!std::strcmp(arg, "--difficulty")) number = &setup.difficultyCode;
         else if (!std::strcmp(arg, "--character")) number = &setup.character;
         else if (!std::strcmp(arg, "--units")) number = &setup.extraUnits;
-        else if (!std::strcmp(arg, "--frames")) number = &frames;
+        else if (!std::strcmp(arg, "--frames")) {
+            number = &frames;
+            framesGiven = true;
+        }
         else if (!std::strcmp(arg, "--every")) number = &every;
         else if (!std::strcmp(arg, "--draw-threads")) number = &drawThreads;
         else return Usage(std::string("no option ") + arg);
@@ -307,8 +338,16 @@ int main(int argc, char** argv)
         }
     }
     if (setup.stage < 1 || setup.stage > 8) return Usage("--stage is 1..8");
-    if (setup.difficultyCode < 0 || setup.difficultyCode > 255) return Usage("--difficulty is a code 0..255");
-    if (frames < -1) return Usage("--frames is 0 or more");
+    // The game offers these four; any other code has no tuning and scores nothing, and one outside 3..127 has no
+    // difficulty index for the tables the game reads by it.
+    const int difficulty = setup.difficultyCode;
+    if (difficulty != DifficultyEasy && difficulty != DifficultyNormal && difficulty != DifficultyHard &&
+        difficulty != DifficultyVeryHard)
+        return Usage("--difficulty is one of the game's codes: 117 easy, 33 normal, 68 hard, 3 very hard");
+    if (setup.character < 0 || setup.character > 2) return Usage("--character is 0..2");
+    if (setup.extraUnits < 0 || setup.extraUnits > kUnitCount)
+        return Usage("--units is 0.." + std::to_string(kUnitCount) + ", the unit table's records");
+    if (frames < 0) return Usage("--frames is 0 or more");
     if (every < 1) return Usage("--every is 1 or more");
     if (drawThreads < 0 || drawThreads > 16) return Usage("--draw-threads is 0..16");
     // The story ends with stage 7; its run at stage 8 would be recorded as a survival replay and play back
@@ -329,7 +368,7 @@ int main(int argc, char** argv)
         if (!failed && !absolute.empty()) *path = absolute.string();
     }
     // A playback ends with its recording; the bound only stops one whose event scene waits for ever.
-    if (frames < 0) frames = playPath.empty() ? 600 : 4 * kReplayFrameCount;
+    if (!framesGiven) frames = playPath.empty() ? 600 : 4 * kReplayFrameCount;
 
     std::vector<vqrunner::InputEntry> entries;
     if (!inputPath.empty()) {
@@ -354,6 +393,17 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!CheckDataFolder(dataPath)) return 1;
+    // The game keeps the stream of a run's replay in its folder until it exits, which deletes it; a game's run
+    // start deletes the one it finds. One there now is a running game's, whose run a run here would lose.
+    const fs::path replayFolder = dataPath / "Replay";
+    const fs::path stream = replayFolder / "Rtemp";
+    if (inPlace && fs::exists(fs::symlink_status(stream, ec))) {
+        std::fprintf(stderr,
+                     "vq-run: %s is there: a game may be running in that folder, and its run would be lost to a run "
+                     "in place; nothing was run, and the file is left as it is\n",
+                     stream.c_str());
+        return 1;
+    }
     vqtools::RemoveLeftoversOnSignal();
     if (!replayPath.empty() && !CheckDestination(replayPath, "replay")) return 1;
     if (!snapshotPath.empty() && !CheckDestination(snapshotPath, "snapshot")) return 1;
@@ -364,6 +414,11 @@ int main(int argc, char** argv)
         if (ec) {
             std::fprintf(stderr, "vq-run: cannot make the shots folder %s\n", shotsDir.c_str());
             return 1;
+        }
+        for (const auto& entry : fs::directory_iterator(shotsPath, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("frame_", 0) != 0 || entry.path().extension() != ".png") continue;
+            if (!CheckShot(entry.path(), "nothing was run")) return 1;
         }
     }
 
@@ -377,13 +432,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vq-run: cannot enter the data folder %s\n", data.c_str());
         return 1;
     }
-    // The game keeps the stream of a run's replay in its folder until it exits, which deletes it: a run in the
-    // game folder deletes the one it made, and the replay folder it made for it (one there before the run is
-    // a running game's).
-    const fs::path replayFolder = dataPath / "Replay";
-    const fs::path stream = replayFolder / "Rtemp";
-    const bool removeFolder = inPlace && !fs::exists(replayFolder, ec);
-    const bool removeStream = inPlace && !fs::exists(stream, ec);
+    // A run in the game folder deletes the stream it made, as the game's exit does, and the replay folder it
+    // made for it.
+    const bool removeFolder = inPlace && !fs::exists(fs::symlink_status(replayFolder, ec));
+    const bool removeStream = inPlace;
     if (removeStream) vqtools::SetSignalLeftoverFile(stream.c_str());
 
     KitStartOptions options{1, 1, 1};
@@ -424,6 +476,7 @@ int main(int argc, char** argv)
         if (shotsPath.empty()) return true;
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06d.png", gameFrames);
+        if (!CheckShot(shotsPath / name, "the run stops here")) return false;
         if (KitTestSaveCanvasPng((shotsPath / name).c_str()) == 0) return true;
         std::fprintf(stderr, "vq-run: cannot write %s\n", (shotsPath / name).c_str());
         return false;
@@ -486,12 +539,13 @@ int main(int argc, char** argv)
         const bool useKept = !afterGameFrame && keptFrame == gameFrames;
         if (!useKept) vqrunner::CapturePlayedState(present);
         const StateSnapshot& snapshot = useKept ? kept.state : present;
-        std::ofstream out(snapshotPath, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(snapshot.bytes.data()), std::streamsize(snapshot.bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "vq-run: cannot write %s\n", snapshotPath.c_str());
+        std::string error;
+        if (!vqrunner::WriteFileReplacing(snapshotPath, snapshot.bytes, error)) {
+            std::fprintf(stderr, "vq-run: %s\n", error.c_str());
             status = 1;
         }
+        // The handler's one file was the snapshot's on its way; the stream is again what a signal removes.
+        if (removeStream) vqtools::SetSignalLeftoverFile(stream.c_str());
     }
     if (!replayPath.empty() && status == 0 && vqrunner::InEventScene())
         std::fprintf(stderr, "vq-run: the run ends inside an event scene: its replay plays up to where the scene "
