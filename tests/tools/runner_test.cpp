@@ -2,6 +2,7 @@
 // unless asked, and writes the drawn frames as PNG.
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/harness.h"
+#include "tools/destination/replace_file.h"
 #include "tools/destination/signal_cleanup.h"
 #include "tools/runner/headless_runner.h"
 
@@ -667,14 +668,14 @@ TEST_F(RunnerTest, TheWriteAfterTheRunLeavesWhatHasBecomeNoPlainFile)
         const PathState before = StateOf(path);
         const std::vector<std::string> beside = EntriesOf(dir_);
         std::string error;
-        EXPECT_FALSE(vqrunner::WriteFileReplacing(path.string(), bytes, error));
-        EXPECT_NE(error.find("is now a"), std::string::npos) << error;
+        EXPECT_FALSE(vqtools::WriteFileReplacing(path.string(), bytes, error));
+        EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
         EXPECT_TRUE(StateOf(path) == before);
         EXPECT_EQ(EntriesOf(dir_), beside);
     }
     EXPECT_EQ(ReadBytes(target).size(), 4u);
     std::string error;
-    ASSERT_TRUE(vqrunner::WriteFileReplacing(target.string(), bytes, error)) << error;
+    ASSERT_TRUE(vqtools::WriteFileReplacing(target.string(), bytes, error)) << error;
     EXPECT_EQ(ReadBytes(target), bytes) << "a plain file is replaced";
 }
 

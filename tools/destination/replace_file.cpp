@@ -28,16 +28,23 @@ std::string DestinationRefusal(const std::string& path)
     return path + " is " + what + ", not a plain file: it is left as it is";
 }
 
+int OpenTempBeside(const std::string& path, std::string& temp)
+{
+    temp = path + ".XXXXXX";
+    char* recorded = SignalLeftoverFilePattern(temp);
+    const int fd = recorded ? ::mkstemp(recorded) : ::mkstemp(temp.data());
+    if (recorded) temp = recorded;
+    return fd;
+}
+
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     if (std::string refusal = DestinationRefusal(path); !refusal.empty()) {
         error = refusal;
         return false;
     }
-    std::string temp = path + ".XXXXXX";
-    char* recorded = SignalLeftoverFilePattern(temp);
-    const int fd = recorded ? ::mkstemp(recorded) : ::mkstemp(temp.data());
-    if (recorded) temp = recorded;
+    std::string temp;
+    const int fd = OpenTempBeside(path, temp);
     if (fd < 0) {
         error = "cannot write beside " + path + ": " + std::strerror(errno);
         SetSignalLeftoverFile(nullptr);

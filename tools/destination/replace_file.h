@@ -16,6 +16,11 @@ std::string DestinationRefusal(const std::string& path);
 // make theirs for the owner alone, are given afterwards.
 unsigned ModeUnderUmask(unsigned full);
 
+// Makes and opens a new file beside `path` under a name of its own (path.XXXXXX), in the signal handler's
+// record until the next one is recorded (or SetSignalLeftoverFile(nullptr)); its name in `temp`. The
+// descriptor, or -1 with errno.
+int OpenTempBeside(const std::string& path, std::string& temp);
+
 // Writes the bytes into a new file of a name of its own beside the path, with the mode any new file of the
 // user gets, flushes it to the disk and renames it over the path. The file is in the signal handler's record
 // while it exists (one file at a time: call it from one thread). False with the reason in `error` when the path

@@ -1,7 +1,6 @@
 // The headless runner's pieces, shared by the command-line tool, the determinism tests and the benchmark.
 #include "tools/runner/headless_runner.h"
-#include "tools/destination/destination.h"
-#include "tools/destination/signal_cleanup.h"
+#include "tools/destination/replace_file.h"
 
 #include "archive/archive.h"
 #include "kit/kit_internal.h"
@@ -392,17 +391,6 @@ bool RunHasLeftItsStages()
     return gSceneId == SceneAskSaveReplay;
 }
 
-int OpenTempBeside(const std::string& path, std::string& temp)
-{
-    // Named in the signal handler's record, so a run stopped while the file is open leaves nothing beside the
-    // path.
-    char* recorded = vqtools::SignalLeftoverFilePattern(path + ".XXXXXX");
-    temp = path + ".XXXXXX";
-    const int fd = recorded ? mkstemp(recorded) : mkstemp(temp.data());
-    if (recorded) temp = recorded;
-    return fd;
-}
-
 namespace {
 
 // Whether the file holds a stage it can play: a header of this version, and a stage with frames in the header
@@ -420,49 +408,7 @@ bool HoldsAPlayableStage(const std::vector<uint8_t>& bytes)
     return false;
 }
 
-mode_t CurrentUmask()
-{
-    // Read by setting it: put back at once, before anything else makes a file.
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
 } // namespace
-
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
-{
-    std::string temp;
-    const int fd = OpenTempBeside(path, temp);
-    if (fd < 0) {
-        error = "cannot write beside " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    std::string cause = ok ? "" : std::strerror(errno);
-    // mkstemp makes the file for its owner alone; the written file gets the mode any new file of the user's
-    // gets.
-    if (ok && ::fchmod(fd, 0666 & ~CurrentUmask()) != 0) ok = false, cause = std::strerror(errno);
-    if (ok && ::fsync(fd) != 0) ok = false, cause = std::strerror(errno);
-    if (::close(fd) != 0 && ok) ok = false, cause = std::strerror(errno);
-    // Asked again at the last moment: in a long run the path may have become a link, a pipe or a device.
-    const std::string problem = ok ? DestinationProblem(path) : std::string();
-    if (!problem.empty()) ok = false, cause = "it is now " + problem + ", not a plain file, and is left as it is";
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false, cause = std::strerror(errno);
-    if (!ok) {
-        std::remove(temp.c_str());
-        error = "cannot write " + path + ": " + cause;
-    }
-    vqtools::SetSignalLeftoverFile(nullptr);
-    return ok;
-}
 
 bool SaveRecordedReplay(const std::string& path, std::string& error)
 {
@@ -487,7 +433,7 @@ bool SaveRecordedReplay(const std::string& path, std::string& error)
         error = "the run recorded no frame of a stage to play back: no replay is written";
         return false;
     }
-    return WriteFileReplacing(path, bytes, error);
+    return vqtools::WriteFileReplacing(path, bytes, error);
 }
 
 int RunOneFrame()

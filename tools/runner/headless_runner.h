@@ -60,15 +60,6 @@ bool StartReplayRun(const std::string& path, int stage, int extraUnits, std::str
 // inside an event scene ends where that scene began; one that ended as its scene closed plays the scene.
 bool ReplayRunOver();
 
-// Makes and opens a new file beside `path` under a temporary name (path.XXXXXX), named in the signal handler's
-// record until the next one is recorded; its name in `temp`. The descriptor, or -1 with errno.
-int OpenTempBeside(const std::string& path, std::string& temp);
-
-// Writes bytes beside `path` (OpenTempBeside) and renames them over it, as the game writes its files: a run
-// stopped while it writes leaves an older file at the path whole. A path that has become anything but a plain
-// file (DestinationProblem) is left as it is. False with a message, nothing left beside the path.
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
-
 // Whether an event scene is running.
 bool InEventScene();
 

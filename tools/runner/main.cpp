@@ -5,6 +5,7 @@
 #include "shell/shell.h"
 #include "shell/state_digest.h"
 #include "tools/destination/destination.h"
+#include "tools/destination/replace_file.h"
 #include "tools/destination/signal_cleanup.h"
 #include "tools/runner/headless_runner.h"
 #include "units/units.h"
@@ -249,7 +250,7 @@ bool CheckDestination(const std::string& path, const char* what)
     }
     // Tried as the save makes its file, beside the path under a temporary name, and removed at once.
     std::string probe;
-    const int fd = vqrunner::OpenTempBeside(path, probe);
+    const int fd = vqtools::OpenTempBeside(path, probe);
     if (fd >= 0) {
         ::close(fd);
         ::unlink(probe.c_str());
@@ -540,7 +541,7 @@ int main(int argc, char** argv)
         if (!useKept) vqrunner::CapturePlayedState(present);
         const StateSnapshot& snapshot = useKept ? kept.state : present;
         std::string error;
-        if (!vqrunner::WriteFileReplacing(snapshotPath, snapshot.bytes, error)) {
+        if (!vqtools::WriteFileReplacing(snapshotPath, snapshot.bytes, error)) {
             std::fprintf(stderr, "vq-run: %s\n", error.c_str());
             status = 1;
         }
