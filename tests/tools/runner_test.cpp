@@ -2,6 +2,7 @@
 // unless asked, and writes the drawn frames as PNG.
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/harness.h"
+#include "tests/support/special_files.h"
 #include "tools/destination/replace_file.h"
 #include "tools/destination/signal_cleanup.h"
 #include "tools/runner/headless_runner.h"
@@ -548,108 +549,58 @@ TEST_F(RunnerTest, ADestinationThatCannotBeWrittenIsRefusedBeforeTheRun)
     EXPECT_EQ(entries, 1u) << "no probe left beside a destination";
 }
 
-// What lstat sees at a path: enough to tell that it was left as it was.
-struct PathState {
-    mode_t type = 0;
-    dev_t device = 0;
-    std::string link;
-    bool operator==(const PathState&) const = default;
-};
-
-PathState StateOf(const fs::path& path)
-{
-    PathState state;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return state;
-    state.type = st.st_mode & S_IFMT;
-    state.device = st.st_rdev;
-    if (S_ISLNK(st.st_mode)) state.link = fs::read_symlink(path).string();
-    return state;
-}
-
-std::vector<std::string> EntriesOf(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // An output path that is there and is no plain file is the user's or the system's: the run is refused before
 // any frame (its frames would be lost at the end), and the path is left as it was, with nothing beside it. A
 // run that wrote anyway would hang on a pipe with no reader: `timeout` ends such a run.
 void ExpectRefusedAndLeftAsItWas(const std::string& run, const fs::path& path, const std::string& words)
 {
-    const PathState before = StateOf(path);
-    ASSERT_NE(before.type, 0u) << path;
-    const std::vector<std::string> beside = EntriesOf(path.parent_path());
+    const std::string before = vqtest::DescribePath(path.string());
+    ASSERT_NE(before, "nothing") << path;
+    const std::vector<std::string> beside = vqtest::FolderEntries(path.parent_path().string());
     const RunResult r = RunRunner(run, "timeout 120 ");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(words), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("digest"), std::string::npos) << "no frame was run: " << r.output;
-    EXPECT_TRUE(StateOf(path) == before) << "the path is as it was";
-    EXPECT_EQ(EntriesOf(path.parent_path()), beside) << "nothing is left beside it";
+    EXPECT_EQ(vqtest::DescribePath(path.string()), before) << "the path is as it was";
+    EXPECT_EQ(vqtest::FolderEntries(path.parent_path().string()), beside) << "nothing is left beside it";
 }
 
-TEST_F(RunnerTest, AnOutputThatIsNoPlainFileIsRefusedAndLeftAsItWas)
+// Each kind of path that is no plain file, as the replay's and the snapshot's destination. As root (as CI and
+// containers run the tests) the full and the null device are made too, and stay devices with their numbers.
+class RunnerOutputTest : public RunnerTest, public ::testing::WithParamInterface<vqtest::SpecialFileCase> {};
+
+TEST_P(RunnerOutputTest, IsRefusedBeforeTheRunAndLeftAsItWas)
 {
-    const fs::path game = GameFolder();
-    const fs::path out = dir_ / "out";
-    fs::create_directories(out);
-    const fs::path target = dir_ / "target.bin";
-    std::ofstream(target) << "the link's own file";
-    ASSERT_EQ(::mkfifo((out / "pipe").c_str(), 0644), 0);
-    fs::create_symlink(target, out / "link");
-    fs::create_symlink(dir_ / "nowhere", out / "dangling");
-    // A shot's name taken by a pipe before the run: the first line's shot would write into it.
+    const std::string data = "--data '" + GameFolder().string() + "' --frames 20 --every 10";
+    for (const char* option : {"--save-replay", "--snapshot"}) {
+        SCOPED_TRACE(option);
+        const fs::path out = dir_ / (option + 2);
+        fs::create_directories(out);
+        const fs::path given = out / "given";
+        if (const std::string why = vqtest::MakeSpecialFile(GetParam().kind, given.string()); !why.empty())
+            GTEST_SKIP() << "cannot be made here (" << why << "): as the tests run in CI, as root, it can";
+        ExpectRefusedAndLeftAsItWas(data + " " + option + " '" + given.string() + "'", given,
+                                    std::string(GetParam().words) + ", not a plain file");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, RunnerOutputTest, ::testing::ValuesIn(vqtest::kSpecialFiles),
+                         [](const auto& kind) { return std::string(kind.param.name); });
+
+// A link to nowhere is a link still; a shot's name taken by a pipe before the run would take the first line's
+// shot.
+TEST_F(RunnerTest, ADanglingLinkAndAShotsPipeAreRefusedAndLeftAsTheyWere)
+{
+    const fs::path link = dir_ / "dangling";
+    fs::create_symlink(dir_ / "nowhere", link);
     const fs::path shots = dir_ / "shots";
     fs::create_directories(shots);
     ASSERT_EQ(::mkfifo((shots / "frame_000010.png").c_str(), 0644), 0);
-    const std::string data = "--data '" + game.string() + "' --frames 20 --every 10";
-    const struct {
-        const char* option;
-        fs::path given;
-        fs::path left; // what must stay as it was
-        const char* words;
-    } cases[] = {
-        {"--save-replay", out / "pipe", out / "pipe", "is a pipe (FIFO), not a plain file"},
-        {"--snapshot", out / "pipe", out / "pipe", "is a pipe (FIFO), not a plain file"},
-        {"--save-replay", out / "link", out / "link", "is a symbolic link, not a plain file"},
-        {"--snapshot", out / "link", out / "link", "is a symbolic link, not a plain file"},
-        {"--save-replay", out / "dangling", out / "dangling", "is a symbolic link, not a plain file"},
-        {"--shots", shots, shots / "frame_000010.png", "frame_000010.png is a pipe (FIFO), not a plain file"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.option) + " " + c.left.filename().string());
-        ExpectRefusedAndLeftAsItWas(data + " " + c.option + " '" + c.given.string() + "'", c.left, c.words);
-    }
-    EXPECT_EQ(ReadBytes(target).size(), 19u) << "the link's file keeps its bytes";
-}
-
-// As root (as CI and containers run the tests) a device node is the system's: the full and the null device,
-// made in the test's folder, stay devices with their numbers.
-TEST_F(RunnerTest, ADeviceGivenAsAnOutputIsLeftAsItWas)
-{
-    const fs::path full = dir_ / "full";
-    const fs::path null = dir_ / "null";
-    if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0 ||
-        ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-        GTEST_SKIP() << "a device node cannot be made here (" << std::strerror(errno)
-                     << "): making one takes root, as the tests run in CI";
-    const fs::path game = GameFolder();
-    const std::string data = "--data '" + game.string() + "' --frames 20 --every 10";
-    for (const fs::path& device : {full, null}) {
-        for (const char* option : {"--save-replay", "--snapshot"}) {
-            SCOPED_TRACE(std::string(option) + " " + device.filename().string());
-            ExpectRefusedAndLeftAsItWas(data + " " + option + " '" + device.string() + "'", device,
-                                        "is a device, not a plain file");
-            struct stat st;
-            ASSERT_EQ(::lstat(device.c_str(), &st), 0);
-            EXPECT_TRUE(S_ISCHR(st.st_mode));
-        }
-    }
-    EXPECT_EQ(StateOf(full).device, makedev(1, 7));
-    EXPECT_EQ(StateOf(null).device, makedev(1, 3));
+    const std::string data = "--data '" + GameFolder().string() + "' --frames 20 --every 10";
+    ExpectRefusedAndLeftAsItWas(data + " --save-replay '" + link.string() + "'", link,
+                                "is a symbolic link, not a plain file");
+    ExpectRefusedAndLeftAsItWas(data + " --shots '" + shots.string() + "'", shots / "frame_000010.png",
+                                "frame_000010.png is a pipe (FIFO), not a plain file");
 }
 
 // The path may change in a long run: the write that ends it asks again at the last moment, and what is no
@@ -665,13 +616,13 @@ TEST_F(RunnerTest, TheWriteAfterTheRunLeavesWhatHasBecomeNoPlainFile)
     const std::vector<uint8_t> bytes(5000, 0x5a);
     for (const fs::path& path : {pipe, link}) {
         SCOPED_TRACE(path.filename().string());
-        const PathState before = StateOf(path);
-        const std::vector<std::string> beside = EntriesOf(dir_);
+        const std::string before = vqtest::DescribePath(path.string());
+        const std::vector<std::string> beside = vqtest::FolderEntries(dir_.string());
         std::string error;
         EXPECT_FALSE(vqtools::WriteFileReplacing(path.string(), bytes, error));
         EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
-        EXPECT_TRUE(StateOf(path) == before);
-        EXPECT_EQ(EntriesOf(dir_), beside);
+        EXPECT_EQ(vqtest::DescribePath(path.string()), before);
+        EXPECT_EQ(vqtest::FolderEntries(dir_.string()), beside);
     }
     EXPECT_EQ(ReadBytes(target).size(), 4u);
     std::string error;
@@ -691,7 +642,7 @@ TEST_F(RunnerTest, ARunInPlaceIsRefusedWhileAGamesReplayStreamIsThere)
     const std::vector<uint8_t> stream = {0xfe, 0xff, 0xfe, 0xff, 0xfe, 0xff, 0xff, 0xff, 0x90, 0x01, 0x2c, 0x01};
     std::ofstream(game / "Replay" / "Rtemp", std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
-    const std::vector<std::string> entries = EntriesOf(game);
+    const std::vector<std::string> entries = vqtest::FolderEntries(game.string());
     const std::string run = "--data '" + game.string() + "' --story --stage 2 --frames 30 --every 30 --in-place";
 
     RunResult r = RunRunner(run);
@@ -699,8 +650,8 @@ TEST_F(RunnerTest, ARunInPlaceIsRefusedWhileAGamesReplayStreamIsThere)
     EXPECT_NE(r.output.find("a game may be running in that folder"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("digest"), std::string::npos) << r.output;
     EXPECT_EQ(ReadBytes(game / "Replay" / "Rtemp"), stream);
-    EXPECT_EQ(EntriesOf(game), entries) << "the game's saves are not made";
-    EXPECT_EQ(EntriesOf(game / "Replay"), std::vector<std::string>{"Rtemp"});
+    EXPECT_EQ(vqtest::FolderEntries(game.string()), entries) << "the game's saves are not made";
+    EXPECT_EQ(vqtest::FolderEntries((game / "Replay").string()), std::vector<std::string>{"Rtemp"});
 
     fs::remove_all(game / "Replay");
     r = RunRunner(run);
@@ -839,7 +790,7 @@ TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
         int raw = 0;
         ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << "status " << raw;
-        EXPECT_EQ(EntriesOf(dir_), (std::vector<std::string>{"RES.vud", "game", "run.rpl"}));
+        EXPECT_EQ(vqtest::FolderEntries(dir_.string()), (std::vector<std::string>{"RES.vud", "game", "run.rpl"}));
         EXPECT_EQ(ReadBytes(outside).size(), 7u);
         EXPECT_EQ(ReadBytes(kept).size(), 3u);
     }
