@@ -11,6 +11,7 @@
 #include "tools/runner/headless_runner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ protected:
         vqrunner::UseDataFolder();
         for (int key = 0; key < 256; ++key) KitTestSetKey(key, 0);
         KitTestSetMouse(400, 300, 0);
+        // The press counters are the input poll's, outside the game state: a test that steps a screen without
+        // a poll must not read the buttons an earlier test of the process left held.
+        std::memset(gActionCounters, 0, sizeof gActionCounters);
         StopStepTrace();
     }
 
