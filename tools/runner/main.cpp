@@ -4,7 +4,6 @@
 #include "kit/kit_test.h"
 #include "shell/shell.h"
 #include "shell/state_digest.h"
-#include "tools/destination/destination.h"
 #include "tools/destination/replace_file.h"
 #include "tools/destination/signal_cleanup.h"
 #include "tools/runner/headless_runner.h"
@@ -243,10 +242,8 @@ private:
 // what is at the path must be a plain file to replace, or nothing.
 bool CheckDestination(const std::string& path, const char* what)
 {
-    const std::string problem = DestinationProblem(path);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "vq-run: the %s %s is %s, not a plain file: it is left as it is, and nothing was run\n",
-                     what, path.c_str(), problem.c_str());
+    if (const std::string refusal = vqtools::DestinationRefusal(path); !refusal.empty()) {
+        std::fprintf(stderr, "vq-run: the %s %s; nothing was run\n", what, refusal.c_str());
         return false;
     }
     // Tried as the save makes its file, beside the path under a temporary name, and removed at once.
@@ -268,10 +265,9 @@ bool CheckDestination(const std::string& path, const char* what)
 // A shot is written straight over its path: one there must be a plain file. `then` tells what follows a refusal.
 bool CheckShot(const fs::path& path, const char* then)
 {
-    const std::string problem = DestinationProblem(path.string());
-    if (problem.empty()) return true;
-    std::fprintf(stderr, "vq-run: the shot %s is %s, not a plain file: it is left as it is, and %s\n", path.c_str(),
-                 problem.c_str(), then);
+    const std::string refusal = vqtools::DestinationRefusal(path.string());
+    if (refusal.empty()) return true;
+    std::fprintf(stderr, "vq-run: the shot %s; %s\n", refusal.c_str(), then);
     return false;
 }
 
