@@ -326,8 +326,11 @@ FILE* KitFileOpen(const char* path, const char* mode);
 int KitFileDelete(const char* path);
 int KitFileExists(const char* path);
 int KitMakeDirectory(const char* path);
-// Writes a whole file through a temporary file renamed over the old one, so a failed write loses nothing.
-// 0; -2 when the temporary file cannot be created beside it (nothing was touched); -1 when writing failed.
+// Writes a whole file through a temporary file (PATH.tmp) renamed over the old one, so a failed write loses
+// nothing. The temporary is always a file made by this write, never opened through a link: a plain file of one
+// name at PATH.tmp is what a killed save left, and is made anew; anything else there is left as it is.
+// 0; -2 when the temporary file cannot be made (nothing was touched); -1 when writing failed (the temporary
+// is removed).
 int KitWriteFileAtomic(const char* path, const void* data, size_t size);
 // Rewrites an existing file in place from its first byte, flushed to the disk; a longer file is cut to
 // size. For a folder that cannot be written where the file itself can. 0 or -1 (the file must exist).
@@ -340,7 +343,7 @@ int KitReportAssetProblem(const char* path, const char* reason);
 // Forgets which assets were reported (a new run).
 void KitResetAssetProblems();
 // Why the last failed KitFileOpen, KitMakeDirectory, KitWriteFileAtomic, KitWriteFileInPlace or KitFileRename
-// failed, in words (ASCII), or "" after a success.
+// failed, in words (ASCII, but for a game path they name), or "" after a success.
 const char* KitLastFileError();
 
 // ---------------------------------------------------------------------------------------------------------

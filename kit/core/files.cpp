@@ -612,6 +612,48 @@ FILE* OpenNoting(const std::string& host, const char* mode)
     return f;
 }
 
+// A new file at `host` for the atomic write, made now, never one that was there nor a link's target: a plain
+// file of one name in its place is what a killed save left, and is made anew once; anything else is left as
+// it is and refused. `name` is the temporary's game path, for the words.
+FILE* CreateTemporaryFile(const std::string& host, const std::string& name, struct stat* made)
+{
+    for (bool leftoverRemoved = false;; leftoverRemoved = true) {
+        const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            FILE* f = ::fstat(fd, made) == 0 ? ::fdopen(fd, "wb") : nullptr;
+            if (f) {
+                gLastFileError.clear();
+                return f;
+            }
+            const int e = errno;
+            ::close(fd);
+            ::unlink(host.c_str());
+            NoteFileResult(false, e);
+            return nullptr;
+        }
+        int e = errno;
+        struct stat st;
+        if (e == EEXIST && ::lstat(host.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                gLastFileError = name + " is a symbolic link";
+                return nullptr;
+            }
+            if (!S_ISREG(st.st_mode)) {
+                gLastFileError = kNotARegularFile;
+                return nullptr;
+            }
+            if (st.st_nlink != 1) {
+                gLastFileError = name + " is a hard link";
+                return nullptr;
+            }
+            if (!leftoverRemoved && ::unlink(host.c_str()) == 0) continue;
+            if (!leftoverRemoved) e = errno;
+        }
+        NoteFileResult(false, e);
+        return nullptr;
+    }
+}
+
 } // namespace
 } // namespace kit
 
@@ -650,7 +692,8 @@ int KitWriteFileAtomic(const char* path, const void* data, size_t size)
     if (!path || (!data && size)) return -1;
     std::string host = kit::HostPath(path);
     std::string temp = host + ".tmp";
-    FILE* f = kit::OpenNoting(temp, "wb");
+    struct stat made;
+    FILE* f = kit::CreateTemporaryFile(temp, std::string(path) + ".tmp", &made);
     if (!f) return -2;
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     int error = ok ? 0 : errno;
@@ -658,7 +701,10 @@ int KitWriteFileAtomic(const char* path, const void* data, size_t size)
     if (::fsync(::fileno(f)) != 0 && ok) ok = false, error = errno;
     if (std::fclose(f) != 0 && ok) ok = false, error = errno;
     if (ok && std::rename(temp.c_str(), host.c_str()) != 0) ok = false, error = errno;
-    if (!ok) std::remove(temp.c_str());
+    // Only the file made here goes: whatever took its name since is someone else's.
+    struct stat now;
+    if (!ok && ::lstat(temp.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+        ::unlink(temp.c_str());
     kit::NoteFileResult(ok, error);
     return ok ? 0 : -1;
 }

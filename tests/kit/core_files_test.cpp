@@ -3,11 +3,18 @@
 #include "kit/kit_internal.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/harness.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -124,6 +131,105 @@ TEST_F(KitFiles, AtomicWriteReplacesWholeOrNothing)
     EXPECT_EQ(KitMakeDirectory("Replay"), 0) << "an existing folder is fine";
     EXPECT_EQ(KitFileDelete("setting.ini"), 0);
     EXPECT_EQ(KitFileExists("setting.ini"), 0);
+}
+
+// Every name under the folder with what it is and holds, links not followed into.
+std::string DescribeTree(const fs::path& folder)
+{
+    std::string out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        out += entry.path().string() + ": " + vqtest::DescribePath(entry.path().string()) + "\n";
+    return out;
+}
+
+TEST_F(KitFiles, AtomicWriteLeavesWhateverStandsAtItsTemporaryName)
+{
+    struct Case {
+        std::string name;
+        std::function<std::string(const std::string& temp)> make; // "" when made, else why not here
+        std::string words; // what the failed save says, in part
+    };
+    const std::string kLink = "game/setting.ini.tmp is a symbolic link";
+    const auto linkTo = [](const char* target) {
+        return [target](const std::string& temp) {
+            return ::symlink(target, temp.c_str()) == 0 ? std::string() : std::string("symlink failed");
+        };
+    };
+    std::vector<Case> cases;
+    for (const vqtest::SpecialFileCase& special : vqtest::kSpecialFiles) {
+        const bool link = special.kind == vqtest::SpecialFile::SymbolicLink;
+        cases.push_back({special.name,
+                         [kind = special.kind](const std::string& temp) { return vqtest::MakeSpecialFile(kind, temp); },
+                         link ? kLink : kit::kNotARegularFile});
+    }
+    cases.push_back({"LinkOutOfTheGameFolder", linkTo("../outside.ini"), kLink});
+    cases.push_back({"DanglingLink", linkTo("nowhere.ini"), kLink});
+    cases.push_back({"HardLink",
+                     [](const std::string& temp) {
+                         Write(fs::path(temp).parent_path() / "other.ini", "another name's bytes");
+                         return ::link((fs::path(temp).parent_path() / "other.ini").c_str(), temp.c_str()) == 0
+                                    ? std::string()
+                                    : std::string("link failed");
+                     },
+                     "game/setting.ini.tmp is a hard link"});
+
+    for (const Case& c : cases) {
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(c.name + (saved ? ", over a saved file" : ", first save"));
+            const fs::path folder = c.name + (saved ? "_saved" : "_first");
+            Write(folder / "outside.ini", "outside the game folder");
+            fs::create_directories(folder / "game");
+            if (saved) Write(folder / "game/setting.ini", "the player's settings");
+            const std::string why = c.make((folder / "game/setting.ini.tmp").string());
+            if (!why.empty()) {
+                std::printf("%s: not tried (%s)\n", c.name.c_str(), why.c_str());
+                continue;
+            }
+            const std::string before = DescribeTree(folder);
+            const fs::path here = fs::current_path();
+            fs::current_path(folder);
+            int result = 0;
+            EXPECT_TRUE(vqtest::FinishesWithoutWaiting(
+                [&] { result = KitWriteFileAtomic("game/setting.ini", "36 bytes of new settings............", 36); }));
+            const std::string words = KitLastFileError();
+            fs::current_path(here);
+            EXPECT_EQ(result, -2) << "nothing was made, nothing touched";
+            EXPECT_NE(words.find(c.words), std::string::npos) << words;
+            EXPECT_EQ(DescribeTree(folder), before) << "every name and every byte as it was";
+        }
+    }
+}
+
+TEST_F(KitFiles, AtomicWriteMakesAKilledSavesLeftoverAnew)
+{
+    Write("setting.ini", "the player's settings");
+    Write("setting.ini.tmp", "half a sa");
+    const mode_t oldMask = ::umask(022);
+    const int result = KitWriteFileAtomic("setting.ini", "new", 3);
+    ::umask(oldMask);
+    ASSERT_EQ(result, 0) << KitLastFileError();
+    EXPECT_EQ(vqtest::DescribePath("setting.ini"), "file of 3 bytes \"new\"");
+    EXPECT_EQ(vqtest::FolderEntries("."), std::vector<std::string>{"setting.ini"}) << "the leftover is gone";
+    EXPECT_EQ(fs::status("setting.ini").permissions(), fs::perms(0644)) << "read and write under the umask";
+}
+
+TEST_F(KitFiles, FailedAtomicWriteRemovesItsTemporaryAndKeepsTheFile)
+{
+    Write("a.dat", "old");
+    // A file size limit makes the write itself fail part way.
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = KitWriteFileAtomic("a.dat", "0123456789", 10);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, -1);
+    EXPECT_STRNE(KitLastFileError(), "");
+    EXPECT_EQ(vqtest::DescribePath("a.dat"), "file of 3 bytes \"old\"");
+    EXPECT_EQ(vqtest::FolderEntries("."), std::vector<std::string>{"a.dat"}) << "no temporary left behind";
 }
 
 TEST_F(KitFiles, InPlaceWriteAndRenameWithoutReplacing)

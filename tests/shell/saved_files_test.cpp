@@ -4,6 +4,7 @@
 // pipe in place of any file the game reads is refused at once, never waited on.
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/special_files.h"
 
 #include <filesystem>
 #include <functional>
@@ -195,6 +196,38 @@ TEST_F(ShellTest, SaveWithoutATemporaryFileWritesInPlace)
     ASSERT_EQ(score.size(), 860u);
     EXPECT_EQ(Le32At(score, kScoreSurvivalScore + 4), 4321);
     EXPECT_EQ(Le32At(score, 0), Le32At(Fixture("score_played.bin"), 0)) << "the rest of the file is kept";
+}
+
+TEST_F(ShellTest, LinkAtTheTemporaryNameIsNeverWrittenThrough)
+{
+    // A file elsewhere, and a link to it where the settings' temporary file goes.
+    std::filesystem::create_directory("elsewhere");
+    WriteBytes("elsewhere/notes.txt", {'k', 'e', 'e', 'p'});
+    const std::string target = (std::filesystem::current_path() / "elsewhere/notes.txt").string();
+    ASSERT_EQ(::symlink(target.c_str(), "setting.ini.tmp"), 0);
+    const std::string link = vqtest::DescribePath("setting.ini.tmp");
+
+    // A first start makes setting.ini, and cannot: the player is told why.
+    ::testing::internal::CaptureStderr();
+    PrepareLauncherFiles();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const char* told = "setting.ini could not be saved (setting.ini.tmp is a symbolic link). Changes made now are "
+                       "kept only until the game ends; check that the game folder and the file can be written.";
+    EXPECT_STREQ(KitTestLastMessageText(), told);
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("setting.ini")));
+    EXPECT_EQ(vqtest::DescribePath("setting.ini.tmp"), link) << "the link and what it points at are as they were";
+
+    // With a setting.ini, its own bytes are updated instead.
+    PlaceFixture("settings_custom.bin", "setting.ini");
+    LoadSettings();
+    gBgmVolume = 3;
+    SaveSettings();
+    const auto settings = ReadBytes("setting.ini");
+    ASSERT_EQ(settings.size(), 36u);
+    EXPECT_EQ(settings[kSettingsBgmVolume], 3);
+    EXPECT_EQ(std::filesystem::symlink_status("setting.ini").type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(vqtest::DescribePath("setting.ini.tmp"), link);
 }
 
 TEST_F(ShellTest, SaveThatCannotBeWrittenIsToldOnce)
