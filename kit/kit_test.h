@@ -49,6 +49,8 @@ const uint32_t* KitTestGetCanvas(); // the canvas with every draw so far painted
 uint64_t KitTestHashCanvas();
 // Writes the back buffer as a PNG (for a person to look at). 0 or -1.
 int KitTestSaveCanvasPng(const char* hostPath);
+// The same PNG as bytes, for a caller that writes the file its own way. 0 or -1 (out empty).
+int KitTestCanvasPng(std::vector<uint8_t>& out);
 // Host path of the font file a Shift-JIS face name resolves to (null: the default face); "" when none.
 const char* KitTestFontFilePath(const char* face);
 

@@ -97,8 +97,16 @@ uint64_t KitTestHashCanvas()
 
 namespace {
 
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
 // libpng reports errors by longjmp, so nothing here owns memory that a jump would leak.
-int WritePngRows(std::FILE* f, int w, int h, png_bytepp rows)
+int WritePngRows(std::vector<uint8_t>* out, int w, int h, png_bytepp rows)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return -1;
@@ -107,7 +115,7 @@ int WritePngRows(std::FILE* f, int w, int h, png_bytepp rows)
         png_destroy_write_struct(&png, &info);
         return -1;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, out, AppendPngBytes, NoFlush);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
@@ -120,9 +128,9 @@ int WritePngRows(std::FILE* f, int w, int h, png_bytepp rows)
 
 } // namespace
 
-int KitTestSaveCanvasPng(const char* hostPath)
+int KitTestCanvasPng(std::vector<uint8_t>& out)
 {
-    if (!hostPath) return -1;
+    out.clear();
     kit::FlushScreenDraws();
     const kit::Pixels& back = kit::BackBuffer();
     std::vector<uint8_t> rgb(size_t(back.w) * size_t(back.h) * 3);
@@ -137,9 +145,21 @@ int KitTestSaveCanvasPng(const char* hostPath)
             dst[3 * x + 2] = uint8_t(src[x]);
         }
     }
+    if (WritePngRows(&out, back.w, back.h, rows.data()) != 0) {
+        out.clear();
+        return -1;
+    }
+    return 0;
+}
+
+int KitTestSaveCanvasPng(const char* hostPath)
+{
+    if (!hostPath) return -1;
+    std::vector<uint8_t> png;
+    if (KitTestCanvasPng(png) != 0) return -1;
     std::FILE* f = std::fopen(hostPath, "wb");
     if (!f) return -1;
-    int result = WritePngRows(f, back.w, back.h, rows.data());
+    int result = std::fwrite(png.data(), 1, png.size(), f) == png.size() ? 0 : -1;
     if (std::fclose(f) != 0) result = -1;
     return result;
 }

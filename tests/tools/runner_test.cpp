@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -55,6 +55,86 @@ RunResult RunRunner(const std::string& arguments, const std::string& shell = "")
     const int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The signals that end a run from outside: a terminal's interrupt and quit keys, its closing (a remote login
+// ended), and a kill.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// vq-run started in the background with its output and errors into `out`, this process's environment with TMPDIR
+// at `temp` (a sanitizer build's options go along), every signal the tools handle as a fresh shell leaves it but
+// `ignored` (as nohup leaves SIGHUP), no core, and a file-size limit when one above 0 is given. -1 when it could
+// not be started.
+pid_t StartRunner(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& temp,
+                  int ignored = 0, rlim_t fileSizeLimit = 0)
+{
+    std::vector<std::string> words = {VQ_RUNNER_EXE};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::string tmpdir = "TMPDIR=" + temp.string();
+    std::vector<char*> env = {tmpdir.data()};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "TMPDIR=", 7) != 0) env.push_back(*variable);
+    env.push_back(nullptr);
+    // Made before the fork: the child of a process with threads calls only what a signal handler may.
+    struct sigaction byDefault, ignore;
+    std::memset(&byDefault, 0, sizeof byDefault);
+    std::memset(&ignore, 0, sizeof ignore);
+    byDefault.sa_handler = SIG_DFL;
+    ignore.sa_handler = SIG_IGN;
+    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+    signals.insert(signals.end(), {SIGPIPE, SIGXFSZ});
+    sigset_t none;
+    sigemptyset(&none);
+    const struct rlimit noCore = {0, 0};
+    const struct rlimit size = {fileSizeLimit, fileSizeLimit};
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
+    for (int signal : signals)
+        if (::sigaction(signal, signal == ignored ? &ignore : &byDefault, nullptr) != 0) ::_exit(126);
+    if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0) ::_exit(126);
+    if (fileSizeLimit > 0 && ::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(126);
+    ::execve(argv[0], argv.data(), env.data());
+    ::_exit(127);
+}
+
+// Waits up to a minute for `ready`.
+template <typename Ready>
+bool WaitFor(Ready ready)
+{
+    for (int wait = 0; wait < 1200; ++wait) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ready();
+}
+
+// Whether the bytes are a PNG file to its end chunk.
+bool IsWholePng(const std::vector<uint8_t>& png)
+{
+    const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const std::vector<uint8_t> end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    return png.size() > signature.size() + end.size() &&
+           std::equal(signature.begin(), signature.end(), png.begin()) &&
+           std::equal(end.begin(), end.end(), png.end() - std::ptrdiff_t(end.size()));
+}
+
+// The name of the shot of a game frame.
+std::string ShotName(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+    return name;
 }
 
 class RunnerTest : public ::testing::Test {
@@ -118,10 +198,15 @@ TEST_F(RunnerTest, TheGameFoldersFilesAreLeftAloneUnlessAsked)
     EXPECT_NE(ReadBytes(game / "VOrivur.dat"), score) << "asked to, the run saves as the game does";
 }
 
+// A shot takes its name's place without writing into an older file there: a second name of that file keeps its
+// bytes.
 TEST_F(RunnerTest, ShotsAreTheDrawnFramesAsPng)
 {
     const fs::path game = GameFolder();
     const fs::path shots = dir_ / "shots";
+    fs::create_directories(shots);
+    std::ofstream(shots / "older.png") << "an older shot";
+    fs::create_hard_link(shots / "older.png", shots / "frame_000010.png");
     RunResult r =
         RunRunner("--data '" + game.string() + "' --units 12 --frames 20 --every 10 --shots '" + shots.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -137,6 +222,54 @@ TEST_F(RunnerTest, ShotsAreTheDrawnFramesAsPng)
     EXPECT_NE(ReadBytes(shots / "frame_000010.png"), ReadBytes(shots / "frame_000020.png"))
         << "each shot is its own frame";
     EXPECT_FALSE(fs::exists(shots / "frame_000005.png"));
+    EXPECT_EQ(vqtest::DescribePath((shots / "older.png").string()), "file of 13 bytes \"an older shot\"");
+    EXPECT_EQ(vqtest::FolderEntries(shots.string()),
+              (std::vector<std::string>{"frame_000010.png", "frame_000020.png", "older.png"}))
+        << "nothing is left beside the shots";
+}
+
+// A shot's name taken while the run goes on, by a link made once the first shots are written, is left as it
+// became: the run stops at that shot (exit 1), writing nothing through the link and leaving nothing beside it.
+// The run is held (SIGSTOP) while the link is made at the name of a shot still to come.
+TEST_F(RunnerTest, AShotsNameTakenDuringTheRunIsLeftAsItBecame)
+{
+    const fs::path game = GameFolder();
+    const fs::path shots = dir_ / "shots";
+    fs::create_directories(shots);
+    const fs::path out = dir_ / "out.txt";
+    constexpr int kEvery = 50, kFrames = 3000;
+    const pid_t pid = StartRunner({"--data", game.string(), "--frames", std::to_string(kFrames), "--every",
+                                   std::to_string(kEvery), "--shots", shots.string()},
+                                  out, dir_);
+    ASSERT_GT(pid, 0);
+    const bool shot = WaitFor([&] { return fs::exists(shots / ShotName(kEvery)); });
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(raw)) << "status " << raw << ": " << ReadText(out);
+    ASSERT_TRUE(shot);
+    int last = 0;
+    for (const std::string& name : vqtest::FolderEntries(shots.string()))
+        if (name.size() == 16 && name.rfind("frame_", 0) == 0) last = std::max(last, std::atoi(name.c_str() + 6));
+    const int taken = last + 2 * kEvery;
+    ASSERT_LE(taken, kFrames);
+    const fs::path link = shots / ShotName(taken);
+    ASSERT_EQ(vqtest::MakeSpecialFile(vqtest::SpecialFile::SymbolicLink, link.string()), "");
+    const std::string became = vqtest::DescribePath(link.string());
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+
+    const std::string output = ReadText(out);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << "status " << raw << ": " << output;
+    EXPECT_NE(output.find(link.string() + " is a symbolic link, not a plain file: it is left as it is; the run "
+                                          "stops here"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(vqtest::DescribePath(link.string()), became);
+    std::vector<std::string> expected = {ShotName(taken) + ".target"};
+    for (int frame = kEvery; frame <= taken; frame += kEvery) expected.push_back(ShotName(frame));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(vqtest::FolderEntries(shots.string()), expected) << "the shots before it, the link and its file";
 }
 
 // The "frame F digest HEX" lines of a run's output, in order.
@@ -603,9 +736,9 @@ TEST_F(RunnerTest, ADanglingLinkAndAShotsPipeAreRefusedAndLeftAsTheyWere)
                                 "frame_000010.png is a pipe (FIFO), not a plain file");
 }
 
-// The path may change in a long run: the write that ends it asks again at the last moment, and what is no
-// plain file by then is left as it is, with no temporary beside it.
-TEST_F(RunnerTest, TheWriteAfterTheRunLeavesWhatHasBecomeNoPlainFile)
+// The write asks first: a path that is no plain file when it starts is left as it is, with no temporary beside
+// it, and a plain file is replaced.
+TEST_F(RunnerTest, TheWriteRefusesWhatIsNoPlainFileWhenItStarts)
 {
     const fs::path target = dir_ / "target.bin";
     std::ofstream(target) << "kept";
@@ -630,6 +763,38 @@ TEST_F(RunnerTest, TheWriteAfterTheRunLeavesWhatHasBecomeNoPlainFile)
     EXPECT_EQ(ReadBytes(target), bytes) << "a plain file is replaced";
 }
 
+// The path may change while the write runs (a long run ends with it, a shot comes at any time): the write asks
+// again once its file beside the path is whole, and leaves what the path has become as it is, with nothing
+// beside it. Each kind takes the place of an older plain file between the two questions.
+TEST_F(RunnerTest, TheWriteLeavesWhatThePathBecameWhileItWrote)
+{
+    const std::vector<uint8_t> bytes(5000, 0x5a);
+    for (const vqtest::SpecialFileCase& kind : vqtest::kSpecialFiles) {
+        SCOPED_TRACE(kind.name);
+        const fs::path dir = dir_ / kind.name;
+        fs::create_directories(dir);
+        const fs::path path = dir / "out.bin";
+        std::ofstream(path) << "older";
+        const fs::path staged = dir / "staged";
+        if (!vqtest::MakeSpecialFile(kind.kind, staged.string()).empty()) continue; // devices: root only
+        const std::string became = vqtest::DescribePath(staged.string());
+        std::vector<std::string> entries = vqtest::FolderEntries(dir.string());
+        entries.erase(std::find(entries.begin(), entries.end(), "staged"));
+
+        bool changed = false;
+        std::string error;
+        EXPECT_FALSE(vqtools::WriteFileReplacing(path.string(), bytes, error, [&] {
+            fs::remove(path);
+            fs::rename(staged, path);
+            changed = true;
+        }));
+        ASSERT_TRUE(changed);
+        EXPECT_NE(error.find(path.string() + " " + kind.words + ", not a plain file"), std::string::npos) << error;
+        EXPECT_EQ(vqtest::DescribePath(path.string()), became);
+        EXPECT_EQ(vqtest::FolderEntries(dir.string()), entries);
+    }
+}
+
 // A game keeps its run's replay stream in Replay/Rtemp of its folder until it exits, and a run's start deletes
 // the one it finds: while one is there a game may be running in that folder, and a run in place would lose that
 // game's run. It is refused before anything runs, the stream kept byte for byte. With none there, a story run
@@ -648,6 +813,7 @@ TEST_F(RunnerTest, ARunInPlaceIsRefusedWhileAGamesReplayStreamIsThere)
     RunResult r = RunRunner(run);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("a game may be running in that folder"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("one left by a game that has ended may be removed"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("digest"), std::string::npos) << r.output;
     EXPECT_EQ(ReadBytes(game / "Replay" / "Rtemp"), stream);
     EXPECT_EQ(vqtest::FolderEntries(game.string()), entries) << "the game's saves are not made";
@@ -680,71 +846,100 @@ TEST_F(RunnerTest, ASavedReplaysModeFollowsTheUmask)
     }
 }
 
-// The signals that end a run from outside: a terminal's interrupt and quit keys, its closing (a remote login
-// ended), and a kill.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// Each of them in the middle of a run: the scratch folder goes with the process, which ends by the signal as it
-// would have, and nothing is left beside the replay the run was to save. The signals are as a fresh shell leaves
-// them (a test run under nohup ignores SIGHUP), and a quit leaves no core.
+// Each of them in the middle of a run that writes shots and is to save its replay: the scratch folder goes with
+// the process, which ends by the signal as it would have, nothing is left beside the replay, and every shot there
+// is whole. A quit leaves no core. A signal ignored when the run starts (nohup leaves SIGHUP so) stays ignored:
+// sent mid-run, the run goes on to its end and writes its outputs whole.
 TEST_F(RunnerTest, ASignalRemovesTheScratchFolder)
 {
     const fs::path game = GameFolder();
-    for (int signal : kEndingSignals) {
-        SCOPED_TRACE(strsignal(signal));
-        const fs::path temp = dir_ / ("tmp_" + std::to_string(signal));
-        const fs::path saves = dir_ / ("saves_" + std::to_string(signal));
-        fs::create_directories(temp);
-        fs::create_directories(saves);
-        const fs::path out = dir_ / ("out_" + std::to_string(signal) + ".txt");
-        const std::string exe = VQ_RUNNER_EXE;
-        const std::string gameArg = game.string();
-        const std::string replayArg = (saves / "run.rpl").string();
-        std::vector<const char*> args = {exe.c_str(), "--data", gameArg.c_str(), "--units", "30", "--frames",
-                                         "100000", "--every", "1", "--save-replay", replayArg.c_str(), nullptr};
-        const std::string tmpdir = "TMPDIR=" + temp.string();
-        std::vector<const char*> env = {tmpdir.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t signals, none;
-        sigemptyset(&signals);
-        sigemptyset(&none);
-        for (int s : kEndingSignals) sigaddset(&signals, s);
-        posix_spawnattr_setsigdefault(&attributes, &signals);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, &attributes,
-                                        const_cast<char* const*>(args.data()), const_cast<char* const*>(env.data()));
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        ASSERT_EQ(spawned, 0);
-        const struct rlimit noCore = {0, 0};
-        EXPECT_EQ(::prlimit(pid, RLIMIT_CORE, &noCore, nullptr), 0);
-        // Under way: its scratch folder made and frames run (the lines reach the file a few kilobytes at once).
-        bool running = false;
-        for (int wait = 0; wait < 1200 && !running; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            running = !fs::is_empty(temp) && ReadBytes(out).size() > 0;
-        }
-        EXPECT_TRUE(running);
-        ::kill(pid, signal);
+    struct Row {
+        int signal;
+        bool ignored;
+    };
+    std::vector<Row> rows;
+    for (int signal : kEndingSignals) rows.push_back({signal, false});
+    rows.push_back({SIGHUP, true});
+    constexpr int kEvery = 100, kIgnoredFrames = 400;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(strsignal(row.signal)) + (row.ignored ? ", ignored" : ""));
+        const std::string name = std::to_string(row.signal) + (row.ignored ? "_ignored" : "");
+        const fs::path temp = dir_ / ("tmp_" + name);
+        const fs::path saves = dir_ / ("saves_" + name);
+        const fs::path shots = dir_ / ("shots_" + name);
+        for (const fs::path& folder : {temp, saves, shots}) fs::create_directories(folder);
+        const fs::path out = dir_ / ("out_" + name + ".txt");
+        const pid_t pid = StartRunner({"--data", game.string(), "--frames",
+                                       row.ignored ? std::to_string(kIgnoredFrames) : "100000", "--every",
+                                       std::to_string(kEvery), "--shots", shots.string(), "--save-replay",
+                                       (saves / "run.rpl").string()},
+                                      out, temp, row.ignored ? row.signal : 0);
+        ASSERT_GT(pid, 0);
+        // Under way: its scratch folder made and a shot written.
+        EXPECT_TRUE(WaitFor([&] { return !fs::is_empty(temp) && !fs::is_empty(shots); }));
+        const bool endedBefore = ReadText(out).find(" ms per frame") != std::string::npos;
+        ::kill(pid, row.signal);
         int raw = 0;
         ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << "status " << raw;
+        if (row.ignored) {
+            EXPECT_FALSE(endedBefore) << "the signal came after the run";
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "status " << raw << ": " << ReadText(out);
+            EXPECT_EQ(vqtest::FolderEntries(saves.string()), std::vector<std::string>{"run.rpl"});
+            EXPECT_GT(ReadBytes(saves / "run.rpl").size(), 300u);
+            EXPECT_EQ(vqtest::FolderEntries(shots.string()).size(), size_t(kIgnoredFrames / kEvery));
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == row.signal) << "status " << raw;
+            EXPECT_TRUE(fs::is_empty(saves)) << fs::begin(fs::directory_iterator(saves))->path();
+        }
         EXPECT_TRUE(fs::is_empty(temp)) << fs::begin(fs::directory_iterator(temp))->path();
-        EXPECT_TRUE(fs::is_empty(saves)) << fs::begin(fs::directory_iterator(saves))->path();
+        for (const std::string& shot : vqtest::FolderEntries(shots.string())) {
+            EXPECT_TRUE(shot.size() == 16 && shot.rfind("frame_", 0) == 0 && shot.substr(12) == ".png") << shot;
+            EXPECT_TRUE(IsWholePng(ReadBytes(shots / shot))) << shot;
+        }
     }
 }
 
+// A run in place stopped by a file-size limit (SIGXFSZ, as ulimit -f leaves it) while it writes its snapshot:
+// the handler removes the snapshot's file on its way and the run's replay stream both, so an older snapshot
+// stays whole and the next run in place is not refused. The limit is half the snapshot, which is larger than
+// anything else the run writes.
+TEST_F(RunnerTest, ARunInPlaceStoppedAsItWritesLeavesNoStream)
+{
+    const fs::path game = GameFolder();
+    const fs::path snapshots = dir_ / "snapshots";
+    fs::create_directories(snapshots);
+    const fs::path snapshot = snapshots / "last.bin";
+    const std::string run = "--data '" + game.string() + "' --story --stage 2 --frames 30 --every 30 --in-place";
+    const RunResult whole = RunRunner(run + " --snapshot '" + snapshot.string() + "'");
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    const rlim_t limit = rlim_t(ReadBytes(snapshot).size() / 2);
+    for (const auto& e : fs::recursive_directory_iterator(game)) {
+        if (e.is_symlink() || !e.is_regular_file()) continue;
+        ASSERT_LT(e.file_size(), limit) << e.path();
+    }
+    std::ofstream(snapshot, std::ios::trunc) << "older";
+
+    const fs::path out = dir_ / "out.txt";
+    const pid_t pid = StartRunner({"--data", game.string(), "--story", "--stage", "2", "--frames", "30", "--every",
+                                   "30", "--in-place", "--snapshot", snapshot.string()},
+                                  out, dir_, 0, limit);
+    ASSERT_GT(pid, 0);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGXFSZ) << "status " << raw << ": " << ReadText(out);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(game / "Replay" / "Rtemp")));
+    EXPECT_EQ(vqtest::FolderEntries(snapshots.string()), std::vector<std::string>{"last.bin"});
+    EXPECT_EQ(vqtest::DescribePath(snapshot.string()), "file of 5 bytes \"older\"");
+
+    const RunResult again = RunRunner(run);
+    EXPECT_EQ(again.status, 0) << again.output;
+}
+
 // The handler's own work, as a run meets it, for each signal (and SIGPIPE, which ends a run whose output went
-// into a pipe that was closed): the scratch folder with files, folders and a link in it, and the temporary of
-// a save on its way into place, both made in the handler's record; what the link points at and the file the
-// save would replace stay.
+// into a pipe that was closed, and SIGXFSZ, which ends a write past the file-size limit): the scratch folder
+// with files, folders and a link in it, the temporary of a save on its way into place, both made in the
+// handler's record, and the run's own file of a known name recorded before them (a run in place keeps its replay
+// stream so); what the link points at and the file the save would replace stay.
 TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
 {
     const fs::path outside = dir_ / "RES.vud";
@@ -753,9 +948,10 @@ TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
     std::ofstream(kept) << "old";
     const std::string folderPattern = (dir_ / "vq-run-XXXXXX").string();
     const std::string filePattern = kept.string() + ".XXXXXX";
+    const std::string runFile = (dir_ / "Rtemp").string();
 
     std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
-    signals.push_back(SIGPIPE);
+    signals.insert(signals.end(), {SIGPIPE, SIGXFSZ});
     for (int signal : signals) {
         SCOPED_TRACE(strsignal(signal));
         const pid_t pid = fork();
@@ -773,6 +969,9 @@ TEST_F(RunnerTest, TheSignalHandlerRemovesTheRecordedFileAndFolder)
                 ::sigprocmask(SIG_SETMASK, &none, nullptr) != 0)
                 ::_exit(2);
             vqtools::RemoveLeftoversOnSignal();
+            const int stream = ::open(runFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (stream < 0 || ::close(stream) != 0) ::_exit(8);
+            vqtools::SetSignalLeftoverRunFile(runFile.c_str());
             char* folder = vqtools::SignalLeftoverFolderPattern(folderPattern);
             char* temp = vqtools::SignalLeftoverFilePattern(filePattern);
             if (!folder || !mkdtemp(folder) || !temp) ::_exit(3);

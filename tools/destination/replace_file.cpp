@@ -37,7 +37,8 @@ int OpenTempBeside(const std::string& path, std::string& temp)
     return fd;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
+                        const std::function<void()>& written)
 {
     if (std::string refusal = DestinationRefusal(path); !refusal.empty()) {
         error = refusal;
@@ -47,7 +48,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
     const int fd = OpenTempBeside(path, temp);
     if (fd < 0) {
         error = "cannot write beside " + path + ": " + std::strerror(errno);
-        SetSignalLeftoverFile(nullptr);
+        ForgetSignalLeftoverFile();
         return false;
     }
     size_t done = 0;
@@ -62,11 +63,12 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
     if (ok && ::fchmod(fd, mode_t(ModeUnderUmask(0666))) != 0) ok = false, cause = errno;
     if (ok && ::fsync(fd) != 0) ok = false, cause = errno;
     if (::close(fd) != 0 && ok) ok = false, cause = errno;
+    if (ok && written) written();
     // Something else may have taken the path while the file was written.
     std::string refusal = ok ? DestinationRefusal(path) : std::string();
     if (ok && refusal.empty() && std::rename(temp.c_str(), path.c_str()) != 0) ok = false, cause = errno;
     if (!ok || !refusal.empty()) std::remove(temp.c_str());
-    SetSignalLeftoverFile(nullptr);
+    ForgetSignalLeftoverFile();
     if (!refusal.empty()) {
         error = refusal;
         return false;

@@ -17,11 +17,13 @@ namespace {
 constexpr size_t kPathRoom = 4096;
 char gFolder[kPathRoom];
 char gFile[kPathRoom];
+char gRunFile[kPathRoom];
 volatile sig_atomic_t gFolderSet = 0;
 volatile sig_atomic_t gFileSet = 0;
+volatile sig_atomic_t gRunFileSet = 0;
 bool gInstalled = false;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
 
 // Deep enough for anything the game makes in its folder (Replay/, TD/porigon/).
 constexpr int kMaxDepth = 8;
@@ -67,6 +69,7 @@ void OnSignal(int signal)
 {
     const int savedErrno = errno;
     if (gFileSet) ::unlink(gFile);
+    if (gRunFileSet) ::unlink(gRunFile);
     if (gFolderSet) RemoveTreeAt(AT_FDCWD, gFolder, 0);
     errno = savedErrno;
     // The handler was reset to the default on entry, and the signal is held until the handler returns:
@@ -100,7 +103,8 @@ void RemoveLeftoversOnSignal()
     for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
     for (int signal : kEndingSignals) {
         struct sigaction before;
-        // A signal the caller's shell ignores (a job started with &) stays ignored.
+        // A signal the caller's shell ignores (a job started with &, nohup) stays ignored; so does an ignored
+        // SIGXFSZ, and a write past the limit then fails with EFBIG.
         if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         ::sigaction(signal, &action, nullptr);
     }
@@ -113,8 +117,17 @@ char* SignalLeftoverFolderPattern(const std::string& pattern)
     return Record(gFolder, gFolderSet, pattern.c_str());
 }
 
-void SetSignalLeftoverFile(const char* path) { Record(gFile, gFileSet, path); }
+void ForgetSignalLeftoverFile() { Record(gFile, gFileSet, nullptr); }
+
+void SetSignalLeftoverRunFile(const char* path) { Record(gRunFile, gRunFileSet, path); }
 
 void ForgetSignalLeftoverFolder() { Record(gFolder, gFolderSet, nullptr); }
+
+void RemoveTreeFromHandler(const char* path)
+{
+    const int savedErrno = errno;
+    RemoveTreeAt(AT_FDCWD, path, 0);
+    errno = savedErrno;
+}
 
 } // namespace vqtools

@@ -1,7 +1,8 @@
-// What a tool leaves behind when a signal ends it: the scratch folder and a file on its way into place are
-// removed by the signal's handler, which then lets the signal end the process as it would have. The signals are
-// those a terminal sends to end a job (SIGINT, SIGQUIT, SIGHUP when it closes), SIGTERM, and SIGPIPE, which ends
-// a tool whose output goes into a pipe that was closed.
+// What a tool leaves behind when a signal ends it: the scratch folder, the file on its way into place and a file
+// the run makes and removes at its end are removed by the signal's handler, which then lets the signal end the
+// process as it would have. The signals are those a terminal sends to end a job (SIGINT, SIGQUIT, SIGHUP when it
+// closes), SIGTERM, SIGPIPE, which ends a tool whose output goes into a pipe that was closed, and SIGXFSZ, which
+// ends a write past the file-size limit (ulimit -f).
 #pragma once
 
 #include <string>
@@ -16,9 +17,16 @@ void RemoveLeftoversOnSignal();
 // moment it exists, whichever thread takes the signal. nullptr when the pattern does not fit.
 char* SignalLeftoverFilePattern(const std::string& pattern);
 char* SignalLeftoverFolderPattern(const std::string& pattern);
-// A file of a known name to remove; nullptr forgets the file.
-void SetSignalLeftoverFile(const char* path);
+// Forgets the file on its way into place: it has been renamed or removed.
+void ForgetSignalLeftoverFile();
+// A file of a known name that the run makes and removes when it ends (the game's replay stream), removed beside
+// the file on its way into place; nullptr forgets it.
+void SetSignalLeftoverRunFile(const char* path);
 // Forgets the folder.
 void ForgetSignalLeftoverFolder();
+
+// Removes a file, or a folder with everything in it, making only the calls a signal handler may make: for a
+// handler of another's that cleans up before it passes the signal on.
+void RemoveTreeFromHandler(const char* path);
 
 } // namespace vqtools

@@ -64,10 +64,11 @@ void Help(std::FILE* out)
                  "  --frames N        0 or more passes of the frame loop to run (default 600); a playback ends\n"
                  "                    with its recording's last frame, or after N passes when N is given\n"
                  "  --every K         digest (and shot) interval in game frames, 1 or more (default 60)\n"
-                 "  --shots DIR       also write the drawn frame with each digest line as DIR/frame_FFFFFF.png;\n"
-                 "                    such a name taken by anything but a plain file (a link, a pipe, ...) is\n"
-                 "                    left as it is and refused (exit 1): before the run when it is there\n"
-                 "                    already, else at the shot\n"
+                 "  --shots DIR       also write the drawn frame with each digest line as DIR/frame_FFFFFF.png,\n"
+                 "                    written beside it and renamed into place as --save-replay's FILE; such\n"
+                 "                    a name taken by anything but a plain file (a link, a pipe, ...) is left\n"
+                 "                    as it is and refused (exit 1): before the run when it is there already,\n"
+                 "                    else at the shot, and the run stops there\n"
                  "  --input FILE      scripted input (format below; default: mouse at 400,300, nothing held)\n"
                  "  --snapshot FILE   write the state snapshot of the last game frame (every digest field's bytes, for\n"
                  "                    naming the fields that differ from another run of the same build), written\n"
@@ -100,12 +101,15 @@ void Help(std::FILE* out)
                  "                    recording's number. Not with --save-replay or --in-place.\n"
                  "  --in-place        run in the game folder itself: the game's own saves (setting.ini,\n"
                  "                    VOrivur.dat) are then written there; the replay stream the run makes\n"
-                 "                    (Replay/Rtemp) is deleted at the end, as the game's exit does. While a\n"
-                 "                    Replay/Rtemp is there (a game may be running in that folder, and its run\n"
-                 "                    would be lost) the run is refused (exit 1) and the file left as it is.\n"
+                 "                    (Replay/Rtemp) is deleted at the end, as the game's exit does, or by the\n"
+                 "                    signals below. While a Replay/Rtemp is there (a game may be running in\n"
+                 "                    that folder, and its run would be lost) the run is refused (exit 1) and\n"
+                 "                    the file left as it is; one left by a game that has ended may be removed.\n"
                  "                    Without it the run works on copies in a scratch folder (vq-run-XXXXXX in\n"
                  "                    the temporary folder) that is removed at the end, or by SIGINT, SIGTERM,\n"
-                 "                    SIGHUP, SIGQUIT or SIGPIPE, and the folder is left as it was.\n"
+                 "                    SIGHUP, SIGQUIT, SIGPIPE or SIGXFSZ (a file-size limit), as is a file on\n"
+                 "                    its way into place; a signal ignored when the run starts (nohup) stays\n"
+                 "                    ignored. The game folder is left as it was.\n"
                  "  --draw-threads N  0..16 threads that paint the screen, the frames the same for every N; 1 paints\n"
                  "                    every draw at once; 0 (the default) one for each core the process may run on,\n"
                  "                    at most 4\n"
@@ -113,7 +117,10 @@ void Help(std::FILE* out)
                  "\n"
                  "Input file: one entry per line, \"FRAME MOUSEX MOUSEY BUTTONS [KEY ...]\", '#' starts a comment.\n"
                  "  FRAME    the first pass of the frame loop (counted from 0, as --frames counts them) the\n"
-                 "           entry applies to; they must rise. An entry holds until the next one.\n"
+                 "           entry applies to; they must rise. Its buttons and keys hold until the next\n"
+                 "           entry; its mouse position is set on that pass only, so where the game moves the\n"
+                 "           cursor (the dash does) it stays where the game put it: to keep the cursor where\n"
+                 "           the input says, give each pass an entry of its own.\n"
                  "  MOUSEX/Y the mouse in 800x600 screen pixels.\n"
                  "  BUTTONS  bit 0 left, bit 1 right, bit 2 middle.\n"
                  "  KEY      DirectInput key codes held down (0..255), e.g. 1 Esc, 17 W, 57 Space.\n"
@@ -253,7 +260,7 @@ bool CheckDestination(const std::string& path, const char* what)
         ::close(fd);
         ::unlink(probe.c_str());
     }
-    vqtools::SetSignalLeftoverFile(nullptr);
+    vqtools::ForgetSignalLeftoverFile();
     if (fd < 0) {
         std::fprintf(stderr, "vq-run: cannot write the %s %s (%s); nothing was run\n", what, path.c_str(),
                      std::strerror(errno));
@@ -262,12 +269,12 @@ bool CheckDestination(const std::string& path, const char* what)
     return true;
 }
 
-// A shot is written straight over its path: one there must be a plain file. `then` tells what follows a refusal.
-bool CheckShot(const fs::path& path, const char* then)
+// A shot's name taken before the run by anything but a plain file is refused before any frame is run.
+bool CheckShot(const fs::path& path)
 {
     const std::string refusal = vqtools::DestinationRefusal(path.string());
     if (refusal.empty()) return true;
-    std::fprintf(stderr, "vq-run: the shot %s; %s\n", refusal.c_str(), then);
+    std::fprintf(stderr, "vq-run: the shot %s; nothing was run\n", refusal.c_str());
     return false;
 }
 
@@ -398,7 +405,8 @@ int main(int argc, char** argv)
     if (inPlace && fs::exists(fs::symlink_status(stream, ec))) {
         std::fprintf(stderr,
                      "vq-run: %s is there: a game may be running in that folder, and its run would be lost to a run "
-                     "in place; nothing was run, and the file is left as it is\n",
+                     "in place; nothing was run, and the file is left as it is (one left by a game that has ended "
+                     "may be removed)\n",
                      stream.c_str());
         return 1;
     }
@@ -416,7 +424,7 @@ int main(int argc, char** argv)
         for (const auto& entry : fs::directory_iterator(shotsPath, ec)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("frame_", 0) != 0 || entry.path().extension() != ".png") continue;
-            if (!CheckShot(entry.path(), "nothing was run")) return 1;
+            if (!CheckShot(entry.path())) return 1;
         }
     }
 
@@ -434,7 +442,7 @@ int main(int argc, char** argv)
     // made for it.
     const bool removeFolder = inPlace && !fs::exists(fs::symlink_status(replayFolder, ec));
     const bool removeStream = inPlace;
-    if (removeStream) vqtools::SetSignalLeftoverFile(stream.c_str());
+    if (removeStream) vqtools::SetSignalLeftoverRunFile(stream.c_str());
 
     KitStartOptions options{1, 1, 1};
     KitSetStartOptions(&options);
@@ -474,9 +482,12 @@ int main(int argc, char** argv)
         if (shotsPath.empty()) return true;
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06d.png", gameFrames);
-        if (!CheckShot(shotsPath / name, "the run stops here")) return false;
-        if (KitTestSaveCanvasPng((shotsPath / name).c_str()) == 0) return true;
-        std::fprintf(stderr, "vq-run: cannot write %s\n", (shotsPath / name).c_str());
+        const std::string shot = (shotsPath / name).string();
+        std::vector<uint8_t> png;
+        std::string error;
+        if (KitTestCanvasPng(png) != 0) error = "cannot encode the shot " + shot;
+        else if (vqtools::WriteFileReplacing(shot, png, error)) return true;
+        std::fprintf(stderr, "vq-run: %s; the run stops here\n", error.c_str());
         return false;
     };
     // A run that ends on passes that do not step the game (paused ones, a stage's tally) ends, as its playback
@@ -542,8 +553,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vq-run: %s\n", error.c_str());
             status = 1;
         }
-        // The handler's one file was the snapshot's on its way; the stream is again what a signal removes.
-        if (removeStream) vqtools::SetSignalLeftoverFile(stream.c_str());
     }
     if (!replayPath.empty() && status == 0 && vqrunner::InEventScene())
         std::fprintf(stderr, "vq-run: the run ends inside an event scene: its replay plays up to where the scene "
@@ -562,6 +571,6 @@ int main(int argc, char** argv)
     fs::current_path(dataPath, ec);
     if (removeStream) fs::remove(stream, ec);
     if (removeFolder) fs::remove(replayFolder, ec); // only when empty
-    vqtools::SetSignalLeftoverFile(nullptr);
+    vqtools::SetSignalLeftoverRunFile(nullptr);
     return status;
 }
