@@ -74,9 +74,16 @@ uint32_t HashName(const std::string& text);
 
 // ---- output ----------------------------------------------------------------------------------------------
 
-// Writes every file under `dir` as plain files (UTF-8 names, '/' separators), replacing what was there.
-bool WriteFolder(const std::string& dir, const std::vector<GeneratedFile>& files, const std::string& root,
-                 std::string& error);
+// Why the folder at `dir` is not the generator's to replace, or "" (also when nothing is there): it holds
+// something other than the files of the set (`setPaths`, every asset's path; those under `root` when it is
+// not "") and those an earlier run listed there as written.
+std::string FolderOfOthersProblem(const std::string& dir, const std::vector<std::string>& setPaths,
+                                  const std::string& root);
+// Writes the files under `root` (every file when "") as plain files (UTF-8 names, '/' separators) into a new
+// folder that replaces the one at `dir`, with the list of what it wrote. Refuses, and leaves it as it is, a
+// folder FolderOfOthersProblem finds fault with.
+bool WriteFolder(const std::string& dir, const std::vector<GeneratedFile>& files,
+                 const std::vector<std::string>& setPaths, const std::string& root, std::string& error);
 // Packs the files under `root` (e.g. "RES") into an archive at `archivePath` through a temporary file
 // renamed over the old one. Names are stored as Shift-JIS relative to the root.
 bool WriteArchive(const std::string& archivePath, const std::vector<GeneratedFile>& files, const std::string& root,

@@ -4,12 +4,12 @@
 //              [--only PREFIX]... [--break PATH] [--contact DIR] [--labels]
 //
 // Writes DIR/RES.vud, DIR/UDT.vud and DIR/PA090.vud (with --folders: UDT and PA090 as plain folders) and
-// the empty folders the game expects beside them. With --staging every file is also written there as a
-// plain file. --only makes just the assets whose path starts with PREFIX (e.g. "UDT\"); --break makes the
-// named asset fail, for tests of the failure path. Fails, naming the asset, without touching DIR when
-// anything cannot be made. --contact writes one overview PNG per folder of the set into DIR; --labels draws
-// the labelled variant (pivots, cell borders, names and grids) for debugging the art and its cuts. --help says
-// what each option does.
+// the empty folders the game expects beside them. With --staging every file is also written as a plain file
+// into a folder of the generator's own there. --only makes just the assets whose path starts with PREFIX
+// (e.g. "UDT\"); --break makes the named asset fail, for tests of the failure path. Fails, naming the asset,
+// without touching DIR when anything cannot be made. --contact writes one overview PNG per folder of the set
+// into DIR; --labels draws the labelled variant (pivots, cell borders, names and grids) for debugging the art
+// and its cuts. --help says what each option does.
 #include "tools/datagen/datagen.h"
 #include "tools/datagen/raster.h"
 #include "tools/destination/destination.h"
@@ -71,16 +71,19 @@ void Help()
         "beside them (Replay, TD/porigon). When an asset cannot be made it names it and fails before DIR is\n"
         "touched; the same options always give the same bytes.\n"
         "\n"
-        "Before any asset is made, every place the run will write is looked at: DIR and the --contact folder\n"
-        "(or the nearest folder above each) must be folders it can write into, each archive and overview\n"
-        "picture the run writes must be absent or a plain file, and a folder it puts in place (--staging,\n"
-        "--folders) absent or a folder. Anything else there (a link, a device, a pipe) is left as it is and\n"
-        "the run fails. Each file is written under a temporary name of its own and renamed into place, each\n"
-        "folder made beside its place and swapped in; a run that fails or is interrupted removes what it had\n"
-        "begun.\n"
+        "Before any asset is made, every place the run will write is looked at, the path itself and not what a\n"
+        "link there points to: DIR and the --contact folder must be folders it can write into (or absent, under\n"
+        "one), each archive and overview picture the run writes absent or a plain file, and a folder it puts in\n"
+        "place (--staging, --folders) absent or a folder holding nothing but files of the set, as an earlier run\n"
+        "left it. Anything else there (a link, a device, a pipe, a file or folder of your own in a folder it puts\n"
+        "in place) is named and left as it is, and the run fails. Each file is written under a temporary name of\n"
+        "its own and renamed into place; each folder is made beside its place and swapped in, the old one moved\n"
+        "aside under a name of the run's own and then removed. A run that fails or is interrupted removes what it\n"
+        "had begun.\n"
         "\n"
         "  --out DIR         where the archives go (required)\n"
-        "  --staging DIR     also write every file into DIR as a plain file, under its path in the set\n"
+        "  --staging DIR     also write every file as a plain file, under its path in the set, into a new\n"
+        "                    folder DIR that replaces the one an earlier run made there\n"
         "  --font FILE       the TrueType font the labels are drawn with and the game's font is copied from\n"
         "                    (default: ipag.ttf, looked for under /usr/share/fonts)\n"
         "  --jobs N          make the assets on N threads, 1..64 (default: the processor's threads, at most 4)\n"
@@ -100,13 +103,20 @@ void Help()
 }
 
 // Why files cannot be made in the folder, or "": it, or the nearest folder above it that is there (the run
-// makes the rest), must be a folder the user may write into.
+// makes the rest), must be a folder the user may write into. The path itself must be a folder, not a link to
+// one: a dangling link would be found only when the run writes.
 std::string FolderToWriteIntoProblem(const std::string& dir)
 {
+    std::string self = dir;
+    while (self.size() > 1 && self.back() == '/') self.pop_back();
+    struct stat st;
+    if (::lstat(self.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        const std::string what = S_ISREG(st.st_mode) ? std::string("a plain file") : DestinationProblem(self);
+        return dir + " is " + what + ", not a folder: it is left as it is";
+    }
     fs::path at = dir;
     std::string why;
     for (;;) {
-        struct stat st;
         if (::stat(at.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode)) why = at.string() + " is not a folder";
             else if (::access(at.c_str(), W_OK | X_OK) != 0) why = at.string() + ": " + std::strerror(errno);
@@ -121,16 +131,13 @@ std::string FolderToWriteIntoProblem(const std::string& dir)
     return why.empty() ? why : "cannot write into " + dir + ": " + why;
 }
 
-// A folder the run makes beside its path and swaps in: what is there must be a folder itself, not a link to
-// one or anything else, which the swap would replace.
-std::string FolderDestinationProblem(const std::string& dir)
+// A folder the run makes beside its path and swaps in: what is there must be a folder holding only what the
+// generator wrote, which the swap removes.
+std::string FolderDestinationProblem(const std::string& dir, const std::vector<std::string>& setPaths,
+                                     const std::string& root)
 {
-    struct stat st;
-    if (::lstat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-        const std::string what = S_ISREG(st.st_mode) ? std::string("a plain file") : DestinationProblem(dir);
-        return dir + " is " + what + ", not a folder: it is left as it is";
-    }
-    return FolderToWriteIntoProblem(dir);
+    if (std::string why = FolderToWriteIntoProblem(dir); !why.empty()) return why;
+    return datagen::FolderOfOthersProblem(dir, setPaths, root);
 }
 
 } // namespace
@@ -195,6 +202,9 @@ int main(int argc, char** argv)
     std::vector<datagen::GeneratedFile> files;
     std::string error;
     std::vector<datagen::AssetJob> jobs = datagen::ListAssetJobs(options);
+    // What the generator's folders may hold, whatever part of the set this run makes.
+    std::vector<std::string> setPaths;
+    for (const datagen::AssetJob& job : jobs) setPaths.push_back(job.path);
     if (!only.empty()) {
         std::erase_if(jobs, [&](const datagen::AssetJob& job) {
             return std::none_of(only.begin(), only.end(),
@@ -231,12 +241,14 @@ int main(int argc, char** argv)
         const std::string archive = (fs::path(outDir) / (root + ".vud")).string();
         if (const std::string why = vqtools::DestinationRefusal(archive); !why.empty()) return Fail(why);
         if (asFolder(root)) {
-            if (const std::string why = FolderDestinationProblem((fs::path(outDir) / root).string()); !why.empty())
+            if (const std::string why = FolderDestinationProblem((fs::path(outDir) / root).string(), setPaths, root);
+                !why.empty())
                 return Fail(why);
         }
     }
     if (!stagingDir.empty()) {
-        if (const std::string why = FolderDestinationProblem(stagingDir); !why.empty()) return Fail(why);
+        if (const std::string why = FolderDestinationProblem(stagingDir, setPaths, std::string()); !why.empty())
+            return Fail(why);
     }
     if (!contactDir.empty()) {
         if (const std::string why = FolderToWriteIntoProblem(contactDir); !why.empty()) return Fail(why);
@@ -258,7 +270,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%8.3f s  %s\n", slow[i]->seconds, slow[i]->path.c_str());
     }
     const auto packStart = std::chrono::steady_clock::now();
-    if (!stagingDir.empty() && !datagen::WriteFolder(stagingDir, files, std::string(), error)) return Fail(error);
+    if (!stagingDir.empty() && !datagen::WriteFolder(stagingDir, files, setPaths, std::string(), error))
+        return Fail(error);
 
     std::error_code ec;
     fs::create_directories(outDir, ec);
@@ -266,7 +279,8 @@ int main(int argc, char** argv)
     for (const std::string& root : roots) {
         const fs::path archive = fs::path(outDir) / (root + ".vud");
         if (asFolder(root)) {
-            if (!datagen::WriteFolder((fs::path(outDir) / root).string(), files, root, error)) return Fail(error);
+            if (!datagen::WriteFolder((fs::path(outDir) / root).string(), files, setPaths, root, error))
+                return Fail(error);
             // An archive of the same name would be found first.
             fs::remove(archive, ec);
         } else if (!datagen::WriteArchive(archive.string(), files, root, error)) {

@@ -7,13 +7,17 @@
 #include "tools/destination/signal_cleanup.h"
 
 #include <iconv.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -47,7 +51,61 @@ std::string RelativeToRoot(const std::string& path, const std::string& root)
     return rel;
 }
 
+// The file's name in a folder of the root ("" for the whole set), '/' between folders; empty when not under it.
+std::string NameInFolder(const std::string& path, const std::string& root)
+{
+    if (!root.empty()) return RelativeToRoot(path, root);
+    std::string rel = path;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    return rel;
+}
+
+// Each folder the generator makes lists what it wrote there, so that a later run still knows those files for
+// its own once the set has changed. The game never looks for it.
+constexpr const char kWrittenList[] = ".vq-datagen-files";
+
 } // namespace
+
+std::string FolderOfOthersProblem(const std::string& dir, const std::vector<std::string>& setPaths,
+                                  const std::string& root)
+{
+    std::string name = dir;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) return std::string();
+    if (!S_ISDIR(st.st_mode)) return name + " is not a folder: it is left as it is";
+    std::set<std::string> files, folders;
+    const auto own = [&](const std::string& file) {
+        if (file.empty() || file[0] == '#') return;
+        files.insert(file);
+        for (size_t at = file.find('/'); at != std::string::npos; at = file.find('/', at + 1))
+            folders.insert(file.substr(0, at));
+    };
+    for (const std::string& path : setPaths) own(NameInFolder(path, root));
+    const fs::path list = fs::path(name) / kWrittenList;
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(list, ec))) {
+        files.insert(kWrittenList);
+        std::ifstream in(list);
+        for (std::string line; std::getline(in, line);) own(line);
+    }
+    std::string first;
+    size_t others = 0;
+    fs::recursive_directory_iterator it(name, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string inside = it->path().lexically_relative(name).generic_string();
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) break;
+        const bool isFolder = fs::is_directory(status);
+        if (isFolder ? folders.count(inside) : fs::is_regular_file(status) && files.count(inside)) continue;
+        if (others++ == 0) first = inside;
+        if (isFolder) it.disable_recursion_pending();
+    }
+    if (ec) return "cannot look through " + name + ": " + ec.message();
+    if (others == 0) return std::string();
+    return name + " holds " + first + (others > 1 ? " and " + std::to_string(others - 1) + " more" : "") +
+           " that vq-datagen did not write: the folder is left as it is (move them out or choose another)";
+}
 
 uint32_t HashName(const std::string& text)
 {
@@ -77,8 +135,8 @@ bool Utf8ToShiftJis(const std::string& utf8, std::string& sjis)
     return true;
 }
 
-bool WriteFolder(const std::string& dir, const std::vector<GeneratedFile>& files, const std::string& root,
-                 std::string& error)
+bool WriteFolder(const std::string& dir, const std::vector<GeneratedFile>& files,
+                 const std::vector<std::string>& setPaths, const std::string& root, std::string& error)
 {
     // Built beside the old folder under a name of its own, then swapped in: a failed or stopped run leaves the
     // old data whole and nothing beside it.
@@ -104,31 +162,50 @@ bool WriteFolder(const std::string& dir, const std::vector<GeneratedFile>& files
     };
     if (::chmod(made, mode_t(vqtools::ModeUnderUmask(0777))) != 0)
         return fail("cannot set the mode of " + fresh.string() + ": " + std::strerror(errno));
+    std::string written = "# vq-datagen wrote these files into this folder; a later run replaces them\n";
     for (const GeneratedFile& file : files) {
-        const std::string rel = root.empty() ? file.path : RelativeToRoot(file.path, root);
+        const std::string rel = NameInFolder(file.path, root);
         if (rel.empty()) continue;
-        std::string slashed = rel;
-        for (char& c : slashed) {
-            if (c == '\\') c = '/';
-        }
         std::string why;
-        if (!WriteWholeFile(fresh / slashed, file.bytes, why)) return fail(why);
+        if (!WriteWholeFile(fresh / rel, file.bytes, why)) return fail(why);
+        written += rel + "\n";
     }
-    const fs::path old = name + ".old";
-    fs::remove_all(old, ec);
-    const bool moved = fs::exists(target);
-    if (moved) {
-        fs::rename(target, old, ec);
-        if (ec) return fail("cannot move " + name + " aside: " + ec.message());
+    std::string why;
+    if (!WriteWholeFile(fresh / kWrittenList, Bytes(written.begin(), written.end()), why)) return fail(why);
+    // Asked again: something may have been put there while the assets were made.
+    if (why = FolderOfOthersProblem(name, setPaths, root); !why.empty()) return fail(why);
+
+    // No signal ends the run between the renames: it waits until the handler's record names what is left.
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    std::string aside;
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0) {
+        // Aside under a name of the run's own: whatever else stands beside the folder is the user's.
+        std::string asidePattern = name + ".old-XXXXXX";
+        char* asideRecorded = vqtools::SignalLeftoverFolderPattern(asidePattern);
+        if (const char* asideMade = ::mkdtemp(asideRecorded ? asideRecorded : asidePattern.data()); !asideMade) {
+            why = "cannot make a folder beside " + name + ": " + std::strerror(errno);
+        } else if (::rename(name.c_str(), asideMade) != 0) {
+            why = "cannot move " + name + " aside: " + std::strerror(errno);
+            ::rmdir(asideMade);
+        } else {
+            aside = asideMade;
+        }
     }
-    fs::rename(fresh, target, ec);
-    if (ec) {
-        const std::string why = "cannot move " + fresh.string() + " into place: " + ec.message();
-        if (moved) fs::rename(old, target, ec);
-        return fail(why);
+    // Not `made`: that is the handler's record, which names the folder aside by now.
+    if (why.empty() && ::rename(fresh.c_str(), name.c_str()) != 0) {
+        why = "cannot move " + fresh.string() + " into place: " + std::strerror(errno);
+        if (!aside.empty() && ::rename(aside.c_str(), name.c_str()) == 0) aside.clear();
+        if (!aside.empty()) why += "; the old folder is kept as " + aside;
     }
+    if (!why.empty() || aside.empty()) vqtools::ForgetSignalLeftoverFolder();
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!why.empty()) return fail(why);
+    // The old folder held nothing but the generator's files (asked above): it goes whole.
+    if (!aside.empty()) fs::remove_all(aside, ec);
     vqtools::ForgetSignalLeftoverFolder();
-    fs::remove_all(old, ec);
     return true;
 }
 
