@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/destination/signal_cleanup.h"
+
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace fuzzfolder {
@@ -43,8 +46,45 @@ inline void AddDefaultFlags(int* argc, char*** argv, const char* maxLen)
     *argv = args.data();
 }
 
+// Ctrl-C and kill end libFuzzer through _Exit, past the exit handlers: the folder is removed first, and the
+// signal then goes on to the handler it had before (libFuzzer's, which prints its figures and ends the run), or
+// ends the process as it would have.
+namespace scratchstop {
+constexpr int kSignals[] = {SIGINT, SIGTERM};
+inline struct sigaction gBefore[2];
+inline const char* gFolder = nullptr;
+
+inline void OnStop(int signal, siginfo_t* info, void* context)
+{
+    vqtools::RemoveTreeFromHandler(gFolder);
+    const struct sigaction& before = gBefore[signal == kSignals[0] ? 0 : 1];
+    if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) return before.sa_sigaction(signal, info, context);
+    if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) return before.sa_handler(signal);
+    // Held until this handler returns, then it ends the process.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+inline void RemoveOnStop(const char* folder)
+{
+    gFolder = folder;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = OnStop;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
+    for (int i = 0; i < 2; ++i) {
+        // A signal ignored when the target started stays ignored.
+        if (::sigaction(kSignals[i], nullptr, &gBefore[i]) != 0 || gBefore[i].sa_handler == SIG_IGN) continue;
+        ::sigaction(kSignals[i], &action, nullptr);
+    }
+}
+} // namespace scratchstop
+
 // While alive, the working folder is the scratch folder (made on first use, memory-backed when the machine
-// has one since every save is synced, and removed at exit); the folder before is restored at the end.
+// has one since every save is synced, and removed at exit or when SIGINT or SIGTERM stops the target); the
+// folder before is restored at the end.
 class InScratchFolder {
 public:
     explicit InScratchFolder(const char* tag)
@@ -72,6 +112,7 @@ private:
             if (!dir) std::abort();
             made = dir;
             std::atexit([] { std::filesystem::remove_all(made); });
+            scratchstop::RemoveOnStop(made.c_str());
         }
         return made;
     }
