@@ -72,13 +72,7 @@ inline void RemoveOnStop(const char* folder)
     std::memset(&action, 0, sizeof action);
     action.sa_sigaction = OnStop;
     action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
-    for (int i = 0; i < 2; ++i) {
-        // A signal ignored when the target started stays ignored.
-        if (::sigaction(kSignals[i], nullptr, &gBefore[i]) != 0 || gBefore[i].sa_handler == SIG_IGN) continue;
-        ::sigaction(kSignals[i], &action, nullptr);
-    }
+    vqtools::InstallUnlessIgnored(kSignals, action, gBefore);
 }
 } // namespace scratchstop
 

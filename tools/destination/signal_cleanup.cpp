@@ -99,14 +99,19 @@ void RemoveLeftoversOnSignal()
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESETHAND;
+    // An ignored SIGXFSZ stays ignored too, and a write past the limit then fails with EFBIG.
+    InstallUnlessIgnored(kEndingSignals, action);
+}
+
+void InstallUnlessIgnored(std::span<const int> signals, struct sigaction action, struct sigaction* before)
+{
     sigemptyset(&action.sa_mask);
-    for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
-    for (int signal : kEndingSignals) {
-        struct sigaction before;
-        // A signal the caller's shell ignores (a job started with &, nohup) stays ignored; so does an ignored
-        // SIGXFSZ, and a write past the limit then fails with EFBIG.
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-        ::sigaction(signal, &action, nullptr);
+    for (int signal : signals) sigaddset(&action.sa_mask, signal);
+    for (size_t i = 0; i < signals.size(); ++i) {
+        struct sigaction had;
+        if (::sigaction(signals[i], nullptr, &had) != 0) continue;
+        if (before) before[i] = had;
+        if (had.sa_handler != SIG_IGN) ::sigaction(signals[i], &action, nullptr);
     }
 }
 

@@ -5,12 +5,20 @@
 // ends a write past the file-size limit (ulimit -f).
 #pragma once
 
+#include <span>
 #include <string>
+
+#include <signal.h>
 
 namespace vqtools {
 
 // Installs the handler for those signals (once; later calls do nothing).
 void RemoveLeftoversOnSignal();
+
+// Installs `action` for each of the signals the process does not ignore (one ignored when it started, as nohup
+// leaves SIGHUP, stays ignored), with all of them held while it runs. What each had before goes into
+// before[i] when `before` is given: a handler that passes the signal on needs it.
+void InstallUnlessIgnored(std::span<const int> signals, struct sigaction action, struct sigaction* before = nullptr);
 
 // The handler's record of the file (or folder, with everything in it) to remove, filled with a pattern ending
 // in XXXXXX for mkstemp (mkdtemp) to complete in place: the handler then removes what they make from the
